@@ -81,7 +81,9 @@ void TestSettingsGallery::tabs()
     Theme::instance().setMode(dark ? Theme::Mode::Dark : Theme::Mode::Light);
 
     AppState state;
-    state.updateConfig([](Config& c) {
+    state.updateConfig([dark](Config& c) {
+        // The theme control shows the theme the picture is in.
+        c.theme = dark ? ThemeMode::dark : ThemeMode::light;
         c.apiKey = QStringLiteral("AIzaSyD-9tSrke72PouQMnMX-a7eZSW0jkFMBWY-a-very-long-key-that-keeps-going-on-and-on");
         c.languageCodes = {QStringLiteral("uz-UZ"), QStringLiteral("ru-RU"), QStringLiteral("kk-KZ"), QStringLiteral("ky-KG"),
                            QStringLiteral("tg-TJ"), QStringLiteral("tr-TR"), QStringLiteral("de-DE"), QStringLiteral("ar-SA"),
