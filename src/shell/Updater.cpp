@@ -5,10 +5,10 @@
 #include "core/Log.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/FileManager.h"
-#include "engine/UpdateTree.h"
 #include "shell/UpdateWindow.h"
-#include "shell/WindowKeys.h"
 #include "shell/WindowFactory.h"
+#include "shell/WindowKeys.h"
+#include "updater/UpdateTree.h"
 
 #include <QCoreApplication>
 #include <QDir>

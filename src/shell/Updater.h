@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/UpdateController.h"
-#include "engine/UpdateInstaller.h"
+#include "updater/UpdateController.h"
+#include "updater/UpdateInstaller.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
-#include "engine/UpdateTree.h"
-#include "engine/UpdateTrial.h"
 #include "shell/SingleInstance.h"
+#include "updater/UpdateTree.h"
+#include "updater/UpdateTrial.h"
 
 #include "AppLog.h"
 #include "AppProcess.h"

@@ -1,11 +1,11 @@
 #include "core/Log.h"
 #include "design/components/SButton.h"
 #include "design/components/TextLabel.h"
-#include "engine/UpdateTree.h"
 #include "platform/ZipArchive.h"
 #include "shell/StatusMenu.h"
 #include "shell/UpdateWindow.h"
 #include "shell/Updater.h"
+#include "updater/UpdateTree.h"
 
 #include "FakeClock.h"
 #include "FakeGemini.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/UpdateFeed.h"
+#include "updater/UpdateFeed.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,17 +2,17 @@
 #include "core/L10n.h"
 #include "core/Log.h"
 #include "core/StoreFile.h"
-#include "engine/UpdateInstaller.h"
-#include "engine/UpdateTree.h"
-#include "engine/UpdateTrial.h"
-#include "platform/DesktopNotifications.h"
 #include "platform/DataFolder.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/DisplayLoss.h"
 #include "shell/AppDelegate.h"
 #include "shell/Relaunch.h"
 #include "shell/SingleInstance.h"
 #include "shell/StaleRecordings.h"
 #include "shell/TerminationSignals.h"
+#include "updater/UpdateInstaller.h"
+#include "updater/UpdateTree.h"
+#include "updater/UpdateTrial.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -8,9 +8,9 @@
 // is the body of a release's program: it reports that it runs to the old
 // process waiting for it.
 
-#include "engine/UpdateTree.h"
-#include "engine/UpdateTrial.h"
 #include "platform/ZipArchive.h"
+#include "updater/UpdateTree.h"
+#include "updater/UpdateTrial.h"
 
 #include <QCoreApplication>
 #include <QLockFile>

@@ -1,6 +1,6 @@
-#include "engine/UpdateRequest.h"
+#include "updater/UpdateRequest.h"
 
-#include "engine/UpdateFeed.h"
+#include "updater/UpdateFeed.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
-#include "engine/UpdateTrial.h"
+#include "updater/UpdateTrial.h"
 
 #include "core/Log.h"
-#include "engine/UpdateTree.h"
+#include "updater/UpdateTree.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
-#include "engine/UpdateInstaller.h"
+#include "updater/UpdateInstaller.h"
 
 #include "core/L10n.h"
 #include "core/Log.h"
-#include "engine/UpdateRequest.h"
-#include "engine/UpdateTree.h"
 #include "platform/UpdateSignature.h"
 #include "platform/ZipArchive.h"
+#include "updater/UpdateRequest.h"
+#include "updater/UpdateTree.h"
 
 #include <QDir>
 #include <QFileInfo>

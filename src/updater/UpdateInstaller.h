@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/UpdateFeed.h"
-#include "engine/UpdateTrial.h"
+#include "updater/UpdateFeed.h"
+#include "updater/UpdateTrial.h"
 
 #include <QByteArray>
 #include <QFile>

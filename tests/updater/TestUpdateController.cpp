@@ -1,6 +1,6 @@
 #include "core/Log.h"
-#include "engine/UpdateController.h"
-#include "engine/UpdateRequest.h"
+#include "updater/UpdateController.h"
+#include "updater/UpdateRequest.h"
 
 #include "EndlessServer.h"
 #include "FakeClock.h"

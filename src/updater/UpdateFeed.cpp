@@ -1,4 +1,4 @@
-#include "engine/UpdateFeed.h"
+#include "updater/UpdateFeed.h"
 
 #include <QHostAddress>
 #include <QXmlStreamReader>

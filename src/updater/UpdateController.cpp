@@ -1,8 +1,8 @@
-#include "engine/UpdateController.h"
+#include "updater/UpdateController.h"
 
 #include "core/L10n.h"
 #include "core/Log.h"
-#include "engine/UpdateRequest.h"
+#include "updater/UpdateRequest.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -1,6 +1,6 @@
-#include "engine/UpdateInstaller.h"
-#include "engine/UpdateTree.h"
 #include "platform/ZipArchive.h"
+#include "updater/UpdateInstaller.h"
+#include "updater/UpdateTree.h"
 
 #include "EndlessServer.h"
 #include "FakeGemini.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/UpdateFeed.h"
 #include "platform/Clock.h"
+#include "updater/UpdateFeed.h"
 
 #include <QByteArray>
 #include <QDateTime>

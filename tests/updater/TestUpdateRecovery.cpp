@@ -1,6 +1,6 @@
-#include "engine/UpdateTree.h"
-#include "engine/UpdateTrial.h"
 #include "platform/ZipArchive.h"
+#include "updater/UpdateTree.h"
+#include "updater/UpdateTrial.h"
 
 #include "ReadOnlyFolder.h"
 #include "ReleaseArchive.h"

@@ -1,4 +1,4 @@
-#include "engine/UpdateInstaller.h"
+#include "updater/UpdateInstaller.h"
 
 #include "FakeGemini.h"
 #include "FeedDocument.h"

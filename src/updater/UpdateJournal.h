@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <system_error>
+
+// The plan of one swap, kept beside the install in a file replaced in one
+// rename, so it is whole or not there. Every change to the install is one
+// step of it, with paths relative to the install's root; undoing a step that
+// never happened, or happened and was undone already, changes nothing.
+namespace UpdateJournal {
+
+inline const QString fileName = QStringLiteral(".kesto-update.journal");
+inline const QString stagingPrefix = QStringLiteral(".kesto-update-");
+
+struct Step
+{
+    enum class Kind { createdFolder, added, replaced };
+    Kind kind = Kind::added;
+    QString path;
+    QString staged; // the new file, for added and replaced
+    QString aside;  // where the old file waits, for replaced
+};
+
+struct Journal
+{
+    QString staging; // relative to root
+    QString state;   // "swapping", "placed", "committed", "undone"
+    QList<Step> steps;
+};
+
+bool write(const QString& root, const Journal& journal, QString* reason);
+bool setState(const QString& root, Journal& journal, const QString& state, QString* reason);
+std::optional<Journal> read(const QString& root, QString* reason);
+// Removes the staging folder, then the journal.
+bool remove(const QString& root, const Journal& journal, QString* reason);
+
+// Makes one change of the plan.
+bool perform(const QString& root, const Step& step, QString* reason);
+// Puts every old file back and removes what was added, newest first, so
+// the program (swapped last) is back first. Safe to run again after a kill.
+bool undo(const QString& root, const Journal& journal, QString* reason);
+// Undoes, records that, and removes the journal.
+bool finishUndo(const QString& root, Journal& journal, QString* reason);
+
+// A name inside an archive or the journal that stays inside the folder it
+// is unpacked into.
+bool safeName(const QString& name);
+bool present(const QString& path);
+std::filesystem::path native(const QString& path);
+QString message(const std::error_code& code);
+
+// Called before each change to the file system with what it is about to do.
+void step(const QString& what);
+void setStepHook(std::function<void(const QString& step)> hook);
+
+} // namespace UpdateJournal
