@@ -2106,11 +2106,11 @@ Fayl nomi toʻgʻri kiritilganini tekshiring.</translation>
     </message>
     <message>
         <source>&amp;Redo</source>
-        <translation>&amp;Qaytarish</translation>
+        <translation>&amp;Qayta bajarish</translation>
     </message>
     <message>
         <source>&amp;Undo</source>
-        <translation>&amp;Bekor qilish</translation>
+        <translation>&amp;Ortga qaytarish</translation>
     </message>
     <message>
         <source>&amp;Paste</source>
@@ -2278,11 +2278,11 @@ Fayl nomi toʻgʻri kiritilganini tekshiring.</translation>
     </message>
     <message>
         <source>&amp;Redo</source>
-        <translation>&amp;Qaytarish</translation>
+        <translation>&amp;Qayta bajarish</translation>
     </message>
     <message>
         <source>&amp;Undo</source>
-        <translation>&amp;Bekor qilish</translation>
+        <translation>&amp;Ortga qaytarish</translation>
     </message>
     <message>
         <source>&amp;Paste</source>

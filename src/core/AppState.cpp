@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 
+#include "core/FileError.h"
 #include "core/L10n.h"
 #include "core/LoginItem.h"
 #include "platform/Clock.h"
@@ -80,7 +81,8 @@ AppState::AppState(Clock& clock, QObject* parent)
     m_previousFailureHandler = StoreFile::setFailureHandler([this](const QString& path, const QString& error) {
         QMetaObject::invokeMethod(this, [this, path, error] {
             const QString title = L10n::tr("Changes are not being saved");
-            const QString detail = L10n::tr("%1 could not be written: %2").arg(QFileInfo(path).fileName(), error);
+            const QString why = FileError::describe(FileError::codeOf(error), error);
+            const QString detail = L10n::tr("%1 could not be written: %2").arg(QFileInfo(path).fileName(), why);
             showToast(title, detail, ToastTone::danger);
             Q_EMIT saveFailed(title, detail);
         });

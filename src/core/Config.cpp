@@ -219,7 +219,7 @@ QStringList keycaps(HotkeyKind kind)
     case HotkeyKind::fn:
         return {super};
     case HotkeyKind::rightCommand:
-        return {QStringLiteral("Right Alt")};
+        return {L10n::tr("Right Alt")};
     case HotkeyKind::controlOption:
         return {ctrl, QStringLiteral("Alt")};
     }
@@ -228,8 +228,6 @@ QStringList keycaps(HotkeyKind kind)
 
 QString hotkeyTitle(HotkeyKind kind)
 {
-    if (kind == HotkeyKind::rightCommand)
-        return L10n::tr("Right Alt");
     return keycaps(kind).join(QStringLiteral(" + "));
 }
 

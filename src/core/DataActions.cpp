@@ -39,7 +39,7 @@ QByteArray vocabularyJson(const Config& config)
 }
 
 // A failure of the system: said in the interface language where the cause
-// is a common one, the system's text after it; the log keeps the latter.
+// is a common one; the log keeps the system's text.
 std::optional<QString> failWith(int code, const QString& systemText)
 {
     Log::write(QStringLiteral("export failed: ") + systemText);

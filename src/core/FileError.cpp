@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 
 namespace FileError {
 
@@ -43,14 +44,19 @@ int writeCause(const QString& path, int fallback)
     return fallback;
 }
 
+int codeOf(const QString& systemText)
+{
+    for (const int code : {ENOENT, ENOTDIR, EACCES, EPERM, ENOSPC, EDQUOT, EROFS, ENAMETOOLONG, EIO}) {
+        if (systemText.endsWith(QString::fromLocal8Bit(std::strerror(code))))
+            return code;
+    }
+    return 0;
+}
+
 QString describe(int code, const QString& systemText)
 {
     const QString said = sentence(code);
-    if (said.isEmpty())
-        return systemText;
-    if (systemText.isEmpty())
-        return said;
-    return said + QStringLiteral(" (") + systemText + u')';
+    return said.isEmpty() ? systemText : said;
 }
 
 } // namespace FileError

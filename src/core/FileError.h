@@ -3,8 +3,8 @@
 #include <QString>
 
 // What a failed file operation says to the user: a sentence in the interface
-// language for the common causes, the system's own (English) text kept only
-// as a detail after it.
+// language for the common causes. The system's own text, in the system's
+// language, is for the log.
 namespace FileError {
 
 // The sentence for an errno value, or empty when the cause is not a common one.
@@ -15,8 +15,11 @@ QString sentence(int code);
 // do not keep the system's cause, and errno may be overwritten by then.
 int writeCause(const QString& path, int fallback);
 
-// The sentence with the system's text in brackets after it; the system's text
-// alone when the cause has no sentence.
+// The errno value whose system text ends systemText, among the causes that
+// have a sentence; 0 for any other text.
+int codeOf(const QString& systemText);
+
+// The sentence for the cause; the system's text only when the cause has none.
 QString describe(int code, const QString& systemText);
 
 } // namespace FileError

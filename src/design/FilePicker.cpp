@@ -1,17 +1,56 @@
 #include "design/FilePicker.h"
 
+#include "design/Palette.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
 
+// Where the desktop has no file chooser of its own, Qt's dialog shows: in
+// the application's colours, light or dark, rather than the toolkit's grey.
+void lookLikeTheApplication(QFileDialog& dialog)
+{
+    using namespace Palette;
+    QPalette colours = dialog.palette();
+    const auto set = [&colours](QPalette::ColorRole role, const ColorToken& token) {
+        colours.setColor(role, token.color());
+    };
+    set(QPalette::Window, bgApp);
+    set(QPalette::WindowText, textPrimary);
+    set(QPalette::Base, surfaceCard);
+    set(QPalette::AlternateBase, surfaceSubtle);
+    set(QPalette::Text, textPrimary);
+    set(QPalette::PlaceholderText, textTertiary);
+    set(QPalette::Button, surfaceCard);
+    set(QPalette::ButtonText, textPrimary);
+    set(QPalette::Highlight, brand);
+    set(QPalette::HighlightedText, white);
+    set(QPalette::ToolTipBase, surfaceCard);
+    set(QPalette::ToolTipText, textPrimary);
+    set(QPalette::Link, textLink);
+    set(QPalette::Light, surfaceCard);
+    set(QPalette::Midlight, surfaceSunken);
+    set(QPalette::Mid, borderStrong);
+    set(QPalette::Dark, borderStrong);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        colours.setColor(QPalette::Disabled, role, textTertiary.color());
+    dialog.setPalette(colours);
+}
+
 class DialogFilePicker final : public FilePicker
 {
 public:
     QString openFile(QWidget* parent, const QString& title, const QString& filter) override
     {
-        return QFileDialog::getOpenFileName(parent, title, {}, filter);
+        QFileDialog dialog(parent, title, {}, filter);
+        dialog.setObjectName(QStringLiteral("openDialog"));
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        lookLikeTheApplication(dialog);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().constFirst();
     }
 
     QString saveFile(QWidget* parent, const QString& title, const QString& suggestedPath,
@@ -20,6 +59,7 @@ public:
         const QFileInfo suggested(suggestedPath);
         QFileDialog dialog(parent, title, suggested.absolutePath(), filter);
         dialog.setObjectName(QStringLiteral("saveDialog"));
+        lookLikeTheApplication(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.selectFile(suggested.fileName());

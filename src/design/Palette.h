@@ -22,7 +22,7 @@ inline constexpr ColorToken green600 = pair(0x079455, 0x2FC47E);   // green tone
 inline constexpr ColorToken green700 = pair(0x067647, 0x47CD89);   // success text on tints, step numbers
 inline constexpr ColorToken red50 = pair(0xFEF3F2, 0x2A1616);      // red tone tiles
 inline constexpr ColorToken red500 = pair(0xF04438, 0xF04438);     // recording dot
-inline constexpr ColorToken red600 = pair(0xD92D20, 0xF2645A);     // red tone marks
+inline constexpr ColorToken red600 = pair(0xD92D20, 0xDC3328);     // red tone marks, danger buttons
 inline constexpr ColorToken red700 = pair(0xB42318, 0xB42318);     // danger pressed
 inline constexpr ColorToken amber50 = pair(0xFFFAEB, 0x2A2112);    // amber tone tiles
 inline constexpr ColorToken amber500 = pair(0xF59E0B, 0xF59E0B);   // warning dots
@@ -47,7 +47,7 @@ inline constexpr ColorToken surfaceOverlay = pair(0x111522, 0x000000, 0.4f, 0.55
 // Borders.
 inline constexpr ColorToken borderDefault = pair(0xE4E8EE, 0x2A3241); // cards, inputs
 inline constexpr ColorToken borderSubtle = pair(0xEEF1F5, 0x1F2633);  // dividers
-inline constexpr ColorToken borderStrong = pair(0xD0D6DF, 0x3A4355);  // hovered inputs, outlines
+inline constexpr ColorToken borderStrong = pair(0x848FA1, 0x66728A);  // control and menu edges, outlines
 inline constexpr ColorToken borderFocus = pair(0x3B74F6, 0x3B74F6);   // focused inputs
 
 // Text.
@@ -82,8 +82,8 @@ inline constexpr ColorToken tintAmberBg = pair(0xFFFAEF, 0x231C10);     // amber
 inline constexpr ColorToken tintAmberBorder = pair(0xF5DDA6, 0x4A3A17); // amber tinted card borders
 
 // Focus rings, the same in both themes.
-inline constexpr ColorToken ring = fixed(0x3B74F6, 0.22f);      // focus ring around inputs
-inline constexpr ColorToken errorRing = fixed(0xF04438, 0.18f); // focus ring of an input in error
+inline constexpr ColorToken ring = fixed(0x3B74F6, 0.9f);       // focus ring around inputs
+inline constexpr ColorToken errorRing = fixed(0xF04438, 0.9f);  // focus ring of an input in error
 
 // Plain white and black, for marks on brand fills and for shadows.
 inline constexpr ColorToken white = fixed(0xFFFFFF);

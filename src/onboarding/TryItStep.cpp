@@ -40,8 +40,6 @@ void clearLayout(QLayout* layout)
 
 QString TryItStep::label(HotkeyKind kind)
 {
-    if (kind == HotkeyKind::rightCommand)
-        return L10n::tr("Right Alt");
     return ::keycaps(kind).join(QStringLiteral(" + "));
 }
 

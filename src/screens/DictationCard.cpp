@@ -24,7 +24,7 @@ const ColorToken& statusColour(Phase phase)
     case Phase::idle:
         return Palette::green600;
     case Phase::recording:
-        return Palette::red600;
+        return Palette::negative;
     case Phase::working:
         return Palette::purple600;
     case Phase::failed:

@@ -1,9 +1,12 @@
 #include "shell/AppWindows.h"
 
+#include "shell/AppIcon.h"
 #include "shell/OnboardingWindow.h"
+#include "shell/WindowFrame.h"
 #include "shell/WindowKeys.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -15,6 +18,8 @@ AppWindows::AppWindows(const Parts& parts, QObject* parent)
     , m_applyConfig(parts.applyConfig)
     , m_refreshStatusItem(parts.refreshStatusItem)
 {
+    // Every window of the application, the update window too, shows it.
+    QGuiApplication::setWindowIcon(AppIcon::icon());
 }
 
 AppWindows::~AppWindows() = default;
@@ -101,6 +106,7 @@ void AppWindows::openOnboarding()
     m_onboardingWindow = std::make_unique<OnboardingWindow>(m_windows.onboarding(m_state, callbacks));
     m_onboardingWindow->setObjectName(QStringLiteral("onboardingWindow"));
     WindowKeys::install(m_onboardingWindow.get());
+    WindowFrame::centre(m_onboardingWindow.get(), m_mainWindow.get());
     WindowFactory::bringForward(m_onboardingWindow.get());
 }
 
@@ -139,7 +145,7 @@ void AppWindows::openPermissionsAgain()
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(content);
     window->adjustSize();
-    WindowFactory::centre(window);
+    WindowFrame::centre(window, m_mainWindow.get());
     m_permissionsWindow.reset(window);
     WindowFactory::bringForward(window);
 }

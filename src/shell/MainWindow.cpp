@@ -2,7 +2,7 @@
 
 #include "core/InterfaceLanguage.h"
 #include "design/components/AbstractControl.h"
-#include "shell/WindowFactory.h"
+#include "shell/WindowFrame.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -74,10 +74,14 @@ void MainWindow::restoreFrame()
 {
     const QSettings settings(settingsPath(), QSettings::IniFormat);
     const QByteArray saved = settings.value(frameKey).toByteArray();
-    if (!saved.isEmpty() && restoreGeometry(saved))
+    // A frame kept on a larger screen, or one that is gone, is fitted to the
+    // screen the window opens on now.
+    if (!saved.isEmpty() && restoreGeometry(saved)) {
+        WindowFrame::fit(this);
         return;
+    }
     resize(defaultFrameSize);
-    WindowFactory::centre(this);
+    WindowFrame::centre(this);
 }
 
 void MainWindow::saveFrame() const

@@ -2,9 +2,7 @@
 
 #include "design/Theme.h"
 
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
 
 OnboardingWindow::OnboardingWindow(QWidget* content, QWidget* parent)
@@ -16,8 +14,6 @@ OnboardingWindow::OnboardingWindow(QWidget* content, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 QColor OnboardingWindow::background(bool dark)

@@ -214,8 +214,18 @@ void UpdateWindow::display(const UpdateWindowState& state)
         m_close->setFocus();
     // As tall as its texts need at the design width.
     layout()->activate();
-    setFixedHeight(layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(designWidth)
-                                                 : layout()->totalSizeHint().height());
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(designWidth)
+                                                     : layout()->totalSizeHint().height();
+    // The least and the most height move in the order that never lets the
+    // least pass the most: the window manager keeps the window fixed only
+    // while the two hints it was given are equal.
+    if (height > maximumHeight()) {
+        setMaximumHeight(height);
+        setMinimumHeight(height);
+    } else {
+        setMinimumHeight(height);
+        setMaximumHeight(height);
+    }
     update();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/FileManager.h"
 #include "shell/UpdateWindow.h"
 #include "shell/WindowFactory.h"
+#include "shell/WindowFrame.h"
 #include "shell/WindowKeys.h"
 #include "updater/UpdateTree.h"
 
@@ -236,6 +237,8 @@ UpdateWindow& Updater::ensureWindow()
     m_window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     m_window->setWindowTitle(L10n::tr("Software Update"));
     m_window->installEventFilter(this);
+    // Its height follows what it shows; growing, it stays on the screen.
+    WindowFrame::keepOnScreen(m_window.get());
     WindowKeys::install(m_window.get());
     connect(m_window.get(), &UpdateWindow::install, this, [this] {
         if (m_shownItem)
@@ -263,7 +266,10 @@ UpdateWindow& Updater::ensureWindow()
 
 void Updater::openWindow()
 {
-    WindowFactory::bringForward(&ensureWindow());
+    UpdateWindow& window = ensureWindow();
+    if (!window.isVisible())
+        WindowFrame::centre(&window);
+    WindowFactory::bringForward(&window);
 }
 
 void Updater::closeWindow()

@@ -7,9 +7,8 @@
 #include "platform/Clock.h"
 #include "settings/SettingsPanel.h"
 #include "shell/MainWindow.h"
+#include "shell/WindowFrame.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace {
 
@@ -20,15 +19,6 @@ QWidget* settingsPanel(AppState& state, QWidget* parent)
 }
 
 } // namespace
-
-void WindowFactory::centre(QWidget* window)
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-}
 
 void WindowFactory::bringForward(QWidget* window)
 {
@@ -47,7 +37,7 @@ WindowFactory WindowFactory::plain()
         auto* window = new QWidget;
         window->setWindowTitle(QStringLiteral("Kesto Viruz"));
         window->setMinimumSize(960, 640);
-        centre(window);
+        WindowFrame::centre(window);
         return window;
     };
     factory.onboarding = [](AppState& state, OnboardingCallbacks callbacks) {

@@ -35,8 +35,6 @@ struct WindowFactory
     // The application's own windows: the main window with its screens.
     static WindowFactory standard();
 
-    // Moves a window to the middle of the primary screen.
-    static void centre(QWidget* window);
     // Shows a window in front of whatever the user was in, restoring it when
     // minimised.
     static void bringForward(QWidget* window);

@@ -164,9 +164,8 @@ void TestDataActions::failedExportKeepsTheOldArchive()
     };
     const std::optional<QString> error = DataActions::exportAll(state, path, archiver);
     QVERIFY(error);
-    // Said in the interface's words, the system's text only as a detail;
-    // the log keeps the system's text.
-    QCOMPARE(*error, QStringLiteral("The disk is full. (No space left on device)"));
+    // Said in the interface's words; the log keeps the system's text.
+    QCOMPARE(*error, QStringLiteral("The disk is full."));
     const QString logged = QStringLiteral("No space left on device");
 
     QVERIFY(old.open(QIODevice::ReadOnly));
@@ -184,8 +183,8 @@ void TestDataActions::exportIntoAMissingFolderSaysWhy()
     const QString path = out.filePath(QStringLiteral("gone/backup.zip"));
     const std::optional<QString> error = DataActions::exportAll(state, path);
     QVERIFY(error);
-    QVERIFY2(error->startsWith(QStringLiteral("The folder does not exist any more. (")), qPrintable(*error));
-    QVERIFY2(error->contains(QStringLiteral("No such file or directory")), qPrintable(*error));
+    // The interface's own sentence, not the system's English.
+    QCOMPARE(*error, QStringLiteral("The folder does not exist any more."));
 }
 
 void TestDataActions::wipeClearsDataAndKeepsSettings()

@@ -213,6 +213,8 @@ private Q_SLOTS:
     void namesTranslationsWithOtherPlaceholders();
     void everyTranslationKeepsItsPlaceholders();
     void qtTextsTheInterfaceShows();
+    void distinctActionsHaveDistinctWords_data();
+    void distinctActionsHaveDistinctWords();
 };
 
 void TestTranslations::namesUncoveredTexts_data()
@@ -359,6 +361,50 @@ void TestTranslations::qtTextsTheInterfaceShows()
     }
     if (!found.isEmpty())
         QFAIL(qPrintable(found.join(QStringLiteral("\n  "))));
+}
+
+void TestTranslations::distinctActionsHaveDistinctWords_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("otherContext");
+    QTest::addColumn<QString>("otherSource");
+    for (const QString language : {QStringLiteral("uz"), QStringLiteral("ru")}) {
+        for (const char* context : {"QLineEdit", "QWidgetTextControl"}) {
+            const QString where = language + QLatin1Char(' ') + QLatin1String(context);
+            QTest::newRow(qPrintable(where + QStringLiteral(": Undo, Cancel")))
+                << language << context << "&Undo" << "L10n" << "Cancel";
+            QTest::newRow(qPrintable(where + QStringLiteral(": Undo, Redo")))
+                << language << context << "&Undo" << context << "&Redo";
+        }
+    }
+}
+
+// Two actions of one menu or one window never share a word: the
+// application's table first, else Qt's own.
+void TestTranslations::distinctActionsHaveDistinctWords()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    QFETCH(QString, otherContext);
+    QFETCH(QString, otherSource);
+    QTranslator qt;
+    const bool hasQtTable = qt.load(QStringLiteral("qtbase_") + language, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const QList<Message> own = readTable(QStringLiteral(KESTO_SOURCE_DIR "/resources/translations/kesto_") + language
+                                         + QStringLiteral(".ts"));
+    const auto word = [&](const QString& inContext, const QString& text) {
+        for (const Message& m : own) {
+            if (m.context == inContext && m.source == text && m.finished)
+                return m.texts.value(0).remove(QLatin1Char('&'));
+        }
+        return hasQtTable ? qt.translate(inContext.toLatin1(), text.toLatin1()).remove(QLatin1Char('&')) : QString();
+    };
+    const QString one = word(context, source);
+    const QString other = word(otherContext, otherSource);
+    QVERIFY2(!one.isEmpty() && !other.isEmpty(), qPrintable(one + QStringLiteral(" / ") + other));
+    QVERIFY2(one.compare(other, Qt::CaseInsensitive) != 0, qPrintable(one));
 }
 
 QTEST_GUILESS_MAIN(TestTranslations)

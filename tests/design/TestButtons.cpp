@@ -159,10 +159,10 @@ private Q_SLOTS:
         SButton primary(QStringLiteral("Edit"), ButtonVariant::Primary);
         // The middle of the left edge is the border's column: every variant
         // reaches the control's side.
-        QCOMPARE_COLOR(grab(secondary).pixelColor(0, 20), over(Palette::borderDefault.color()));
+        QCOMPARE_COLOR(grab(secondary).pixelColor(0, 20), over(Palette::borderStrong.color()));
         QCOMPARE_COLOR(grab(primary).pixelColor(0, 20), over(Palette::brand.color()));
         hover(secondary, true);
-        QCOMPARE_COLOR(grab(secondary).pixelColor(0, 20), over(Palette::borderStrong.color()));
+        QCOMPARE_COLOR(grab(secondary).pixelColor(0, 20), over(Palette::textSecondary.color()));
     }
 
     void clickEmitsOnceAndDisabledDoesNot()

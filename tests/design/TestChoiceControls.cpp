@@ -184,8 +184,8 @@ private Q_SLOTS:
         hover(select, true);
         const QImage after = grab(select);
         const int middle = 3 + height / 2;
-        QCOMPARE_COLOR(before.pixelColor(0, middle), over(Palette::borderDefault.color()));
-        QCOMPARE_COLOR(after.pixelColor(0, middle), over(Palette::borderStrong.color()));
+        QCOMPARE_COLOR(before.pixelColor(0, middle), over(Palette::borderStrong.color()));
+        QCOMPARE_COLOR(after.pixelColor(0, middle), over(Palette::textSecondary.color()));
         QCOMPARE(before.pixelColor(9, middle), after.pixelColor(9, middle));
     }
 
@@ -253,7 +253,7 @@ private Q_SLOTS:
         const qreal ratio = image.devicePixelRatio();
         auto at = [&](qreal x, qreal y) { return image.pixelColor(int(x * ratio), int(y * ratio)); };
         QCOMPARE(at(menu->width() / 2.0, 2.5).name(), Palette::surfaceCard.color().name());
-        QCOMPARE(at(0.5, menu->height() / 2.0).name(), Palette::borderDefault.color().name());
+        QCOMPARE(at(0.5, menu->height() / 2.0).name(), Palette::borderStrong.color().name());
 
         // A tick in front of the chosen item alone; no box in front of the others.
         const PopupMenu::Metrics& m = PopupMenu::metrics;

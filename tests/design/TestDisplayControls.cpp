@@ -172,9 +172,11 @@ private Q_SLOTS:
         chip.setIcon(QStringLiteral("globe"));
         QCOMPARE(chip.sizeHint(), QSize(int(caption) + 30 + 16 + 6, 36));
 
-        QCOMPARE_COLOR(grab(chip).pixelColor(0, 18), over(Palette::borderDefault.color()));
+        // The straight top edge: the round ends blend the outline with what is behind.
+        const QPoint edge(chip.sizeHint().width() / 2, 0);
+        QCOMPARE_COLOR(grab(chip).pixelColor(edge), over(Palette::borderStrong.color()));
         hover(chip, true);
-        QCOMPARE_COLOR(grab(chip).pixelColor(0, 18), over(Palette::borderStrong.color()));
+        QCOMPARE_COLOR(grab(chip).pixelColor(edge), over(Palette::textSecondary.color()));
         // Selected looks the same hovered or not.
         chip.setSelected(true);
         const QImage hot = grab(chip);

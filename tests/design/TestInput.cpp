@@ -90,12 +90,12 @@ private Q_SLOTS:
         QTest::addColumn<Elevation>("shadow");
         using namespace Palette;
         const ColorToken none = ControlPaint::clear;
-        QTest::newRow("rest") << false << false << false << false << borderDefault << none << Elevation::Xs;
-        QTest::newRow("hovered") << false << false << true << false << borderStrong << none << Elevation::Xs;
+        QTest::newRow("rest") << false << false << false << false << borderStrong << none << Elevation::Xs;
+        QTest::newRow("hovered") << false << false << true << false << textSecondary << none << Elevation::Xs;
         QTest::newRow("error wins over hover") << false << true << true << false << red500 << none << Elevation::Xs;
         QTest::newRow("focused") << true << false << false << false << borderFocus << ring << Elevation::None;
         QTest::newRow("focus wins over error") << true << true << false << false << borderFocus << errorRing << Elevation::None;
-        QTest::newRow("sunken never casts") << false << false << false << true << borderDefault << none << Elevation::None;
+        QTest::newRow("sunken never casts") << false << false << false << true << borderStrong << none << Elevation::None;
     }
 
     void borderRingAndShadow()

@@ -3,6 +3,9 @@
 #include "design/Theme.h"
 #include "design/ToneColors.h"
 #include "design/components/AbstractControl.h"
+#include "design/components/PopupMenu.h"
+#include "design/components/SButton.h"
+#include "design/components/SInput.h"
 
 #include <QPainter>
 #include <QSignalSpy>
@@ -39,6 +42,9 @@ private Q_SLOTS:
     void aliasesShareValues();
     void textOnTintsReads_data();
     void textOnTintsReads();
+    void edgesAndTextStandOut_data();
+    void edgesAndTextStandOut();
+    void menuEdgeStandsOut();
     void tones_data();
     void tones();
     void themeSwitchRepaints();
@@ -59,8 +65,8 @@ void TestPalette::tokensResolve_data()
     QTest::newRow("green600") << Palette::green600 << "#079455" << "#2fc47e" << 1.0f << 1.0f;
     QTest::newRow("borderFocus same in both") << Palette::borderFocus << "#3b74f6" << "#3b74f6" << 1.0f << 1.0f;
     QTest::newRow("surfaceOverlay alphas differ") << Palette::surfaceOverlay << "#111522" << "#000000" << 0.4f << 0.55f;
-    QTest::newRow("ring is fixed") << Palette::ring << "#3b74f6" << "#3b74f6" << 0.22f << 0.22f;
-    QTest::newRow("errorRing is fixed") << Palette::errorRing << "#f04438" << "#f04438" << 0.18f << 0.18f;
+    QTest::newRow("ring is fixed") << Palette::ring << "#3b74f6" << "#3b74f6" << 0.9f << 0.9f;
+    QTest::newRow("errorRing is fixed") << Palette::errorRing << "#f04438" << "#f04438" << 0.9f << 0.9f;
     QTest::newRow("logoBlue") << Palette::logoBlue << "#2563eb" << "#2563eb" << 1.0f << 1.0f;
 }
 
@@ -119,6 +125,72 @@ void TestPalette::textOnTintsReads()
     }
     // The light theme keeps its colours.
     QCOMPARE(Palette::green700.resolve(false).name(), QStringLiteral("#067647"));
+}
+
+// A colour with an opacity, as it shows over a background.
+static QColor over(const QColor& colour, const QColor& background)
+{
+    const qreal a = colour.alphaF();
+    return QColor::fromRgbF(float(colour.redF() * a + background.redF() * (1 - a)),
+                            float(colour.greenF() * a + background.greenF() * (1 - a)),
+                            float(colour.blueF() * a + background.blueF() * (1 - a)));
+}
+
+// What must stand out from what it lies on, in both themes: 3:1 for what
+// shows a control (focus rings, edges), 4.5:1 for text.
+void TestPalette::edgesAndTextStandOut_data()
+{
+    QTest::addColumn<ColorToken>("mark");
+    QTest::addColumn<ColorToken>("background");
+    QTest::addColumn<double>("least");
+    const ButtonColors danger = ButtonColors::of(ButtonVariant::Danger);
+    const ButtonColors primary = ButtonColors::of(ButtonVariant::Primary);
+    const ButtonColors secondary = ButtonColors::of(ButtonVariant::Secondary);
+    const InputStyle input = InputStyle::of(ControlSize::Md);
+    using namespace Palette;
+    QTest::newRow("focus ring on a card") << input.focusRing << surfaceCard << 3.0;
+    QTest::newRow("focus ring on the window") << input.focusRing << bgApp << 3.0;
+    QTest::newRow("focus ring on the sidebar") << ring << surfaceSubtle << 3.0;
+    QTest::newRow("error ring on a card") << input.errorRing << surfaceCard << 3.0;
+    QTest::newRow("input edge on a card") << input.border << surfaceCard << 3.0;
+    QTest::newRow("input edge on the window") << input.border << bgApp << 3.0;
+    QTest::newRow("button edge on the window") << secondary.border << bgApp << 3.0;
+    QTest::newRow("button edge on the sidebar") << secondary.border << surfaceSubtle << 3.0;
+    QTest::newRow("danger button text") << danger.text << danger.fill << 4.5;
+    QTest::newRow("danger button text, hovered") << danger.textHot << danger.fillHot << 4.5;
+    QTest::newRow("primary button text") << primary.text << primary.fill << 4.5;
+    QTest::newRow("error text on a card") << negative << surfaceCard << 4.5;
+}
+
+void TestPalette::edgesAndTextStandOut()
+{
+    QFETCH(ColorToken, mark);
+    QFETCH(ColorToken, background);
+    QFETCH(double, least);
+    for (const bool dark : {false, true}) {
+        const QColor behind = background.resolve(dark);
+        const double ratio = contrast(over(mark.resolve(dark), behind), behind);
+        QVERIFY2(ratio >= least, qPrintable(QStringLiteral("%1:1 in %2").arg(ratio, 0, 'f', 2).arg(dark ? "dark" : "light")));
+    }
+}
+
+// A menu without a compositor has no shadow: its edge alone sets it apart
+// from the window under it.
+void TestPalette::menuEdgeStandsOut()
+{
+    for (const bool dark : {false, true}) {
+        Theme::instance().setMode(dark ? Theme::Mode::Dark : Theme::Mode::Light);
+        PopupMenu menu;
+        menu.addCommand(QStringLiteral("Copy"));
+        menu.ensurePolished();
+        menu.resize(menu.sizeHint());
+        const QImage picture = menu.grab().toImage();
+        const QColor edge = picture.pixelColor(picture.width() / 2, 0);
+        for (const ColorToken& under : {Palette::bgApp, Palette::surfaceCard}) {
+            const double ratio = contrast(edge, under.resolve(dark));
+            QVERIFY2(ratio >= 3.0, qPrintable(QStringLiteral("%1:1 in %2").arg(ratio, 0, 'f', 2).arg(dark ? "dark" : "light")));
+        }
+    }
 }
 
 void TestPalette::tones_data()

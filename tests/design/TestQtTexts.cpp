@@ -58,7 +58,7 @@ void TestQtTexts::inTheInterfaceLanguage_data()
                              << u"Скопировать &адрес ссылки"_qs << u"&Сохранить"_qs << u"Отмена"_qs
                              << u"&Имя файла:"_qs << u"&Да"_qs;
     QTest::newRow("Uzbek") << "uz"
-                           << QStringList{u"&Bekor qilish"_qs, u"&Qaytarish"_qs, u"&Kesib olish"_qs, u"&Nusxa olish"_qs,
+                           << QStringList{u"&Ortga qaytarish"_qs, u"&Qayta bajarish"_qs, u"&Kesib olish"_qs, u"&Nusxa olish"_qs,
                                           u"&Qoʻyish"_qs, u"Oʻchirish"_qs, u"Hammasini belgilash"_qs}
                            << u"&Havola manzilidan nusxa olish"_qs << u"&Saqlash"_qs << u"Bekor qilish"_qs
                            << u"Fayl &nomi:"_qs << u"&Ha"_qs;

@@ -141,21 +141,30 @@ void TestSidebar::dictationCard()
 
 void TestSidebar::keycaps_data()
 {
+    QTest::addColumn<QString>("language");
     QTest::addColumn<HotkeyKind>("kind");
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<int>("pluses");
-    QTest::newRow("control") << HotkeyKind::control << QStringList{"Ctrl"} << 0;
-    QTest::newRow("control+fn") << HotkeyKind::controlFn << QStringList{"Ctrl", "Super"} << 1;
-    QTest::newRow("fn") << HotkeyKind::fn << QStringList{"Super"} << 0;
-    QTest::newRow("right command") << HotkeyKind::rightCommand << QStringList{"Right Alt"} << 0;
-    QTest::newRow("control+option") << HotkeyKind::controlOption << QStringList{"Ctrl", "Alt"} << 1;
+    const QString en = QStringLiteral("en");
+    QTest::newRow("control") << en << HotkeyKind::control << QStringList{"Ctrl"} << 0;
+    QTest::newRow("control+fn") << en << HotkeyKind::controlFn << QStringList{"Ctrl", "Super"} << 1;
+    QTest::newRow("fn") << en << HotkeyKind::fn << QStringList{"Super"} << 0;
+    QTest::newRow("right command") << en << HotkeyKind::rightCommand << QStringList{"Right Alt"} << 0;
+    QTest::newRow("control+option") << en << HotkeyKind::controlOption << QStringList{"Ctrl", "Alt"} << 1;
+    QTest::newRow("right command, ru") << QStringLiteral("ru") << HotkeyKind::rightCommand
+                                       << QStringList{QStringLiteral(u"Правый Alt")} << 0;
+    QTest::newRow("right command, uz") << QStringLiteral("uz") << HotkeyKind::rightCommand
+                                       << QStringList{QStringLiteral(u"Oʻng Alt")} << 0;
 }
 
 void TestSidebar::keycaps()
 {
+    QFETCH(QString, language);
     QFETCH(HotkeyKind, kind);
     QFETCH(QStringList, keys);
     QFETCH(int, pluses);
+    L10n::install(language);
+    const auto english = qScopeGuard([] { L10n::install(QStringLiteral("en")); });
     m_state->updateConfig([kind](Config& config) { config.hotkey = kind; });
     QStringList labels;
     for (Keycap* cap : m_sidebar->dictationCard()->keycaps()) {

@@ -184,7 +184,7 @@ void TestFullDisk::storesKeepTheirFilesAndSayWhy()
     QCOMPARE(snapshot(), before);
     QVERIFY(state.toast());
     QCOMPARE(state.toast()->title, QStringLiteral("Changes are not being saved"));
-    QCOMPARE(state.toast()->detail, QStringLiteral("config.json could not be written: No space left on device"));
+    QCOMPARE(state.toast()->detail, QStringLiteral("config.json could not be written: The disk is full."));
 
     HistoryEntry entry;
     entry.text = QStringLiteral("A dictation on a full disk.");
@@ -301,7 +301,7 @@ void TestFullDisk::failedSaveShowsInThePillAndANotification()
     QTRY_COMPARE(notifications.notifications.size(), 1);
     QCOMPARE(notifications.notifications.first().summary, QStringLiteral("Changes are not being saved"));
     QCOMPARE(notifications.notifications.first().body,
-             QStringLiteral("history.json could not be written: No space left on device"));
+             QStringLiteral("history.json could not be written: The disk is full."));
 
     // With the main window on screen its toast says it, and nothing else.
     m_app->openMainWindow();
@@ -320,7 +320,7 @@ void TestFullDisk::failedSaveShowsInThePillAndANotification()
     QSignalSpy toasts(&state, &AppState::toastChanged);
     addEntry();
     QCOMPARE(toasts.size(), 1);
-    QCOMPARE(state.toast()->detail, QStringLiteral("history.json could not be written: No space left on device"));
+    QCOMPARE(state.toast()->detail, QStringLiteral("history.json could not be written: The disk is full."));
     QCOMPARE(state.phase(), Phase::idle);
     QCOMPARE(notifications.notifications.size(), 1);
 }

@@ -124,7 +124,7 @@ void TestMenuGallery::checkMenu(QMenu* menu, const QString& name)
     QVERIFY2(ThemePixels::same(fill, Palette::surfaceCard.color(), 2),
              qPrintable(name + QStringLiteral(": filled with ") + fill.name()));
     const QColor edge = ThemePixels::at(picture, QPoint(0, menu->height() / 2));
-    QVERIFY2(ThemePixels::same(edge, Palette::borderDefault.color(), 2),
+    QVERIFY2(ThemePixels::same(edge, Palette::borderStrong.color(), 2),
              qPrintable(name + QStringLiteral(": outlined with ") + edge.name()));
     save(picture, name);
     menu->close();

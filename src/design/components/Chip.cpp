@@ -18,8 +18,8 @@ ChipStyle ChipStyle::standard()
     style.text = textBody;
     style.textHot = textPrimary;
     style.fill = surfaceCard;
-    style.border = borderDefault;
-    style.borderHot = borderStrong;
+    style.border = borderStrong;
+    style.borderHot = textSecondary;
     style.selectedText = white;
     style.selectedFill = brand;
     style.selectedBorder = brand;

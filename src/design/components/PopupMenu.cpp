@@ -92,7 +92,7 @@ public:
             return;
         case PE_FrameMenu: {
             painter->save();
-            painter->setPen(Palette::borderDefault.color());
+            painter->setPen(Palette::borderStrong.color());
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
             painter->restore();

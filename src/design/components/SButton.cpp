@@ -30,7 +30,7 @@ ButtonColors ButtonColors::of(ButtonVariant variant)
         return {.text = white, .textHot = white, .fill = brand, .fillHot = brandHover, .fillPressed = brandPress};
     case ButtonVariant::Secondary:
         return {.text = textPrimary, .textHot = textPrimary, .fill = surfaceCard, .fillHot = surfaceHover,
-                .border = borderDefault, .borderHot = borderStrong, .shadow = Elevation::Xs};
+                .border = borderStrong, .borderHot = textSecondary, .shadow = Elevation::Xs};
     case ButtonVariant::Soft:
         return {.text = brand, .textHot = brand, .fill = surfaceBrandSoft, .fillHot = blue100};
     case ButtonVariant::Ghost:

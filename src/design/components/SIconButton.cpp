@@ -15,7 +15,7 @@ ButtonColors SIconButton::colorsOf(IconButtonVariant variant)
         return {.text = textBody, .textHot = textPrimary, .fill = ControlPaint::clear, .fillHot = surfaceSunken};
     case IconButtonVariant::Outline:
         return {.text = textBody, .textHot = textPrimary, .fill = surfaceCard, .fillHot = surfaceHover,
-                .border = borderDefault, .borderHot = borderStrong, .shadow = Elevation::Xs};
+                .border = borderStrong, .borderHot = textSecondary, .shadow = Elevation::Xs};
     case IconButtonVariant::Primary:
         return {.text = white, .textHot = white, .fill = brand, .fillHot = brandHover};
     }

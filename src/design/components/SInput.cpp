@@ -32,8 +32,8 @@ InputStyle InputStyle::of(ControlSize size)
     style.suffix = textSecondary;
     style.fill = surfaceCard;
     style.fillSunken = surfaceSubtle;
-    style.border = borderDefault;
-    style.borderHot = borderStrong;
+    style.border = borderStrong;
+    style.borderHot = textSecondary;
     style.borderError = red500;
     style.borderFocus = Palette::borderFocus;
     style.focusRing = Palette::ring;

@@ -17,8 +17,8 @@ SelectStyle SelectStyle::of(ControlSize size)
     style.text = textPrimary;
     style.icon = textTertiary;
     style.fill = surfaceCard;
-    style.border = borderDefault;
-    style.borderHot = borderStrong;
+    style.border = borderStrong;
+    style.borderHot = textSecondary;
     return style;
 }
 

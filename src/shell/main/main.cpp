@@ -5,6 +5,7 @@
 #include "platform/DataFolder.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/DisplayLoss.h"
+#include "platform/FileChooser.h"
 #include "shell/AppDelegate.h"
 #include "shell/Relaunch.h"
 #include "shell/SingleInstance.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         onTrial = onTrial || std::strcmp(argv[i], UpdateTrial::readyOption) == 0;
     const UpdateTree::Recovery recovery = onTrial ? UpdateTree::Recovery{} : UpdateTree::recover(installRoot);
+    FileChooser::preferPortal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kesto-viruz"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kesto Viruz"));

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QRect>
+
+class QScreen;
+class QWidget;
+
+// Where a top-level window lies on the desktop: always whole on one screen,
+// whatever size that screen is or was when the window was last open.
+namespace WindowFrame {
+
+// The frame moved, and shrunk towards minimum, so that it lies inside
+// available. When even the minimum is larger, its top left corner (the title
+// band) stays inside.
+QRect fitted(const QRect& frame, const QSize& minimum, const QRect& available);
+
+// The screen a window belongs to: the one holding most of its frame, else
+// the one under the mouse pointer, else the primary one.
+QScreen* screenOf(const QRect& frame);
+
+// Fits a window's frame into its screen's available area.
+void fit(QWidget* window);
+
+// Centres a window that is about to show on over when that is on the
+// screen, else on the screen under the mouse pointer, and fits it there.
+void centre(QWidget* window, const QWidget* over = nullptr);
+
+// Fits the window again whenever it grows while it is shown, so that a
+// window that changes its height never reaches past the screen.
+void keepOnScreen(QWidget* window);
+
+} // namespace WindowFrame

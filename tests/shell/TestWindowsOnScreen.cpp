@@ -1,0 +1,407 @@
+#include "core/AppState.h"
+#include "design/Onest.h"
+#include "shell/AppIcon.h"
+#include "shell/AppWindows.h"
+#include "shell/MainWindow.h"
+#include "shell/UpdateWindow.h"
+#include "shell/Updater.h"
+
+#include "FakeClock.h"
+#include "TempDataDir.h"
+
+#include <QApplication>
+#include <QDataStream>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <cstdio>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+
+extern char** environ;
+
+namespace {
+
+const QRect screenArea(0, 0, 1366, 768);
+
+// An X server of a small laptop's size with a window manager, started before
+// the application connects to it, ended with the test.
+class SmallScreen final
+{
+public:
+    ~SmallScreen()
+    {
+        for (const pid_t pid : {m_manager, m_server}) {
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+
+    // Starts Xvfb and openbox and points DISPLAY at them; why not, when not.
+    QString start()
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return QStringLiteral("no pipe");
+        const std::string fd = std::to_string(fds[1]);
+        const std::string size = std::to_string(screenArea.width()) + "x" + std::to_string(screenArea.height()) + "x24";
+        m_server = spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp"});
+        close(fds[1]);
+        if (m_server <= 0)
+            return QStringLiteral("Xvfb did not start");
+        pollfd wait{fds[0], POLLIN, 0};
+        char number[16] = {};
+        const bool answered = poll(&wait, 1, 10000) == 1 && read(fds[0], number, sizeof number - 1) > 0;
+        close(fds[0]);
+        if (!answered)
+            return QStringLiteral("Xvfb named no display within 10 s");
+        qputenv("DISPLAY", ":" + QByteArray(number).trimmed());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        m_manager = spawn({"openbox", "--sm-disable"});
+        return m_manager > 0 ? QString() : QStringLiteral("openbox did not start");
+    }
+
+private:
+    // Their chatter (displays tried, menus missing) stays out of the test's output.
+    static pid_t spawn(std::initializer_list<const char*> arguments)
+    {
+        std::vector<char*> argv;
+        for (const char* argument : arguments)
+            argv.push_back(const_cast<char*>(argument));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const bool started = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&quiet);
+        return started ? pid : -1;
+    }
+
+    pid_t m_server = 0;
+    pid_t m_manager = 0;
+};
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000))
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString windowProperty(const QWidget* window, const char* name, const QString& format = {})
+{
+    QStringList arguments{QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("-notype")};
+    if (!format.isEmpty())
+        arguments << format;
+    arguments << QString::fromLatin1(name);
+    return run(QStringLiteral("xprop"), arguments);
+}
+
+QList<int> numbers(const QString& text)
+{
+    QList<int> found;
+    static const QRegularExpression number(QStringLiteral(R"(-?\d+)"));
+    for (const QRegularExpressionMatch& match : number.globalMatch(text.section(QLatin1Char('='), 1)))
+        found << int(match.captured().toLongLong());
+    return found;
+}
+
+// The window's frame as the X server has it: the window where xwininfo puts
+// it, with the borders and title band the window manager added around it.
+std::optional<QRect> frameOnScreen(const QWidget* window)
+{
+    const QList<int> extents = numbers(windowProperty(window, "_NET_FRAME_EXTENTS"));
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
+    if (extents.size() != 4 || !info.contains(QLatin1String("IsViewable")))
+        return std::nullopt;
+    const auto field = [&info](const QString& name) {
+        const QRegularExpression line(name + QStringLiteral(R"(:\s+(-?\d+))"));
+        return line.match(info).captured(1).toInt();
+    };
+    const QRect inner(field(QStringLiteral("Absolute upper-left X")), field(QStringLiteral("Absolute upper-left Y")),
+                      field(QStringLiteral("Width")), field(QStringLiteral("Height")));
+    return inner.marginsAdded(QMargins(extents[0], extents[2], extents[1], extents[3]));
+}
+
+// The frame once the window manager has put the window up and framed it.
+QRect managedFrame(const QWidget* window)
+{
+    std::optional<QRect> frame;
+    QDeadlineTimer deadline(10000);
+    while (!(frame = frameOnScreen(window)) && !deadline.hasExpired())
+        QTest::qWait(50);
+    return frame.value_or(QRect());
+}
+
+// One picture of _NET_WM_ICON (width, height, then ARGB pixels, per size).
+QMap<int, QImage> windowIcons(const QWidget* window)
+{
+    const QList<int> data = numbers(windowProperty(window, "_NET_WM_ICON", QStringLiteral("32c")));
+    QMap<int, QImage> icons;
+    for (qsizetype at = 0; at + 2 <= data.size();) {
+        const int width = data[at];
+        const int height = data[at + 1];
+        at += 2;
+        if (width <= 0 || height <= 0 || at + qsizetype(width) * height > data.size())
+            break;
+        QImage image(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, quint32(data[at++]));
+        }
+        icons.insert(width, image);
+    }
+    return icons;
+}
+
+// Qt's kept frame, version 3, as a window kept on a larger screen wrote it.
+QByteArray keptFrame(const QRect& frame, int screenWidth)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_4_0);
+    stream << quint32(0x1D9D0CB) << quint16(3) << quint16(0) << frame << frame << qint32(0) << quint8(0)
+           << quint8(0) << qint32(screenWidth) << frame;
+    return bytes;
+}
+
+} // namespace
+
+// Every window on a 1366 x 768 screen under a window manager: the main
+// window's first and kept frames, the wizard, the permissions window and the
+// update window lie whole on the screen, secondary windows centred; each
+// carries the application's icon; windows of one size are fixed for the
+// window manager, which then offers neither maximising nor resizing.
+class TestWindowsOnScreen final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void mainWindowOpensWhole_data();
+    void mainWindowOpensWhole();
+    void secondaryWindowsOpenCentredAndFixed_data();
+    void secondaryWindowsOpenCentredAndFixed();
+
+private:
+    AppWindows& windows();
+    void checkIcon(const QWidget* window);
+    void checkFixed(const QWidget* window);
+
+    std::unique_ptr<TempDataDir> m_data;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<AppState> m_state;
+    WindowFactory m_factory = WindowFactory::standard();
+    std::unique_ptr<AppWindows> m_windows;
+    QTemporaryDir m_updates;
+    std::unique_ptr<Updater> m_updater;
+};
+
+void TestWindowsOnScreen::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    Onest::registerFaces();
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    QDeadlineTimer deadline(10000);
+    while (!run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains(QLatin1String("window id"))
+           && !deadline.hasExpired())
+        QTest::qWait(50);
+    QVERIFY2(!deadline.hasExpired(), "openbox did not take the screen within 10 s");
+    QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), screenArea);
+}
+
+void TestWindowsOnScreen::init()
+{
+    QFile::remove(MainWindow::settingsPath());
+    m_data = std::make_unique<TempDataDir>();
+    m_clock = std::make_unique<FakeClock>();
+    m_state = std::make_unique<AppState>(*m_clock);
+}
+
+void TestWindowsOnScreen::cleanup()
+{
+    m_updater.reset();
+    m_windows.reset();
+    m_state.reset();
+    m_clock.reset();
+    m_data.reset();
+    QFile::remove(MainWindow::settingsPath());
+}
+
+AppWindows& TestWindowsOnScreen::windows()
+{
+    if (!m_windows)
+        m_windows = std::make_unique<AppWindows>(AppWindows::Parts{*m_state, m_factory, [] {}, [] {}, [] {}});
+    return *m_windows;
+}
+
+void TestWindowsOnScreen::checkIcon(const QWidget* window)
+{
+    const QMap<int, QImage> icons = windowIcons(window);
+    QStringList sizes;
+    for (const int size : icons.keys())
+        sizes << QString::number(size);
+    for (const int size : {16, 24, 32, 48, 64})
+        QVERIFY2(icons.contains(size), qPrintable(window->objectName() + QStringLiteral(" has icons of ") + sizes.join(u',')));
+    const QImage shipped = AppIcon::icon().pixmap(32).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(icons.value(32), shipped);
+    // The shipped picture: a brand-blue tile.
+    QCOMPARE(icons.value(32).pixelColor(4, 16).name(), QStringLiteral("#2563eb"));
+}
+
+void TestWindowsOnScreen::checkFixed(const QWidget* window)
+{
+    const QString hints = windowProperty(window, "WM_NORMAL_HINTS");
+    const QRegularExpression pattern(QStringLiteral(R"(minimum size: (\d+) by (\d+)[\s\S]*maximum size: (\d+) by (\d+))"));
+    const QRegularExpressionMatch match = pattern.match(hints);
+    QVERIFY2(match.hasMatch(), qPrintable(hints));
+    QCOMPARE(match.captured(1), match.captured(3));
+    QCOMPARE(match.captured(2), match.captured(4));
+    QCOMPARE(match.captured(1).toInt(), window->width());
+    QCOMPARE(match.captured(2).toInt(), window->height());
+    const QString actions = windowProperty(window, "_NET_WM_ALLOWED_ACTIONS");
+    QVERIFY2(actions.contains(QLatin1String("_NET_WM_ACTION_CLOSE")), qPrintable(actions));
+    for (const char* offered : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+        QVERIFY2(!actions.contains(QLatin1String(offered)), qPrintable(actions));
+}
+
+void TestWindowsOnScreen::mainWindowOpensWhole_data()
+{
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("first opening, taller than the screen") << QByteArray() << QSize(1200, 768);
+    QTest::newRow("kept on a 2560 x 1440 screen") << keptFrame(QRect(1300, 560, 1200, 800), 2560) << QSize(1200, 768);
+    QTest::newRow("kept on a 1600 x 900 screen, lower right")
+        << keptFrame(QRect(420, 180, 1500, 860), 1600) << QSize(1366, 768);
+    QTest::newRow("kept off the screen's left edge")
+        << keptFrame(QRect(-700, 100, 1000, 700), 1366) << QSize(1000, 700);
+}
+
+void TestWindowsOnScreen::mainWindowOpensWhole()
+{
+    QFETCH(QByteArray, kept);
+    QFETCH(QSize, size);
+    if (!kept.isEmpty())
+        QSettings(MainWindow::settingsPath(), QSettings::IniFormat).setValue(QStringLiteral("MainWindow"), kept);
+    windows().openMainWindow();
+    QWidget* window = m_windows->mainWindow();
+    checkIcon(window);
+    const QRect frame = managedFrame(window);
+    QVERIFY2(screenArea.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                        .arg(frame.x())
+                                                        .arg(frame.y())
+                                                        .arg(frame.width())
+                                                        .arg(frame.height())));
+    QCOMPARE(frame.size(), size);
+}
+
+void TestWindowsOnScreen::secondaryWindowsOpenCentredAndFixed_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("overMain");
+    QTest::newRow("wizard") << "onboarding" << false;
+    QTest::newRow("permissions, over the main window") << "permissions" << true;
+    QTest::newRow("update window, growing with the notes") << "update" << false;
+}
+
+void TestWindowsOnScreen::secondaryWindowsOpenCentredAndFixed()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, overMain);
+    QRect over = screenArea;
+    if (overMain) {
+        QSettings(MainWindow::settingsPath(), QSettings::IniFormat)
+            .setValue(QStringLiteral("MainWindow"), keptFrame(QRect(300, 60, 1000, 660), 1366));
+        windows().openMainWindow();
+        over = managedFrame(m_windows->mainWindow());
+        QCOMPARE(over, QRect(300, 60, 1000, 660));
+    }
+    QWidget* window = nullptr;
+    if (name == QLatin1String("onboarding")) {
+        windows().openOnboarding();
+        window = m_windows->onboardingWindow();
+    } else if (name == QLatin1String("permissions")) {
+        windows().openPermissionsAgain();
+        window = m_windows->permissionsWindow();
+    } else {
+        windows();
+        UpdateSource source;
+        source.feed = QUrl(QStringLiteral("http://127.0.0.1:9/feed.xml"));
+        source.publicKey = QByteArray(32, 'k');
+        source.runningVersion = QStringLiteral("100");
+        source.runningDisplayVersion = QStringLiteral("1.0.0");
+        Updater::Host host;
+        host.clock = m_clock.get();
+        host.settingsPath = m_updates.filePath(QStringLiteral("kesto.conf"));
+        host.online = [] { return true; };
+        host.notify = [](const QString&, const QString&, const QString&, std::function<void()>) {};
+        host.showFile = [](const QString&) { return true; };
+        UpdateInstaller::Target target;
+        target.installRoot = m_updates.path();
+        target.program = QStringLiteral("bin/kesto-viruz");
+        target.downloads = m_updates.path();
+        host.target = target;
+        m_updater = std::make_unique<Updater>(source, host);
+        m_updater->checkForUpdates();
+        window = m_updater->window();
+        QVERIFY(window);
+        const QRect first = managedFrame(window);
+        QVERIFY(!first.isEmpty());
+        QVERIFY(qAbs(first.center().y() - over.center().y()) <= 20);
+        // An offer with long notes makes it much taller where it stands.
+        UpdateWindowState offer;
+        offer.stage = UpdateWindowState::Stage::available;
+        offer.runningVersion = QStringLiteral("1.0.0");
+        offer.newVersion = QStringLiteral("1.1.0");
+        offer.notes = QStringLiteral("A change worth reading about.\n").repeated(30);
+        m_updater->window()->display(offer);
+        QTRY_VERIFY2_WITH_TIMEOUT(managedFrame(window).height() > first.height() + 100, "the window did not grow", 10000);
+    }
+    QVERIFY(window);
+    const QRect frame = managedFrame(window);
+    QVERIFY2(!frame.isEmpty(), "the window manager did not put the window up within 10 s");
+    QVERIFY2(screenArea.contains(frame), qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                                                        .arg(frame.x())
+                                                        .arg(frame.y())
+                                                        .arg(frame.width())
+                                                        .arg(frame.height())));
+    // Centred to within the title band, which is not known before it shows.
+    QVERIFY2(qAbs(frame.center().x() - over.center().x()) <= 2, qPrintable(QString::number(frame.center().x())));
+    if (name != QLatin1String("update"))
+        QVERIFY2(qAbs(frame.center().y() - over.center().y()) <= 20, qPrintable(QString::number(frame.center().y())));
+    checkIcon(window);
+    checkFixed(window);
+}
+
+int main(int argc, char** argv)
+{
+    SmallScreen screen;
+    if (const QString failed = screen.start(); !failed.isEmpty()) {
+        std::fprintf(stderr, "FAIL: %s\n", qPrintable(failed));
+        return 1;
+    }
+    QApplication app(argc, argv);
+    TestWindowsOnScreen test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestWindowsOnScreen.moc"
