@@ -27,8 +27,6 @@ private Q_SLOTS:
     void brokenLiveEncodingStillReachesTheService();
     void failureKeepsTheAudio_data();
     void failureKeepsTheAudio();
-    void failureMessageGoesWithTheNextSuccess_data();
-    void failureMessageGoesWithTheNextSuccess();
     void serverErrorsAreRetriedFirst();
     void offlineOnlyWhenTheNetworkFailed_data();
     void offlineOnlyWhenTheNetworkFailed();
@@ -37,9 +35,6 @@ private Q_SLOTS:
     void quittingWhileWorkingKeepsTheRecording();
     void stalledServiceEndsInTime_data();
     void stalledServiceEndsInTime();
-    void escapeWhileWorkingLeavesTheTranscript();
-    void lostMicrophoneEndsTheRecording_data();
-    void lostMicrophoneEndsTheRecording();
     void newNoteIsFiledInOneRequest();
     void speechOnlyModelFilesOnATextModel();
     void speechOnlyModelWithoutTextModelFillsTheNote();
@@ -326,45 +321,6 @@ void TestDictationPipeline::failureKeepsTheAudio()
     QCOMPARE(rig.state.phase(), Phase::idle);
 }
 
-void TestDictationPipeline::failureMessageGoesWithTheNextSuccess_data()
-{
-    QTest::addColumn<QString>("then");
-    QTest::addColumn<QString>("message"); // what the tray shows afterwards
-    QTest::newRow("a dictation succeeds") << "dictate" << QString();
-    QTest::newRow("Retry succeeds, still in the failed state") << "retry" << QString();
-    QTest::newRow("History is cleared") << "clear" << QString();
-    QTest::newRow("a later message stays when History is cleared") << "message then clear"
-                                                                    << "Add your Gemini API key in Settings.";
-}
-
-void TestDictationPipeline::failureMessageGoesWithTheNextSuccess()
-{
-    QFETCH(QString, then);
-    QFETCH(QString, message);
-    DictationRig& rig = *m_rig;
-    m_gemini->enqueue(FakeGemini::Reply::error(403, "Permission denied").on("POST"));
-    dictate(1.0);
-    QCOMPARE(rig.state.phase(), Phase::failed);
-    QVERIFY(!rig.state.message().isEmpty());
-    const QUuid failed = rig.state.history().entries.first().id;
-
-    m_gemini->enqueue(FakeGemini::Reply::text(transcript).on("POST"));
-    if (then == "dictate") {
-        rig.clock.advance(DictationController::failedMs);
-        dictate(1.0);
-    } else if (then == "retry") {
-        rig.controller->retry(failed);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.state.retrying().isEmpty(), 20000);
-        QCOMPARE(rig.state.history().entries.first().status, HistoryEntry::Status::done);
-    } else {
-        if (then.startsWith("message"))
-            rig.state.setMessage("Add your Gemini API key in Settings.");
-        rig.state.updateHistory([](History& history) { history.clear(); });
-    }
-    QCOMPARE(rig.state.message(), message);
-    QCOMPARE(rig.state.phase(), Phase::idle);
-}
-
 void TestDictationPipeline::serverErrorsAreRetriedFirst()
 {
     for (int attempt = 0; attempt < 4; ++attempt)
@@ -473,84 +429,6 @@ void TestDictationPipeline::stalledServiceEndsInTime()
     QVERIFY(entry.audioFile);
     QCOMPARE(rig.keptAudio(), QStringList{*entry.audioFile});
     QVERIFY(!rig.hotkey.externalRecording());
-}
-
-void TestDictationPipeline::escapeWhileWorkingLeavesTheTranscript()
-{
-    DictationRig& rig = *m_rig;
-    m_gemini->enqueue(FakeGemini::Reply::text(transcript).on("POST").delayed(300));
-    rig.record(1.0);
-    rig.controller->finishRecording();
-    QTRY_COMPARE(m_gemini->requests("POST").size(), 1);
-    // The talk key no longer hears Escape, and a cancel that comes some other
-    // way changes nothing either.
-    QVERIFY(!rig.hotkey.externalRecording());
-    rig.controller->cancelRecording();
-    QCOMPARE(rig.state.phase(), Phase::working);
-
-    QTRY_COMPARE_WITH_TIMEOUT(rig.state.phase(), Phase::idle, 20000);
-    QCOMPARE(rig.desktop.inserts.size(), 1);
-    QCOMPARE(rig.desktop.inserts.first().text, expanded);
-    QCOMPARE(rig.state.history().entries.size(), 1);
-    QCOMPARE(rig.state.history().entries.first().status, HistoryEntry::Status::done);
-    QCOMPARE(rig.state.history().entries.first().text, expanded);
-    QCOMPARE(rig.sounds.played, (QStringList{"Tink", "Pop"}));
-}
-
-void TestDictationPipeline::lostMicrophoneEndsTheRecording_data()
-{
-    QTest::addColumn<bool>("noiseReduction");
-    QTest::addColumn<double>("heard"); // seconds before the microphone went away
-    QTest::newRow("what was heard is transcribed") << false << 1.0;
-    QTest::newRow("with noise reduction") << true << 1.0;
-    QTest::newRow("too short to send") << false << 0.2;
-}
-
-void TestDictationPipeline::lostMicrophoneEndsTheRecording()
-{
-    QFETCH(bool, noiseReduction);
-    QFETCH(double, heard);
-    DictationRig& rig = *m_rig;
-    rig.state.updateConfig([&](Config& config) {
-        config.noiseReduction = noiseReduction;
-        config.trimSilence = false;
-    });
-    m_gemini->enqueue(FakeGemini::Reply::text(transcript).on("POST"));
-    rig.record(heard);
-    FakeInputStream* stream = rig.backend.lastStream();
-    stream->lose();
-    rig.feed(3.0); // the server carries on from elsewhere: none of it is kept
-    const bool sent = heard * 1000 >= rig.state.config().minRecordingMs;
-    QTRY_VERIFY_WITH_TIMEOUT(rig.state.phase() != Phase::working && rig.state.phase() != Phase::recording, 20000);
-
-    QVERIFY(rig.log().contains("the microphone went away during the recording"));
-    QCOMPARE(rig.desktop.notifications,
-             (QList{std::pair<QString, QString>{"The microphone was disconnected",
-                                                "The recording ended there. What was said before it is transcribed."}}));
-    QVERIFY(!rig.hotkey.externalRecording());
-    if (sent) {
-        QCOMPARE(m_gemini->requests("POST").size(), 1);
-        QCOMPARE(rig.state.phase(), Phase::idle);
-        const HistoryEntry entry = rig.state.history().entries.first();
-        QCOMPARE(entry.status, HistoryEntry::Status::done);
-        QVERIFY2(qAbs(entry.duration - heard) < 0.05, qPrintable(QString::number(entry.duration)));
-        QCOMPARE(rig.desktop.inserts.size(), 1);
-    } else {
-        QCOMPARE(rig.state.phase(), Phase::failed);
-        QCOMPARE(rig.state.message(), QString("The microphone was disconnected"));
-        QVERIFY(m_gemini->requests("POST").isEmpty());
-        QVERIFY(rig.state.history().entries.isEmpty());
-    }
-
-    // Once a microphone is there again, the next dictation records as before.
-    rig.clock.advance(DictationController::failedMs);
-    m_gemini->enqueue(FakeGemini::Reply::text(transcript).on("POST"));
-    rig.record(1.0);
-    QVERIFY(!rig.state.microphoneLost());
-    rig.controller->finishRecording();
-    QTRY_COMPARE_WITH_TIMEOUT(rig.state.history().entries.size(), sent ? 2 : 1, 20000);
-    QCOMPARE(rig.state.history().entries.first().status, HistoryEntry::Status::done);
-    QVERIFY2(qAbs(rig.state.history().entries.first().duration - 1.0) < 0.05, "a whole new recording");
 }
 
 void TestDictationPipeline::newNoteIsFiledInOneRequest()

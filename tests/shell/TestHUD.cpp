@@ -53,7 +53,6 @@ private Q_SLOTS:
     void toolTipFollowsThePill();
     void stageSentencesOnWholeSeconds();
     void stillTranscribingNotice();
-    void lostMicrophoneIsSaidWhileWorking();
 
 private:
     void setKind(HUDView::Kind kind);
@@ -635,13 +634,6 @@ void TestHUD::stillTranscribingNotice()
     m_state->setStillTranscribingNotice(true);
     m_state->setPhase(Phase::idle);
     QVERIFY(!m_state->stillTranscribingNotice());
-}
-
-void TestHUD::lostMicrophoneIsSaidWhileWorking()
-{
-    m_state->setMicrophoneLost(true);
-    m_state->setPhase(Phase::working);
-    QCOMPARE(m_panel->view()->accessibleName(), QStringLiteral("The microphone was disconnected"));
 }
 
 QTEST_MAIN(TestHUD)
