@@ -1777,8 +1777,12 @@
         <translation>The last dictation is still being transcribed</translation>
     </message>
     <message>
-        <source>Stopped before the transcript arrived.</source>
-        <translation>Stopped before the transcript arrived.</translation>
+        <source>The microphone was disconnected</source>
+        <translation>The microphone was disconnected</translation>
+    </message>
+    <message>
+        <source>The recording ended there. What was said before it is transcribed.</source>
+        <translation>The recording ended there. What was said before it is transcribed.</translation>
     </message>
     <message>
         <source>The folder does not exist any more.</source>

@@ -1784,8 +1784,12 @@
         <translation>Предыдущая диктовка ещё расшифровывается</translation>
     </message>
     <message>
-        <source>Stopped before the transcript arrived.</source>
-        <translation>Остановлено до получения расшифровки.</translation>
+        <source>The microphone was disconnected</source>
+        <translation>Микрофон отключён</translation>
+    </message>
+    <message>
+        <source>The recording ended there. What was said before it is transcribed.</source>
+        <translation>Запись остановлена в этот момент. Сказанное до него будет расшифровано.</translation>
     </message>
     <message>
         <source>The folder does not exist any more.</source>

@@ -1777,8 +1777,12 @@
         <translation>Oldingi diktovka hali matnga oʻgirilmoqda</translation>
     </message>
     <message>
-        <source>Stopped before the transcript arrived.</source>
-        <translation>Matn kelishidan oldin toʻxtatildi.</translation>
+        <source>The microphone was disconnected</source>
+        <translation>Mikrofon uzildi</translation>
+    </message>
+    <message>
+        <source>The recording ended there. What was said before it is transcribed.</source>
+        <translation>Yozuv shu yerda tugadi. Undan oldin aytilgani matnga oʻgiriladi.</translation>
     </message>
     <message>
         <source>The folder does not exist any more.</source>

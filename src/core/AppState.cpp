@@ -193,6 +193,12 @@ void AppState::setStillTranscribingNotice(bool shown)
         Q_EMIT dictationChanged();
 }
 
+void AppState::setMicrophoneLost(bool lost)
+{
+    if (assign(m_microphoneLost, lost))
+        Q_EMIT dictationChanged();
+}
+
 void AppState::setRetrying(const QUuid& id, bool busy)
 {
     if (busy == m_retrying.contains(id))

@@ -82,6 +82,10 @@ public:
     // transcribed: the pill says so while this holds. A new phase ends it.
     bool stillTranscribingNotice() const { return m_stillTranscribingNotice; }
     void setStillTranscribingNotice(bool shown);
+    // The last recording ended because its microphone went away: the pill
+    // says so while what it heard before is transcribed.
+    bool microphoneLost() const { return m_microphoneLost; }
+    void setMicrophoneLost(bool lost);
 
     // Navigation.
     Screen screen() const { return m_screen; }
@@ -178,6 +182,7 @@ private:
     std::optional<QDateTime> m_recordingStarted;
     std::optional<QString> m_doneText;
     bool m_stillTranscribingNotice = false;
+    bool m_microphoneLost = false;
     QSet<QUuid> m_retrying;
     Screen m_screen = Screen::history;
     std::optional<QUuid> m_openNoteID;

@@ -222,7 +222,16 @@ std::optional<AudioRecorder::Failure> AudioRecorder::startCapture(const QString&
     }
     m_isRecording = true;
     m_capture = CaptureRecording{++m_captureRun, path, m_clock.now(), writer, upload};
+    m_session->onLost = [this, run = m_captureRun] { captureLost(run); };
     return std::nullopt;
+}
+
+void AudioRecorder::captureLost(quint64 run)
+{
+    if (!m_isRecording || !m_capture || m_capture->run != run)
+        return;
+    Log::write(QStringLiteral("the microphone went away during the recording"));
+    Q_EMIT microphoneLost();
 }
 
 void AudioRecorder::stopCapture(Completion completion)
@@ -350,6 +359,10 @@ void AudioRecorder::watch(quint64 run)
             if (self)
                 self->devicesChanged(run);
         };
+        m_engine->onLost = [self, run] {
+            if (self)
+                self->engineLost(run);
+        };
     }
 }
 
@@ -358,8 +371,10 @@ void AudioRecorder::stopWatching()
     if (m_engineObserver)
         disconnect(m_engineObserver);
     m_engineObserver = {};
-    if (m_engine)
+    if (m_engine) {
         m_engine->onInterrupted = nullptr;
+        m_engine->onLost = nullptr;
+    }
 }
 
 void AudioRecorder::devicesChanged(quint64 run)
@@ -367,8 +382,15 @@ void AudioRecorder::devicesChanged(quint64 run)
     if (!m_isRecording || run != m_engineRun || !m_engineRecording || !m_engine)
         return;
     // Still capturing from a device that is still there: nothing to do.
-    if (m_engine->isRunning() && MicEngine::inputDevice(m_backend, m_engine->deviceId()))
+    const bool present = MicEngine::inputDevice(m_backend, m_engine->deviceId()).has_value();
+    if (m_engine->isRunning() && present)
         return;
+    // The microphone itself went away: the recording ends there, it does not
+    // go on from another device.
+    if (!present) {
+        engineLost(run);
+        return;
+    }
     Log::write(QStringLiteral("audio devices changed during a noise reduction recording, starting it again"));
     stopWatching();
     // The file goes on; its upload is made from the file after all.
@@ -384,6 +406,15 @@ void AudioRecorder::devicesChanged(quint64 run)
         if (self)
             self->drained(run);
     });
+}
+
+void AudioRecorder::engineLost(quint64 run)
+{
+    if (!m_isRecording || run != m_engineRun || !m_engineRecording || m_engineLostRun == run)
+        return;
+    m_engineLostRun = run;
+    Log::write(QStringLiteral("the microphone went away during the recording"));
+    Q_EMIT microphoneLost();
 }
 
 void AudioRecorder::drained(quint64 run)

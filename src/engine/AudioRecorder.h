@@ -74,6 +74,9 @@ public:
 Q_SIGNALS:
     // A recording reported as started could not be kept going on any path.
     void failed(const AudioFailure& failure);
+    // The running recording's microphone went away. What it heard until then
+    // is in the file and nothing after it is: the owner stops the recording.
+    void microphoneLost();
 
 private:
     struct CaptureRecording
@@ -99,6 +102,7 @@ private:
     std::optional<Failure> startCapture(const QString& deviceId, const std::optional<LiveUpload::Settings>& live);
     void stopCapture(Completion completion);
     void endOfFile(quint64 run, const CaptureRecording& recording, qint64 frames);
+    void captureLost(quint64 run);
     void handOver(quint64 run, std::optional<Recording> recording);
 
     std::optional<Failure> startEngine(const QString& deviceId, const std::optional<LiveUpload::Settings>& live);
@@ -108,6 +112,7 @@ private:
     void watch(quint64 run);
     void stopWatching();
     void devicesChanged(quint64 run);
+    void engineLost(quint64 run);
     void drained(quint64 run);
     void fallBack(quint64 run, const QString& deviceId);
     void stopEngine(Completion completion);
@@ -132,6 +137,7 @@ private:
     std::optional<EngineRecording> m_engineRecording;
     std::optional<float> m_engineLevel;
     quint64 m_engineRun = 0;
+    quint64 m_engineLostRun = 0; // the run whose loss was told
     // Runs whose old engine is still draining after a device change, with
     // what to do once it has (empty: start the new engine).
     std::map<quint64, std::function<void()>> m_drains;

@@ -104,6 +104,10 @@ CaptureEngine::CaptureEngine(QString deviceId, std::unique_ptr<AudioInputStream>
         if (onInterrupted)
             onInterrupted();
     };
+    m_stream->onLost = [this] {
+        if (onLost)
+            onLost();
+    };
 }
 
 CaptureEngine::~CaptureEngine()

@@ -38,6 +38,8 @@ public:
 
     // The device stopped delivering on its own (main thread).
     std::function<void()> onInterrupted;
+    // The device went away; nothing more reaches the tap (main thread).
+    std::function<void()> onLost;
 
 private:
     struct Shared;

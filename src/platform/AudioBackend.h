@@ -31,6 +31,10 @@ public:
     virtual bool isRunning() const = 0;
     // Told (main thread) when the device stops delivering on its own.
     std::function<void()> onInterrupted;
+    // Told (main thread) when the device went away while the stream ran.
+    // The server may carry the stream on from another source (the speakers'
+    // monitor); none of that reaches onBuffer.
+    std::function<void()> onLost;
 };
 
 // The capture devices of the sound server. A small seam so that the recorder

@@ -10,6 +10,11 @@ DictationStatus::DictationStatus(AppState& state, SoundPlayer& sounds, Clock& cl
     , m_sounds(sounds)
     , m_clock(clock)
 {
+    // The failure a cleared History held is over too.
+    connect(&m_state, &AppState::historyChanged, this, [this] {
+        if (m_state.history().entries.isEmpty())
+            clearFailure();
+    });
 }
 
 DictationStatus::~DictationStatus()
@@ -50,6 +55,7 @@ void DictationStatus::showDone(const QString& text, int words, bool plain)
 
 void DictationStatus::fail(const QString& message)
 {
+    m_failure = message;
     m_state.setMessage(message);
     setPhase(Phase::failed);
     QPointer<DictationStatus> self(this);
@@ -60,6 +66,17 @@ void DictationStatus::fail(const QString& message)
         if (self->m_state.phase() == Phase::failed)
             self->setPhase(Phase::idle);
     });
+}
+
+void DictationStatus::clearFailure()
+{
+    if (const std::optional<QString> failure = std::exchange(m_failure, std::nullopt);
+        failure && m_state.message() == *failure)
+        m_state.setMessage(QString());
+    if (m_state.phase() == Phase::failed) {
+        cancelTimer(m_failedTimer);
+        setPhase(Phase::idle);
+    }
 }
 
 void DictationStatus::play(const QString& sound)

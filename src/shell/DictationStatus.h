@@ -32,6 +32,9 @@ public:
     void setPhase(Phase phase);
     void showDone(const QString& text, int words, bool plain);
     void fail(const QString& message);
+    // A dictation or Retry went well after a failure: the failure's message
+    // goes (another message stays) and so does the failed state.
+    void clearFailure();
     void play(const QString& sound);
     void addToHistory(const HistoryEntry& entry);
 
@@ -49,4 +52,5 @@ private:
     QPointer<HUDPanel> m_hud;
     std::optional<Clock::TimerId> m_doneTimer;
     std::optional<Clock::TimerId> m_failedTimer;
+    std::optional<QString> m_failure; // the message fail() showed
 };

@@ -1,5 +1,6 @@
 #include "shell/RecordingControl.h"
 
+#include "core/L10n.h"
 #include "core/Log.h"
 #include "engine/AudioRecorder.h"
 #include "engine/GeminiClient.h"
@@ -15,7 +16,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
-#include <QTimer>
+#include <QThread>
 
 namespace {
 
@@ -39,12 +40,13 @@ RecordingControl::RecordingControl(const DictationParts& parts, DictationStatus&
     , m_status(status)
     , m_pipeline(pipeline)
 {
-    // Escape abandons a dictation's wait for its transcript, so the talk key
-    // hears it until the dictation is over.
+    // Escape cancels a recording only: other applications use it too, and
+    // a transcript already on its way is what the user wants.
     connect(&m_state, &AppState::phaseChanged, this, [this] {
-        if (m_state.phase() != Phase::recording && m_state.phase() != Phase::working)
+        if (m_state.phase() != Phase::recording)
             m_hotkey.setExternalRecording(false);
     });
+    connect(&m_recorder, &AudioRecorder::microphoneLost, this, &RecordingControl::microphoneLost);
 }
 
 RecordingControl::~RecordingControl()
@@ -138,6 +140,7 @@ void RecordingControl::startRecording(const QString& source, const Target& reque
                + m_recorder.name(config.inputDeviceID));
     GeminiClient(config).warmUp();
 
+    m_state.setMicrophoneLost(false);
     m_state.setSource(source);
     m_state.setTarget(target);
     m_state.setRecordingStarted(m_clock.now());
@@ -157,6 +160,7 @@ void RecordingControl::finishRecording()
     }
     const qint64 stoppedMs = m_clock.monotonicMs();
     stopLevelUpdates();
+    m_hotkey.setExternalRecording(false);
     m_status.setPhase(Phase::working);
     m_state.setRecordingStarted(std::nullopt);
     resumeMedia();
@@ -165,16 +169,24 @@ void RecordingControl::finishRecording()
     m_recorder.stop([self, stoppedMs](std::optional<AudioRecorder::Recording> recording) {
         if (!self)
             return;
+        // Cut short by a lost microphone with nothing worth sending: the
+        // pill still says what happened.
+        auto end = [self] {
+            if (self->m_state.microphoneLost())
+                self->m_status.fail(L10n::tr("The microphone was disconnected"));
+            else
+                self->m_status.setPhase(Phase::idle);
+        };
         if (!recording) {
             Log::write(QStringLiteral("nothing recorded"));
-            self->m_status.setPhase(Phase::idle);
+            end();
             return;
         }
         Log::write(QStringLiteral("recorded ") + QString::asprintf("%.2f", recording->duration) + QStringLiteral("s -> ")
                    + recording->path.section(QLatin1Char('/'), -1));
         if (recording->duration * 1000.0 < double(self->m_state.config().minRecordingMs)) {
             QFile::remove(recording->path);
-            self->m_status.setPhase(Phase::idle);
+            end();
             return;
         }
         self->m_status.play(QStringLiteral("Pop"));
@@ -185,14 +197,6 @@ void RecordingControl::finishRecording()
 
 void RecordingControl::cancelRecording()
 {
-    // During the wait for a transcript: the user no longer wants to wait.
-    if (m_state.phase() == Phase::working) {
-        if (m_pipeline.abandon()) {
-            m_status.play(QStringLiteral("Funk"));
-            m_status.setPhase(Phase::idle);
-        }
-        return;
-    }
     if (m_state.phase() != Phase::recording)
         return;
     stopLevelUpdates();
@@ -249,6 +253,17 @@ void RecordingControl::recordingFailed(const AudioFailure& failure)
     m_status.fail(failure.description());
 }
 
+void RecordingControl::microphoneLost()
+{
+    if (m_state.phase() != Phase::recording)
+        return;
+    m_state.setMicrophoneLost(true);
+    if (!m_state.config().notificationsOff)
+        m_desktop.notify(L10n::tr("The microphone was disconnected"),
+                         L10n::tr("The recording ended there. What was said before it is transcribed."));
+    finishRecording();
+}
+
 void RecordingControl::shutDown()
 {
     stopLevelUpdates();
@@ -264,11 +279,14 @@ void RecordingControl::shutDown()
         m_hotkey.setExternalRecording(false);
         auto handedOver = std::make_shared<bool>(false);
         m_recorder.stop(keepCancelled(handedOver));
-        QTimer tick; // wakes the wait below so that its deadline is seen
-        tick.start(50);
+        // Only posted events run meanwhile, never the window system's: with
+        // the display gone, Qt would end the process on reading it.
         const QDeadlineTimer deadline(shutDownWaitMs);
-        while (!*handedOver && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        while (!*handedOver && !deadline.hasExpired()) {
+            QCoreApplication::sendPostedEvents();
+            if (!*handedOver)
+                QThread::msleep(5);
+        }
         if (!*handedOver)
             Log::write(QStringLiteral("quit while recording; the recording did not end in time"));
     } else {

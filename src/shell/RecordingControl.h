@@ -46,10 +46,12 @@ public:
     void toggleRecording(const Target& target);
     void startRecording(const QString& source, const Target& target);
     void finishRecording();
-    // Cancels a recording; while a transcript is awaited, stops waiting and
-    // keeps the recording in History for Retry.
+    // Cancels a recording; nothing else (a transcript on its way goes on).
     void cancelRecording();
     void recordingFailed(const AudioFailure& failure);
+    // The microphone went away mid-recording: the recording ends there and
+    // what it heard is transcribed; the pill and a notification say why.
+    void microphoneLost();
     void resumeMedia();
     // Quitting: media paused for a recording plays again, a running
     // recording is kept as a cancelled one is, the microphone test stops.

@@ -356,19 +356,6 @@ void TranscriptionPipeline::failed(quint64 jobId, const GeminiError& error)
     removeFiles(job.finished(job.kept(), true, entry.audioFile));
 }
 
-bool TranscriptionPipeline::abandon()
-{
-    if (m_jobs.empty())
-        return false;
-    std::map<quint64, Job> jobs;
-    jobs.swap(m_jobs);
-    for (const auto& [id, job] : jobs) {
-        Log::write(QStringLiteral("stopped waiting for the transcript; the recording is kept in History"));
-        keepUntranscribed(job, job.kept(), L10n::tr("Stopped before the transcript arrived."));
-    }
-    return true;
-}
-
 void TranscriptionPipeline::shutDown()
 {
     // Quitting never loses what was said: a recording still being processed

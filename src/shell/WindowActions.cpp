@@ -5,6 +5,7 @@
 #include "core/L10n.h"
 #include "engine/GeminiClient.h"
 #include "engine/MicLevelMeter.h"
+#include "shell/DictationStatus.h"
 #include "shell/TranscriptionPipeline.h"
 
 #include <QDir>
@@ -15,11 +16,12 @@
 #include <algorithm>
 
 WindowActions::WindowActions(AppState& state, MicLevelMeter& micMeter, TranscriptionPipeline& pipeline,
-                             QObject* parent)
+                             DictationStatus& status, QObject* parent)
     : QObject(parent)
     , m_state(state)
     , m_micMeter(micMeter)
     , m_pipeline(pipeline)
+    , m_status(status)
 {
 }
 
@@ -66,6 +68,7 @@ void WindowActions::retried(const HistoryEntry& entry, const Config& config, con
             updated.audioFile.reset();
         }
         m_state.updateHistory([&](History& history) { history.update(updated); });
+        m_status.clearFailure();
         m_state.showToast(L10n::tr("Transcribed"),
                           Format::words(History::wordCount(text))
                               + QStringLiteral(" \u00B7 ") + AppGlyph::name(updated),

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QUuid>
 
+class DictationStatus;
 class MicLevelMeter;
 class TranscriptionPipeline;
 
@@ -19,7 +20,7 @@ class WindowActions final : public QObject
 
 public:
     WindowActions(AppState& state, MicLevelMeter& micMeter, TranscriptionPipeline& pipeline,
-                  QObject* parent = nullptr);
+                  DictationStatus& status, QObject* parent = nullptr);
 
     void retry(const QUuid& id);
     void checkKey();
@@ -36,4 +37,5 @@ private:
     AppState& m_state;
     MicLevelMeter& m_micMeter;
     TranscriptionPipeline& m_pipeline;
+    DictationStatus& m_status;
 };

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void refusedM4aIsResentAsWav();
     void serviceErrorKeepsTheAudio();
     void escapeAfterASecondKeepsADiscardedEntry();
+    void escapeWhileWorkingLeavesTheTranscript();
     void tooShortRecordingIsDropped();
     // Last: it ends the application with kill -9 and starts it again.
     void pendingRecordingOutlivesAnotherInstanceAndACrash();
@@ -347,6 +348,27 @@ void TestDictationEndToEnd::escapeAfterASecondKeepsADiscardedEntry()
     QVERIFY(log().contains(QStringLiteral("recording cancelled")));
     QVERIFY(m_gemini.requests(QStringLiteral("POST")).isEmpty());
     QVERIFY(m_window.text().isEmpty());
+}
+
+void TestDictationEndToEnd::escapeWhileWorkingLeavesTheTranscript()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(pillIdle(), 15000);
+    const int before = int(history().size());
+    // The answer comes well after the keys below.
+    m_gemini.enqueue(FakeGemini::Reply::text(transcript).delayed(5000).on(QStringLiteral("POST")));
+    dictate(1500);
+    QTRY_COMPARE_WITH_TIMEOUT(m_gemini.requests(QStringLiteral("POST")).size(), 1, 20000);
+    // Escape and Shift+Escape typed into the focused window, as an editor's
+    // user does in the second after speaking.
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Escape")}));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("shift+Escape")}));
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_window.text(), expanded, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(history().size(), before + 1, 5000);
+    const QJsonObject entry = history().first().toObject();
+    QCOMPARE(entry.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+    QCOMPARE(entry.value(QStringLiteral("text")).toString(), expanded);
+    QCOMPARE(m_gemini.requests(QStringLiteral("POST")).size(), 1);
 }
 
 void TestDictationEndToEnd::tooShortRecordingIsDropped()

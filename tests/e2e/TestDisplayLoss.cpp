@@ -4,6 +4,11 @@
 // the pill dragged to a new place. The application is held still (SIGSTOP)
 // from the moment the server shows the pill there until the server is gone,
 // so its save delay cannot run out in between, however loaded the machine.
+// A recording running then is kept as a quit keeps it.
+#include "AppLog.h"
+#include "AppProcess.h"
+#include "TestMicrophone.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -24,9 +29,26 @@ class TestDisplayLoss final : public QObject
 
 private Q_SLOTS:
     void endsCleanlyWhenTheServerGoesAway();
+    void recordingIsKeptWhenTheServerGoesAway();
 };
 
 namespace {
+
+// A server of the test's own, so that the shared test display stays; its
+// display name, empty when it did not start.
+QString startServer(QProcess& server)
+{
+    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                         QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                         QStringLiteral("tcp"), QStringLiteral("+extension"),
+                                         QStringLiteral("XInputExtension")});
+    if (!server.waitForStarted())
+        return {};
+    QDeadlineTimer deadline(10000);
+    while (!server.canReadLine() && !deadline.hasExpired())
+        server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+    return server.canReadLine() ? QStringLiteral(":") + QString::fromLatin1(server.readLine().trimmed()) : QString();
+}
 
 QString xdotool(const QString& display, const QStringList& arguments)
 {
@@ -111,14 +133,9 @@ bool dragAndWait(Display* x, Window window, const QRect& frame, QPoint by)
 
 void TestDisplayLoss::endsCleanlyWhenTheServerGoesAway()
 {
-    // A server of its own, so that the shared test display stays.
     QProcess server;
-    server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                         QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                                         QStringLiteral("tcp")});
-    QVERIFY(server.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 10000);
-    const QString display = QStringLiteral(":") + QString::fromLatin1(server.readLine().trimmed());
+    const QString display = startServer(server);
+    QVERIFY2(!display.isEmpty(), "Xvfb did not start");
 
     QTemporaryDir data;
     const QByteArray history = R"({"entries":[{"id":"6f1c0d52-3d7e-4c7e-9a53-3b0f3d1f2a10","text":"Kept words",)"
@@ -199,6 +216,61 @@ void TestDisplayLoss::endsCleanlyWhenTheServerGoesAway()
     QCOMPARE(saved.value(QStringLiteral("hudX")).toDouble(), hudX);
     QCOMPARE(saved.value(QStringLiteral("hudY")).toDouble(), hudY);
     QCOMPARE(saved.value(QStringLiteral("apiKey")).toString(), QStringLiteral("test-key"));
+}
+
+void TestDisplayLoss::recordingIsKeptWhenTheServerGoesAway()
+{
+    for (const char* name : {"DISPLAY", "PULSE_SERVER", "KESTO_TEST_MIC_FIFO"})
+        QVERIFY2(qEnvironmentVariableIsSet(name),
+                 qPrintable(QStringLiteral("%1 is not set: start scripts/test-env").arg(QLatin1String(name))));
+    TestMicrophone mic;
+    mic.start();
+    QProcess server;
+    const QString display = startServer(server);
+    QVERIFY2(!display.isEmpty(), "Xvfb did not start");
+
+    QTemporaryDir data;
+    QFile settings(data.filePath(QStringLiteral("config.json")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write(R"({"onboardingDone": true, "apiKey": "test-key", "hotkeyMode": "toggle", "sounds": true})");
+    settings.close();
+    QProcessEnvironment env = AppProcess::environment(data.path(), QStringLiteral("http://127.0.0.1:9"));
+    env.insert(QStringLiteral("DISPLAY"), display);
+    QProcess app;
+    QVERIFY(AppProcess::start(app, env));
+    QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral("ready"), 20000), qPrintable(AppLog::read(data.path())));
+
+    // A tap of the talk key on that display starts a recording.
+    xdotool(display, {QStringLiteral("key"), QStringLiteral("ctrl+super")});
+    QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral("recording started"), 10000),
+             qPrintable(AppLog::read(data.path())));
+    mic.say(TestMicrophone::speech(3));
+    QTest::qWait(2000); // longer than a recording a quit would drop
+
+    server.kill();
+    server.waitForFinished();
+    QVERIFY(app.waitForFinished(20000));
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 1);
+    const QString log = AppLog::read(data.path());
+    QVERIFY2(log.contains(QStringLiteral("the X display went away")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("quit while recording; the recording is kept in History")), qPrintable(log));
+
+    // The next start, on the shared display, has it with its audio.
+    QVERIFY(QFile::remove(data.filePath(QStringLiteral("kesto.log"))));
+    QProcess next;
+    QVERIFY(AppProcess::start(next, AppProcess::environment(data.path(), QStringLiteral("http://127.0.0.1:9"))));
+    QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral("ready"), 20000), qPrintable(AppLog::read(data.path())));
+    QFile history(data.filePath(QStringLiteral("history.json")));
+    QVERIFY(history.open(QIODevice::ReadOnly));
+    const QJsonArray entries = QJsonDocument::fromJson(history.readAll()).object().value(QStringLiteral("entries")).toArray();
+    QCOMPARE(entries.size(), 1);
+    const QJsonObject entry = entries.first().toObject();
+    QVERIFY(entry.value(QStringLiteral("duration")).toDouble() >= 1.0);
+    const QFileInfo audio(data.filePath(QStringLiteral("audio/") + entry.value(QStringLiteral("audioFile")).toString()));
+    QVERIFY2(audio.isFile() && audio.size() > 16000, qPrintable(audio.filePath()));
+    QVERIFY2(AppProcess::stop(next), qPrintable(AppProcess::ending(next)));
+    mic.stop();
 }
 
 QTEST_GUILESS_MAIN(TestDisplayLoss)

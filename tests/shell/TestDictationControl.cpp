@@ -80,7 +80,7 @@ void TestDictationControl::togglesFollowThePhase()
     rig.feed(0.2);
     rig.controller->toggleRecording(Target::frontApp());
     QCOMPARE(rig.state.phase(), Phase::working);
-    QVERIFY(rig.hotkey.externalRecording()); // Escape still reaches the wait
+    QVERIFY(!rig.hotkey.externalRecording()); // Escape cancels a recording only
     QCOMPARE(rig.state.recordingStarted(), std::nullopt);
 
     // Nothing starts while working, not even by a toggle.

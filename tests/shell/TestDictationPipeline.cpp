@@ -35,8 +35,6 @@ private Q_SLOTS:
     void quittingWhileWorkingKeepsTheRecording();
     void stalledServiceEndsInTime_data();
     void stalledServiceEndsInTime();
-    void escapeStopsTheWait_data();
-    void escapeStopsTheWait();
     void newNoteIsFiledInOneRequest();
     void speechOnlyModelFilesOnATextModel();
     void speechOnlyModelWithoutTextModelFillsTheNote();
@@ -431,42 +429,6 @@ void TestDictationPipeline::stalledServiceEndsInTime()
     QVERIFY(entry.audioFile);
     QCOMPARE(rig.keptAudio(), QStringList{*entry.audioFile});
     QVERIFY(!rig.hotkey.externalRecording());
-}
-
-void TestDictationPipeline::escapeStopsTheWait_data()
-{
-    stalledServiceEndsInTime_data();
-}
-
-void TestDictationPipeline::escapeStopsTheWait()
-{
-    QFETCH(FakeGemini::Reply, reply);
-    DictationRig& rig = *m_rig;
-    m_gemini->enqueue(reply);
-    rig.record(1.0);
-    rig.controller->finishRecording();
-    QTRY_COMPARE(m_gemini->requests("POST").size(), 1);
-    // Escape reaches the controller while it waits.
-    QVERIFY(rig.hotkey.externalRecording());
-    rig.controller->cancelRecording();
-
-    QCOMPARE(rig.state.phase(), Phase::idle);
-    QVERIFY(!rig.hotkey.externalRecording());
-    QCOMPARE(rig.state.history().entries.size(), 1);
-    const HistoryEntry entry = rig.state.history().entries.first();
-    QCOMPARE(entry.status, HistoryEntry::Status::failed);
-    QCOMPARE(entry.error, std::optional<QString>("Stopped before the transcript arrived."));
-    QVERIFY(entry.audioFile);
-    QCOMPARE(rig.keptAudio(), QStringList{*entry.audioFile});
-    QCOMPARE(rig.tempFiles(), QStringList());
-    QCOMPARE(rig.sounds.played, (QStringList{"Tink", "Pop", "Funk"}));
-    QVERIFY(rig.desktop.notifications.isEmpty());
-    QVERIFY(rig.log().contains("stopped waiting for the transcript; the recording is kept in History"));
-    // Nothing more comes of the abandoned request.
-    rig.clock.advance(180000);
-    QTest::qWait(50);
-    QCOMPARE(rig.state.history().entries.size(), 1);
-    QCOMPARE(rig.state.phase(), Phase::idle);
 }
 
 void TestDictationPipeline::newNoteIsFiledInOneRequest()

@@ -44,8 +44,8 @@ private:
     AppDelegate& start();
     // A dictation of seconds of tone, through the fake service, until done.
     void dictate(double seconds);
-    // A dictation whose transcript never comes, and the user stops waiting.
-    void dictateAndStopWaiting(double seconds);
+    // A dictation whose transcript never comes, and a quit while waiting.
+    void dictateAndQuitWhileWaiting(double seconds);
     // The store files as they are now.
     QMap<QString, QByteArray> snapshot() const;
 
@@ -147,7 +147,7 @@ void TestFullDisk::dictate(double seconds)
     QCOMPARE(busDesktop.inserted.size(), 1);
 }
 
-void TestFullDisk::dictateAndStopWaiting(double seconds)
+void TestFullDisk::dictateAndQuitWhileWaiting(double seconds)
 {
     m_gemini->enqueue(FakeGemini::Reply::silence().on("POST"));
     m_app->dictation().startRecording(QStringLiteral("mac"), Target::frontApp());
@@ -156,8 +156,7 @@ void TestFullDisk::dictateAndStopWaiting(double seconds)
     stream->feed(FakeAudio::sine(stream->format(), qint64(seconds * stream->format().sampleRate()), 440, 0.3));
     m_app->dictation().finishRecording();
     QTRY_COMPARE_WITH_TIMEOUT(m_gemini->requests("POST").size(), 1, 20000);
-    m_app->dictation().cancelRecording();
-    QCOMPARE(m_app->state().phase(), Phase::idle);
+    m_app->shutdown();
     QVERIFY(busDesktop.inserted.isEmpty());
 }
 
@@ -327,15 +326,15 @@ void TestFullDisk::failedSaveShowsInThePillAndANotification()
 
 void TestFullDisk::unkeptRecordingStaysLinkedAfterTheNextStart_data()
 {
-    QTest::addColumn<bool>("stopWaiting");
+    QTest::addColumn<bool>("quitWhileWaiting");
     QTest::addColumn<QString>("text");
     QTest::newRow("transcribed") << false << QStringLiteral("Meet at nine");
-    QTest::newRow("the user stopped waiting") << true << QString();
+    QTest::newRow("quit while waiting") << true << QString();
 }
 
 void TestFullDisk::unkeptRecordingStaysLinkedAfterTheNextStart()
 {
-    QFETCH(bool, stopWaiting);
+    QFETCH(bool, quitWhileWaiting);
     QFETCH(QString, text);
     AppState& state = start().state();
     state.updateConfig([](Config& c) {
@@ -349,8 +348,8 @@ void TestFullDisk::unkeptRecordingStaysLinkedAfterTheNextStart()
     QVERIFY(m_disk->fill());
     QVERIFY(QFile::remove(m_data->filePath(QStringLiteral("reserve"))));
 
-    if (stopWaiting)
-        dictateAndStopWaiting(6);
+    if (quitWhileWaiting)
+        dictateAndQuitWhileWaiting(6);
     else
         dictate(6);
 

@@ -55,6 +55,14 @@ void FakeInputStream::interrupt()
         onInterrupted();
 }
 
+void FakeInputStream::lose()
+{
+    m_running = false;
+    m_onBuffer = nullptr;
+    if (onLost)
+        onLost();
+}
+
 FakeAudioBackend::FakeAudioBackend(QObject* parent)
     : AudioBackend(parent)
     , m_preferred(FakeAudio::format(48000, 1, QAudioFormat::Float))

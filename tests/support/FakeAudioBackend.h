@@ -28,6 +28,9 @@ public:
     void feed(const QAudioBuffer& buffer);
     // The device stops delivering on its own.
     void interrupt();
+    // The device goes away; the server would carry the stream on from
+    // elsewhere, but nothing more reaches the recording.
+    void lose();
 
 private:
     FakeAudioBackend* m_backend;

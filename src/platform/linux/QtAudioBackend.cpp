@@ -6,6 +6,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -30,9 +32,10 @@ QList<QAudioDevice> microphones()
 class CaptureWorker final : public QObject
 {
 public:
-    CaptureWorker(QAudioDevice device, QAudioFormat format)
+    CaptureWorker(QAudioDevice device, QAudioFormat format, std::shared_ptr<std::atomic<bool>> lost)
         : m_device(std::move(device))
         , m_format(std::move(format))
+        , m_lost(std::move(lost))
     {
     }
 
@@ -90,7 +93,8 @@ private:
             return;
         const QByteArray bytes = m_io->readAll();
         const int frameBytes = m_format.bytesPerFrame();
-        if (bytes.isEmpty() || frameBytes <= 0)
+        // What the server sends once the device is gone comes from elsewhere.
+        if (bytes.isEmpty() || frameBytes <= 0 || *m_lost)
             return;
         m_onBuffer(QAudioBuffer(bytes.left(bytes.size() - bytes.size() % frameBytes), m_format));
     }
@@ -114,6 +118,7 @@ private:
 
     QAudioDevice m_device;
     QAudioFormat m_format;
+    std::shared_ptr<std::atomic<bool>> m_lost;
     QAudioSource* m_source = nullptr;
     QIODevice* m_io = nullptr;
     AudioInputStream::BufferHandler m_onBuffer;
@@ -123,9 +128,12 @@ private:
 class QtInputStream final : public AudioInputStream
 {
 public:
-    QtInputStream(QThread* thread, QAudioDevice device, QAudioFormat format)
+    QtInputStream(QThread* thread, PulseSourceWatch& sourceWatch, const QAudioDevice& device, QAudioFormat format)
         : m_format(format)
-        , m_worker(new CaptureWorker(std::move(device), format))
+        , m_sourceWatch(sourceWatch)
+        , m_source(QString::fromUtf8(device.id()))
+        , m_lost(std::make_shared<std::atomic<bool>>(false))
+        , m_worker(new CaptureWorker(device, format, m_lost))
         , m_context(new QObject)
     {
         m_worker->moveToThread(thread);
@@ -133,6 +141,7 @@ public:
 
     ~QtInputStream() override
     {
+        unwatch();
         CaptureWorker* worker = m_worker;
         if (worker->thread()->isRunning()) {
             QMetaObject::invokeMethod(
@@ -156,17 +165,29 @@ public:
                     onInterrupted();
             }, Qt::QueuedConnection);
         };
+        unwatch();
+        *m_lost = false;
         QMetaObject::invokeMethod(
             m_worker,
             [&] { started = m_worker->start(std::move(onBuffer), failed, &why); },
             Qt::BlockingQueuedConnection);
         if (!started && error)
             *error = why;
+        if (started) {
+            m_watch = m_sourceWatch.watch(m_source, [lost = m_lost, context, this] {
+                *lost = true;
+                QMetaObject::invokeMethod(qApp, [context, this] {
+                    if (context && onLost)
+                        onLost();
+                }, Qt::QueuedConnection);
+            });
+        }
         return started;
     }
 
     void stop(std::function<void()> stopped) override
     {
+        unwatch();
         CaptureWorker* worker = m_worker;
         // Runs before any later start or the destructor's clean-up: the
         // worker thread takes its jobs in order.
@@ -180,10 +201,20 @@ public:
             Qt::QueuedConnection);
     }
 
-    bool isRunning() const override { return m_worker->m_running; }
+    bool isRunning() const override { return m_worker->m_running && !*m_lost; }
 
 private:
+    void unwatch()
+    {
+        if (m_watch)
+            m_sourceWatch.unwatch(*std::exchange(m_watch, std::nullopt));
+    }
+
     QAudioFormat m_format;
+    PulseSourceWatch& m_sourceWatch;
+    QString m_source; // the server's name of the device
+    std::optional<quint64> m_watch;
+    std::shared_ptr<std::atomic<bool>> m_lost; // set on the watch's thread, read on the audio thread
     CaptureWorker* m_worker;
     QObject* m_context;
 };
@@ -251,7 +282,7 @@ std::unique_ptr<AudioInputStream> QtAudioBackend::openInput(const QString& id, c
             *error = QStringLiteral("There is no microphone with the id \"%1\".").arg(id);
         return nullptr;
     }
-    return std::make_unique<QtInputStream>(&m_thread, found, format);
+    return std::make_unique<QtInputStream>(&m_thread, m_sourceWatch, found, format);
 }
 
 void QtAudioBackend::probeCapture(std::function<void(bool)> answer)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AudioBackend.h"
+#include "platform/linux/PulseSourceWatch.h"
 
 #include <QMediaDevices>
 #include <QThread>
@@ -28,4 +29,5 @@ private:
 
     QMediaDevices* m_devices;
     QThread m_thread;
+    PulseSourceWatch m_sourceWatch;
 };

@@ -38,14 +38,34 @@ bool qtConnectionBroken()
     return x11 && x11->connection() && xcb_connection_has_error(x11->connection());
 }
 
-// Qt ends the process with exit(1) when its own connection breaks; this
+QtMessageHandler previousHandler = nullptr;
+
+bool onMainThread()
+{
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+// Qt says this just before it ends the process with exit(1) on a broken
+// connection. By then what Qt made after watch() (the sound server's client
+// among it) would already be gone, so the handler runs here instead, while
+// everything still stands.
+void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (previousHandler)
+        previousHandler(type, context, message);
+    if (type == QtWarningMsg && !handled && message.startsWith(QLatin1String("The X11 connection broke"))
+        && onMainThread())
+        end();
+}
+
+// Should Qt end the process some other way on a broken connection, this
 // runs then, before the destructors of everything made before watch().
 void atExit()
 {
     if (handled || !(X11Display::connectionLost() || qtConnectionBroken()))
         return;
     // Only the main thread may save; elsewhere nothing more is run.
-    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+    if (!onMainThread())
         std::_Exit(1);
     end();
 }
@@ -59,6 +79,7 @@ void watch(std::function<void()> lost)
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     handler() = std::move(lost);
+    previousHandler = qInstallMessageHandler(messageHandler);
     std::atexit(atExit);
     // Qt's own Xlib connection would otherwise end the process from
     // whichever thread meets the broken connection first.

@@ -1,0 +1,7 @@
+# The built application's microphone taken away mid-recording, on a sound
+# server and a session bus of the test's own.
+if(TARGET kesto-viruz AND EXISTS ${PROJECT_SOURCE_DIR}/tests/support/FakeGemini.h)
+  kesto_add_test(TestMicrophoneLoss SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestMicrophoneLoss.cpp
+    LINK Qt6::DBus LABELS x11 TIMEOUT 180 ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>")
+  add_dependencies(TestMicrophoneLoss kesto-viruz)
+endif()
