@@ -1716,8 +1716,20 @@
         <translation>Изменения не сохраняются</translation>
     </message>
     <message>
-        <source>%1 could not be written: %2</source>
-        <translation>Не удалось записать %1: %2</translation>
+        <source>History could not be saved: %1</source>
+        <translation>Не удалось сохранить историю: %1</translation>
+    </message>
+    <message>
+        <source>A note could not be saved: %1</source>
+        <translation>Не удалось сохранить заметку: %1</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved: %1</source>
+        <translation>Не удалось сохранить настройки: %1</translation>
+    </message>
+    <message>
+        <source>A recording could not be saved: %1</source>
+        <translation>Не удалось сохранить запись: %1</translation>
     </message>
     <message>
         <source>%1 could not be read and was left as it is; changes to it are not saved.</source>
@@ -1776,8 +1788,12 @@
         </translation>
     </message>
     <message>
-        <source>The API key, words and snippets it held were taken back from it.</source>
-        <translation>Ключ API, слова и шаблоны из него восстановлены.</translation>
+        <source>Every setting it held was taken back from it.</source>
+        <translation>Все настройки из него восстановлены.</translation>
+    </message>
+    <message>
+        <source>The settings it still held were taken back from it; these could not be read and are back to their defaults: %1.</source>
+        <translation>Настройки, которые ещё удалось прочитать, восстановлены; эти прочитать не удалось, и им возвращены значения по умолчанию: %1.</translation>
     </message>
     <message>
         <source>The last dictation is still being transcribed</source>

@@ -1710,8 +1710,20 @@
         <translation>Oʻzgarishlar saqlanmayapti</translation>
     </message>
     <message>
-        <source>%1 could not be written: %2</source>
-        <translation>%1 faylini yozib boʻlmadi: %2</translation>
+        <source>History could not be saved: %1</source>
+        <translation>Tarixni saqlab boʻlmadi: %1</translation>
+    </message>
+    <message>
+        <source>A note could not be saved: %1</source>
+        <translation>Qaydni saqlab boʻlmadi: %1</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved: %1</source>
+        <translation>Sozlamalarni saqlab boʻlmadi: %1</translation>
+    </message>
+    <message>
+        <source>A recording could not be saved: %1</source>
+        <translation>Yozuvni saqlab boʻlmadi: %1</translation>
     </message>
     <message>
         <source>%1 could not be read and was left as it is; changes to it are not saved.</source>
@@ -1769,8 +1781,12 @@
         </translation>
     </message>
     <message>
-        <source>The API key, words and snippets it held were taken back from it.</source>
-        <translation>Undagi API kaliti, soʻzlar va shablonlar qayta tiklandi.</translation>
+        <source>Every setting it held was taken back from it.</source>
+        <translation>Undagi barcha sozlamalar qayta tiklandi.</translation>
+    </message>
+    <message>
+        <source>The settings it still held were taken back from it; these could not be read and are back to their defaults: %1.</source>
+        <translation>Undan oʻqish mumkin boʻlgan sozlamalar qayta tiklandi; bular oʻqilmadi va standart qiymatlariga qaytarildi: %1.</translation>
     </message>
     <message>
         <source>The last dictation is still being transcribed</source>

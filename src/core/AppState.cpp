@@ -3,9 +3,11 @@
 #include "core/FileError.h"
 #include "core/L10n.h"
 #include "core/LoginItem.h"
+#include "core/RecordingsFolder.h"
 #include "platform/Clock.h"
 
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -77,16 +79,73 @@ AppState::AppState(Clock& clock, QObject* parent)
     , m_launchAtLogin(LoginItem::isEnabled())
     , m_userName(fullUserName())
 {
-    // Once per run of failures of a file: the next change tries it again.
+    // Once per run of failures of a file, and once when it is written again.
     m_previousFailureHandler = StoreFile::setFailureHandler([this](const QString& path, const QString& error) {
-        QMetaObject::invokeMethod(this, [this, path, error] {
-            const QString title = L10n::tr("Changes are not being saved");
-            const QString why = FileError::describe(FileError::codeOf(error), error);
-            const QString detail = L10n::tr("%1 could not be written: %2").arg(QFileInfo(path).fileName(), why);
-            showToast(title, detail, ToastTone::danger);
-            Q_EMIT saveFailed(title, detail);
-        });
+        QMetaObject::invokeMethod(this, [this, path, error] { noteSaveResult(path, error); },
+                                  QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
     });
+}
+
+void AppState::noteSaveResult(const QString& path, const QString& error)
+{
+    const QString key = QFileInfo(path).absoluteFilePath();
+    if (error.isEmpty()) {
+        if (m_unsaved.remove(key) && m_unsaved.isEmpty())
+            Q_EMIT savesCaughtUp();
+        return;
+    }
+    m_unsaved.insert(key, error);
+    const QString title = L10n::tr("Changes are not being saved");
+    const QString why = FileError::describe(FileError::codeOf(error), error);
+    QString detail;
+    if (key == QFileInfo(History::filePath()).absoluteFilePath())
+        detail = L10n::tr("History could not be saved: %1").arg(why);
+    else if (key == QFileInfo(NotesStore::filePath()).absoluteFilePath())
+        detail = L10n::tr("A note could not be saved: %1").arg(why);
+    else if (key == QFileInfo(Config::filePath()).absoluteFilePath())
+        detail = L10n::tr("The settings could not be saved: %1").arg(why);
+    else
+        detail = L10n::tr("A recording could not be saved: %1").arg(why);
+    showToast(title, detail, ToastTone::danger);
+    Q_EMIT saveFailed(title, detail);
+}
+
+bool AppState::saveUnsaved()
+{
+    const QStringList paths = m_unsaved.keys();
+    for (const QString& path : paths) {
+        if (path == QFileInfo(History::filePath()).absoluteFilePath()) {
+            m_history.save();
+        } else if (path == QFileInfo(NotesStore::filePath()).absoluteFilePath()) {
+            m_notes.save();
+        } else if (path == QFileInfo(Config::filePath()).absoluteFilePath()) {
+            m_config.save();
+        } else {
+            // A recording: written again by moving it, which the shell does.
+            const bool waiting = std::any_of(m_history.entries.cbegin(), m_history.entries.cend(),
+                                             [](const HistoryEntry& entry) {
+                                                 return entry.audioFile
+                                                        && !RecordingsFolder::locate(*entry.audioFile).isEmpty();
+                                             });
+            if (!waiting)
+                noteSaveResult(path, QString());
+        }
+    }
+    return m_unsaved.isEmpty();
+}
+
+bool AppState::historyUnsaved() const
+{
+    return m_unsaved.contains(QFileInfo(History::filePath()).absoluteFilePath());
+}
+
+QStringList AppState::unsavedReport() const
+{
+    QStringList report;
+    for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it)
+        report << QFileInfo(it.key()).fileName() + QStringLiteral(": ") + it.value();
+    report.sort();
+    return report;
 }
 
 AppState::~AppState()

@@ -9,6 +9,7 @@
 #include "core/StoreFile.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
@@ -139,6 +140,16 @@ public:
     AppActions& actions() { return m_actions; }
     void setActions(AppActions actions);
 
+    // Files whose last write failed, so that what they hold is only in
+    // memory: the settings, History, notes, or a recording to keep.
+    bool hasUnsaved() const { return !m_unsaved.isEmpty(); }
+    bool historyUnsaved() const;
+    // Writes each of them again; a recording's is given up once no History
+    // entry waits for its audio any more. True when nothing is left unsaved.
+    bool saveUnsaved();
+    // What is still unsaved, for a log line ("history.json: No space left on device").
+    QStringList unsavedReport() const;
+
     // The application is about to quit: views store what they still hold.
     void announceQuit();
     QString userName() const { return m_userName; }
@@ -160,6 +171,8 @@ Q_SIGNALS:
     // A store file could not be written (once per run of failures of a
     // file); the toast says it too, but only in the main window.
     void saveFailed(const QString& title, const QString& detail);
+    // Every file that failed has been written since.
+    void savesCaughtUp();
     void keyStatusChanged();  // key status and models
     void micTestLevelChanged();
     void launchAtLoginChanged();
@@ -167,6 +180,8 @@ Q_SIGNALS:
     void quitting();
 
 private:
+    void noteSaveResult(const QString& path, const QString& error);
+
     Clock& m_clock;
     Phase m_phase = Phase::idle;
     DictationStage m_processingStage = DictationStage::preparing;
@@ -203,4 +218,5 @@ private:
     AppActions m_actions;
     QString m_userName;
     StoreFile::FailureHandler m_previousFailureHandler;
+    QHash<QString, QString> m_unsaved; // path -> last error
 };

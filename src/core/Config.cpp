@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <unistd.h>
 
 namespace {
 
@@ -254,15 +255,19 @@ QString Config::audioDirectory()
 
 QString Config::recordingsDirectory()
 {
-    // Private to the user and never shared by two data folders: another
-    // instance's pending recordings are not this one's to clean.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) {
-        const QByteArray data = QFile::encodeName(QFileInfo(directory()).absoluteFilePath());
-        const QByteArray id = QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().left(16);
-        return QDir(runtime).filePath(QStringLiteral("kesto-viruz/recordings-") + QString::fromLatin1(id));
-    }
     return QDir(directory()).filePath(QStringLiteral("recordings"));
+}
+
+QString Config::fallbackRecordingsDirectory()
+{
+    // Private to the user and never shared by two data folders: another
+    // instance's waiting recordings are not this one's to touch.
+    const QByteArray data = QFile::encodeName(DataFolder::realPath(directory()));
+    const QString id = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().left(16));
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+        return QDir(runtime).filePath(QStringLiteral("kesto-viruz/recordings-") + id);
+    return QDir::temp().filePath(QStringLiteral("kesto-viruz-%1/recordings-%2").arg(::getuid()).arg(id));
 }
 
 QString Config::resolvedApiKey() const
@@ -414,6 +419,91 @@ bool Config::save(const QString& path) const
     return true;
 }
 
+namespace {
+
+// The keys of the record, in declaration order, and two of an older format.
+const QStringList& recordKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("apiKey"), QStringLiteral("model"), QStringLiteral("removeFillers"),
+        QStringLiteral("punctuation"), QStringLiteral("resolveCorrections"), QStringLiteral("languageCodes"),
+        QStringLiteral("vocabulary"), QStringLiteral("snippets"), QStringLiteral("prompt"),
+        QStringLiteral("thinkingLevel"), QStringLiteral("insertMethod"), QStringLiteral("newlineMode"),
+        QStringLiteral("hotkey"), QStringLiteral("hotkeyMode"), QStringLiteral("holdThresholdMs"),
+        QStringLiteral("minRecordingMs"), QStringLiteral("hudVisible"), QStringLiteral("hudX"), QStringLiteral("hudY"),
+        QStringLiteral("inputDeviceID"), QStringLiteral("trimSilence"), QStringLiteral("keepSilenceSeconds"),
+        QStringLiteral("noiseReduction"), QStringLiteral("phoneServerEnabled"), QStringLiteral("phonePort"),
+        QStringLiteral("phonePlainPort"), QStringLiteral("phonePlainEnabled"), QStringLiteral("phoneToken"),
+        QStringLiteral("phoneInserts"), QStringLiteral("theme"), QStringLiteral("sounds"), QStringLiteral("pauseMedia"),
+        QStringLiteral("notificationsOff"), QStringLiteral("historyDays"), QStringLiteral("keepAudio"),
+        QStringLiteral("onboardingDone"), QStringLiteral("defaultsVersion")};
+    return keys;
+}
+
+const QStringList legacyKeys = {QStringLiteral("transcriptionMode"), QStringLiteral("customVocabulary")};
+
+// Where the value of a member "key": starts, or -1. Only a key that begins a
+// line or follows the start of an object or a comma counts, not one quoted
+// inside a text.
+qsizetype valueStart(const QString& text, const QString& key)
+{
+    const QRegularExpression member(QStringLiteral("(?:[{,]|^)\\s*\"") + QRegularExpression::escape(key)
+                                        + QStringLiteral("\"\\s*:\\s*"),
+                                    QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = member.match(text);
+    return match.hasMatch() ? match.capturedEnd() : -1;
+}
+
+// The JSON value at from, where it still parses on its own: a scalar, a text,
+// or an array or object whose brackets close.
+std::optional<QJsonValue> valueAt(const QString& text, qsizetype from)
+{
+    qsizetype end = from;
+    int depth = 0;
+    bool inText = false;
+    for (; end < text.size(); ++end) {
+        const QChar c = text.at(end);
+        if (inText) {
+            if (c == QLatin1Char('\\'))
+                ++end;
+            else if (c == QLatin1Char('"'))
+                inText = false;
+            if (!inText && depth == 0) {
+                ++end;
+                break;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            inText = true;
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char(']') || c == QLatin1Char('}')) {
+            if (--depth <= 0) {
+                end += depth == 0 ? 1 : 0;
+                break;
+            }
+        } else if (depth == 0 && (c == QLatin1Char(',') || c == QLatin1Char('\n'))) {
+            break;
+        }
+    }
+    const QString literal = text.mid(from, end - from).trimmed();
+    if (literal.isEmpty())
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson((QLatin1Char('[') + literal + QLatin1Char(']')).toUtf8());
+    if (!document.isArray() || document.array().size() != 1)
+        return std::nullopt;
+    return document.array().at(0);
+}
+
+std::optional<SalvagedConfig>& lastSalvaged()
+{
+    static std::optional<SalvagedConfig> salvaged;
+    return salvaged;
+}
+
+} // namespace
+
 Config Config::load(const QString& path)
 {
     QByteArray bytes;
@@ -429,34 +519,42 @@ Config Config::load(const QString& path)
     if (const auto decoded = decode(bytes))
         return *decoded;
     const bool setApart = setAside(path);
-    // Once the damaged file is kept aside, what it still holds of value is
+    // Once the damaged file is kept aside, every setting it still holds is
     // taken back rather than starting from nothing.
-    const Config fresh = setApart ? salvage(bytes) : Config();
-    if (fresh != Config())
-        Log::write(QStringLiteral("took back from the damaged settings: key=%1 words=%2 snippets=%3")
-                       .arg(fresh.apiKey.isEmpty() ? QStringLiteral("no") : QStringLiteral("yes"))
-                       .arg(fresh.vocabulary.size())
-                       .arg(fresh.snippets.size()));
+    Config fresh;
+    if (setApart) {
+        const SalvagedConfig salvaged = salvage(bytes);
+        fresh = salvaged.config;
+        Log::write(QStringLiteral("took back from the damaged settings: %1 of %2 settings; not readable: %3")
+                       .arg(salvaged.taken.size())
+                       .arg(recordKeys().size())
+                       .arg(salvaged.lost.isEmpty() ? QStringLiteral("none") : salvaged.lost.join(QStringLiteral(", "))));
+        lastSalvaged() = salvaged;
+    }
     fresh.save(path);
     return fresh;
 }
 
-Config Config::salvage(const QByteArray& bytes)
+SalvagedConfig Config::salvage(const QByteArray& bytes)
 {
-    Config c;
     const QString text = QString::fromUtf8(bytes);
-    // A JSON text value: quotes around anything but a bare quote or backslash.
-    const QString string = QStringLiteral("\"(?:[^\"\\\\]|\\\\.)*\"");
-    auto decodeString = [](const QString& literal) {
-        const QJsonDocument document = QJsonDocument::fromJson((QLatin1Char('[') + literal + QLatin1Char(']')).toUtf8());
-        return document.array().at(0).toString();
-    };
-    const QRegularExpression key(QStringLiteral("\"apiKey\"\\s*:\\s*(") + string + QLatin1Char(')'));
-    if (const QRegularExpressionMatch match = key.match(text); match.hasMatch())
-        c.apiKey = decodeString(match.captured(1));
+    QJsonObject found;
+    for (const QStringList& keys : {recordKeys(), legacyKeys}) {
+        for (const QString& key : keys) {
+            const qsizetype from = valueStart(text, key);
+            if (from < 0)
+                continue;
+            if (const std::optional<QJsonValue> value = valueAt(text, from))
+                found.insert(key, *value);
+        }
+    }
+    SalvagedConfig salvaged;
+    salvaged.config = *decode(QJsonDocument(found).toJson());
 
-    // Words and snippets are flat objects: each one that still parses alone
-    // is kept, wherever the damage is.
+    // Words and snippets are flat objects: where their lists are cut, each
+    // one that still parses alone is kept, wherever the damage is.
+    const bool wordsWhole = found.contains(QStringLiteral("vocabulary"));
+    const bool snippetsWhole = found.contains(QStringLiteral("snippets"));
     static const QRegularExpression flatObject(QStringLiteral("\\{[^{}\\[\\]]*\\}"));
     auto objects = flatObject.globalMatch(text);
     while (objects.hasNext()) {
@@ -465,13 +563,28 @@ Config Config::salvage(const QByteArray& bytes)
             continue;
         const QJsonObject object = document.object();
         if (object.contains(QStringLiteral("word"))) {
-            if (const auto word = VocabularyWord::read(object))
-                c.vocabulary << *word;
-        } else if (const auto snippet = Snippet::read(object)) {
-            c.snippets << *snippet;
+            if (const auto word = VocabularyWord::read(object); word && !wordsWhole)
+                salvaged.config.vocabulary << *word;
+        } else if (const auto snippet = Snippet::read(object); snippet && !snippetsWhole) {
+            salvaged.config.snippets << *snippet;
         }
     }
-    return c;
+
+    for (const QString& key : recordKeys()) {
+        const bool optional = key == QLatin1String("hudX") || key == QLatin1String("hudY");
+        const bool cameBack = found.contains(key) || (key == QLatin1String("vocabulary") && !salvaged.config.vocabulary.isEmpty())
+                              || (key == QLatin1String("snippets") && !salvaged.config.snippets.isEmpty());
+        if (cameBack)
+            salvaged.taken << key;
+        else if (!optional && key != QLatin1String("defaultsVersion"))
+            salvaged.lost << key;
+    }
+    return salvaged;
+}
+
+std::optional<SalvagedConfig> Config::takeSalvaged()
+{
+    return std::exchange(lastSalvaged(), std::nullopt);
 }
 
 bool Config::setAside(const QString& path)

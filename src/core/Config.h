@@ -45,6 +45,8 @@ QStringList keycaps(HotkeyKind kind);
 // The talk key named in a sentence or a menu: "Ctrl + Super", "Right Alt" (translated).
 QString hotkeyTitle(HotkeyKind kind);
 
+struct SalvagedConfig;
+
 // The user's settings, saved as "config.json" in the data folder. Read leniently:
 // a missing, null or unreadable field keeps its default.
 struct Config
@@ -96,10 +98,11 @@ struct Config
     static QString directory();
     static QString filePath();       // data folder / "config.json"
     static QString audioDirectory(); // data folder / "audio"
-    // Where recordings wait for their transcript: this data folder's own
-    // folder in the user's runtime folder, else data folder / "recordings".
-    // Nothing else is ever put there.
+    // Where recordings wait for their transcript: data folder / "recordings".
     static QString recordingsDirectory();
+    // Where they wait while the data folder's disk is full: this data
+    // folder's own folder in the user's runtime folder (else the temporary one).
+    static QString fallbackRecordingsDirectory();
 
     // The key for requests: apiKey as it stands when not empty, else GEMINI_API_KEY.
     QString resolvedApiKey() const;
@@ -121,11 +124,21 @@ struct Config
     // is and never written over this run).
     static Config load(const QString& path = filePath());
 
-    // Defaults, with the key, the words and the snippets that can still be
-    // read from the bytes of a settings file that cannot be decoded.
-    static Config salvage(const QByteArray& bytes);
+    // What the bytes of a settings file that cannot be decoded still hold:
+    // every field whose value can be read on its own, and every word and
+    // snippet; the rest at its default.
+    static SalvagedConfig salvage(const QByteArray& bytes);
+    // What the last load() took back from a damaged file, once.
+    static std::optional<SalvagedConfig> takeSalvaged();
 
     // Moves an undecodable store file aside to "<name>.broken-<stamp>" and logs it.
     // Returns false when it could not be moved (the file is then never written).
     static bool setAside(const QString& path);
+};
+
+struct SalvagedConfig
+{
+    Config config;
+    QStringList taken; // keys read from the damaged file
+    QStringList lost;  // keys that could not be, now at their defaults
 };

@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/Config.h"
+#include "core/RecordingsFolder.h"
 #include "core/FileError.h"
 #include "core/L10n.h"
 #include "core/Log.h"
@@ -135,8 +136,10 @@ QStringList wipe(AppState& state)
     }
 
     // Recordings still waiting for a transcript are the user's words too.
-    if (!removePath(Config::recordingsDirectory()))
-        failed << QFileInfo(Config::recordingsDirectory()).fileName();
+    for (const QString& folder : RecordingsFolder::all()) {
+        if (!removePath(folder))
+            failed << QFileInfo(folder).fileName();
+    }
 
     Log::erase();
     if (!failed.isEmpty())

@@ -1,6 +1,7 @@
 #include "core/History.h"
 
 #include "core/Config.h"
+#include "core/RecordingsFolder.h"
 #include "core/IsoDate.h"
 #include "core/Log.h"
 #include "core/StoreFile.h"
@@ -172,7 +173,7 @@ std::optional<QString> History::keepOrLink(const QString& recordingPath, const Q
     if (const std::optional<QString> kept = keepAudio(recordingPath, id))
         return kept;
     const QFileInfo recording(recordingPath);
-    if (!recording.exists() || recording.absolutePath() != QFileInfo(Config::recordingsDirectory()).absoluteFilePath())
+    if (!recording.exists() || !RecordingsFolder::holds(recordingPath))
         return std::nullopt;
     Log::write(QStringLiteral("the recording stays at ") + recordingPath);
     return recording.fileName();
@@ -183,8 +184,8 @@ QString History::audioPath(const QString& name)
     const QString kept = QDir(Config::audioDirectory()).filePath(name);
     if (QFileInfo::exists(kept))
         return kept;
-    const QString waiting = QDir(Config::recordingsDirectory()).filePath(name);
-    return QFileInfo::exists(waiting) ? waiting : kept;
+    const QString waiting = RecordingsFolder::locate(name);
+    return waiting.isEmpty() ? kept : waiting;
 }
 
 void History::deleteAudio(const HistoryEntry& entry)

@@ -37,12 +37,13 @@ void noteResult(const QString& path, const QString& error)
     {
         QMutexLocker lock(&heldMutex);
         if (error.isEmpty()) {
-            failingPaths.remove(key(path));
+            if (!failingPaths.remove(key(path)))
+                return;
+        } else if (failingPaths.contains(key(path))) {
             return;
+        } else {
+            failingPaths.insert(key(path));
         }
-        if (failingPaths.contains(key(path)))
-            return;
-        failingPaths.insert(key(path));
         handler = failureHandler;
     }
     if (handler)
@@ -145,8 +146,10 @@ bool write(const QString& path, const QByteArray& bytes, Access access, QString*
 bool move(const QString& from, const QString& to, QString* error)
 {
     const QByteArray source = QFile::encodeName(from);
-    if (::rename(source.constData(), QFile::encodeName(to).constData()) == 0)
+    if (::rename(source.constData(), QFile::encodeName(to).constData()) == 0) {
+        noteResult(to, QString());
         return true;
+    }
     QString why = errnoText();
     if (errno == EXDEV) {
         // Another file system: a copy beside the target, renamed into place once whole.
@@ -154,6 +157,7 @@ bool move(const QString& from, const QString& to, QString* error)
         if (copyWhole(from, partial, &why)) {
             if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(to).constData()) == 0) {
                 QFile::remove(from);
+                noteResult(to, QString());
                 return true;
             }
             why = errnoText();

@@ -25,8 +25,9 @@ bool write(const QString& path, const QByteArray& bytes, Access access, QString*
 // the source stays, nothing is left at to, and the failure handler hears of it.
 bool move(const QString& from, const QString& to, QString* error = nullptr);
 
-// Told (main thread) when writes to a path start failing, once per run of
-// failures: a later successful write of that path arms it again.
+// Told (on the writing thread) when writes to a path start failing, once per
+// run of failures, with the error; and with an empty error when a later
+// write of that path succeeds, which arms it again.
 using FailureHandler = std::function<void(const QString& path, const QString& error)>;
 // Installs handler and returns the one it replaces.
 FailureHandler setFailureHandler(FailureHandler handler);

@@ -1,10 +1,10 @@
 #include "engine/AudioRecorder.h"
 
 #include "core/Config.h"
+#include "core/RecordingsFolder.h"
 #include "core/L10n.h"
 #include "core/Log.h"
 #include "engine/MicEngine.h"
-#include "platform/DataFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -68,9 +68,7 @@ AudioRecorder::~AudioRecorder()
 
 QString AudioRecorder::newRecordingPath() const
 {
-    const QString folder = Config::recordingsDirectory();
-    DataFolder::ensure(folder);
-    return QDir(folder)
+    return QDir(RecordingsFolder::forNew())
         .filePath(QStringLiteral("kesto-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
                   + QStringLiteral(".wav"));
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unistd.h>
 
 namespace WavFile {
 namespace {
@@ -94,6 +95,30 @@ QByteArray header(const StoredFormat& f, quint32 dataBytes)
     memcpy(p + 36, "data", 4);
     qToLittleEndian<quint32>(dataBytes, p + 40);
     return h;
+}
+
+bool mendHeader(const QString& path, bool* changed, QString* error)
+{
+    *changed = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return fail(error, file.errorString());
+    const QByteArray old = file.read(headerBytes);
+    const QByteArray blank = header(recording, 0);
+    // Everything but the two sizes must be the recorder's own header.
+    if (old.size() != headerBytes || old.left(4) != blank.left(4) || old.mid(8, 32) != blank.mid(8, 32))
+        return fail(error, QStringLiteral("not a recording"));
+    const qint64 blockAlign = recording.channels * recording.bitsPerSample / 8;
+    const qint64 data = std::min<qint64>(file.size() - headerBytes, 0xFFFFFFFFll - headerBytes);
+    const qint64 whole = data - data % blockAlign;
+    const QByteArray mended = header(recording, quint32(whole));
+    if (mended == old && file.size() == headerBytes + whole)
+        return true;
+    if (!file.seek(0) || file.write(mended) != mended.size() || !file.resize(headerBytes + whole) || !file.flush())
+        return fail(error, file.errorString());
+    ::fsync(file.handle());
+    *changed = true;
+    return true;
 }
 
 bool read(const QString& path, Audio* audio, QString* error)

@@ -33,6 +33,13 @@ struct Audio
 // The canonical 44-byte header for dataBytes bytes of samples.
 QByteArray header(const StoredFormat& format, quint32 dataBytes);
 
+// Sets the sizes in the header of a recording (the recording format, one
+// data chunk after the canonical header) to what the file holds, as a
+// crash leaves them at 0; a half sample at the end is cut. Returns whether
+// the header was changed; false with a reason in error when it is not such
+// a file or cannot be written.
+bool mendHeader(const QString& path, bool* changed, QString* error);
+
 // False with a reason in error when the file is missing, not a WAV, or in a
 // format this reader does not know. A data chunk cut short yields the whole
 // frames that are there.

@@ -1,10 +1,10 @@
 #include "phone/PhoneAudio.h"
 
 #include "core/Config.h"
+#include "core/RecordingsFolder.h"
 #include "core/L10n.h"
 #include "core/Log.h"
 #include "phone/PhoneHttp.h"
-#include "platform/DataFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -240,9 +240,7 @@ double convert(const QString& input, const QString& output)
 
 QString temporaryPath(const QString& extension)
 {
-    const QString folder = Config::recordingsDirectory();
-    DataFolder::ensure(folder);
-    return folder + QStringLiteral("/kesto-phone-")
+    return RecordingsFolder::forNew() + QStringLiteral("/kesto-phone-")
            + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + extension;
 }
 

@@ -17,6 +17,24 @@ QString path()
                            + QStringLiteral("/Kesto Viruz"));
 }
 
+QString realPath(const QString& folder)
+{
+    QString existing = QDir::cleanPath(QDir(folder).absolutePath());
+    QStringList missing;
+    while (!QFileInfo::exists(existing)) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            break;
+        missing.prepend(QFileInfo(existing).fileName());
+        existing = parent;
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    QString real = canonical.isEmpty() ? existing : canonical;
+    for (const QString& part : std::as_const(missing))
+        real = QDir(real).filePath(part);
+    return real;
+}
+
 bool ensure(const QString& folder)
 {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());

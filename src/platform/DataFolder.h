@@ -8,6 +8,10 @@ namespace DataFolder {
 // is set and not empty, else "Kesto Viruz" in the user's data location.
 QString path();
 
+// The folder with every symbolic link resolved, so that two names of one
+// folder give one answer; parts that do not exist yet are kept as written.
+QString realPath(const QString& folder);
+
 // Creates the folder (and missing parents) private to the user: mode 0700 on
 // every folder it creates. Returns false when it cannot be created.
 bool ensure(const QString& folder);

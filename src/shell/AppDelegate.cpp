@@ -55,6 +55,8 @@ QString waitingMessage(const QString& reason)
     return reason.isEmpty() ? L10n::tr("Kesto Viruz cannot type text or watch the talk key without X11.") : reason;
 }
 
+const QString saveNotificationTag = QStringLiteral("unsaved");
+
 } // namespace
 
 AppDelegate::AppDelegate()
@@ -66,6 +68,7 @@ AppDelegate::AppDelegate(Host host)
     : m_host(std::move(host))
     , m_clock(*m_host.clock)
     , m_state(m_clock)
+    , m_saveRetry(m_state, m_clock)
     , m_recorder(backendOf(m_host), m_clock)
     , m_hotkey(m_clock, keySourceOf(m_host))
     , m_micMeter(backendOf(m_host), m_clock)
@@ -91,6 +94,7 @@ AppDelegate::AppDelegate(Host host)
     });
     connect(&m_dictation, &DictationController::statusChanged, this, &AppDelegate::refreshStatusItem);
     connect(&m_state, &AppState::saveFailed, this, &AppDelegate::tellAwayFromWindow);
+    connect(&m_state, &AppState::savesCaughtUp, this, &AppDelegate::savesCaughtUp);
 }
 
 AppDelegate::~AppDelegate()
@@ -145,15 +149,19 @@ void AppDelegate::noticeSetAsideFiles()
 {
     QStringList details;
     const QString folder = QDir::toNativeSeparators(Config::directory());
+    const std::optional<SalvagedConfig> salvaged = Config::takeSalvaged();
     for (const StoreFile::SetAside& file : StoreFile::takeSetAside()) {
         details << (file.keptAs.isEmpty()
                         ? L10n::tr("%1 could not be read and was left as it is; changes to it are not saved.")
                               .arg(file.name)
                         : L10n::tr("%1 could not be read; it was kept as %2 in %3.").arg(file.name, file.keptAs, folder));
-        const Config& config = m_state.config();
-        const bool tookBack = !config.apiKey.isEmpty() || !config.vocabulary.isEmpty() || !config.snippets.isEmpty();
-        if (file.name == QFileInfo(Config::filePath()).fileName() && !file.keptAs.isEmpty() && tookBack)
-            details << L10n::tr("The API key, words and snippets it held were taken back from it.");
+        if (file.name != QFileInfo(Config::filePath()).fileName() || !salvaged || salvaged->taken.isEmpty())
+            continue;
+        details << (salvaged->lost.isEmpty()
+                        ? L10n::tr("Every setting it held was taken back from it.")
+                        : L10n::tr("The settings it still held were taken back from it; these could not be read and "
+                                   "are back to their defaults: %1.")
+                              .arg(salvaged->lost.join(QStringLiteral(", "))));
     }
     if (details.isEmpty())
         return;
@@ -173,7 +181,16 @@ void AppDelegate::tellAwayFromWindow(const QString& title, const QString& detail
     const Phase phase = m_state.phase();
     if (phase != Phase::recording && phase != Phase::working)
         m_dictation.fail(title);
-    desktop().notify(title, detail);
+    desktop().notifyTagged(saveNotificationTag, title, detail);
+}
+
+void AppDelegate::savesCaughtUp()
+{
+    if (m_state.phase() == Phase::failed && m_state.message() == L10n::tr("Changes are not being saved")) {
+        m_dictation.setPhase(Phase::idle);
+        m_state.setMessage(QString());
+    }
+    desktop().withdraw(saveNotificationTag);
 }
 
 bool AppDelegate::mainWindowOnScreen() const
@@ -359,6 +376,9 @@ void AppDelegate::shutdown()
         m_saveTimer.reset();
     }
     m_state.config().save();
+    // What only memory holds (History, notes, a recording to keep) gets a
+    // last chance; whatever ends the run comes through here.
+    m_saveRetry.lastAttempt();
     Log::write(QStringLiteral("terminated"));
     Log::flush();
 }

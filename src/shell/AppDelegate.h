@@ -12,6 +12,7 @@
 #include "shell/DesktopTheme.h"
 #include "shell/DictationController.h"
 #include "shell/PhoneLinkController.h"
+#include "shell/SaveRetry.h"
 #include "shell/SettingsApplier.h"
 #include "shell/StatusItemController.h"
 #include "shell/StatusMenu.h"
@@ -132,6 +133,8 @@ private:
     // A failure the user must hear of wherever they are: without the main
     // window on screen, in the pill and as a desktop notification.
     void tellAwayFromWindow(const QString& title, const QString& detail);
+    // Everything is saved again: the pill and the notification stop saying otherwise.
+    void savesCaughtUp();
     bool mainWindowOnScreen() const;
     DictationDesktop& desktop() const;
     void checkFirstRunAndPermissions();
@@ -141,6 +144,7 @@ private:
     Host m_host;
     Clock& m_clock;
     AppState m_state;
+    SaveRetry m_saveRetry;
     AudioRecorder m_recorder;
     HotkeyMonitor m_hotkey;
     MicLevelMeter m_micMeter;

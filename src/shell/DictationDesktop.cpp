@@ -16,6 +16,11 @@ public:
         TextInjector::insert(text, method, newline, frontAppId);
     }
     void notify(const QString& title, const QString& body) override { Notifier::post(title, body); }
+    void notifyTagged(const QString& tag, const QString& title, const QString& body) override
+    {
+        Notifier::postTagged(tag, title, body);
+    }
+    void withdraw(const QString& tag) override { Notifier::withdraw(tag); }
 };
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <functional>
 
@@ -21,6 +22,14 @@ public:
     virtual void insert(const QString& text, const QString& method, const QString& newline,
                         const QString& frontAppId) = 0;
     virtual void notify(const QString& title, const QString& body) = 0;
+    // A notification that stays until withdrawn; a later one of the same tag
+    // takes its place.
+    virtual void notifyTagged(const QString& tag, const QString& title, const QString& body)
+    {
+        Q_UNUSED(tag)
+        notify(title, body);
+    }
+    virtual void withdraw(const QString& tag) { Q_UNUSED(tag) }
 
     // The desktop's own media players, key injection and notifications.
     static DictationDesktop& system();

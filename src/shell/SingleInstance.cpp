@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "core/LoggedError.h"
+#include "platform/DataFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -29,7 +30,7 @@ SingleInstance::~SingleInstance() = default;
 QString SingleInstance::serverName(const QString& dataFolder)
 {
     const QByteArray key = QByteArray::number(uint(getuid())) + '\n'
-        + QDir::cleanPath(QDir(dataFolder).absolutePath()).toUtf8();
+        + DataFolder::realPath(dataFolder).toUtf8();
     return QStringLiteral("kesto-viruz-")
         + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(20));
 }

@@ -23,7 +23,8 @@ public:
     // forward.
     bool claim();
 
-    // The local socket name for a data folder (per user).
+    // The local socket name for a data folder (per user), the same for every
+    // path that names it.
     static QString serverName(const QString& dataFolder);
 
 Q_SIGNALS:

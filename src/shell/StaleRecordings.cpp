@@ -4,12 +4,15 @@
 #include "core/Config.h"
 #include "core/L10n.h"
 #include "core/Log.h"
+#include "core/RecordingsFolder.h"
+#include "engine/WavFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -17,18 +20,56 @@ namespace {
 
 const QString uuid = QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
 
-// The recorder's own file, untrimmed: what the user said.
-bool isOriginal(const QString& fileName)
+const QRegularExpression& namePattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^kesto-") + uuid + QStringLiteral("\\.wav$"));
-    return pattern.match(fileName).hasMatch();
+    // 1: "phone-" for an upload; 2: the recording's id; 3: ".trimmed"; 4: extension.
+    static const QRegularExpression pattern(QStringLiteral("^kesto-(phone-)?(") + uuid
+                                            + QStringLiteral(")(\\.trimmed)?\\.([a-z0-9]+)$"));
+    return pattern;
 }
 
-// 16 kHz mono 16-bit after a 44-byte header; a file cut off by a crash
-// still counts its whole samples.
+// The files one recording left: the recording and what was made from it.
+struct Leftover
+{
+    bool phone = false;
+    QList<QFileInfo> files;
+};
+
+// The file that holds most of what was said: untrimmed before trimmed, and
+// the recorder's WAV before its encoded copy.
+int rank(const QFileInfo& file)
+{
+    const bool trimmed = file.fileName().contains(QLatin1String(".trimmed."));
+    const bool wav = file.suffix() == QLatin1String("wav");
+    return (trimmed ? 2 : 0) + (wav ? 0 : 1);
+}
+
+// 16 kHz mono 16-bit after a 44-byte header.
 double recordingSeconds(qint64 bytes)
 {
-    return double(std::max<qint64>(0, bytes - 44) / 2) / 16000.0;
+    return double(std::max<qint64>(0, bytes - WavFile::headerBytes) / 2) / 16000.0;
+}
+
+// Removes what was made from the recording of that file name (its trimmed
+// and encoded copies) from the folders where recordings wait.
+void removeCopiesOf(const QString& name)
+{
+    const QRegularExpressionMatch match = namePattern().match(name);
+    if (!match.hasMatch())
+        return;
+    const QString stem = QStringLiteral("kesto-") + match.captured(1) + match.captured(2);
+    for (const QString& folder : RecordingsFolder::all()) {
+        const QDir dir(folder);
+        for (const QString& other : dir.entryList(QDir::Files)) {
+            if (other != name && other.startsWith(stem, Qt::CaseInsensitive) && namePattern().match(other).hasMatch())
+                QFile::remove(dir.filePath(other));
+        }
+    }
+}
+
+bool holdsSound(const QFileInfo& file)
+{
+    return file.suffix() == QLatin1String("wav") ? file.size() > WavFile::headerBytes : file.size() > 0;
 }
 
 } // namespace
@@ -37,73 +78,128 @@ namespace StaleRecordings {
 
 bool isRecordingName(const QString& fileName)
 {
-    static const QRegularExpression pattern(QStringLiteral("^kesto-(") + uuid
-                                            + QStringLiteral("(\\.trimmed)?\\.(wav|m4a)|phone-") + uuid
-                                            + QStringLiteral("(\\.trimmed)?\\.[a-z0-9]+)$"));
-    return pattern.match(fileName).hasMatch();
+    const QRegularExpressionMatch match = namePattern().match(fileName);
+    if (!match.hasMatch())
+        return false;
+    return !match.captured(1).isEmpty() || match.captured(4) == QLatin1String("wav")
+           || match.captured(4) == QLatin1String("m4a");
 }
 
 Outcome tidy(AppState& state, const QDateTime& now)
 {
     Outcome outcome;
-    const QDir folder(Config::recordingsDirectory());
-    if (!folder.exists())
-        return outcome;
-
-    QHash<QString, int> linked; // file name -> index of its entry
-    const QList<HistoryEntry>& entries = state.history().entries;
-    for (int i = 0; i < entries.size(); ++i) {
-        if (entries.at(i).audioFile)
-            linked.insert(*entries.at(i).audioFile, i);
+    QSet<QString> linked;
+    for (const HistoryEntry& entry : state.history().entries) {
+        if (entry.audioFile)
+            linked.insert(*entry.audioFile);
     }
 
-    QList<HistoryEntry> moved;
-    QList<HistoryEntry> recovered;
-    QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::Time | QDir::Reversed);
-    for (const QFileInfo& file : std::as_const(files)) {
-        const QString name = file.fileName();
-        if (!isRecordingName(name))
-            continue;
-        if (const auto link = linked.constFind(name); link != linked.cend()) {
-            // Linked because it could not be kept: there may be room now.
-            HistoryEntry entry = entries.at(*link);
-            if (const std::optional<QString> kept = History::keepAudio(file.absoluteFilePath(), entry.id)) {
-                entry.audioFile = kept;
-                moved << entry;
-            }
-            continue;
-        }
-        if (isOriginal(name) && file.size() > 44) {
-            HistoryEntry entry;
-            entry.date = file.lastModified().toUTC();
-            entry.duration = recordingSeconds(file.size());
-            entry.model = state.config().model;
-            entry.status = HistoryEntry::Status::failed;
-            entry.error = L10n::tr("The application was closed before the transcript arrived.");
-            entry.audioFile = History::keepOrLink(file.absoluteFilePath(), entry.id);
-            if (entry.audioFile) {
-                recovered << entry;
+    QMap<QString, Leftover> leftovers; // by recording id
+    for (const QString& folder : RecordingsFolder::all()) {
+        for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
+            if (!isRecordingName(file.fileName()) || linked.contains(file.fileName()))
                 continue;
-            }
+            const QRegularExpressionMatch match = namePattern().match(file.fileName());
+            Leftover& leftover = leftovers[match.captured(2).toUpper()];
+            leftover.phone = leftover.phone || !match.captured(1).isEmpty();
+            leftover.files << file;
         }
-        if (QFile::remove(file.absoluteFilePath()))
+    }
+
+    QList<HistoryEntry> recovered;
+    QList<QString> copies; // removed once the entries are saved
+    for (Leftover& leftover : leftovers) {
+        std::stable_sort(leftover.files.begin(), leftover.files.end(),
+                         [](const QFileInfo& a, const QFileInfo& b) { return rank(a) < rank(b); });
+        const auto audio = std::find_if(leftover.files.cbegin(), leftover.files.cend(), holdsSound);
+        if (audio == leftover.files.cend()) {
+            // Cut off before any sound: nothing was said.
+            for (const QFileInfo& file : std::as_const(leftover.files))
+                copies << file.absoluteFilePath();
+            continue;
+        }
+        QFileInfo file = *audio;
+        bool mended = false;
+        QString why;
+        if (file.suffix() == QLatin1String("wav") && WavFile::mendHeader(file.absoluteFilePath(), &mended, &why)) {
+            if (mended)
+                Log::write(QStringLiteral("mended the header of ") + file.fileName());
+            file.refresh();
+        }
+        for (const QFileInfo& other : std::as_const(leftover.files)) {
+            if (other != file)
+                copies << other.absoluteFilePath();
+        }
+        HistoryEntry entry;
+        // Dated now when older than what History keeps, so pruning cannot take it.
+        const QDateTime cutoff = now.addDays(-state.config().historyDays);
+        entry.date = state.config().historyDays > 0 && file.lastModified() < cutoff ? now : file.lastModified().toUTC();
+        entry.duration = !leftover.phone && file.suffix() == QLatin1String("wav") ? recordingSeconds(file.size()) : 0;
+        entry.model = state.config().model;
+        entry.source = leftover.phone ? QStringLiteral("phone") : QStringLiteral("mac");
+        entry.status = HistoryEntry::Status::failed;
+        entry.error = L10n::tr("The application was closed before the transcript arrived.");
+        // Linked where it lies until the entry is saved: a start that cannot
+        // save History finds it here again.
+        entry.audioFile = file.fileName();
+        recovered << entry;
+    }
+    std::sort(recovered.begin(), recovered.end(),
+              [](const HistoryEntry& a, const HistoryEntry& b) { return a.date < b.date; });
+
+    bool saved = true;
+    if (!recovered.isEmpty()) {
+        state.updateHistory([&](History& history) {
+            // Oldest first, so the newest ends up at the top.
+            for (const HistoryEntry& entry : std::as_const(recovered))
+                history.add(entry);
+            saved = history.save();
+        });
+        outcome.recovered = int(recovered.size());
+    }
+    if (!saved) {
+        Log::write(QStringLiteral("History could not be saved; the recordings left by an earlier run stay where they are"));
+        return outcome;
+    }
+    for (const QString& path : std::as_const(copies)) {
+        if (QFile::remove(path))
             ++outcome.removed;
     }
-
-    if (moved.isEmpty() && recovered.isEmpty())
-        return outcome;
-    outcome.kept = int(moved.size());
-    outcome.recovered = int(recovered.size());
-    const qint64 days = state.config().historyDays;
-    state.updateHistory([&](History& history) {
-        for (const HistoryEntry& entry : std::as_const(moved))
-            history.update(entry);
-        // Oldest first, so the newest ends up at the top.
-        for (const HistoryEntry& entry : std::as_const(recovered))
-            history.add(entry);
-        history.prune(days, now);
-    });
+    QSet<QUuid> kept = keepLinked(state);
+    for (const HistoryEntry& entry : std::as_const(recovered))
+        kept.remove(entry.id);
+    outcome.kept = int(kept.size());
     return outcome;
+}
+
+QSet<QUuid> keepLinked(AppState& state)
+{
+    QList<HistoryEntry> moved;
+    for (const HistoryEntry& entry : state.history().entries) {
+        if (!entry.audioFile)
+            continue;
+        const QString waiting = RecordingsFolder::locate(*entry.audioFile);
+        if (waiting.isEmpty())
+            continue;
+        HistoryEntry kept = entry;
+        kept.audioFile = History::keepAudio(waiting, entry.id);
+        if (kept.audioFile) {
+            // Its entry is in History on disk: the copies have done their part.
+            removeCopiesOf(*entry.audioFile);
+            moved << kept;
+        } else
+            RecordingsFolder::moveIn(*entry.audioFile);
+    }
+    if (!moved.isEmpty()) {
+        state.updateHistory([&moved](History& history) {
+            for (const HistoryEntry& entry : std::as_const(moved))
+                history.update(entry);
+        });
+    }
+    QSet<QUuid> ids;
+    for (const HistoryEntry& entry : std::as_const(moved))
+        ids.insert(entry.id);
+    return ids;
 }
 
 } // namespace StaleRecordings

@@ -1,27 +1,34 @@
 #pragma once
 
 #include <QDateTime>
+#include <QSet>
+#include <QUuid>
 #include <QString>
 
 class AppState;
 
-// The recordings folder of this data folder (Config::recordingsDirectory) as
-// an earlier run left it when it quit or crashed in the middle of a dictation.
+// The recordings folders of this data folder (RecordingsFolder) as an earlier
+// run left them when it quit or crashed in the middle of a dictation.
 namespace StaleRecordings {
 
 struct Outcome
 {
-    int removed = 0;   // copies made from recordings, no longer needed
+    int removed = 0;   // copies made from a recording now in History, and files holding no sound
     int recovered = 0; // recordings that never got a transcript, now in History
     int kept = 0;      // linked recordings moved into the "audio" folder
 };
 
-// Run once at start, before any recording: audio that History links from the
-// recordings folder moves into the "audio" folder where it now can; a
-// recording left without a transcript becomes a History entry to transcribe
-// again; the trimmed and encoded copies and phone uploads go. Files with
-// other names are never touched.
+// Run once at start, before any recording: every recording left without an
+// entry becomes a failed History entry with its audio (a WAV's header made
+// whole first); the trimmed and encoded copies of it go only once that entry
+// is saved. Then keepLinked(). Files with other names are never touched.
 Outcome tidy(AppState& state, const QDateTime& now);
+
+// Audio that History links where it waits moves into the "audio" folder
+// where it now can (its copies go), else from the fallback folder into the
+// data folder's; returns the entries whose audio moved into the "audio"
+// folder. Only for a History that is saved.
+QSet<QUuid> keepLinked(AppState& state);
 
 // Whether a file name is one the recorder, the pipeline or the phone link makes.
 bool isRecordingName(const QString& fileName);

@@ -97,6 +97,8 @@ private Q_SLOTS:
     void readableWordsAndSnippetsAreKeptAndSaved();
     void undecodableFileIsSetAside_data();
     void undecodableFileIsSetAside();
+    void damagedFileKeepsEveryReadableSetting_data();
+    void damagedFileKeepsEveryReadableSetting();
     void setAsideNeverReusesAName();
     void failedSetAsideKeepsTheFile();
     void saveFailureIsLogged();
@@ -356,6 +358,83 @@ void TestConfig::undecodableFileIsSetAside()
     QCOMPARE(dir.read(QStringLiteral("history.json")), QByteArray("other data"));
     QCOMPARE(Config::decode(dir.read(QStringLiteral("config.json")))->apiKey, key);
     QVERIFY(logText(dir).contains(QStringLiteral("could not read config.json; kept it as ") + aside.first()));
+}
+
+namespace {
+
+// Settings far from their defaults, so that any one lost shows.
+Config userSettings()
+{
+    Config c;
+    c.apiKey = QStringLiteral("AIza-kept");
+    c.model = QStringLiteral("gemini-3.8-pro");
+    c.removeFillers = false;
+    c.languageCodes = {QStringLiteral("uz-UZ"), QStringLiteral("ru-RU")};
+    c.vocabulary = {VocabularyWord{QUuid::createUuid(), QStringLiteral("Zarvina"), QStringLiteral("uz-UZ")}};
+    c.snippets = {Snippet{QUuid::createUuid(), QStringLiteral("sign off"), QStringLiteral("Kind regards")}};
+    c.hotkey = HotkeyKind::control;
+    c.holdThresholdMs = 500;
+    c.hudVisible = false;
+    c.hudX = 100;
+    c.hudY = 200.5;
+    c.theme = ThemeMode::dark;
+    c.sounds = false;
+    c.historyDays = 30;
+    c.keepAudio = true;
+    c.onboardingDone = true;
+    return c;
+}
+
+} // namespace
+
+void TestConfig::damagedFileKeepsEveryReadableSetting_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Config>("expected");
+    QTest::addColumn<QStringList>("lost"); // named in the notice; none when the file decodes
+
+    const Config user = userSettings();
+    const QByteArray file = user.encode();
+
+    // Cut in the middle of "theme": what the file lists after it is gone too.
+    Config truncated = user;
+    truncated.theme = ThemeMode::light;
+    truncated.vocabulary.clear();
+    QTest::newRow("truncated") << file.left(file.indexOf("\"theme\"") + 12) << truncated
+                               << QStringList{"vocabulary", "thinkingLevel", "trimSilence", "theme"};
+
+    const qsizetype line = file.indexOf("\"hudVisible\"");
+    QByteArray garbled = file;
+    garbled.replace(line, file.indexOf('\n', line) - line, QByteArray("\x01\x02 garbage ]]} {[\xff", 17));
+    Config garbage = user;
+    garbage.hudVisible = true;
+    QTest::newRow("garbage in the middle") << garbled << garbage << QStringList{"hudVisible"};
+
+    QByteArray wrongType = file;
+    wrongType.replace("\"sounds\": false", "\"sounds\": \"no\"");
+    Config mistyped = user;
+    mistyped.sounds = true;
+    QTest::newRow("one field of a wrong type") << wrongType << mistyped << QStringList();
+}
+
+void TestConfig::damagedFileKeepsEveryReadableSetting()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(Config, expected);
+    QFETCH(QStringList, lost);
+    TempDataDir dir;
+    dir.write(QStringLiteral("config.json"), bytes);
+    Config::takeSalvaged();
+
+    QCOMPARE(Config::load(), expected);
+    // What is loaded is what the next start finds.
+    QCOMPARE(*Config::decode(dir.read(QStringLiteral("config.json"))), expected);
+    const std::optional<SalvagedConfig> salvaged = Config::takeSalvaged();
+    QCOMPARE(salvaged.has_value(), !lost.isEmpty());
+    if (salvaged) {
+        QCOMPARE(QSet<QString>(salvaged->lost.cbegin(), salvaged->lost.cend()), QSet<QString>(lost.cbegin(), lost.cend()));
+        QCOMPARE(brokenFiles(dir, QStringLiteral("config.json")).size(), 1);
+    }
 }
 
 void TestConfig::setAsideNeverReusesAName()

@@ -270,12 +270,13 @@ void TestAppDelegate::damagedFilesAreNamedAtStart()
                                                   .arg(kept.first(), h.data.path()));
     }
     {
-        // Damaged settings bring the wizard back: the desktop is told at
-        // once, and the key and words come back from the kept copy.
+        // Damaged settings that did not say the wizard was done bring it
+        // back: the desktop is told at once, and what can still be read
+        // comes back from the kept copy.
         Harness h;
         NotifyingDesktop desktop;
         h.desktop = &desktop;
-        h.data.write(QStringLiteral("config.json"), R"({"apiKey": "AIza-taken-back", "onboardingDone": true,
+        h.data.write(QStringLiteral("config.json"), R"({"apiKey": "AIza-taken-back",
             "vocabulary": [{"id": "FC30A1B2-C3D4-4E5F-8A9B-0C1D2E3F4A5B", "language": "uz-UZ", "word": "Zarvina"},
                            {"word": "Kesto"}],
             "theme": dark})");
@@ -286,10 +287,13 @@ void TestAppDelegate::damagedFilesAreNamedAtStart()
         QCOMPARE(kept.size(), 1);
         QCOMPARE(desktop.notifications.size(), 1);
         QCOMPARE(desktop.notifications.first().first, QStringLiteral("Some data could not be read"));
-        QCOMPARE(desktop.notifications.first().second,
-                 QStringLiteral("config.json could not be read; it was kept as %1 in %2. The API key, words and "
-                                "snippets it held were taken back from it.")
-                     .arg(kept.first(), h.data.path()));
+        const QString notice = desktop.notifications.first().second;
+        QVERIFY2(notice.startsWith(QStringLiteral("config.json could not be read; it was kept as %1 in %2. The settings "
+                                                  "it still held were taken back from it; these could not be read "
+                                                  "and are back to their defaults: ")
+                                       .arg(kept.first(), h.data.path())),
+                 qPrintable(notice));
+        QVERIFY2(notice.contains(QStringLiteral("theme")) && !notice.contains(QStringLiteral("apiKey")), qPrintable(notice));
         QCOMPARE(app.state().config().apiKey, QStringLiteral("AIza-taken-back"));
         QCOMPARE(app.state().config().vocabulary.size(), 2);
         QCOMPARE(app.state().config().vocabulary.at(0).word, QStringLiteral("Zarvina"));
@@ -299,6 +303,19 @@ void TestAppDelegate::damagedFilesAreNamedAtStart()
         h.onboarding.onFinish();
         QVERIFY(h.visible(app.mainWindow()));
         QVERIFY(app.state().toast()->detail.startsWith(QStringLiteral("config.json could not be read; it was kept as config.json.broken-")));
+    }
+    {
+        // Damaged settings that still say the wizard was done keep it done:
+        // the main window says what was taken back.
+        Harness h;
+        h.data.write(QStringLiteral("config.json"), R"({"apiKey": "AIza-taken-back", "onboardingDone": true,
+            "sounds": false, "theme": dark})");
+        AppDelegate& app = h.start();
+        QVERIFY(!app.onboardingWindow());
+        QVERIFY(h.visible(app.mainWindow()));
+        QVERIFY(!app.state().config().sounds);
+        QVERIFY2(app.state().toast()->detail.contains(QStringLiteral("back to their defaults: ")),
+                 qPrintable(app.state().toast()->detail));
     }
     {
         // Nothing to take back: said so without the sentence about it.

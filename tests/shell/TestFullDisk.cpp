@@ -7,7 +7,9 @@
 #include "TempDataDir.h"
 
 #include "core/DataActions.h"
+#include "core/Log.h"
 #include "core/StoreFile.h"
+#include "engine/WavFile.h"
 #include "engine/Notifier.h"
 #include "platform/FrontApplication.h"
 #include "platform/ZipArchive.h"
@@ -39,6 +41,9 @@ private Q_SLOTS:
     void failedSaveShowsInThePillAndANotification();
     void unkeptRecordingStaysLinkedAfterTheNextStart_data();
     void unkeptRecordingStaysLinkedAfterTheNextStart();
+    void failedSavesLandOnceThereIsRoom();
+    void quitMakesALastAttempt();
+    void leftoversStayUntilTheirEntriesAreSaved();
 
 private:
     AppDelegate& start();
@@ -67,6 +72,11 @@ struct BusDesktop final : DictationDesktop
     void resumeMedia() override {}
     void insert(const QString& text, const QString&, const QString&, const QString&) override { inserted << text; }
     void notify(const QString& title, const QString& body) override { Notifier::post(title, body); }
+    void notifyTagged(const QString& tag, const QString& title, const QString& body) override
+    {
+        Notifier::postTagged(tag, title, body);
+    }
+    void withdraw(const QString& tag) override { Notifier::withdraw(tag); }
 };
 
 struct EditorFront final : FrontApplication
@@ -85,7 +95,8 @@ void TestFullDisk::init()
     QVERIFY2(!m_disk->path().isEmpty(), qPrintable(m_disk->why()));
     StoreFile::releaseAll();
     m_data = std::make_unique<TempDataDir>(m_disk->path());
-    QVERIFY2(!Config::recordingsDirectory().startsWith(m_disk->path()), "recordings wait in the runtime folder");
+    QVERIFY2(Config::recordingsDirectory().startsWith(m_disk->path()), "recordings wait in the data folder");
+    QVERIFY2(!Config::fallbackRecordingsDirectory().startsWith(m_disk->path()), "or, while it is full, elsewhere");
     m_gemini = std::make_unique<FakeGemini>();
     QVERIFY(m_gemini->listen());
     qputenv("KESTO_GEMINI_URL", m_gemini->url().toUtf8());
@@ -183,13 +194,13 @@ void TestFullDisk::storesKeepTheirFilesAndSayWhy()
     QCOMPARE(snapshot(), before);
     QVERIFY(state.toast());
     QCOMPARE(state.toast()->title, QStringLiteral("Changes are not being saved"));
-    QCOMPARE(state.toast()->detail, QStringLiteral("config.json could not be written: The disk is full."));
+    QCOMPARE(state.toast()->detail, QStringLiteral("The settings could not be saved: The disk is full."));
 
     HistoryEntry entry;
     entry.text = QStringLiteral("A dictation on a full disk.");
     state.updateHistory([&entry](History& h) { h.add(entry); });
     QCOMPARE(snapshot(), before);
-    QVERIFY(state.toast()->detail.startsWith(QStringLiteral("history.json could not be written")));
+    QVERIFY(state.toast()->detail.startsWith(QStringLiteral("History could not be saved: ")));
 
     auto type = [&state](const QString& body) {
         state.updateNotes([&body](NotesStore& n) {
@@ -200,7 +211,7 @@ void TestFullDisk::storesKeepTheirFilesAndSayWhy()
     };
     type(QStringLiteral("More"));
     QCOMPARE(snapshot(), before);
-    QVERIFY(state.toast()->detail.startsWith(QStringLiteral("notes.json could not be written")));
+    QVERIFY(state.toast()->detail.startsWith(QStringLiteral("A note could not be saved: ")));
     // Once per file, not once per keystroke.
     const qsizetype shown = toasts.size();
     type(QStringLiteral("More text"));
@@ -300,7 +311,7 @@ void TestFullDisk::failedSaveShowsInThePillAndANotification()
     QTRY_COMPARE(notifications.notifications.size(), 1);
     QCOMPARE(notifications.notifications.first().summary, QStringLiteral("Changes are not being saved"));
     QCOMPARE(notifications.notifications.first().body,
-             QStringLiteral("history.json could not be written: The disk is full."));
+             QStringLiteral("History could not be saved: The disk is full."));
 
     // With the main window on screen its toast says it, and nothing else.
     m_app->openMainWindow();
@@ -319,7 +330,7 @@ void TestFullDisk::failedSaveShowsInThePillAndANotification()
     QSignalSpy toasts(&state, &AppState::toastChanged);
     addEntry();
     QCOMPARE(toasts.size(), 1);
-    QCOMPARE(state.toast()->detail, QStringLiteral("history.json could not be written: The disk is full."));
+    QCOMPARE(state.toast()->detail, QStringLiteral("History could not be saved: The disk is full."));
     QCOMPARE(state.phase(), Phase::idle);
     QCOMPARE(notifications.notifications.size(), 1);
 }
@@ -356,7 +367,7 @@ void TestFullDisk::unkeptRecordingStaysLinkedAfterTheNextStart()
     const HistoryEntry entry = state.history().entries.first();
     QCOMPARE(entry.text, text);
     QVERIFY(entry.audioFile);
-    const QString waiting = QDir(Config::recordingsDirectory()).filePath(*entry.audioFile);
+    const QString waiting = QDir(Config::fallbackRecordingsDirectory()).filePath(*entry.audioFile);
     QVERIFY2(QFileInfo::exists(waiting), "the recording stays where it waited");
     QCOMPARE(History::audioPath(*entry.audioFile), waiting);
     const QByteArray audio = [&waiting] {
@@ -380,13 +391,11 @@ void TestFullDisk::unkeptRecordingStaysLinkedAfterTheNextStart()
     QCOMPARE(entryAfter().audioFile, entry.audioFile);
     QVERIFY(QFileInfo::exists(waiting));
 
-    // A start with room again keeps it with the entry.
+    // Quitting with room again keeps it with the entry.
     m_disk->release();
     m_app->shutdown();
     m_app.reset();
     start();
-    const StaleRecordings::Outcome outcome = StaleRecordings::tidy(m_app->state(), QDateTime::currentDateTimeUtc());
-    QCOMPARE(outcome.kept, 1);
     const HistoryEntry kept = entryAfter();
     QCOMPARE(kept.id, entry.id);
     QCOMPARE(*kept.audioFile, JsonUuid::text(entry.id) + u'.' + QFileInfo(waiting).suffix());
@@ -394,6 +403,110 @@ void TestFullDisk::unkeptRecordingStaysLinkedAfterTheNextStart()
     QVERIFY(moved.open(QIODevice::ReadOnly));
     QCOMPARE(moved.readAll(), audio);
     QVERIFY(!QFileInfo::exists(waiting));
+}
+
+void TestFullDisk::failedSavesLandOnceThereIsRoom()
+{
+    FakeNotificationServer notifications;
+    QVERIFY2(notifications.isRegistered(), "no notification server on the session bus");
+    AppState& state = start().state();
+    auto savedHistory = [this] { return History::decode(m_data->read(QStringLiteral("history.json")))->entries; };
+    auto savedNote = [this] {
+        return NotesStore::decode(m_data->read(QStringLiteral("notes.json")))->notes.first().body;
+    };
+    auto addEntry = [&state](const QString& text) {
+        HistoryEntry entry;
+        entry.text = text;
+        state.updateHistory([&entry](History& h) { h.add(entry); });
+        return entry.id;
+    };
+
+    QVERIFY(m_disk->fill());
+    const QUuid first = addEntry(QStringLiteral("Said while the disk was full."));
+    QCOMPARE(state.phase(), Phase::failed);
+    QCOMPARE(state.message(), QStringLiteral("Changes are not being saved"));
+    QTRY_COMPARE(notifications.notifications.size(), 1);
+    QCOMPARE(notifications.notifications.first().body, QStringLiteral("History could not be saved: The disk is full."));
+
+    // On a timer: a try while the disk is still full changes nothing, and
+    // the next one waits twice as long.
+    m_clock.advance(SaveRetry::firstDelayMs);
+    QCOMPARE(savedHistory().size(), 1);
+    m_disk->release();
+    m_clock.advance(SaveRetry::firstDelayMs);
+    QCOMPARE(savedHistory().size(), 1);
+    m_clock.advance(SaveRetry::firstDelayMs);
+    QCOMPARE(savedHistory().size(), 2);
+    QCOMPARE(savedHistory().first().id, first);
+    QVERIFY(!state.hasUnsaved());
+    QTRY_VERIFY(notifications.closed.contains(uint(notifications.notifications.size())));
+
+    // At the next change: the note lands and History with it, and the pill
+    // and the notification stop saying otherwise at once.
+    QVERIFY(m_disk->fill());
+    const QUuid second = addEntry(QStringLiteral("Said when the disk was full again."));
+    QCOMPARE(state.phase(), Phase::failed);
+    QTRY_COMPARE(notifications.notifications.size(), 2);
+    m_disk->release();
+    state.updateNotes([](NotesStore& n) {
+        Note note = n.notes.first();
+        note.body = QStringLiteral("Written once there was room.");
+        n.update(note);
+    });
+    QCOMPARE(savedHistory().first().id, second);
+    QCOMPARE(savedNote(), QStringLiteral("Written once there was room."));
+    QCOMPARE(state.phase(), Phase::idle);
+    QVERIFY(state.message().isEmpty());
+    QTRY_VERIFY(notifications.closed.contains(uint(notifications.notifications.size())));
+}
+
+void TestFullDisk::quitMakesALastAttempt()
+{
+    AppState& state = start().state();
+    QVERIFY(m_disk->fill());
+    HistoryEntry entry;
+    entry.text = QStringLiteral("Said just before quitting.");
+    state.updateHistory([&entry](History& h) { h.add(entry); });
+    // Room again, and quitting before any timer could try.
+    m_disk->release();
+    m_app->shutdown();
+    const QList<HistoryEntry> saved = History::decode(m_data->read(QStringLiteral("history.json")))->entries;
+    QCOMPARE(saved.first().id, entry.id);
+    Log::flush();
+    const QString log = QString::fromUtf8(m_data->read(QStringLiteral("kesto.log")));
+    QVERIFY2(log.contains(QStringLiteral("quitting: the last attempt saved what was only in memory")), qPrintable(log));
+}
+
+void TestFullDisk::leftoversStayUntilTheirEntriesAreSaved()
+{
+    // A crash left a recording and its encoded copy in the data folder.
+    const QString name = QStringLiteral("kesto-7C9E6679-7425-40DE-944B-E07FC1F90AE7");
+    QVERIFY(QDir().mkpath(Config::recordingsDirectory()));
+    const QByteArray samples(2 * 16000, 's');
+    m_data->write(QStringLiteral("recordings/") + name + QStringLiteral(".wav"), WavFile::header(WavFile::recording, 0) + samples);
+    m_data->write(QStringLiteral("recordings/") + name + QStringLiteral(".m4a"), QByteArray(100, 'a'));
+    const QStringList left = QDir(Config::recordingsDirectory()).entryList(QDir::Files);
+    QCOMPARE(left.size(), 2);
+
+    // The next start finds the disk full: nothing goes.
+    AppState& state = start().state();
+    QVERIFY(m_disk->fill());
+    StaleRecordings::tidy(state, QDateTime::currentDateTimeUtc());
+    QCOMPARE(QDir(Config::recordingsDirectory()).entryList(QDir::Files), left);
+    QCOMPARE(state.history().entries.first().audioFile, name + QStringLiteral(".wav"));
+
+    // Once there is room, History is saved first; then the recording goes
+    // to its entry and its copy goes.
+    m_disk->release();
+    m_clock.advance(SaveRetry::firstDelayMs);
+    QCOMPARE(QDir(Config::recordingsDirectory()).entryList(QDir::Files), QStringList());
+    const QList<HistoryEntry> saved = History::decode(m_data->read(QStringLiteral("history.json")))->entries;
+    const HistoryEntry& recovered = saved.first();
+    QCOMPARE(recovered.status, HistoryEntry::Status::failed);
+    QVERIFY(recovered.audioFile);
+    QFile kept(QDir(Config::audioDirectory()).filePath(*recovered.audioFile));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), WavFile::header(WavFile::recording, quint32(samples.size())) + samples);
 }
 
 QTEST_MAIN(TestFullDisk)

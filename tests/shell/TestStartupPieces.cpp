@@ -2,6 +2,8 @@
 
 #include "core/AppState.h"
 #include "core/Config.h"
+#include "core/RecordingsFolder.h"
+#include "engine/WavFile.h"
 #include "shell/SingleInstance.h"
 #include "shell/StaleRecordings.h"
 
@@ -31,7 +33,9 @@ void touch(const QString& path, const QDateTime& when, qint64 size = 4)
 {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("RIFF").leftJustified(size, '\0'));
+    // What the recorder writes first: a header that counts no samples yet.
+    const QByteArray start = path.endsWith(QLatin1String(".wav")) ? WavFile::header(WavFile::recording, 0) : "RIFF";
+    file.write(start.leftJustified(size, '\0', true));
     file.close();
     QVERIFY(file.open(QIODevice::ReadWrite));
     QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
@@ -56,16 +60,20 @@ void TestStartupPieces::startTidiesOnlyItsOwnRecordings()
     const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
     // A crash while "working": the recording and what was made from it.
     const QString pending = QStringLiteral("kesto-7c9e6679-7425-40de-944b-e07fc1f90ae7");
-    touch(QDir(folder).filePath(pending + QStringLiteral(".wav")), old, 44 + 2 * 16000 * 3);
+    // Cut off in the middle of a sample by the crash.
+    touch(QDir(folder).filePath(pending + QStringLiteral(".wav")), old, 44 + 2 * 16000 * 3 + 1);
     touch(QDir(folder).filePath(pending + QStringLiteral(".trimmed.wav")), old, 100);
     touch(QDir(folder).filePath(pending + QStringLiteral(".m4a")), old, 100);
     // A recording that could not be kept on a full disk, linked from History.
     const QString linked = QStringLiteral("kesto-0f8fad5b-d9cb-469f-a165-70867728950e.wav");
     touch(QDir(folder).filePath(linked), old, 1000);
-    // A phone upload, a recording cut off before any sound, and a stranger.
-    touch(QDir(folder).filePath(QStringLiteral("kesto-phone-6ba7b810-9dad-41d1-80b4-00c04fd430c8.m4a")), old, 100);
+    // A recording cut off before any sound, and a stranger.
     touch(QDir(folder).filePath(QStringLiteral("kesto-6ba7b811-9dad-41d1-80b4-00c04fd430c8.wav")), old, 44);
     touch(QDir(folder).filePath(QStringLiteral("notes.txt")), old, 10);
+    // A phone upload left where recordings wait while the data disk is full.
+    const QString fallback = Config::fallbackRecordingsDirectory();
+    QVERIFY(QDir().mkpath(fallback));
+    touch(QDir(fallback).filePath(QStringLiteral("kesto-phone-6ba7b810-9dad-41d1-80b4-00c04fd430c8.m4a")), old, 100);
 
     AppState state;
     HistoryEntry failed;
@@ -75,27 +83,42 @@ void TestStartupPieces::startTidiesOnlyItsOwnRecordings()
 
     const StaleRecordings::Outcome outcome = StaleRecordings::tidy(state, QDateTime::currentDateTimeUtc());
 
-    QCOMPARE(outcome.recovered, 1);
+    QCOMPARE(outcome.recovered, 2);
     QCOMPARE(outcome.kept, 1);
-    QCOMPARE(outcome.removed, 4);
+    QCOMPARE(outcome.removed, 3); // two copies of the recording, and the one without sound
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
+    QCOMPARE(QDir(fallback).entryList(QDir::Files), QStringList());
     QVERIFY2(QFileInfo::exists(othersRecording), "another data folder's recording is not this one's to clean");
 
-    // Both recordings are now kept in History, each linked from its entry.
-    const QList<HistoryEntry>& entries = state.history().entries;
-    QCOMPARE(entries.size(), 2);
-    const HistoryEntry& recovered = entries.at(0);
-    QCOMPARE(recovered.status, HistoryEntry::Status::failed);
-    QCOMPARE(recovered.duration, 3.0);
-    QVERIFY(recovered.audioFile);
-    QCOMPARE(QFileInfo(History::audioPath(*recovered.audioFile)).size(), 44 + 2 * 16000 * 3);
-    QCOMPARE(entries.at(1).id, failed.id);
-    QCOMPARE(*entries.at(1).audioFile, JsonUuid::text(failed.id) + QStringLiteral(".wav"));
-    QVERIFY(QFileInfo::exists(QDir(Config::audioDirectory()).filePath(*entries.at(1).audioFile)));
+    // Every recording is now in History, its audio kept with its entry.
     const History saved = History::load();
-    QCOMPARE(saved.entries.size(), 2);
-    QCOMPARE(saved.entries.at(0).audioFile, recovered.audioFile);
-    QCOMPARE(saved.entries.at(1).audioFile, entries.at(1).audioFile);
+    const QList<HistoryEntry>& entries = saved.entries;
+    QCOMPARE(entries.size(), state.history().entries.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QCOMPARE(entries.at(i).id, state.history().entries.at(i).id);
+        QCOMPARE(entries.at(i).audioFile, state.history().entries.at(i).audioFile);
+    }
+    QCOMPARE(entries.size(), 3);
+    for (const HistoryEntry& entry : entries) {
+        QCOMPARE(entry.status, HistoryEntry::Status::failed);
+        QVERIFY(entry.audioFile);
+        QCOMPARE(*entry.audioFile, JsonUuid::text(entry.id) + u'.' + QFileInfo(*entry.audioFile).suffix());
+        QVERIFY(QFileInfo::exists(QDir(Config::audioDirectory()).filePath(*entry.audioFile)));
+    }
+    const HistoryEntry& phone = entries.at(0).source == QStringLiteral("phone") ? entries.at(0) : entries.at(1);
+    const HistoryEntry& recovered = entries.at(0).source == QStringLiteral("phone") ? entries.at(1) : entries.at(0);
+    QCOMPARE(phone.source, QStringLiteral("phone"));
+    QVERIFY(phone.error && !phone.error->isEmpty());
+    QCOMPARE(recovered.source, QStringLiteral("mac"));
+    QCOMPARE(recovered.duration, 3.0);
+    QVERIFY(recovered.error && !recovered.error->isEmpty());
+    QCOMPARE(entries.at(2).id, failed.id);
+
+    // The header now counts the samples that are there, as other tools read them.
+    QFile wav(History::audioPath(*recovered.audioFile));
+    QVERIFY(wav.open(QIODevice::ReadOnly));
+    QCOMPARE(wav.size(), 44 + 2 * 16000 * 3);
+    QCOMPARE(wav.read(44), WavFile::header(WavFile::recording, 2 * 16000 * 3));
 }
 
 void TestStartupPieces::recordingNames_data()
@@ -146,6 +169,12 @@ void TestStartupPieces::instancesOfOtherDataFoldersRunSideBySide()
     QTemporaryDir two;
     QVERIFY(SingleInstance::serverName(one.path()) != SingleInstance::serverName(two.path()));
     QCOMPARE(SingleInstance::serverName(one.path()), SingleInstance::serverName(one.path() + QStringLiteral("/")));
+    // A symbolic link names the same folder, also before the folder exists.
+    const QString link = two.filePath(QStringLiteral("link"));
+    QVERIFY(QFile::link(one.path(), link));
+    QCOMPARE(SingleInstance::serverName(link), SingleInstance::serverName(one.path()));
+    QCOMPARE(SingleInstance::serverName(link + QStringLiteral("/data")),
+             SingleInstance::serverName(one.filePath(QStringLiteral("data"))));
     SingleInstance first(one.path());
     SingleInstance second(two.path());
     QVERIFY(first.claim());

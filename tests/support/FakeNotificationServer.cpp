@@ -30,6 +30,11 @@ uint FakeNotificationServer::Notify(const QString& appName, uint, const QString&
     return uint(notifications.size());
 }
 
+void FakeNotificationServer::CloseNotification(uint id)
+{
+    closed.append(id);
+}
+
 QStringList FakeNotificationServer::GetCapabilities()
 {
     return {QStringLiteral("body")};

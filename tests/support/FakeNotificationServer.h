@@ -30,6 +30,7 @@ public:
 
     bool isRegistered() const { return m_registered; }
     QList<Notification> notifications;
+    QList<uint> closed; // ids asked to close
     // The user picks an action of notification number index (from 0).
     void invokeAction(int index, const QString& key);
 
@@ -40,6 +41,7 @@ public Q_SLOTS:
     uint Notify(const QString& appName, uint replacesId, const QString& icon, const QString& summary,
                 const QString& body, const QStringList& actions, const QVariantMap& hints, int timeout);
     QStringList GetCapabilities();
+    void CloseNotification(uint id);
 
 private:
     QDBusConnection m_bus;

@@ -16,15 +16,35 @@ const QString service = QStringLiteral("org.freedesktop.Notifications");
 const QString path = QStringLiteral("/org/freedesktop/Notifications");
 const QString actionKey = QStringLiteral("default");
 
-QDBusMessage notifyMessage(const QString& title, const QString& body, const QStringList& actions)
+QDBusMessage notifyMessage(const QString& title, const QString& body, const QStringList& actions, uint replaces = 0)
 {
     QDBusMessage notify = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("Notify"));
     // Bodies may be read as markup by the server. The failure has a sound
     // of its own, so the notification stays silent.
     const QVariantMap hints{{QStringLiteral("suppress-sound"), true}};
-    notify << QStringLiteral("Kesto Viruz") << 0u << QStringLiteral("kesto-viruz") << title << body.toHtmlEscaped()
+    notify << QStringLiteral("Kesto Viruz") << replaces << QStringLiteral("kesto-viruz") << title << body.toHtmlEscaped()
            << actions << hints << -1;
     return notify;
+}
+
+// The notification shown under each tag: its id once the server has
+// answered, and whether it was withdrawn before that.
+struct Tagged
+{
+    uint id = 0;
+    bool withdrawn = false;
+};
+QHash<QString, Tagged>& tagged()
+{
+    static QHash<QString, Tagged> notifications;
+    return notifications;
+}
+
+void close(uint id)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("CloseNotification"));
+    message << id;
+    QDBusConnection::sessionBus().send(message);
 }
 
 } // namespace
@@ -86,6 +106,41 @@ bool show(const QString& title, const QString& body)
     if (!bus.isConnected())
         return false;
     return bus.send(notifyMessage(title, body, {}));
+}
+
+bool showTagged(const QString& tag, const QString& title, const QString& body)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    Tagged& shown = tagged()[tag];
+    shown.withdrawn = false;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(notifyMessage(title, body, {}, shown.id)),
+                                                &NotificationActions::instance());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, tag] {
+        watcher->deleteLater();
+        const QDBusPendingReply<uint> reply = *watcher;
+        if (reply.isError())
+            return;
+        auto it = tagged().find(tag);
+        if (it == tagged().end() || it->withdrawn) {
+            close(reply.value());
+            return;
+        }
+        it->id = reply.value();
+    });
+    return true;
+}
+
+void withdraw(const QString& tag)
+{
+    auto it = tagged().find(tag);
+    if (it == tagged().end())
+        return;
+    if (it->id != 0)
+        close(it->id);
+    it->id = 0;
+    it->withdrawn = true;
 }
 
 bool showWithAction(const QString& title, const QString& body, const QString& actionLabel, QObject* context,

@@ -95,10 +95,11 @@ int main(int argc, char** argv)
         AppDelegate delegate;
         const StaleRecordings::Outcome stale = StaleRecordings::tidy(delegate.state(), QDateTime::currentDateTimeUtc());
         if (stale.removed || stale.recovered || stale.kept)
-            Log::write(QStringLiteral("recordings left by an earlier run: %1 removed, %2 put in History, %3 kept")
-                           .arg(stale.removed)
+            Log::write(QStringLiteral("recordings left by an earlier run: %1 put in History, %2 kept, %3 copies or "
+                                      "empty files removed")
                            .arg(stale.recovered)
-                           .arg(stale.kept));
+                           .arg(stale.kept)
+                           .arg(stale.removed));
 
         QObject::connect(&instance, &SingleInstance::activated, &delegate, &AppDelegate::comeForward);
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::shutdown);

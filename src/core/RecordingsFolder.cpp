@@ -1,0 +1,82 @@
+#include "core/RecordingsFolder.h"
+
+#include "core/Config.h"
+#include "core/Log.h"
+#include "core/StoreFile.h"
+#include "platform/DataFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace {
+
+// Left free for the stores' own saves after a recording is moved in.
+constexpr qint64 margin = 64 * 1024;
+
+} // namespace
+
+namespace RecordingsFolder {
+
+bool hasRoom(const QString& folder, qint64 bytes)
+{
+    QStorageInfo storage(folder);
+    storage.refresh();
+    return storage.isValid() && storage.bytesAvailable() >= bytes + margin;
+}
+
+QString forNew()
+{
+    const QString primary = Config::recordingsDirectory();
+    if (DataFolder::ensure(primary) && hasRoom(primary, roomForNew))
+        return primary;
+    const QString fallback = Config::fallbackRecordingsDirectory();
+    if (!DataFolder::ensure(fallback))
+        return primary;
+    Log::write(QStringLiteral("no room for a recording in the data folder; it waits in ") + fallback);
+    return fallback;
+}
+
+QStringList all()
+{
+    return {Config::recordingsDirectory(), Config::fallbackRecordingsDirectory()};
+}
+
+QString locate(const QString& name)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return {};
+    for (const QString& folder : all()) {
+        const QString path = QDir(folder).filePath(name);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+bool holds(const QString& path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    for (const QString& candidate : all()) {
+        if (QFileInfo(candidate).absoluteFilePath() == folder)
+            return true;
+    }
+    return false;
+}
+
+QString moveIn(const QString& name)
+{
+    const QString path = locate(name);
+    const QString primary = Config::recordingsDirectory();
+    if (path.isEmpty() || QFileInfo(path).absolutePath() == QFileInfo(primary).absoluteFilePath())
+        return path;
+    if (!DataFolder::ensure(primary) || !hasRoom(primary, QFileInfo(path).size()))
+        return path;
+    const QString target = QDir(primary).filePath(name);
+    if (!StoreFile::move(path, target))
+        return path;
+    Log::write(QStringLiteral("a recording that waited outside the data folder moved into it: ") + name);
+    return target;
+}
+
+} // namespace RecordingsFolder

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where recordings wait for their transcript, or for room in the data folder:
+// the data folder's own "recordings" folder, and a fallback folder of this
+// data folder outside it, used only while the data folder's disk is full.
+// Nothing else is ever put in either.
+namespace RecordingsFolder {
+
+// Free space a new recording needs in the data folder: about two minutes of
+// speech. With less, it is written into the fallback folder.
+inline constexpr qint64 roomForNew = 4 * 1024 * 1024;
+
+// The folder for a new recording, created; logs when it is the fallback.
+QString forNew();
+// The data folder's "recordings" folder, then the fallback.
+QStringList all();
+// Where a waiting recording of that name lies, or "" when in neither folder.
+QString locate(const QString& name);
+// Whether path lies directly in one of the two folders.
+bool holds(const QString& path);
+// Moves a recording waiting in the fallback folder into the data folder when
+// there is room for it; returns where it is now, "" when it is nowhere.
+QString moveIn(const QString& name);
+// Whether the file system of folder has bytes free beyond a small margin.
+bool hasRoom(const QString& folder, qint64 bytes);
+
+} // namespace RecordingsFolder
