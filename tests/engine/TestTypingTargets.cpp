@@ -14,7 +14,9 @@
 #include "TypingSample.h"
 #include "WebDriver.h"
 
+#include <QClipboard>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QtTest>
 
@@ -80,6 +82,8 @@ class TestTypingTargets final : public QObject
 private Q_SLOTS:
     void typesExactly_data();
     void typesExactly();
+    void stopsWhenTheTargetDoesNotKeepUp_data();
+    void stopsWhenTheTargetDoesNotKeepUp();
     void chromiumTextArea();
 };
 
@@ -134,6 +138,54 @@ void TestTypingTargets::typesExactly()
     const QString typed = waitForText(read, expected, 20000);
     QVERIFY2(typed == expected, qPrintable(TextDifference::describe(typed, expected)));
     QVERIFY(!stall || stall->over());
+}
+
+void TestTypingTargets::stopsWhenTheTargetDoesNotKeepUp_data()
+{
+    QTest::addColumn<bool>("answersPings");
+    QTest::newRow("Qt text field") << true;
+    QTest::newRow("xterm") << false;
+}
+
+void TestTypingTargets::stopsWhenTheTargetDoesNotKeepUp()
+{
+    QFETCH(bool, answersPings);
+    // A second stands in for the long wait of a real desktop.
+    qputenv("KESTO_TYPING_PROOF_MS", "1000");
+    auto restore = qScopeGuard([] { qunsetenv("KESTO_TYPING_PROOF_MS"); });
+
+    const QString expected = TypingSample::text();
+    TextWindowClient window;
+    TerminalWindow terminal;
+    std::function<QString()> read;
+    if (answersPings) {
+        QVERIFY(window.start(QString::fromLocal8Bit(qgetenv("KESTO_TEXT_WINDOW"))));
+        QVERIFY(window.focus());
+        read = [&window] { return window.text(); };
+    } else {
+        QVERIFY(terminal.start(QStringLiteral("xterm"), {QStringLiteral("-e")}, QStringLiteral("XTerm")));
+        QVERIFY(terminal.focus());
+        read = [&terminal] { return QString::fromUtf8(terminal.received()); };
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
+
+    bool stopped = false;
+    {
+        ProcessStall stall(answersPings ? window.processId() : terminal.processId(), stallAfterMs, 4000);
+        TextInjector::insert(expected, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString(),
+                             [&stopped] { stopped = true; });
+        TextInjector::waitForTyping();
+        QTRY_VERIFY_WITH_TIMEOUT(stopped, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(stall.over(), 10000);
+    }
+    // Every key sent is read with its own meaning once the target goes on;
+    // what was not sent is on the clipboard.
+    const QString rest = QGuiApplication::clipboard()->text();
+    QVERIFY(!rest.isEmpty());
+    QVERIFY(expected.endsWith(rest));
+    const QString head = expected.chopped(rest.size());
+    const QString typed = waitForText(read, head, 20000);
+    QVERIFY2(typed == head, qPrintable(TextDifference::describe(typed, head)));
 }
 
 void TestTypingTargets::chromiumTextArea()

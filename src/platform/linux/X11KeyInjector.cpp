@@ -23,8 +23,13 @@
 namespace {
 
 // Longest wait for the proof that a target read the keys; a target that
-// gives none by then is not typed into any further.
-constexpr int proofTimeoutMs = 30000;
+// gives none by then is not typed into any further. Tests shorten it.
+int proofTimeoutMs()
+{
+    bool set = false;
+    const int ms = qEnvironmentVariableIntValue("KESTO_TYPING_PROOF_MS", &set);
+    return set && ms > 0 ? ms : 30000;
+}
 // Some clients (browsers) apply a new keyboard map from their own queue a
 // moment after handling its notice.
 constexpr int settleMs = 8;
@@ -420,7 +425,7 @@ bool X11KeyInjector::awaitTarget(bool newMap)
         XGetInputFocus(m_display, &focus, &revert);
         const pid_t pid = clientPid(m_display, focus);
         if (pid != 0)
-            return ProcessActivity::waitUntilQuiet(pid, quietMs, proofTimeoutMs);
+            return ProcessActivity::waitUntilQuiet(pid, quietMs, proofTimeoutMs());
         QThread::msleep(remoteWaitMs);
         return true;
     }
@@ -440,9 +445,10 @@ bool X11KeyInjector::awaitTarget(bool newMap)
     XFlush(m_display);
 
     bool answered = false;
+    const int timeoutMs = proofTimeoutMs();
     QElapsedTimer waited;
     waited.start();
-    while (!answered && waited.elapsed() < proofTimeoutMs) {
+    while (!answered && waited.elapsed() < timeoutMs) {
         while (!answered && XPending(m_display)) {
             XEvent reply;
             XNextEvent(m_display, &reply);
@@ -451,7 +457,7 @@ bool X11KeyInjector::awaitTarget(bool newMap)
         }
         if (!answered) {
             pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
-            poll(&fd, 1, int(std::max<qint64>(1, proofTimeoutMs - waited.elapsed())));
+            poll(&fd, 1, int(std::max<qint64>(1, timeoutMs - waited.elapsed())));
         }
     }
     XSelectInput(m_display, root, NoEventMask);
