@@ -12,6 +12,7 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <optional>
 
 namespace TextInjector {
 
@@ -22,6 +23,8 @@ constexpr int chunkPauseMs = 4;
 constexpr int lineBreakPauseMs = 20;
 constexpr int keyDelayMs = 50;
 constexpr int restoreDelayMs = 400;
+// Long enough for a terminal that asks before it pastes several lines.
+constexpr int takeWaitMs = 30000;
 
 const QSet<QString>& terminals()
 {
@@ -55,7 +58,7 @@ const QSet<QString>& selectionTerminals()
 
 // The user's clipboard (and primary selection) while a paste borrows it. Two
 // pastes close together keep what the first saved, and only the last one
-// restores it.
+// restores it, once its text was read.
 struct PasteState
 {
     std::unique_ptr<QMimeData> saved;
@@ -63,6 +66,9 @@ struct PasteState
     bool restorePending = false;
     bool selectionBorrowed = false;
     quint64 generation = 0;
+    QMetaObject::Connection taken;
+    QMetaObject::Connection lost;
+    std::optional<Clock::TimerId> timeout;
 };
 
 PasteState& pasteState()
@@ -98,7 +104,39 @@ void restore(QClipboard::Mode mode, std::unique_ptr<QMimeData> saved)
         QGuiApplication::clipboard()->setMimeData(saved.release(), mode);
 }
 
-void paste(const QString& text, const QString& frontAppId, KeyInjector& injector, Clock& clock)
+// The paste of generation is over: nothing more is restored for it.
+void endPaste(quint64 generation, Clock& clock)
+{
+    PasteState& state = pasteState();
+    if (generation != state.generation)
+        return;
+    QObject::disconnect(state.taken);
+    QObject::disconnect(state.lost);
+    if (state.timeout)
+        clock.cancel(*state.timeout);
+    state.timeout.reset();
+    state.restorePending = false;
+    state.selectionBorrowed = false;
+    state.saved.reset();
+    state.savedSelection.reset();
+}
+
+void restoreClipboard(quint64 generation, Clock& clock)
+{
+    PasteState& state = pasteState();
+    if (generation != state.generation)
+        return;
+    restore(QClipboard::Clipboard, std::move(state.saved));
+    if (state.selectionBorrowed)
+        restore(QClipboard::Selection, std::move(state.savedSelection));
+    endPaste(generation, clock);
+}
+
+// The text stays on the clipboard until the application has read it: the
+// user's own clipboard is put back only then, so a slow application never
+// pastes it instead, and one that never reads finds the text still there.
+void paste(const QString& text, const QString& frontAppId, KeyInjector& injector, ClipboardOffer& offer,
+           Clock& clock)
 {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app) {
@@ -117,24 +155,41 @@ void paste(const QString& text, const QString& frontAppId, KeyInjector& injector
         state.savedSelection = copyOf(clipboard->mimeData(QClipboard::Selection));
         state.selectionBorrowed = true;
     }
+    QString error;
+    if (!offer.offer(text, selection, &error)) {
+        Log::write(QStringLiteral("text not pasted: ") + error);
+        endPaste(state.generation, clock);
+        return;
+    }
     state.restorePending = true;
+    QObject::disconnect(state.taken);
+    QObject::disconnect(state.lost);
+    if (state.timeout)
+        clock.cancel(*state.timeout);
+    state.timeout.reset();
     const quint64 generation = ++state.generation;
-    clipboard->setText(text);
-    if (selection)
-        clipboard->setText(text, QClipboard::Selection);
 
+    state.taken = QObject::connect(&offer, &ClipboardOffer::taken, app, [&clock, app, generation] {
+        Log::write(QStringLiteral("text delivered: the application read the pasted text"));
+        PasteState& state = pasteState();
+        if (state.timeout)
+            clock.cancel(*state.timeout);
+        state.timeout = clock.schedule(restoreDelayMs, app, [&clock, generation] { restoreClipboard(generation, clock); });
+    });
+    state.lost = QObject::connect(&offer, &ClipboardOffer::lost, app, [&clock, generation] {
+        // What the other program put there is newer than what was saved.
+        Log::write(QStringLiteral("text not pasted: another program took the clipboard first"));
+        endPaste(generation, clock);
+    });
     clock.schedule(keyDelayMs, app, [&injector, &clock, chord, generation, app] {
+        PasteState& state = pasteState();
+        if (generation != state.generation)
+            return;
         injector.pressKey(chord.key, chord.modifiers);
-        clock.schedule(restoreDelayMs, app, [generation] {
-            PasteState& state = pasteState();
-            if (generation != state.generation)
-                return;
-            state.restorePending = false;
-            restore(QClipboard::Clipboard, std::move(state.saved));
-            if (state.selectionBorrowed) {
-                state.selectionBorrowed = false;
-                restore(QClipboard::Selection, std::move(state.savedSelection));
-            }
+        state.timeout = clock.schedule(takeWaitMs, app, [&clock, generation] {
+            Log::write(QStringLiteral("text not taken: no application read it within %1 s; it stays on the clipboard")
+                           .arg(takeWaitMs / 1000));
+            endPaste(generation, clock);
         });
     });
 }
@@ -154,16 +209,55 @@ QThreadPool& typingThread()
     return pool;
 }
 
-void type(const QString& text, NewlineMode newline, KeyInjector& injector)
+// What was not typed, from the first character of action `from` that did
+// not go out; line breaks come back as line breaks.
+QString untyped(const QList<Action>& actions, qsizetype from, qsizetype typedOfFirst)
+{
+    QString rest;
+    for (qsizetype i = from; i < actions.size(); ++i) {
+        if (actions[i].kind == Action::Kind::text)
+            rest += i == from ? actions[i].text.mid(typedOfFirst) : actions[i].text;
+        else if (actions[i].kind == Action::Kind::key)
+            rest += QLatin1Char('\n');
+    }
+    return rest;
+}
+
+// The rest of a text the application did not keep up with goes on the
+// clipboard, in place of any paste still waiting for its reader.
+void stopTyping(const QString& rest, ClipboardOffer& offer, Clock& clock, const Stopped& stopped)
+{
+    Log::write(QStringLiteral("typing stopped: the application did not keep up"));
+    endPaste(pasteState().generation, clock);
+    QString error;
+    if (!offer.offer(rest, false, &error))
+        Log::write(QStringLiteral("the rest of the text is not on the clipboard: ") + error);
+    if (stopped)
+        stopped();
+}
+
+void type(const QString& text, NewlineMode newline, KeyInjector& injector, ClipboardOffer& offer, Clock& clock,
+          Stopped stopped)
 {
     const QList<Action> actions = typingActions(text, newline);
-    typingThread().start([actions, text, &injector] {
+    typingThread().start([actions, text, &injector, &offer, &clock, stopped] {
         injector.prepareTyping(text);
-        for (const Action& action : actions) {
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            const Action& action = actions[i];
             switch (action.kind) {
-            case Action::Kind::text:
-                injector.typeText(action.text);
+            case Action::Kind::text: {
+                const qsizetype typed = injector.typeText(action.text);
+                if (typed < action.text.size()) {
+                    // Nothing more is typed on blind: the keys already sent
+                    // keep their meaning until the application reads them.
+                    const QString rest = untyped(actions, i, typed);
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(), [rest, &offer, &clock, stopped] { stopTyping(rest, offer, clock, stopped); },
+                        Qt::QueuedConnection);
+                    return;
+                }
                 break;
+            }
             case Action::Kind::key:
                 injector.pressKey(action.key, action.modifiers);
                 break;
@@ -172,7 +266,8 @@ void type(const QString& text, NewlineMode newline, KeyInjector& injector)
                 break;
             }
         }
-        injector.finishTyping();
+        if (injector.finishTyping())
+            Log::write(QStringLiteral("text delivered: the application read every typed key"));
     });
 }
 
@@ -268,13 +363,15 @@ PasteChord pasteChord(const QString& frontAppId)
     return {KeyInjector::Key::V, KeySource::Control, false};
 }
 
-void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId)
+void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId,
+            Stopped stopped)
 {
-    insert(text, method, newline, frontAppId, KeyInjector::system(), Clock::system());
+    insert(text, method, newline, frontAppId, KeyInjector::system(), ClipboardOffer::system(), Clock::system(),
+           std::move(stopped));
 }
 
 void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId,
-            KeyInjector& injector, Clock& clock)
+            KeyInjector& injector, ClipboardOffer& offer, Clock& clock, Stopped stopped)
 {
     const QString body = trimmed(text);
     if (body.isEmpty())
@@ -285,9 +382,9 @@ void insert(const QString& text, const QString& method, const QString& newline, 
         return;
     }
     if (method == QLatin1String("type"))
-        type(body, newlineModeFromRaw(newline), injector);
+        type(body, newlineModeFromRaw(newline), injector, offer, clock, std::move(stopped));
     else
-        paste(body, frontAppId, injector, clock);
+        paste(body, frontAppId, injector, offer, clock);
 }
 
 void waitForTyping()

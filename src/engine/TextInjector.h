@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/ClipboardOffer.h"
 #include "platform/Clock.h"
 #include "platform/KeyInjector.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // Puts a finished transcript where the text cursor is in the front
 // application: by pasting it (the clipboard and Ctrl+V, after which the
@@ -62,15 +65,23 @@ struct PasteChord
 bool isTerminal(const QString& frontAppId);
 PasteChord pasteChord(const QString& frontAppId);
 
+// Called on the interface thread when typing stopped before the end because
+// the application did not keep up; the rest of the text is then on the
+// clipboard.
+using Stopped = std::function<void()>;
+
 // Types text when method is exactly "type", else pastes it. Blank text does
 // nothing. Both return at once: typing goes on in a worker thread, one text
-// after another; pasting finishes on the main loop (the key stroke after
-// 50 ms, the user's clipboard, and the primary selection where it was used,
-// back 400 ms later).
-void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId = {});
-// The same with the key injector and clock given (tests).
+// after another, each key-map change waiting until the application has read
+// the keys before it; pasting finishes on the main loop: the key stroke after
+// 50 ms, and the user's clipboard (and the primary selection where it was
+// used) back 400 ms after the application read the text. Text that no
+// application reads within 30 s stays on the clipboard.
+void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId = {},
+            Stopped stopped = {});
+// The same with the key injector, the clipboard and the clock given (tests).
 void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId,
-            KeyInjector& injector, Clock& clock);
+            KeyInjector& injector, ClipboardOffer& offer, Clock& clock, Stopped stopped = {});
 // Blocks until every text asked to be typed has gone out (tests, quitting).
 void waitForTyping();
 

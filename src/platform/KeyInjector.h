@@ -22,11 +22,15 @@ public:
     // The whole text about to be typed in pieces by typeText(), so that the
     // characters the keyboard lacks can be given keys ahead, in few changes.
     virtual void prepareTyping(const QString&) {}
-    // Sends every character of text as key strokes, whatever the layout.
-    virtual void typeText(const QString& text) = 0;
+    // Sends the characters of text as key strokes, whatever the layout, and
+    // returns how much of text (in UTF-16 units) went out: less than all
+    // when the focused application stopped reading keys, and nothing more
+    // may be typed without giving it a key a new meaning first.
+    virtual qsizetype typeText(const QString& text) = 0;
     // Typing is over: once the target has read the keys, the keyboard is
-    // put back as it was.
-    virtual void finishTyping() {}
+    // put back as it was. False when the application did not show that it
+    // read them all (the keyboard then stays as it is).
+    virtual bool finishTyping() { return true; }
 
     // The desktop's injector (XTest on X11).
     static KeyInjector& system();

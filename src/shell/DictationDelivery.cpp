@@ -5,6 +5,8 @@
 #include "shell/DictationDesktop.h"
 #include "shell/DictationStatus.h"
 
+#include <QPointer>
+
 DictationDelivery::DictationDelivery(AppState& state, FrontApplication& frontApp, DictationDesktop& desktop,
                                      Clock& clock, DictationStatus& status, QObject* parent)
     : QObject(parent)
@@ -65,5 +67,10 @@ void DictationDelivery::file(const QUuid& noteID, const NoteFiler::Result& resul
 void DictationDelivery::insert(const QString& text)
 {
     const Config& config = m_state.config();
-    m_desktop.insert(text, config.insertMethod, config.newlineMode, m_frontApp.current().id);
+    QPointer<DictationDelivery> self(this);
+    m_desktop.insert(text, config.insertMethod, config.newlineMode, m_frontApp.current().id, [self] {
+        // A dictation under way keeps the pill.
+        if (self && self->m_state.phase() == Phase::idle)
+            self->m_status.fail(L10n::tr("Typing stopped: the application did not keep up. The rest is on the clipboard."));
+    });
 }

@@ -11,9 +11,10 @@ class SystemDesktop final : public DictationDesktop
 public:
     bool pauseMedia(std::function<void()> undone) override { return MediaControl::pauseIfPlaying(std::move(undone)); }
     void resumeMedia() override { MediaControl::resume(); }
-    void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId) override
+    void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId,
+                std::function<void()> stopped) override
     {
-        TextInjector::insert(text, method, newline, frontAppId);
+        TextInjector::insert(text, method, newline, frontAppId, std::move(stopped));
     }
     void notify(const QString& title, const QString& body) override { Notifier::post(title, body); }
     void notifyTagged(const QString& tag, const QString& title, const QString& body) override

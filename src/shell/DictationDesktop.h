@@ -18,9 +18,10 @@ public:
     virtual bool pauseMedia(std::function<void()> undone) = 0;
     virtual void resumeMedia() = 0;
     // Pastes or types text into the front application, whose id picks the
-    // paste chord.
+    // paste chord; stopped is called when typing stopped before the end
+    // because the application did not keep up (the rest is on the clipboard).
     virtual void insert(const QString& text, const QString& method, const QString& newline,
-                        const QString& frontAppId) = 0;
+                        const QString& frontAppId, std::function<void()> stopped) = 0;
     virtual void notify(const QString& title, const QString& body) = 0;
     // A notification that stays until withdrawn; a later one of the same tag
     // takes its place.

@@ -1,79 +1,35 @@
 // Pasting into real X11 clients on the test display. Each terminal family
 // gets the key stroke it pastes with, the text arrives byte for byte, and the
 // user's clipboard and primary selection come back afterwards; a long
-// dictation arrives whole.
+// dictation arrives whole; and a target that stops reading its events for a
+// while, as on a busy computer, still gets the dictation and never the
+// user's own clipboard.
 #include "engine/TextInjector.h"
 #include "platform/FrontApplication.h"
 
+#include "ProcessStall.h"
+#include "TerminalWindow.h"
+#include "TextDifference.h"
 #include "TextWindowClient.h"
+#include "TkTextWindow.h"
 
 #include <QClipboard>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
-QString windowOf(const QString& className)
+QString windowNamed(const QString& name)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--class"), QLatin1Char('^') + className + QLatin1Char('$')});
-        search.waitForFinished();
-        const QList<QByteArray> ids = search.readAllStandardOutput().split('\n');
-        if (!ids.isEmpty() && !ids.first().isEmpty())
-            return QString::fromLatin1(ids.first());
-        QTest::qWait(100);
-    }
-    return {};
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--name"), name});
+    search.waitForFinished();
+    return QString::fromLatin1(search.readAllStandardOutput().split('\n').value(0));
 }
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// A terminal that runs command in a shell, in a UTF-8 locale as a desktop
-// has. Its settings are its own: the question xfce4-terminal and urxvt ask
-// before a paste of several lines is off, as a user who pastes into them
-// often has it.
-struct Terminal
-{
-    QProcess process;
-    QTemporaryDir config;
-
-    bool start(const QString& program, QStringList arguments, const QString& command)
-    {
-        arguments << QStringLiteral("sh") << QStringLiteral("-c") << command;
-        QDir(config.path()).mkpath(QStringLiteral("xfce4/terminal"));
-        QFile settings(config.filePath(QStringLiteral("xfce4/terminal/terminalrc")));
-        if (!settings.open(QIODevice::WriteOnly)
-            || settings.write("[Configuration]\nMiscShowUnsafePasteDialog=FALSE\n") < 0)
-            return false;
-        settings.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program, arguments);
-        return process.waitForStarted();
-    }
-
-    ~Terminal()
-    {
-        process.terminate();
-        if (!process.waitForFinished(3000)) {
-            process.kill();
-            process.waitForFinished(3000);
-        }
-    }
-};
 
 } // namespace
 
@@ -86,6 +42,8 @@ private Q_SLOTS:
     void pastesIntoRealTerminals();
     void longTextArrivesWhole_data();
     void longTextArrivesWhole();
+    void stalledTargetGetsTheDictation_data();
+    void stalledTargetGetsTheDictation();
 };
 
 void TestPasteTargets::pastesIntoRealTerminals_data()
@@ -110,16 +68,9 @@ void TestPasteTargets::pastesIntoRealTerminals()
     QFETCH(QString, windowClass);
     QFETCH(QString, appId);
 
-    QTemporaryDir dir;
-    const QString received = dir.filePath(QStringLiteral("received"));
-    // Each byte goes straight to cat, without a line discipline's editing.
-    Terminal terminal;
-    QVERIFY(terminal.start(program, arguments, QStringLiteral("stty -icanon -echo; exec cat > '%1'").arg(received)));
-    const QString window = windowOf(windowClass);
-    QVERIFY2(!window.isEmpty(), qPrintable(program + QStringLiteral(" shows no window")));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 10000);
-    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}),
-             0);
+    TerminalWindow terminal;
+    QVERIFY2(terminal.start(program, arguments, windowClass), qPrintable(program + QStringLiteral(" did not start")));
+    QVERIFY(terminal.focus());
     QTRY_COMPARE_WITH_TIMEOUT(FrontApplication::system().current().id, appId, 5000);
 
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -127,7 +78,7 @@ void TestPasteTargets::pastesIntoRealTerminals()
     clipboard->setText(QStringLiteral("the user's selection"), QClipboard::Selection);
     const QString text = QStringLiteral("echo 'Привет, мир' — naïve café 👍\nsecond line\twith a tab $HOME `x`");
     TextInjector::insert(text, QStringLiteral("paste"), QString(), appId);
-    QTRY_COMPARE_WITH_TIMEOUT(contents(received), text.toUtf8(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(terminal.received(), text.toUtf8(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QStringLiteral("the user's clipboard"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(QClipboard::Selection), QStringLiteral("the user's selection"), 5000);
 }
@@ -158,25 +109,89 @@ void TestPasteTargets::longTextArrivesWhole()
         QTRY_VERIFY_WITH_TIMEOUT(window.text().size() >= text.size(), 60000);
         QVERIFY(window.text() == text);
     } else {
-        QTemporaryDir dir;
-        const QString received = dir.filePath(QStringLiteral("received"));
-        Terminal xterm;
-        QVERIFY(xterm.start(QStringLiteral("xterm"), {QStringLiteral("-e")},
-                            QStringLiteral("stty -icanon -echo; exec head -c %1 > '%2'").arg(bytes.size()).arg(received)));
-        const QString window = windowOf(QStringLiteral("XTerm"));
-        QVERIFY(!window.isEmpty());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 10000);
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
-                                   {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}),
-                 0);
+        TerminalWindow xterm;
+        QVERIFY(xterm.start(QStringLiteral("xterm"), {QStringLiteral("-e")}, QStringLiteral("XTerm"), false,
+                            bytes.size()));
+        QVERIFY(xterm.focus());
         TextInjector::insert(text, QStringLiteral("paste"), QString(), FrontApplication::system().current().id);
-        QTRY_VERIFY_WITH_TIMEOUT(xterm.process.state() == QProcess::NotRunning
-                                     || contents(received).size() >= bytes.size(),
-                                 60000);
-        QCOMPARE(contents(received).size(), bytes.size());
-        QVERIFY(contents(received) == bytes);
+        QTRY_VERIFY_WITH_TIMEOUT(!xterm.running() || xterm.received().size() >= bytes.size(), 60000);
+        QCOMPARE(xterm.received().size(), bytes.size());
+        QVERIFY(xterm.received() == bytes);
     }
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("the user's clipboard"), 10000);
+}
+
+void TestPasteTargets::stalledTargetGetsTheDictation_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("Qt text field") << "Qt text field";
+    QTest::newRow("Tk text box") << "Tk text box";
+    QTest::newRow("xterm") << "xterm";
+    // Asks before it pastes several lines; answered "Paste".
+    QTest::newRow("xfce4-terminal") << "xfce4-terminal";
+}
+
+void TestPasteTargets::stalledTargetGetsTheDictation()
+{
+    QFETCH(QString, target);
+
+    TextWindowClient window;
+    TerminalWindow terminal;
+    TkTextWindow tk;
+    qint64 pid = 0;
+    std::function<QString()> read;
+    if (target == QLatin1String("Qt text field")) {
+        QVERIFY(window.start(QString::fromLocal8Bit(qgetenv("KESTO_TEXT_WINDOW"))));
+        QVERIFY(window.focus());
+        pid = window.processId();
+        read = [&window] { return window.text(); };
+    } else if (target == QLatin1String("Tk text box")) {
+        QVERIFY(tk.start());
+        QVERIFY(tk.focus());
+        pid = tk.processId();
+        read = [&tk] { return tk.text(); };
+    } else {
+        const bool xterm = target == QLatin1String("xterm");
+        QVERIFY(xterm ? terminal.start(QStringLiteral("xterm"), {QStringLiteral("-e")}, QStringLiteral("XTerm"))
+                      : terminal.start(QStringLiteral("xfce4-terminal"),
+                                       {QStringLiteral("--disable-server"), QStringLiteral("-x")},
+                                       QStringLiteral("Xfce4-terminal"), true));
+        QVERIFY(terminal.focus());
+        pid = terminal.processId();
+        read = [&terminal] { return QString::fromUtf8(terminal.received()); };
+    }
+    const QString appId = FrontApplication::system().current().id;
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString secret = QStringLiteral("OLD-CLIPBOARD-SECRET");
+    clipboard->setText(secret);
+    clipboard->setText(secret, QClipboard::Selection);
+    const QString text = QStringLiteral("Привет, Ørsted! Señora Núñez, Žižkov — «à bientôt».\n"
+                                        "Oʻzbekiston, ещё раз: ¿qué tal?");
+    {
+        // Stopped before the key stroke, well past the moment the clipboard
+        // used to be given back.
+        ProcessStall stall(pid, 0, 1500);
+        TextInjector::insert(text, QStringLiteral("paste"), QString(), appId);
+        QTRY_VERIFY_WITH_TIMEOUT(stall.over(), 5000);
+    }
+    if (target == QLatin1String("xfce4-terminal")) {
+        QString dialog;
+        QTRY_VERIFY_WITH_TIMEOUT(!(dialog = windowNamed(QStringLiteral("Unsafe Paste"))).isEmpty(), 10000);
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
+                                   {QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog}),
+                 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+p")}), 0);
+    }
+    QString pasted;
+    QTRY_VERIFY2_WITH_TIMEOUT((pasted = read()) == text, qPrintable(TextDifference::describe(pasted, text)), 20000);
+    // The user's clipboard comes back only once the text was read, and
+    // nothing of it reaches the target.
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), secret, 10000);
+    if (target == QLatin1String("xterm"))
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(QClipboard::Selection), secret, 10000);
+    pasted = read();
+    QVERIFY2(pasted == text, qPrintable(TextDifference::describe(pasted, text)));
 }
 
 QTEST_MAIN(TestPasteTargets)

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 
+#include "FakeClipboardOffer.h"
 #include "FakeClock.h"
 #include "RecordingKeyInjector.h"
 #include "TempDataDir.h"
@@ -70,21 +71,36 @@ private Q_SLOTS:
     void pasteRestoresEveryFormat();
     void emptyClipboardKeepsThePastedText();
     void secondPasteKeepsTheUsersClipboard();
+    void pasteNobodyReadsStaysOnTheClipboard_data();
+    void pasteNobodyReadsStaysOnTheClipboard();
+    void typingThatStopsLeavesTheRestOnTheClipboard_data();
+    void typingThatStopsLeavesTheRestOnTheClipboard();
     void missingDisplayIsLogged();
 
 private:
+    QByteArray log();
+
     TempDataDir m_dataDir;
     FakeClock m_clock;
     RecordingKeyInjector m_injector;
+    FakeClipboardOffer m_offer;
 };
 
 void TestTextInjector::init()
 {
     // Lets any paste of an earlier case finish.
-    m_clock.advance(1000);
-    m_injector.calls.clear();
-    m_injector.failure.clear();
+    m_clock.advance(30000);
+    m_injector = RecordingKeyInjector();
+    m_offer.offers.clear();
     QGuiApplication::clipboard()->clear();
+    Log::flush();
+    Log::reset();
+}
+
+QByteArray TestTextInjector::log()
+{
+    Log::flush();
+    return m_dataDir.read(QStringLiteral("kesto.log"));
 }
 
 void TestTextInjector::typingActions_data()
@@ -170,7 +186,7 @@ void TestTextInjector::methodAndTrimming()
     QFETCH(QStringList, calls);
     QFETCH(QString, clipboard);
     QGuiApplication::clipboard()->setText(QStringLiteral("user text"));
-    insert(text, method, QStringLiteral("shiftReturn"), QString(), m_injector, m_clock);
+    insert(text, method, QStringLiteral("shiftReturn"), QString(), m_injector, m_offer, m_clock);
     waitForTyping();
     m_clock.advance(50);
     QCOMPARE(m_injector.calls, calls);
@@ -198,7 +214,7 @@ void TestTextInjector::pasteChordFollowsTheFrontApplication()
 {
     QFETCH(QString, app);
     QFETCH(QString, chord);
-    insert(QStringLiteral("ls"), QStringLiteral("paste"), QString(), app, m_injector, m_clock);
+    insert(QStringLiteral("ls"), QStringLiteral("paste"), QString(), app, m_injector, m_offer, m_clock);
     m_clock.advance(49);
     QVERIFY(m_injector.calls.isEmpty());
     m_clock.advance(1);
@@ -224,9 +240,13 @@ void TestTextInjector::pasteRestoresEveryFormat()
     }
     QGuiApplication::clipboard()->setMimeData(previous);
 
-    insert(QStringLiteral("dictated"), QStringLiteral("paste"), QString(), QString(), m_injector, m_clock);
+    insert(QStringLiteral("dictated"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dictated"));
-    m_clock.advance(449);
+    // However long the application takes to read it, the text stays.
+    m_clock.advance(20000);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dictated"));
+    m_offer.read();
+    m_clock.advance(399);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dictated"));
     m_clock.advance(1);
 
@@ -244,7 +264,9 @@ void TestTextInjector::pasteRestoresEveryFormat()
 
 void TestTextInjector::emptyClipboardKeepsThePastedText()
 {
-    insert(QStringLiteral("dictated"), QStringLiteral("paste"), QString(), QString(), m_injector, m_clock);
+    insert(QStringLiteral("dictated"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock);
+    m_clock.advance(50);
+    m_offer.read();
     m_clock.advance(1000);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dictated"));
 }
@@ -252,37 +274,92 @@ void TestTextInjector::emptyClipboardKeepsThePastedText()
 void TestTextInjector::secondPasteKeepsTheUsersClipboard()
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
-    insert(QStringLiteral("first"), QStringLiteral("paste"), QString(), QString(), m_injector, m_clock);
+    insert(QStringLiteral("first"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock);
     m_clock.advance(200);
-    insert(QStringLiteral("second"), QStringLiteral("paste"), QString(), QString(), m_injector, m_clock);
+    insert(QStringLiteral("second"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second"));
-    // The first paste's restore time passes without touching the second.
-    m_clock.advance(300);
+    m_clock.advance(50);
+    m_offer.read();
+    m_clock.advance(399);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second"));
-    m_clock.advance(150);
+    m_clock.advance(1);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
     QCOMPARE(m_injector.calls, (QStringList{"key:V+Ctrl", "key:V+Ctrl"}));
 
     // Once restored, the next paste saves afresh.
     QGuiApplication::clipboard()->setText(QStringLiteral("newer"));
-    insert(QStringLiteral("third"), QStringLiteral("paste"), QString(), QString(), m_injector, m_clock);
-    m_clock.advance(450);
+    insert(QStringLiteral("third"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock);
+    m_clock.advance(50);
+    m_offer.read();
+    m_clock.advance(400);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("newer"));
+    QCOMPARE(log().count("text delivered: the application read the pasted text"), 2);
+}
+
+void TestTextInjector::pasteNobodyReadsStaysOnTheClipboard_data()
+{
+    QTest::addColumn<bool>("takenOver");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no application reads it") << false
+                                             << "text not taken: no application read it within 30 s; it stays on the clipboard";
+    QTest::newRow("another program copies first") << true << "text not pasted: another program took the clipboard first";
+}
+
+void TestTextInjector::pasteNobodyReadsStaysOnTheClipboard()
+{
+    QFETCH(bool, takenOver);
+    QFETCH(QString, line);
+    QGuiApplication::clipboard()->setText(QStringLiteral("OLD-CLIPBOARD-SECRET"));
+    insert(QStringLiteral("dictated"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock);
+    m_clock.advance(50);
+    if (takenOver) {
+        m_offer.takeOver();
+        QGuiApplication::clipboard()->setText(QStringLiteral("copied meanwhile"));
+    } else {
+        m_clock.advance(30000);
+    }
+    // A read that comes later still finds the text, never the old clipboard.
+    m_offer.read();
+    m_clock.advance(1000);
+    QCOMPARE(QGuiApplication::clipboard()->text(), takenOver ? QStringLiteral("copied meanwhile") : QStringLiteral("dictated"));
+    const QByteArray written = log();
+    QCOMPARE(written.count(line.toUtf8()), 1);
+    QVERIFY(!written.contains("text delivered"));
+}
+
+void TestTextInjector::typingThatStopsLeavesTheRestOnTheClipboard_data()
+{
+    QTest::addColumn<int>("keepsUpFor");
+    QTest::addColumn<QString>("rest");
+    QTest::newRow("within the first chunk") << 3 << "defghijklmnopqrstu\nsecond line";
+    QTest::newRow("after a line break") << 21 << "second line";
+    QTest::newRow("on the second line") << 24 << "ond line";
+}
+
+void TestTextInjector::typingThatStopsLeavesTheRestOnTheClipboard()
+{
+    QFETCH(int, keepsUpFor);
+    QFETCH(QString, rest);
+    m_injector.keepsUpFor = keepsUpFor;
+    int stops = 0;
+    insert(QStringLiteral("abcdefghijklmnopqrstu\nsecond line"), QStringLiteral("type"), QString(), QString(),
+           m_injector, m_offer, m_clock, [&stops] { ++stops; });
+    waitForTyping();
+    QTRY_COMPARE(stops, 1);
+    QCOMPARE(m_offer.offers, QStringList{rest});
+    QCOMPARE(QGuiApplication::clipboard()->text(), rest);
+    QCOMPARE(log().count("typing stopped: the application did not keep up"), 1);
 }
 
 void TestTextInjector::missingDisplayIsLogged()
 {
-    Log::flush();
-    Log::reset();
     m_injector.failure = QStringLiteral("no X display (DISPLAY is not set)");
     QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
-    insert(QStringLiteral("hello"), QStringLiteral("paste"), QString(), QString(), m_injector, m_clock);
+    insert(QStringLiteral("hello"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock);
     m_clock.advance(1000);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
     QVERIFY(m_injector.calls.isEmpty());
-    Log::flush();
-    QCOMPARE(m_dataDir.read(QStringLiteral("kesto.log")).count("text not inserted: no X display (DISPLAY is not set)"),
-             1);
+    QCOMPARE(log().count("text not inserted: no X display (DISPLAY is not set)"), 1);
 }
 
 QTEST_MAIN(TestTextInjector)

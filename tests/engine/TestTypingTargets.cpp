@@ -1,18 +1,28 @@
-// Typing a long mixed-script text into three kinds of real X11 client: a Qt
-// text field, a GTK terminal and a Chromium text area. The keyboard map is
-// the English one of the test display, so nearly every character goes
-// through remapped spare keycodes, the first one included.
+// Typing a long mixed-script text into real X11 clients: a Qt text field, a
+// GTK terminal, a Tk text box, xterm and a Chromium text area. The keyboard
+// map is the English one of the test display, so nearly every character
+// goes through remapped spare keycodes, the first one included. Each target
+// is also typed into while it stops reading its events for a while, as on a
+// busy computer: keys it reads late must keep their meaning.
 #include "engine/TextInjector.h"
 
+#include "ProcessStall.h"
+#include "TerminalWindow.h"
+#include "TextDifference.h"
 #include "TextWindowClient.h"
+#include "TkTextWindow.h"
 #include "TypingSample.h"
 #include "WebDriver.h"
 
-#include <QDir>
-#include <QFile>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -34,6 +44,35 @@ bool focusWindowOf(const QString& className)
     return false;
 }
 
+// Tcl 8.6 keeps text as UTF-16 units of its own and cannot hold characters
+// beyond the first plane.
+QString firstPlaneOnly(const QString& text)
+{
+    QString kept;
+    for (const uint codePoint : text.toUcs4()) {
+        if (codePoint <= 0xffff)
+            kept += QChar(char16_t(codePoint));
+    }
+    return kept;
+}
+
+// Waits until read() gives expected, at most timeoutMs; the text last read.
+QString waitForText(const std::function<QString()>& read, const QString& expected, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QString text = read();
+    while (text != expected && !deadline.hasExpired()) {
+        QTest::qWait(100);
+        text = read();
+    }
+    return text;
+}
+
+// A stall from 150 ms after typing starts, for 1.5 s: in the middle of the
+// keys and of the key-map changes.
+constexpr int stallAfterMs = 150;
+constexpr int stallMs = 1500;
+
 } // namespace
 
 class TestTypingTargets final : public QObject
@@ -41,50 +80,112 @@ class TestTypingTargets final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void qtTextField();
-    void gtkTerminal();
+    void typesExactly_data();
+    void typesExactly();
+    void stopsWhenTheTargetDoesNotKeepUp_data();
+    void stopsWhenTheTargetDoesNotKeepUp();
     void chromiumTextArea();
-
-private:
-    void typeSample();
 };
 
-void TestTypingTargets::typeSample()
+void TestTypingTargets::typesExactly_data()
 {
-    TextInjector::insert(TypingSample::text(), QStringLiteral("type"), QStringLiteral("shiftReturn"), QString());
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("stalled");
+    for (const char* target : {"Qt text field", "GTK terminal", "Tk text box", "xterm"}) {
+        QTest::addRow("%s", target) << QString::fromLatin1(target) << false;
+        QTest::addRow("%s, stalled", target) << QString::fromLatin1(target) << true;
+    }
 }
 
-void TestTypingTargets::qtTextField()
+void TestTypingTargets::typesExactly()
 {
+    QFETCH(QString, target);
+    QFETCH(bool, stalled);
+
+    QString expected = TypingSample::text();
     TextWindowClient window;
-    QVERIFY(window.start(QString::fromLocal8Bit(qgetenv("KESTO_TEXT_WINDOW"))));
-    QVERIFY(window.focus());
-    typeSample();
+    TerminalWindow terminal;
+    TkTextWindow tk;
+    qint64 pid = 0;
+    std::function<QString()> read;
+    if (target == QLatin1String("Qt text field")) {
+        QVERIFY(window.start(QString::fromLocal8Bit(qgetenv("KESTO_TEXT_WINDOW"))));
+        QVERIFY(window.focus());
+        pid = window.processId();
+        read = [&window] { return window.text(); };
+    } else if (target == QLatin1String("Tk text box")) {
+        expected = firstPlaneOnly(expected);
+        QVERIFY(tk.start());
+        QVERIFY(tk.focus());
+        pid = tk.processId();
+        read = [&tk] { return tk.text(); };
+    } else {
+        const bool gtk = target == QLatin1String("GTK terminal");
+        QVERIFY(gtk ? terminal.start(QStringLiteral("xfce4-terminal"),
+                                     {QStringLiteral("--disable-server"), QStringLiteral("-x")},
+                                     QStringLiteral("Xfce4-terminal"))
+                    : terminal.start(QStringLiteral("xterm"), {QStringLiteral("-e")}, QStringLiteral("XTerm")));
+        QVERIFY(terminal.focus());
+        pid = terminal.processId();
+        read = [&terminal] { return QString::fromUtf8(terminal.received()); };
+    }
+
+    std::optional<ProcessStall> stall;
+    if (stalled)
+        stall.emplace(pid, stallAfterMs, stallMs);
+    TextInjector::insert(expected, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString());
     TextInjector::waitForTyping();
-    QTRY_COMPARE_WITH_TIMEOUT(window.text(), TypingSample::text(), 10000);
+    const QString typed = waitForText(read, expected, 20000);
+    QVERIFY2(typed == expected, qPrintable(TextDifference::describe(typed, expected)));
+    QVERIFY(!stall || stall->over());
 }
 
-void TestTypingTargets::gtkTerminal()
+void TestTypingTargets::stopsWhenTheTargetDoesNotKeepUp_data()
 {
-    QTemporaryDir dir;
-    const QString received = dir.filePath(QStringLiteral("received"));
-    QProcess terminal;
-    // Each key goes straight to cat, without a line discipline.
-    terminal.start(QStringLiteral("xfce4-terminal"),
-                   {QStringLiteral("--disable-server"), QStringLiteral("--title=typing"),
-                    QStringLiteral("-x"), QStringLiteral("sh"), QStringLiteral("-c"),
-                    QStringLiteral("stty -icanon -echo; exec cat > '%1'").arg(received)});
-    QVERIFY(terminal.waitForStarted());
-    QVERIFY(focusWindowOf(QStringLiteral("xfce4-terminal")));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(received), 10000);
-    typeSample();
-    TextInjector::waitForTyping();
+    QTest::addColumn<bool>("answersPings");
+    QTest::newRow("Qt text field") << true;
+    QTest::newRow("xterm") << false;
+}
+
+void TestTypingTargets::stopsWhenTheTargetDoesNotKeepUp()
+{
+    QFETCH(bool, answersPings);
+    // A second stands in for the long wait of a real desktop.
+    qputenv("KESTO_TYPING_PROOF_MS", "1000");
+    auto restore = qScopeGuard([] { qunsetenv("KESTO_TYPING_PROOF_MS"); });
+
     const QString expected = TypingSample::text();
-    QFile file(received);
-    QTRY_COMPARE_WITH_TIMEOUT((file.open(QIODevice::ReadOnly), file.seek(0), QString::fromUtf8(file.readAll())),
-                              expected, 10000);
-    terminal.terminate();
-    terminal.waitForFinished();
+    TextWindowClient window;
+    TerminalWindow terminal;
+    std::function<QString()> read;
+    if (answersPings) {
+        QVERIFY(window.start(QString::fromLocal8Bit(qgetenv("KESTO_TEXT_WINDOW"))));
+        QVERIFY(window.focus());
+        read = [&window] { return window.text(); };
+    } else {
+        QVERIFY(terminal.start(QStringLiteral("xterm"), {QStringLiteral("-e")}, QStringLiteral("XTerm")));
+        QVERIFY(terminal.focus());
+        read = [&terminal] { return QString::fromUtf8(terminal.received()); };
+    }
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
+
+    bool stopped = false;
+    {
+        ProcessStall stall(answersPings ? window.processId() : terminal.processId(), stallAfterMs, 4000);
+        TextInjector::insert(expected, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString(),
+                             [&stopped] { stopped = true; });
+        TextInjector::waitForTyping();
+        QTRY_VERIFY_WITH_TIMEOUT(stopped, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(stall.over(), 10000);
+    }
+    // Every key sent is read with its own meaning once the target goes on;
+    // what was not sent is on the clipboard.
+    const QString rest = QGuiApplication::clipboard()->text();
+    QVERIFY(!rest.isEmpty());
+    QVERIFY(expected.endsWith(rest));
+    const QString head = expected.chopped(rest.size());
+    const QString typed = waitForText(read, head, 20000);
+    QVERIFY2(typed == head, qPrintable(TextDifference::describe(typed, head)));
 }
 
 void TestTypingTargets::chromiumTextArea()
@@ -95,7 +196,7 @@ void TestTypingTargets::chromiumTextArea()
     QVERIFY(browser.open(QStringLiteral("data:text/html,<textarea id=t style='width:90%;height:500px'></textarea>")));
     QVERIFY(focusWindowOf(QStringLiteral("chromium")));
     QVERIFY(browser.click(QStringLiteral("#t")));
-    typeSample();
+    TextInjector::insert(TypingSample::text(), QStringLiteral("type"), QStringLiteral("shiftReturn"), QString());
     TextInjector::waitForTyping();
     QVERIFY2(browser.waitFor(QStringLiteral("return document.getElementById('t').value"), TypingSample::text(), 10000),
              qPrintable(browser.execute(QStringLiteral("return document.getElementById('t').value")).toString()));

@@ -11,10 +11,10 @@ kesto_add_test(TestDesktopWithoutServices SOURCES ${CMAKE_CURRENT_LIST_DIR}/Test
   LINK kesto_engine
   ENV "DISPLAY=" "WAYLAND_DISPLAY=" "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/kesto-bus"
       "PULSE_SERVER=unix:/nonexistent/kesto-pulse")
-# One long mixed-script text typed into a Qt field, a GTK terminal and a
-# Chromium text area.
+# One long mixed-script text typed into a Qt field, a GTK terminal, a Tk text
+# box, xterm and a Chromium text area, each but the last also while it stalls.
 kesto_add_test(TestTypingTargets SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestTypingTargets.cpp LINK kesto_engine
-  LABELS x11 browser ENV ${KESTO_TEXT_WINDOW})
+  LABELS x11 browser ENV ${KESTO_TEXT_WINDOW} TIMEOUT 300)
 add_dependencies(TestTypingTargets kesto-test-text-window)
 # Pasting into real clients on the test display: each terminal family, and
 # a long text into a Qt text field and a terminal.

@@ -53,6 +53,8 @@ struct RecordingDesktop final : DictationDesktop
     std::function<void()> undo;
     QList<Insert> inserts;
     QList<std::pair<QString, QString>> notifications;
+    // Says, for the last insert, that typing stopped before the end.
+    std::function<void()> typingStopped;
 
     bool pauseMedia(std::function<void()> undone) override
     {
@@ -61,9 +63,11 @@ struct RecordingDesktop final : DictationDesktop
         return playing;
     }
     void resumeMedia() override { ++resumes; }
-    void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId) override
+    void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId,
+                std::function<void()> stopped) override
     {
         inserts << Insert{text, method, newline, frontAppId};
+        typingStopped = std::move(stopped);
     }
     void notify(const QString& title, const QString& body) override { notifications << std::pair{title, body}; }
 };

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void talkKeyWhileWorkingIsAnswered();
     void delivery_data();
     void delivery();
+    void typingThatStopsShowsOnThePill_data();
+    void typingThatStopsShowsOnThePill();
     void filingTitlesAndFilesANewNote();
     void noteJobs_data();
     void noteJobs();
@@ -454,6 +456,30 @@ void TestDictationControl::delivery()
         QCOMPARE(rig.desktop.inserts.first().frontAppId, QString("org.example.editor"));
     }
     QCOMPARE(rig.state.notes().note(note.id)->body, target == 1 ? QString("First line\none two three") : note.body);
+}
+
+void TestDictationControl::typingThatStopsShowsOnThePill_data()
+{
+    QTest::addColumn<bool>("recordingMeanwhile");
+    QTest::newRow("idle") << false;
+    // A new dictation keeps its pill.
+    QTest::newRow("recording meanwhile") << true;
+}
+
+void TestDictationControl::typingThatStopsShowsOnThePill()
+{
+    QFETCH(bool, recordingMeanwhile);
+    DictationRig& rig = *m_rig;
+    rig.state.updateConfig([](Config& config) { config.insertMethod = "type"; });
+    rig.controller->deliver("one two three", Target::frontApp(), {std::nullopt, "org.example.editor"}, std::nullopt);
+    QVERIFY(rig.desktop.typingStopped);
+    if (recordingMeanwhile)
+        rig.controller->toggleRecording(Target::frontApp());
+    rig.desktop.typingStopped();
+    QCOMPARE(rig.state.phase(), recordingMeanwhile ? Phase::recording : Phase::failed);
+    QCOMPARE(rig.state.message(),
+             recordingMeanwhile ? QString()
+                                : QString("Typing stopped: the application did not keep up. The rest is on the clipboard."));
 }
 
 void TestDictationControl::filingTitlesAndFilesANewNote()

@@ -70,7 +70,10 @@ struct BusDesktop final : DictationDesktop
     QStringList inserted;
     bool pauseMedia(std::function<void()>) override { return false; }
     void resumeMedia() override {}
-    void insert(const QString& text, const QString&, const QString&, const QString&) override { inserted << text; }
+    void insert(const QString& text, const QString&, const QString&, const QString&, std::function<void()>) override
+    {
+        inserted << text;
+    }
     void notify(const QString& title, const QString& body) override { Notifier::post(title, body); }
     void notifyTagged(const QString& tag, const QString& title, const QString& body) override
     {

@@ -1,5 +1,7 @@
 #include "RecordingKeyInjector.h"
 
+#include <algorithm>
+
 bool RecordingKeyInjector::isAvailable(QString* error)
 {
     if (!failure.isEmpty() && error)
@@ -21,7 +23,13 @@ void RecordingKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
     calls << entry;
 }
 
-void RecordingKeyInjector::typeText(const QString& text)
+qsizetype RecordingKeyInjector::typeText(const QString& text)
 {
-    calls << QStringLiteral("text:") + text;
+    qsizetype count = text.size();
+    if (keepsUpFor >= 0)
+        count = std::clamp<qsizetype>(keepsUpFor - m_typed, 0, text.size());
+    m_typed += count;
+    if (count > 0)
+        calls << QStringLiteral("text:") + text.left(count);
+    return count;
 }

@@ -11,9 +11,15 @@ class RecordingKeyInjector final : public KeyInjector
 public:
     bool isAvailable(QString* error) override;
     void pressKey(Key key, KeySource::Modifiers modifiers) override;
-    void typeText(const QString& text) override;
+    qsizetype typeText(const QString& text) override;
 
     // isAvailable() fails with this error when it is not empty.
     QString failure;
+    // After this many characters typed in all, the application stops
+    // keeping up and typeText() sends no more; -1: it always keeps up.
+    qsizetype keepsUpFor = -1;
     QStringList calls;
+
+private:
+    qsizetype m_typed = 0;
 };

@@ -15,6 +15,7 @@ public:
     // given, becomes its application name and WM_CLASS.
     bool start(const QString& program, const QString& appName = QString());
     quint64 windowId() const { return m_windowId; }
+    qint64 processId() const { return m_process.processId(); }
 
     // Gives the window the keyboard focus (xdotool windowfocus) and checks
     // with the X server that it has it.

@@ -1,5 +1,6 @@
 #include "platform/linux/X11KeyInjector.h"
 
+#include "platform/linux/ProcessActivity.h"
 #include "platform/linux/X11Display.h"
 #include "platform/linux/X11Keycodes.h"
 
@@ -11,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <X11/extensions/XRes.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -20,13 +22,23 @@
 
 namespace {
 
-// Longest wait for a target's answer to a ping; a hung client is not waited for.
-constexpr int pingTimeoutMs = 250;
+// Longest wait for the proof that a target read the keys; a target that
+// gives none by then is not typed into any further. Tests shorten it.
+int proofTimeoutMs()
+{
+    bool set = false;
+    const int ms = qEnvironmentVariableIntValue("KESTO_TYPING_PROOF_MS", &set);
+    return set && ms > 0 ? ms : 30000;
+}
 // Some clients (browsers) apply a new keyboard map from their own queue a
 // moment after handling its notice.
 constexpr int settleMs = 8;
-// Without a ping to ask, this long is taken as enough for a client to catch up.
-constexpr int unansweredWaitMs = 60;
+// A target that answers no ping has read its keys once its process has
+// slept this long without running.
+constexpr int quietMs = 15;
+// A client on another computer gives neither proof; this long is taken as
+// enough for it to catch up.
+constexpr int remoteWaitMs = 500;
 
 unsigned long keysymFor(char32_t codePoint)
 {
@@ -79,13 +91,37 @@ Window pingTarget(Display* display, Atom ping)
     return 0;
 }
 
+// The local process of the client that made window; 0 when unknown.
+pid_t clientPid(Display* display, Window window)
+{
+    int event = 0;
+    int error = 0;
+    if (window <= PointerRoot || !XResQueryExtension(display, &event, &error))
+        return 0;
+    XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+    long count = 0;
+    XResClientIdValue* values = nullptr;
+    if (XResQueryClientIds(display, 1, &spec, &count, &values) != Success)
+        return 0;
+    pid_t pid = 0;
+    for (long i = 0; i < count; ++i) {
+        if (XResGetClientIdType(&values[i]) == XRES_CLIENT_ID_PID)
+            pid = XResGetClientPid(&values[i]);
+    }
+    XResClientIdsDestroy(count, values);
+    return pid > 0 ? pid : 0;
+}
+
 } // namespace
 
 X11KeyInjector::X11KeyInjector() = default;
 
 X11KeyInjector::~X11KeyInjector()
 {
-    restoreMap();
+    // Keys a target never showed it read keep their meaning; quitting does
+    // not wait for it.
+    if (!m_spareKeysSent)
+        restoreMap();
     X11Display::close(m_display);
 }
 
@@ -210,11 +246,11 @@ bool X11KeyInjector::typedFromLayout(unsigned long keysym)
     return false;
 }
 
-void X11KeyInjector::typeText(const QString& text)
+qsizetype X11KeyInjector::typeText(const QString& text)
 {
     std::lock_guard lock(m_mutex);
     if (text.isEmpty() || !ensureDisplay())
-        return;
+        return 0;
     if (m_upcoming.empty() && m_position == 0) {
         XkbStateRec state;
         m_plainState = XkbGetState(m_display, XkbUseCoreKbd, &state) == Success && state.group == 0
@@ -222,10 +258,17 @@ void X11KeyInjector::typeText(const QString& text)
     }
 
     std::vector<unsigned long> keysyms;
-    for (char32_t codePoint : text.toUcs4()) {
+    std::vector<qsizetype> starts; // where each one's character begins in text
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype start = at;
+        char32_t codePoint = text.at(at++).unicode();
+        if (QChar::isHighSurrogate(codePoint) && at < text.size() && text.at(at).isLowSurrogate())
+            codePoint = QChar::surrogateToUcs4(char16_t(codePoint), text.at(at++).unicode());
         const unsigned long keysym = keysymFor(codePoint);
-        if (keysym != NoSymbol)
+        if (keysym != NoSymbol) {
             keysyms.push_back(keysym);
+            starts.push_back(start);
+        }
     }
     for (size_t i = 0; i < keysyms.size(); ++i) {
         const unsigned long keysym = keysyms[i];
@@ -258,15 +301,19 @@ void X11KeyInjector::typeText(const QString& text)
                     must.push_back(keysyms[j]);
             }
             if (!remap(must, m_position))
-                return;
-            slot = m_slots.find(keysym);
-            if (slot == m_slots.end())
-                return;
+                slot = m_slots.end();
+            else
+                slot = m_slots.find(keysym);
+            if (slot == m_slots.end()) {
+                XFlush(m_display);
+                return starts[i];
+            }
         }
         typeFromSlot(slot->second);
         m_spareKeysSent = true;
     }
     XFlush(m_display);
+    return text.size();
 }
 
 void X11KeyInjector::typeFromSlot(const Slot& slot)
@@ -317,15 +364,14 @@ bool X11KeyInjector::remap(const std::vector<unsigned long>& must, size_t from)
     }
 
     // Every key typed with the old meanings is read before they change.
-    if (m_spareKeysSent)
-        awaitTarget(false);
+    if (m_spareKeysSent && !awaitTarget(false))
+        return false;
     if (!writeSpares(slots))
         return false;
     m_slots = std::move(slots);
     m_spareKeysSent = false;
     // And the new map is read before the first key that needs it.
-    awaitTarget(true);
-    return true;
+    return awaitTarget(true);
 }
 
 bool X11KeyInjector::writeSpares(const std::map<unsigned long, Slot>& slots)
@@ -365,14 +411,23 @@ bool X11KeyInjector::writeSpares(const std::map<unsigned long, Slot>& slots)
     return sent && X11Display::takeLastError() == 0;
 }
 
-void X11KeyInjector::awaitTarget(bool newMap)
+bool X11KeyInjector::awaitTarget(bool newMap)
 {
+    // The second round trip comes back only after the server has written
+    // out the events that the first one followed, to every client.
+    XSync(m_display, False);
     XSync(m_display, False);
     const Atom ping = XInternAtom(m_display, "_NET_WM_PING", False);
     const Window target = pingTarget(m_display, ping);
     if (!target) {
-        QThread::msleep(unansweredWaitMs);
-        return;
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        const pid_t pid = clientPid(m_display, focus);
+        if (pid != 0)
+            return ProcessActivity::waitUntilQuiet(pid, quietMs, proofTimeoutMs());
+        QThread::msleep(remoteWaitMs);
+        return true;
     }
     const Window root = DefaultRootWindow(m_display);
     // The answer goes to the root window, to clients that listen for its
@@ -390,9 +445,10 @@ void X11KeyInjector::awaitTarget(bool newMap)
     XFlush(m_display);
 
     bool answered = false;
+    const int timeoutMs = proofTimeoutMs();
     QElapsedTimer waited;
     waited.start();
-    while (!answered && waited.elapsed() < pingTimeoutMs) {
+    while (!answered && waited.elapsed() < timeoutMs) {
         while (!answered && XPending(m_display)) {
             XEvent reply;
             XNextEvent(m_display, &reply);
@@ -401,32 +457,33 @@ void X11KeyInjector::awaitTarget(bool newMap)
         }
         if (!answered) {
             pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
-            poll(&fd, 1, int(std::max<qint64>(1, pingTimeoutMs - waited.elapsed())));
+            poll(&fd, 1, int(std::max<qint64>(1, timeoutMs - waited.elapsed())));
         }
     }
     XSelectInput(m_display, root, NoEventMask);
     XSync(m_display, True);
-    if (!answered)
-        QThread::msleep(unansweredWaitMs);
-    else if (newMap)
+    if (answered && newMap)
         QThread::msleep(settleMs);
+    return answered;
 }
 
-void X11KeyInjector::finishTyping()
+bool X11KeyInjector::finishTyping()
 {
     std::lock_guard lock(m_mutex);
     m_upcoming.clear();
     m_position = 0;
-    restoreMap();
+    return restoreMap();
 }
 
-void X11KeyInjector::restoreMap()
+bool X11KeyInjector::restoreMap()
 {
     if (!m_display || m_slots.empty())
-        return;
-    if (m_spareKeysSent)
-        awaitTarget(false);
+        return true;
+    // Keys the target has not shown it read keep their meaning.
+    if (m_spareKeysSent && !awaitTarget(false))
+        return false;
     writeSpares({});
     m_slots.clear();
     m_spareKeysSent = false;
+    return true;
 }

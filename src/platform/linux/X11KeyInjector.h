@@ -23,7 +23,9 @@ struct _XDisplay;
 // batch waits until the target has read the new map. "Handled" is known from
 // the target's answer to a _NET_WM_PING sent behind the keys (clients answer
 // in the order of their events), with a short wait on top for clients that
-// apply a new map a moment later.
+// apply a new map a moment later; for a client that answers no ping, from
+// its process going to sleep with nothing left to run. Without that proof
+// within a long bound, nothing more is typed and the map stays as it is.
 class X11KeyInjector final : public KeyInjector
 {
 public:
@@ -33,8 +35,8 @@ public:
     bool isAvailable(QString* error) override;
     void pressKey(Key key, KeySource::Modifiers modifiers) override;
     void prepareTyping(const QString& text) override;
-    void typeText(const QString& text) override;
-    void finishTyping() override;
+    qsizetype typeText(const QString& text) override;
+    bool finishTyping() override;
 
     // How many characters can be mapped at once (two per spare keycode).
     int spareSlots() const;
@@ -55,9 +57,10 @@ private:
     // Writes m_slots to the server's map (an empty map clears the spares).
     bool writeSpares(const std::map<unsigned long, Slot>& slots);
     // Waits until the focused window's client has handled every event sent
-    // so far; after a new map, a moment longer for clients that apply it late.
-    void awaitTarget(bool newMap);
-    void restoreMap();
+    // so far; after a new map, a moment longer for clients that apply it
+    // late. False when no proof came within a long bound.
+    bool awaitTarget(bool newMap);
+    bool restoreMap();
 
     std::recursive_mutex m_mutex;
     std::atomic<bool> m_ready{false}; // the display is open

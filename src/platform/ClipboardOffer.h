@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// A text that the application itself offers on the desktop's clipboard (and
+// on the primary selection when asked), so that it sees the moment another
+// application reads it. The offer lasts until another program takes the
+// clipboard over; the application's own clipboard (QClipboard) taking it
+// back ends it too. Main thread.
+class ClipboardOffer : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // Starts offering text, replacing any earlier offer; false, with a
+    // lower-case sentence for the log, when it cannot.
+    virtual bool offer(const QString& text, bool primary, QString* error) = 0;
+
+    // The desktop's clipboard (the X11 CLIPBOARD and PRIMARY selections).
+    static ClipboardOffer& system();
+
+Q_SIGNALS:
+    // An application read the whole text (once per offer).
+    void taken();
+    // Another program took the clipboard before anyone read the text.
+    void lost();
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/ClipboardOffer.h"
+
+#include <QThread>
+
+#include <memory>
+
+// Owns CLIPBOARD (and PRIMARY) from an X connection and a window of its own,
+// on a thread of its own, so that requests are answered even while the
+// interface thread waits for the application's own clipboard. A text target
+// read in full (directly, or in increments for a large text) counts as taken;
+// a request for the list of targets does not.
+class X11ClipboardOffer final : public ClipboardOffer
+{
+    Q_OBJECT
+
+public:
+    X11ClipboardOffer();
+    ~X11ClipboardOffer() override;
+
+    bool offer(const QString& text, bool primary, QString* error) override;
+
+private:
+    struct Owner;
+
+    QThread m_thread;
+    QObject* m_context = nullptr; // lives on m_thread
+    std::unique_ptr<Owner> m_owner;
+};

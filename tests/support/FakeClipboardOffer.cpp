@@ -1,0 +1,13 @@
+#include "FakeClipboardOffer.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+bool FakeClipboardOffer::offer(const QString& text, bool primary, QString*)
+{
+    offers << (primary ? text + QStringLiteral(" +primary") : text);
+    QGuiApplication::clipboard()->setText(text);
+    if (primary)
+        QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
+    return true;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/ClipboardOffer.h"
+
+#include <QStringList>
+
+// A clipboard offer that an application reads (or another program takes
+// over) only when the test says so. Each offer also goes on the process's
+// own clipboard, so that the test sees what the desktop's clipboard holds.
+class FakeClipboardOffer final : public ClipboardOffer
+{
+public:
+    bool offer(const QString& text, bool primary, QString* error) override;
+
+    void read() { Q_EMIT taken(); }
+    void takeOver() { Q_EMIT lost(); }
+
+    // The texts offered, in order, "<text>" or "<text> +primary".
+    QStringList offers;
+};

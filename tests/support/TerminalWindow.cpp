@@ -1,0 +1,77 @@
+#include "TerminalWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+QString windowOf(const QString& windowClass)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--class"),
+                                                 QLatin1Char('^') + windowClass + QLatin1Char('$')});
+        search.waitForFinished();
+        const QList<QByteArray> ids = search.readAllStandardOutput().split('\n');
+        if (!ids.isEmpty() && !ids.first().isEmpty())
+            return QString::fromLatin1(ids.first());
+        QTest::qWait(100);
+    }
+    return {};
+}
+
+} // namespace
+
+TerminalWindow::~TerminalWindow()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(3000)) {
+        m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+}
+
+bool TerminalWindow::start(const QString& program, const QStringList& arguments, const QString& windowClass,
+                           bool confirmPaste, qint64 bytes)
+{
+    const QString received = m_dir.filePath(QStringLiteral("received"));
+    const QString reader = bytes < 0 ? QStringLiteral("cat") : QStringLiteral("head -c %1").arg(bytes);
+    const QString command = QStringLiteral("stty -icanon -echo; exec %1 > '%2'").arg(reader, received);
+    QDir(m_dir.path()).mkpath(QStringLiteral("xfce4/terminal"));
+    QFile settings(m_dir.filePath(QStringLiteral("xfce4/terminal/terminalrc")));
+    if (!settings.open(QIODevice::WriteOnly)
+        || settings.write(QByteArray("[Configuration]\nMiscShowUnsafePasteDialog=")
+                          + (confirmPaste ? "TRUE" : "FALSE") + "\n")
+            < 0)
+        return false;
+    settings.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path());
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    m_process.setProcessEnvironment(env);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(program, arguments + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), command});
+    if (!m_process.waitForStarted())
+        return false;
+    m_window = windowOf(windowClass);
+    if (m_window.isEmpty())
+        return false;
+    for (int attempt = 0; attempt < 100 && !QFile::exists(received); ++attempt)
+        QTest::qWait(100);
+    return QFile::exists(received);
+}
+
+bool TerminalWindow::focus()
+{
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window})
+        == 0;
+}
+
+QByteArray TerminalWindow::received() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("received")));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
