@@ -378,6 +378,10 @@
         <translation>Listening…</translation>
     </message>
     <message>
+        <source>Listening, started late…</source>
+        <translation>Listening, started late…</translation>
+    </message>
+    <message>
         <source>Talk key</source>
         <translation>Talk key</translation>
     </message>

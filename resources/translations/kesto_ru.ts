@@ -240,6 +240,10 @@
         <translation>Слушаем…</translation>
     </message>
     <message>
+        <source>Listening, started late…</source>
+        <translation>Слушаем, начали с опозданием…</translation>
+    </message>
+    <message>
         <source>Cancel (Esc)</source>
         <translation>Отмена (Esc)</translation>
     </message>

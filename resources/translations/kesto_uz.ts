@@ -239,6 +239,10 @@
         <translation>Tinglanmoqda…</translation>
     </message>
     <message>
+        <source>Listening, started late…</source>
+        <translation>Tinglanmoqda, kech boshlandi…</translation>
+    </message>
+    <message>
         <source>Cancel (Esc)</source>
         <translation>Bekor qilish (Esc)</translation>
     </message>

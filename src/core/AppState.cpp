@@ -163,6 +163,7 @@ void AppState::setPhase(Phase phase)
     m_processingStarted = phase == Phase::working ? std::optional<QDateTime>(m_clock.now()) : std::nullopt;
     Q_EMIT phaseChanged();
     setStillTranscribingNotice(false);
+    setRecordingLate(false);
 }
 
 void AppState::setProcessingStage(DictationStage stage, const QDateTime& at)
@@ -243,6 +244,12 @@ void AppState::setRecordingStarted(const std::optional<QDateTime>& started)
 void AppState::setDoneText(const std::optional<QString>& text)
 {
     if (assign(m_doneText, text))
+        Q_EMIT dictationChanged();
+}
+
+void AppState::setRecordingLate(bool late)
+{
+    if (assign(m_recordingLate, late))
         Q_EMIT dictationChanged();
 }
 

@@ -75,6 +75,10 @@ public:
     void setTarget(const Target& target);
     std::optional<QDateTime> recordingStarted() const { return m_recordingStarted; }
     void setRecordingStarted(const std::optional<QDateTime>& started);
+    // The recording could only begin later than the talk key asked: the
+    // pill says so. A new phase ends it.
+    bool recordingLate() const { return m_recordingLate; }
+    void setRecordingLate(bool late);
     std::optional<QString> doneText() const { return m_doneText; }
     void setDoneText(const std::optional<QString>& text);
     QSet<QUuid> retrying() const { return m_retrying; }
@@ -164,7 +168,7 @@ Q_SIGNALS:
     void configChanged();
     void historyChanged();
     void notesChanged();
-    void dictationChanged();  // source, target, recording start, done text, retrying, notice
+    void dictationChanged();  // source, target, recording start and lateness, done text, retrying, notice
     void navigationChanged(); // screen, search, settings panel and tab
     void searchFocusRequested();
     void toastChanged();
@@ -198,6 +202,7 @@ private:
     std::optional<QString> m_doneText;
     bool m_stillTranscribingNotice = false;
     bool m_microphoneLost = false;
+    bool m_recordingLate = false;
     QSet<QUuid> m_retrying;
     Screen m_screen = Screen::history;
     std::optional<QUuid> m_openNoteID;

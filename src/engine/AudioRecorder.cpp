@@ -85,36 +85,127 @@ std::shared_ptr<WavWriter> AudioRecorder::newWriter(const std::optional<LiveUplo
     return writer;
 }
 
-std::optional<AudioRecorder::Failure> AudioRecorder::start(const QString& deviceId, bool noiseReduction,
-                                                           const std::optional<LiveUpload::Settings>& live)
+std::shared_ptr<AudioTimeline> AudioRecorder::newTimeline() const
 {
+    return std::make_shared<AudioTimeline>(m_clock, keepMs);
+}
+
+void AudioRecorder::prepare(const QString& deviceId, bool noiseReduction)
+{
+    runPendingStop();
+    if (m_isRecording || m_prepared)
+        return;
+    const std::shared_ptr<AudioTimeline> timeline = newTimeline();
+    // What fails here is tried again, and reported, by start().
+    if (noiseReduction && !openEngine(deviceId, timeline)) {
+        m_prepared = Prepared{deviceId, noiseReduction, true, timeline};
+        return;
+    }
+    if (!openCapture(deviceId, timeline))
+        m_prepared = Prepared{deviceId, noiseReduction, false, timeline};
+}
+
+void AudioRecorder::close()
+{
+    if (m_prepared)
+        closePrepared(*std::exchange(m_prepared, std::nullopt));
+}
+
+void AudioRecorder::closePrepared(const Prepared& prepared)
+{
+    if (prepared.engine)
+        stopEngineStream();
+    else if (m_session)
+        m_session->stop(nullptr);
+}
+
+std::optional<AudioRecorder::Failure> AudioRecorder::start(const QString& deviceId, bool noiseReduction,
+                                                           const std::optional<LiveUpload::Settings>& live,
+                                                           std::optional<qint64> fromMs)
+{
+    runPendingStop();
     if (m_isRecording)
         return Failure::alreadyRecording();
+    if (m_prepared) {
+        const Prepared prepared = *std::exchange(m_prepared, std::nullopt);
+        const bool running = prepared.engine ? m_engine && m_engine->isRunning() : m_session && m_session->isRunning();
+        if (running && prepared.deviceId == deviceId && prepared.noiseReduction == noiseReduction) {
+            if (prepared.engine)
+                return beginEngine(deviceId, prepared.timeline, live, fromMs);
+            return beginCapture(prepared.timeline, live, fromMs);
+        }
+        closePrepared(prepared);
+    }
     if (noiseReduction) {
-        const std::optional<Failure> failure = startEngine(deviceId, live);
+        const std::optional<Failure> failure = startEngine(deviceId, live, fromMs);
         if (!failure)
             return std::nullopt;
         Log::write(QStringLiteral("noise reduction did not start, recording without it: ") + failure->logText());
     }
-    const std::optional<Failure> failure = startCapture(deviceId, live);
+    const std::optional<Failure> failure = startCapture(deviceId, live, fromMs);
     // The user reads the sentence; the sound server's own words stay here.
     if (failure && !failure->detail.isEmpty())
         Log::write(QStringLiteral("microphone did not start: ") + failure->logText());
     return failure;
 }
 
-void AudioRecorder::stop(Completion completion)
+void AudioRecorder::stop(Completion completion, std::optional<qint64> untilMs)
 {
     if (m_isRecording && m_engineRecording)
-        stopEngine(std::move(completion));
+        stopEngine(std::move(completion), untilMs);
     else if (m_isRecording && m_capture)
-        stopCapture(std::move(completion));
+        stopCapture(std::move(completion), untilMs);
     else if (completion)
         completion(std::nullopt);
 }
 
+std::optional<qint64> AudioRecorder::audioStartMs() const
+{
+    if (m_engineRecording)
+        return m_engineRecording->timeline->startMs();
+    if (m_capture)
+        return m_capture->timeline->startMs();
+    return std::nullopt;
+}
+
+void AudioRecorder::whenHeard(const std::shared_ptr<AudioTimeline>& timeline, std::optional<qint64> untilMs,
+                              std::function<void()> then)
+{
+    runPendingStop();
+    if (!untilMs) {
+        then();
+        return;
+    }
+    const quint64 tail = ++m_tails;
+    m_pendingStop.emplace(tail, std::move(then));
+    checkHeard(tail, timeline, *untilMs, 0);
+}
+
+void AudioRecorder::checkHeard(quint64 tail, const std::shared_ptr<AudioTimeline>& timeline, qint64 untilMs,
+                               qint64 waitedMs)
+{
+    if (!m_pendingStop || m_pendingStop->first != tail)
+        return;
+    if (timeline->reached(untilMs) || waitedMs >= tailWaitMs) {
+        runPendingStop();
+        return;
+    }
+    constexpr qint64 stepMs = 10;
+    m_clock.schedule(stepMs, this, [this, tail, timeline, untilMs, waitedMs] {
+        checkHeard(tail, timeline, untilMs, waitedMs + stepMs);
+    });
+}
+
+void AudioRecorder::runPendingStop()
+{
+    if (m_pendingStop)
+        std::exchange(m_pendingStop, std::nullopt)->second();
+}
+
 void AudioRecorder::release()
 {
+    runPendingStop();
+    close();
     if (m_session && !m_capture)
         m_session->stop(nullptr);
     if (m_engine && !m_engine->isRunning() && !m_engineRecording && m_engineStops == 0) {
@@ -168,8 +259,8 @@ void AudioRecorder::requestPermission(std::function<void(bool)> answer)
 
 // Plain capture path ---------------------------------------------------------
 
-std::optional<AudioRecorder::Failure> AudioRecorder::startCapture(const QString& deviceId,
-                                                                  const std::optional<LiveUpload::Settings>& live)
+std::optional<AudioRecorder::Failure> AudioRecorder::openCapture(const QString& deviceId,
+                                                                 const std::shared_ptr<AudioTimeline>& timeline)
 {
     // A chosen microphone that is gone records from the default one here.
     QString device;
@@ -197,29 +288,36 @@ std::optional<AudioRecorder::Failure> AudioRecorder::startCapture(const QString&
         m_sessionDeviceId = device;
     }
 
-    QString path;
-    QString error;
-    std::shared_ptr<LiveUpload> upload;
-    std::shared_ptr<WavWriter> writer = newWriter(live, &path, &upload, &error);
-    if (!writer)
-        return Failure::couldNotStart(Failure::Cause::recordingFile, error);
-
     m_captureLevel->store(noLevel);
     std::shared_ptr<std::atomic<float>> level = m_captureLevel;
+    QString error;
     const bool started = m_session->start(
-        [writer, level](const QAudioBuffer& buffer) {
-            writer->append(buffer);
+        [timeline, level](const QAudioBuffer& buffer) {
+            timeline->push(buffer);
             if (const auto power = averagePower(buffer))
                 level->store(*power);
         },
         &error);
-    if (!started) {
-        writer->finish();
-        QFile::remove(path);
+    if (!started)
         return Failure::couldNotStart(error.isEmpty() ? Failure::Cause::notAdded : Failure::Cause::soundServer, error);
+    return std::nullopt;
+}
+
+std::optional<AudioRecorder::Failure> AudioRecorder::beginCapture(const std::shared_ptr<AudioTimeline>& timeline,
+                                                                  const std::optional<LiveUpload::Settings>& live,
+                                                                  std::optional<qint64> fromMs)
+{
+    QString path;
+    QString error;
+    std::shared_ptr<LiveUpload> upload;
+    std::shared_ptr<WavWriter> writer = newWriter(live, &path, &upload, &error);
+    if (!writer) {
+        m_session->stop(nullptr);
+        return Failure::couldNotStart(Failure::Cause::recordingFile, error);
     }
+    timeline->begin(writer, fromMs);
     m_isRecording = true;
-    m_capture = CaptureRecording{++m_captureRun, path, m_clock.now(), writer, upload};
+    m_capture = CaptureRecording{++m_captureRun, path, m_clock.now(), writer, upload, timeline};
     m_session->onLost = [this, run = m_captureRun] { captureLost(run); };
     return std::nullopt;
 }
@@ -232,19 +330,37 @@ void AudioRecorder::captureLost(quint64 run)
     Q_EMIT microphoneLost();
 }
 
-void AudioRecorder::stopCapture(Completion completion)
+std::optional<AudioRecorder::Failure> AudioRecorder::startCapture(const QString& deviceId,
+                                                                  const std::optional<LiveUpload::Settings>& live,
+                                                                  std::optional<qint64> fromMs)
 {
-    const CaptureRecording recording = *m_capture;
+    const std::shared_ptr<AudioTimeline> timeline = newTimeline();
+    if (std::optional<Failure> failure = openCapture(deviceId, timeline))
+        return failure;
+    return beginCapture(timeline, live, fromMs);
+}
+
+void AudioRecorder::stopCapture(Completion completion, std::optional<qint64> untilMs)
+{
+    CaptureRecording recording = *m_capture;
     m_capture.reset();
     m_isRecording = false;
     m_finished[recording.run] = std::move(completion);
+    recording.timeline->end(untilMs.value_or(m_clock.monotonicMs()));
     QPointer<AudioRecorder> self = this;
     // The recording travels with its own run and start time: a late report
     // can only ever finish the recording it belongs to.
-    m_session->stop([self, recording] {
-        const qint64 frames = recording.writer->finish();
-        if (self)
-            self->endOfFile(recording.run, recording, frames);
+    whenHeard(recording.timeline, untilMs, [self, recording] {
+        if (!self)
+            return;
+        self->m_session->stop([self, recording]() mutable {
+            const qint64 frames = recording.timeline->finish();
+            // What the upload was fed went past the end: it is made from the file.
+            if (recording.timeline->overshot())
+                recording.live.reset();
+            if (self)
+                self->endOfFile(recording.run, recording, frames);
+        });
     });
 }
 
@@ -278,32 +394,63 @@ void AudioRecorder::handOver(quint64 run, std::optional<Recording> recording)
 
 // Noise-reduction path -------------------------------------------------------
 
-std::optional<AudioRecorder::Failure> AudioRecorder::startEngine(const QString& deviceId,
-                                                                 const std::optional<LiveUpload::Settings>& live)
+std::optional<AudioRecorder::Failure> AudioRecorder::openEngine(const QString& deviceId,
+                                                                const std::shared_ptr<AudioTimeline>& timeline)
 {
     const std::optional<QString> device = MicEngine::inputDevice(m_backend, deviceId);
     if (!device)
         return Failure::noMicrophone();
+    const quint64 run = ++m_engineRun;
+    m_engineLevel.reset();
+    Failure failure;
+    if (!runEngine(*device, timeline, run, &failure))
+        return failure;
+    return std::nullopt;
+}
+
+std::optional<AudioRecorder::Failure> AudioRecorder::beginEngine(const QString& deviceId,
+                                                                 const std::shared_ptr<AudioTimeline>& timeline,
+                                                                 const std::optional<LiveUpload::Settings>& live,
+                                                                 std::optional<qint64> fromMs)
+{
     QString path;
     QString error;
     std::shared_ptr<LiveUpload> upload;
     std::shared_ptr<WavWriter> writer = newWriter(live, &path, &upload, &error);
-    if (!writer)
+    if (!writer) {
+        stopEngineStream();
         return Failure::couldNotStart(Failure::Cause::recordingFile, error);
-
-    const quint64 run = ++m_engineRun;
-    m_engineRecording = EngineRecording{writer, path, deviceId, m_clock.now(), upload};
-    m_engineLevel.reset();
+    }
+    timeline->begin(writer, fromMs);
+    m_engineRecording = EngineRecording{writer, path, deviceId, m_clock.now(), upload, timeline};
     m_isRecording = true;
+    return std::nullopt;
+}
 
-    Failure failure;
-    if (runEngine(*device, writer, run, &failure))
-        return std::nullopt;
-    m_engineRecording.reset();
-    m_isRecording = false;
-    writer->finish();
-    QFile::remove(path);
-    return failure;
+std::optional<AudioRecorder::Failure> AudioRecorder::startEngine(const QString& deviceId,
+                                                                 const std::optional<LiveUpload::Settings>& live,
+                                                                 std::optional<qint64> fromMs)
+{
+    const std::shared_ptr<AudioTimeline> timeline = newTimeline();
+    if (std::optional<Failure> failure = openEngine(deviceId, timeline))
+        return failure;
+    return beginEngine(deviceId, timeline, live, fromMs);
+}
+
+void AudioRecorder::stopEngineStream()
+{
+    ++m_engineRun; // its late levels are ignored
+    m_engineLevel.reset();
+    stopWatching();
+    if (!m_engine)
+        return;
+    m_engine->removeTap();
+    ++m_engineStops;
+    QPointer<AudioRecorder> self = this;
+    m_engine->stop([self] {
+        if (self)
+            --self->m_engineStops;
+    });
 }
 
 CaptureEngine* AudioRecorder::engineFor(const QString& device, Failure* failure)
@@ -317,7 +464,7 @@ CaptureEngine* AudioRecorder::engineFor(const QString& device, Failure* failure)
     return m_engine.get();
 }
 
-bool AudioRecorder::runEngine(const QString& device, const std::shared_ptr<WavWriter>& writer, quint64 run,
+bool AudioRecorder::runEngine(const QString& device, const std::shared_ptr<AudioTimeline>& timeline, quint64 run,
                               Failure* failure)
 {
     CaptureEngine* engine = engineFor(device, failure);
@@ -325,8 +472,8 @@ bool AudioRecorder::runEngine(const QString& device, const std::shared_ptr<WavWr
         return false;
     QPointer<AudioRecorder> self = this;
     Clock* clock = &m_clock;
-    engine->installTap(MicEngine::tapFrames(engine->outputFormat()), [writer, self, run, clock](const QAudioBuffer& buffer) {
-        writer->append(buffer);
+    engine->installTap(MicEngine::tapFrames(engine->outputFormat()), [timeline, self, run, clock](const QAudioBuffer& buffer) {
+        timeline->push(buffer);
         const QList<float> levels = MicEngine::windowDecibels(buffer, 0.05);
         MicEngine::deliverSpaced(levels, buffer, self.data(), [self, run](float level) {
                 if (self && self->m_engineRun == run)
@@ -391,6 +538,7 @@ void AudioRecorder::devicesChanged(quint64 run)
     }
     Log::write(QStringLiteral("audio devices changed during a noise reduction recording, starting it again"));
     stopWatching();
+    m_engineRecording->timeline->end(m_clock.monotonicMs());
     // The file goes on; its upload is made from the file after all.
     m_engineRecording->writer->setSink({});
     m_engineRecording->live.reset();
@@ -428,12 +576,16 @@ void AudioRecorder::drained(quint64 run)
     }
     if (!m_isRecording || run != m_engineRun || !m_engineRecording)
         return;
+    // The new stream counts its own frames: its audio follows in the same file.
+    const std::shared_ptr<AudioTimeline> timeline = newTimeline();
+    timeline->begin(m_engineRecording->writer, std::nullopt);
+    m_engineRecording->timeline = timeline;
     const EngineRecording recording = *m_engineRecording;
     Failure failure = Failure::noMicrophone();
     std::optional<QString> device = MicEngine::inputDevice(m_backend, recording.deviceId);
     if (!device)
         device = MicEngine::inputDevice(m_backend, QString());
-    if (device && runEngine(*device, recording.writer, run, &failure))
+    if (device && runEngine(*device, timeline, run, &failure))
         return; // the recording goes on in the same file
     Log::write(QStringLiteral("noise reduction did not start again: ") + failure.logText());
     fallBack(run, recording.deviceId);
@@ -451,13 +603,13 @@ void AudioRecorder::fallBack(quint64 run, const QString& deviceId)
         Log::write(QStringLiteral("dropping the first %1s of the recording").arg(frames / recordingRate, 0, 'f', 1));
     QFile::remove(recording.path);
     m_isRecording = false;
-    if (const std::optional<Failure> failure = startCapture(deviceId, std::nullopt)) {
+    if (const std::optional<Failure> failure = startCapture(deviceId, std::nullopt, std::nullopt)) {
         Log::write(QStringLiteral("recording did not start: ") + failure->logText());
         Q_EMIT failed(*failure);
     }
 }
 
-void AudioRecorder::stopEngine(Completion completion)
+void AudioRecorder::stopEngine(Completion completion, std::optional<qint64> untilMs)
 {
     const EngineRecording recording = *m_engineRecording;
     const quint64 run = m_engineRun;
@@ -466,15 +618,18 @@ void AudioRecorder::stopEngine(Completion completion)
     ++m_engineRun; // late levels, device changes and fallbacks of this run are ignored
     m_isRecording = false;
     stopWatching();
+    recording.timeline->end(untilMs.value_or(m_clock.monotonicMs()));
 
     QPointer<AudioRecorder> self = this;
     auto finish = [self, recording, completion = std::move(completion)] {
-        const qint64 frames = recording.writer->finish();
+        const qint64 frames = recording.timeline->finish();
         if (!self)
             return;
+        // What the upload was fed went past the end: it is made from the file.
+        const std::shared_ptr<LiveUpload> live = recording.timeline->overshot() ? nullptr : recording.live;
         if (frames > 0) {
             if (completion)
-                completion(Recording{recording.path, frames / recordingRate, recording.startedAt, recording.live});
+                completion(Recording{recording.path, frames / recordingRate, recording.startedAt, live});
             return;
         }
         Log::write(QStringLiteral("noise reduction recording captured no audio"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AudioFailure.h"
+#include "engine/AudioTimeline.h"
 #include "engine/CaptureEngine.h"
 #include "engine/LiveUpload.h"
 #include "engine/WavWriter.h"
@@ -48,20 +49,40 @@ public:
                            QObject* parent = nullptr);
     ~AudioRecorder() override;
 
+    // How far back a prepared microphone keeps its audio.
+    static constexpr qint64 keepMs = 10000;
+    // How long a stop at a given moment waits for the audio up to it.
+    static constexpr qint64 tailWaitMs = 150;
+
+    // Opens the microphone ahead of a recording that may follow, keeping
+    // what it hears, so that the recording can begin at a moment already
+    // past. Does nothing while a recording runs or a microphone is prepared.
+    void prepare(const QString& deviceId, bool noiseReduction);
+    // Closes a prepared microphone that no recording took; what it heard is
+    // gone.
+    void close();
     // Starts recording from the device with this id (empty: the default
     // microphone), with its upload made while recording when live is given.
-    // Nothing when a recording runs afterwards, else the failure.
+    // The recording begins at fromMs (the clock's monotonic milliseconds)
+    // when the prepared microphone heard that moment, else with its first
+    // audio. Nothing when a recording runs afterwards, else the failure.
     std::optional<Failure> start(const QString& deviceId, bool noiseReduction,
-                                 const std::optional<LiveUpload::Settings>& live = std::nullopt);
-    // Ends the recording; the completion gets the file, or nothing when
-    // nothing was recorded. Called at once when nothing runs.
-    void stop(Completion completion);
+                                 const std::optional<LiveUpload::Settings>& live = std::nullopt,
+                                 std::optional<qint64> fromMs = std::nullopt);
+    // Ends the recording at untilMs (none: now); the completion gets the
+    // file, or nothing when nothing was recorded. Called at once when
+    // nothing runs.
+    void stop(Completion completion, std::optional<qint64> untilMs = std::nullopt);
     // Frees what is kept between recordings and not in use (termination).
     void release();
     // Builds the noise-reduction engine ahead of the next recording.
     void prepareNoiseReduction(const QString& deviceId);
 
     bool isRecording() const { return m_isRecording; }
+    bool isPrepared() const { return m_prepared.has_value(); }
+    // When the running recording's first sample was captured; none before
+    // its audio arrived.
+    std::optional<qint64> audioStartMs() const;
     // The input level in dB full scale while recording.
     std::optional<float> level() const;
 
@@ -86,6 +107,7 @@ private:
         QDateTime startedAt;
         std::shared_ptr<WavWriter> writer;
         std::shared_ptr<LiveUpload> live;
+        std::shared_ptr<AudioTimeline> timeline;
     };
     struct EngineRecording
     {
@@ -94,20 +116,46 @@ private:
         QString deviceId; // as asked for, possibly empty
         QDateTime startedAt;
         std::shared_ptr<LiveUpload> live;
+        std::shared_ptr<AudioTimeline> timeline;
+    };
+    // A microphone opened ahead of a recording.
+    struct Prepared
+    {
+        QString deviceId;
+        bool noiseReduction = false;
+        bool engine = false; // else the plain capture stream
+        std::shared_ptr<AudioTimeline> timeline;
     };
 
     // A new recording file and its writer, feeding a live upload when asked.
     std::shared_ptr<WavWriter> newWriter(const std::optional<LiveUpload::Settings>& live, QString* path,
                                          std::shared_ptr<LiveUpload>* upload, QString* error) const;
-    std::optional<Failure> startCapture(const QString& deviceId, const std::optional<LiveUpload::Settings>& live);
-    void stopCapture(Completion completion);
+    std::shared_ptr<AudioTimeline> newTimeline() const;
+    std::optional<Failure> openCapture(const QString& deviceId, const std::shared_ptr<AudioTimeline>& timeline);
+    std::optional<Failure> beginCapture(const std::shared_ptr<AudioTimeline>& timeline,
+                                        const std::optional<LiveUpload::Settings>& live, std::optional<qint64> fromMs);
+    std::optional<Failure> startCapture(const QString& deviceId, const std::optional<LiveUpload::Settings>& live,
+                                        std::optional<qint64> fromMs);
+    void stopCapture(Completion completion, std::optional<qint64> untilMs);
     void endOfFile(quint64 run, const CaptureRecording& recording, qint64 frames);
     void captureLost(quint64 run);
     void handOver(quint64 run, std::optional<Recording> recording);
 
-    std::optional<Failure> startEngine(const QString& deviceId, const std::optional<LiveUpload::Settings>& live);
-    bool runEngine(const QString& device, const std::shared_ptr<WavWriter>& writer, quint64 run,
+    std::optional<Failure> openEngine(const QString& deviceId, const std::shared_ptr<AudioTimeline>& timeline);
+    std::optional<Failure> beginEngine(const QString& deviceId, const std::shared_ptr<AudioTimeline>& timeline,
+                                       const std::optional<LiveUpload::Settings>& live, std::optional<qint64> fromMs);
+    std::optional<Failure> startEngine(const QString& deviceId, const std::optional<LiveUpload::Settings>& live,
+                                       std::optional<qint64> fromMs);
+    bool runEngine(const QString& device, const std::shared_ptr<AudioTimeline>& timeline, quint64 run,
                    Failure* failure);
+    void stopEngineStream();
+    void closePrepared(const Prepared& prepared);
+    // Runs then once the timeline heard untilMs, or tailWaitMs later; a
+    // start in between runs it first.
+    void whenHeard(const std::shared_ptr<AudioTimeline>& timeline, std::optional<qint64> untilMs,
+                   std::function<void()> then);
+    void checkHeard(quint64 tail, const std::shared_ptr<AudioTimeline>& timeline, qint64 untilMs, qint64 waitedMs);
+    void runPendingStop();
     CaptureEngine* engineFor(const QString& device, Failure* failure);
     void watch(quint64 run);
     void stopWatching();
@@ -115,7 +163,7 @@ private:
     void engineLost(quint64 run);
     void drained(quint64 run);
     void fallBack(quint64 run, const QString& deviceId);
-    void stopEngine(Completion completion);
+    void stopEngine(Completion completion, std::optional<qint64> untilMs);
 
     QString newRecordingPath() const;
 
@@ -141,6 +189,11 @@ private:
     // Runs whose old engine is still draining after a device change, with
     // what to do once it has (empty: start the new engine).
     std::map<quint64, std::function<void()>> m_drains;
+
+    std::optional<Prepared> m_prepared;
+    // A stop waiting for the last audio of its recording, by its number.
+    quint64 m_tails = 0;
+    std::optional<std::pair<quint64, std::function<void()>>> m_pendingStop;
 
     bool m_isRecording = false;
 };

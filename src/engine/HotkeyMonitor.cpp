@@ -33,10 +33,11 @@ FlagRule ruleOf(HotkeyKind kind)
     return {};
 }
 
-void call(const std::function<void()>& callback)
+template <typename Callback, typename... Args>
+void call(const Callback& callback, Args... args)
 {
     if (callback)
-        callback();
+        callback(args...);
 }
 
 } // namespace
@@ -44,7 +45,7 @@ void call(const std::function<void()>& callback)
 HotkeyMonitor::HotkeyMonitor(Clock& clock, std::unique_ptr<KeySource> source, QObject* parent)
     : QObject(parent)
     , m_clock(clock)
-    , m_source(source ? std::move(source) : KeySource::create())
+    , m_source(source ? std::move(source) : KeySource::create(clock))
 {
     connect(m_source.get(), &KeySource::flagsChanged, this, &HotkeyMonitor::handleFlags);
     connect(m_source.get(), &KeySource::keyDown, this, &HotkeyMonitor::handleKeyDown);
@@ -53,7 +54,9 @@ HotkeyMonitor::HotkeyMonitor(Clock& clock, std::unique_ptr<KeySource> source, QO
 
 HotkeyMonitor::~HotkeyMonitor()
 {
-    stop();
+    // No callbacks: their owner may be half gone.
+    m_source->stop();
+    forget();
 }
 
 bool HotkeyMonitor::isDown(HotkeyKind kind, Modifiers flags)
@@ -75,9 +78,28 @@ void HotkeyMonitor::start()
 void HotkeyMonitor::stop()
 {
     m_source->stop();
+    abandon();
+    forget();
+}
+
+void HotkeyMonitor::forget()
+{
     cancelPendingStart();
     m_heldKind.reset();
     m_recording = false;
+    m_prepared = false;
+}
+
+void HotkeyMonitor::prepare(qint64 atMs)
+{
+    m_prepared = true;
+    call(m_onPrepare, atMs);
+}
+
+void HotkeyMonitor::abandon()
+{
+    if (std::exchange(m_prepared, false))
+        call(m_onAbandon);
 }
 
 bool HotkeyMonitor::isRunning() const
@@ -85,12 +107,12 @@ bool HotkeyMonitor::isRunning() const
     return m_source->isRunning();
 }
 
-void HotkeyMonitor::handleFlags(Modifiers flags, bool rightCommandKey)
+void HotkeyMonitor::handleFlags(Modifiers flags, bool rightCommandKey, qint64 atMs)
 {
     if (m_mode == HotkeyMode::toggle)
-        handleToggleFlags(flags, rightCommandKey);
+        handleToggleFlags(flags, rightCommandKey, atMs);
     else
-        handleHoldFlags(flags, rightCommandKey);
+        handleHoldFlags(flags, rightCommandKey, atMs);
 }
 
 void HotkeyMonitor::handleKeyDown(bool escape)
@@ -111,14 +133,23 @@ bool HotkeyMonitor::isPress(Modifiers flags, bool rightCommandKey) const
     return m_kind != HotkeyKind::rightCommand || rightCommandKey;
 }
 
-void HotkeyMonitor::handleHoldFlags(Modifiers flags, bool rightCommandKey)
+void HotkeyMonitor::handleHoldFlags(Modifiers flags, bool rightCommandKey, qint64 atMs)
 {
+    const qint64 thresholdMs = qint64(m_holdThreshold * 1000.0);
     if (!m_heldKind) {
         if (!isPress(flags, rightCommandKey))
             return;
         m_heldKind = m_kind;
+        m_pressedAt = atMs;
         cancelPendingStart();
-        m_pendingStart = m_clock.schedule(qint64(m_holdThreshold * 1000.0), this, [this] {
+        prepare(atMs);
+        // Counted from the key's own moment: read late, the wait is shorter.
+        const qint64 dueIn = std::max<qint64>(0, atMs + thresholdMs - m_clock.monotonicMs());
+        m_pendingStart = m_clock.schedule(dueIn, this, [this] {
+            // A release that already happened is seen first.
+            m_source->poll();
+            if (!m_pendingStart)
+                return;
             m_pendingStart.reset();
             holdReached();
         });
@@ -127,56 +158,68 @@ void HotkeyMonitor::handleHoldFlags(Modifiers flags, bool rightCommandKey)
     if (isDown(*m_heldKind, flags))
         return;
     m_heldKind.reset();
+    // Held past the threshold, but read only now: it still counts.
+    if (m_pendingStart && !m_recording && atMs - m_pressedAt >= thresholdMs)
+        startDictation();
     cancelPendingStart();
     if (m_recording) {
         m_recording = false;
         Log::write(QStringLiteral("hotkey released, stopping"));
-        call(m_onStop);
+        call(m_onStop, atMs);
+    } else {
+        abandon();
     }
 }
 
 void HotkeyMonitor::holdReached()
 {
-    if (!m_heldKind || m_recording)
-        return;
-    m_recording = true;
-    Log::write(QStringLiteral("hold reached, starting dictation"));
-    call(m_onStart);
+    if (m_heldKind && !m_recording)
+        startDictation();
 }
 
-void HotkeyMonitor::handleToggleFlags(Modifiers flags, bool rightCommandKey)
+void HotkeyMonitor::startDictation()
+{
+    m_recording = true;
+    m_prepared = false; // the dictation takes what was prepared
+    Log::write(QStringLiteral("hold reached, starting dictation"));
+    call(m_onStart, m_pressedAt + qint64(m_holdThreshold * 1000.0));
+}
+
+void HotkeyMonitor::handleToggleFlags(Modifiers flags, bool rightCommandKey, qint64 atMs)
 {
     if (!m_heldKind) {
         if (!isPress(flags, rightCommandKey))
             return;
         m_heldKind = m_kind;
-        m_tapStarted = m_clock.monotonicMs();
+        m_tapStarted = atMs;
         m_tapSpoiled = false;
+        prepare(atMs);
         return;
     }
     if (isDown(*m_heldKind, flags))
         return;
     if (flags & ruleOf(*m_heldKind).up) {
         m_tapSpoiled = true;
+        abandon();
         return;
     }
     m_heldKind.reset();
     const std::optional<qint64> started = std::exchange(m_tapStarted, std::nullopt);
-    if (!started)
-        return;
-    if (m_clock.monotonicMs() - *started < tapLimitMs && !m_tapSpoiled) {
+    if (started && atMs - *started < tapLimitMs && !m_tapSpoiled) {
+        m_prepared = false; // the toggle takes what was prepared
         Log::write(QStringLiteral("hotkey tapped, toggling"));
-        call(m_onToggle);
+        call(m_onToggle, *started, atMs);
+        return;
     }
+    abandon();
 }
 
 void HotkeyMonitor::handleOtherKey(bool mouse, bool escape)
 {
     if (!mouse && escape && (m_recording || m_externalRecording)) {
         Log::write(QStringLiteral("escape pressed, cancelling"));
-        cancelPendingStart();
-        m_heldKind.reset();
-        m_recording = false;
+        abandon();
+        forget();
         call(m_onCancel);
         return;
     }
@@ -184,6 +227,7 @@ void HotkeyMonitor::handleOtherKey(bool mouse, bool escape)
         return;
     if (m_mode == HotkeyMode::toggle) {
         m_tapSpoiled = true;
+        abandon();
         return;
     }
     // A click while a held dictation runs is allowed.
@@ -191,6 +235,7 @@ void HotkeyMonitor::handleOtherKey(bool mouse, bool escape)
         return;
     // The combination was used as a shortcut: nothing starts.
     cancelPendingStart();
+    abandon();
     if (m_recording) {
         Log::write(QStringLiteral("another key pressed while holding, cancelling"));
         m_recording = false;

@@ -25,10 +25,21 @@ public:
                            QObject* parent = nullptr);
     ~HotkeyMonitor() override;
 
-    void setOnStart(std::function<void()> callback) { m_onStart = std::move(callback); }
-    void setOnStop(std::function<void()> callback) { m_onStop = std::move(callback); }
+    // Moments are the clock's monotonic milliseconds at which the keys
+    // moved, not when their events were read: on a busy computer these can
+    // be far apart.
+    using Moment = std::function<void(qint64 atMs)>;
+    // The hold was reached at atMs.
+    void setOnStart(Moment callback) { m_onStart = std::move(callback); }
+    // The combination went up at atMs after the hold was reached.
+    void setOnStop(Moment callback) { m_onStop = std::move(callback); }
     void setOnCancel(std::function<void()> callback) { m_onCancel = std::move(callback); }
-    void setOnToggle(std::function<void()> callback) { m_onToggle = std::move(callback); }
+    // A clean tap: down at downMs, up at upMs.
+    void setOnToggle(std::function<void(qint64 downMs, qint64 upMs)> callback) { m_onToggle = std::move(callback); }
+    // The combination went down at atMs: a dictation may follow.
+    void setOnPrepare(Moment callback) { m_onPrepare = std::move(callback); }
+    // The press that was prepared for can no longer start anything.
+    void setOnAbandon(std::function<void()> callback) { m_onAbandon = std::move(callback); }
 
     HotkeyKind kind() const { return m_kind; }
     void setKind(HotkeyKind kind) { m_kind = kind; }
@@ -49,7 +60,7 @@ public:
     bool isRunning() const;
 
     // The key source's events.
-    void handleFlags(KeySource::Modifiers flags, bool rightCommandKey);
+    void handleFlags(KeySource::Modifiers flags, bool rightCommandKey, qint64 atMs);
     void handleKeyDown(bool escape);
     void handleMouseDown();
 
@@ -57,25 +68,33 @@ public:
     static bool isDown(HotkeyKind kind, KeySource::Modifiers flags);
 
 private:
-    void handleHoldFlags(KeySource::Modifiers flags, bool rightCommandKey);
-    void handleToggleFlags(KeySource::Modifiers flags, bool rightCommandKey);
+    void handleHoldFlags(KeySource::Modifiers flags, bool rightCommandKey, qint64 atMs);
+    void handleToggleFlags(KeySource::Modifiers flags, bool rightCommandKey, qint64 atMs);
     void handleOtherKey(bool mouse, bool escape);
     bool isPress(KeySource::Modifiers flags, bool rightCommandKey) const;
     void cancelPendingStart();
     void holdReached();
+    void startDictation();
+    void prepare(qint64 atMs);
+    void abandon();
+    void forget();
 
     Clock& m_clock;
     std::unique_ptr<KeySource> m_source;
-    std::function<void()> m_onStart;
-    std::function<void()> m_onStop;
+    Moment m_onStart;
+    Moment m_onStop;
     std::function<void()> m_onCancel;
-    std::function<void()> m_onToggle;
+    std::function<void(qint64, qint64)> m_onToggle;
+    Moment m_onPrepare;
+    std::function<void()> m_onAbandon;
     HotkeyKind m_kind = HotkeyKind::controlFn;
     HotkeyMode m_mode = HotkeyMode::hold;
     double m_holdThreshold = 0.3;
     std::optional<HotkeyKind> m_heldKind;
     bool m_recording = false;
     std::optional<Clock::TimerId> m_pendingStart;
+    qint64 m_pressedAt = 0;          // when the held combination went down (hold mode)
+    bool m_prepared = false;         // onPrepare was called and nothing took it yet
     std::optional<qint64> m_tapStarted;
     bool m_tapSpoiled = false;
     bool m_externalRecording = false;

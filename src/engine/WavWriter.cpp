@@ -104,7 +104,7 @@ void WavWriter::setSink(Sink sink)
     m_sink = std::move(sink);
 }
 
-qint64 WavWriter::finish()
+qint64 WavWriter::finish(qint64 dropFrames)
 {
     std::lock_guard lock(m_lock);
     if (!m_file)
@@ -113,6 +113,11 @@ qint64 WavWriter::finish()
         m_resampled.clear();
         m_converter->finish(m_resampled);
         write(m_resampled);
+    }
+    if (dropFrames > 0) {
+        m_frames = std::max<qint64>(0, m_frames - dropFrames);
+        if (auto* file = qobject_cast<QFileDevice*>(m_file.get()))
+            file->resize(WavFile::headerBytes + m_frames * 2);
     }
     const quint32 dataBytes = quint32(std::min<qint64>(m_frames * 2, 0xFFFFFFFFll - WavFile::headerBytes));
     const QByteArray header = WavFile::header(WavFile::recording, dataBytes);

@@ -36,9 +36,10 @@ public:
 
     // Audio thread. After the first conversion or write error nothing more is written.
     void append(const QAudioBuffer& buffer);
-    // Drains the resampler, completes the header, closes the file and returns
-    // the 16 kHz frames written. Later calls write nothing and return the same.
-    qint64 finish();
+    // Drains the resampler, drops the last dropFrames frames (written past
+    // the recording's end), completes the header, closes the file and returns
+    // the 16 kHz frames it keeps. Later calls write nothing and return the same.
+    qint64 finish(qint64 dropFrames = 0);
 
 private:
     void write(const std::vector<float>& samples);

@@ -2,7 +2,7 @@
 
 #include "platform/linux/X11KeySource.h"
 
-std::unique_ptr<KeySource> KeySource::create()
+std::unique_ptr<KeySource> KeySource::create(Clock& clock)
 {
-    return std::make_unique<X11KeySource>();
+    return std::make_unique<X11KeySource>(clock);
 }

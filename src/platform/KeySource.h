@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <QObject>
 #include <QString>
 
@@ -32,14 +34,20 @@ public:
     virtual bool start(QString* error) = 0;
     virtual void stop() = 0;
     virtual bool isRunning() const = 0;
+    // Delivers, before it returns, the events that already happened but
+    // were not read yet.
+    virtual void poll() {}
 
-    // The desktop's own source (XInput2 raw events on X11).
-    static std::unique_ptr<KeySource> create();
+    // The desktop's own source (XInput2 raw events on X11); its times are on
+    // this clock.
+    static std::unique_ptr<KeySource> create(Clock& clock);
 
 Q_SIGNALS:
     // A modifier key went down or up; flags are the modifiers down now.
-    // rightCommandKey: the key that changed is the Right Alt key.
-    void flagsChanged(KeySource::Modifiers flags, bool rightCommandKey);
+    // rightCommandKey: the key that changed is the Right Alt key. atMs: when
+    // the key moved, on the clock's monotonic milliseconds, however late the
+    // event is read.
+    void flagsChanged(KeySource::Modifiers flags, bool rightCommandKey, qint64 atMs);
     // A key that is not a modifier went down (auto-repeat is not reported).
     void keyDown(bool escape);
     // The left or right mouse button went down.

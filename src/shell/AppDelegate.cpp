@@ -120,17 +120,26 @@ void AppDelegate::start()
     applyConfig();
     subscribeToSettings();
     const QPointer<AppDelegate> self(this);
-    m_hotkey.setOnStart([self] {
+    m_hotkey.setOnPrepare([self](qint64) {
         if (self)
-            self->m_dictation.startRecording(QStringLiteral("mac"), Target::frontApp());
+            self->m_dictation.prepareRecording();
     });
-    m_hotkey.setOnStop([self] {
+    m_hotkey.setOnAbandon([self] {
         if (self)
-            self->m_dictation.finishRecording();
+            self->m_dictation.abandonRecording();
     });
-    m_hotkey.setOnToggle([self] {
+    m_hotkey.setOnStart([self](qint64 atMs) {
         if (self)
-            self->m_state.actions().toggleDictation(Target::frontApp());
+            self->m_dictation.startRecording(QStringLiteral("mac"), Target::frontApp(), atMs);
+    });
+    m_hotkey.setOnStop([self](qint64 atMs) {
+        if (self)
+            self->m_dictation.finishRecording(atMs);
+    });
+    // A tap starts from its release and finishes at its press.
+    m_hotkey.setOnToggle([self](qint64 downMs, qint64 upMs) {
+        if (self)
+            self->m_dictation.toggleRecording(Target::frontApp(), upMs, downMs);
     });
     m_hotkey.setOnCancel([self] {
         if (self)

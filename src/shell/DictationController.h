@@ -48,9 +48,19 @@ public:
     void setMainWindowIsKey(std::function<bool()> isKey) { m_recording.setMainWindowIsKey(std::move(isKey)); }
 
     // What the talk key, the pill, the menu and the views ask for.
-    void toggleRecording(const Target& target) { m_recording.toggleRecording(target); }
-    void startRecording(const QString& source, const Target& target) { m_recording.startRecording(source, target); }
-    void finishRecording() { m_recording.finishRecording(); }
+    // Moments from the talk key (see RecordingControl).
+    void toggleRecording(const Target& target, std::optional<qint64> fromMs = std::nullopt,
+                         std::optional<qint64> untilMs = std::nullopt)
+    {
+        m_recording.toggleRecording(target, fromMs, untilMs);
+    }
+    void startRecording(const QString& source, const Target& target, std::optional<qint64> fromMs = std::nullopt)
+    {
+        m_recording.startRecording(source, target, fromMs);
+    }
+    void finishRecording(std::optional<qint64> untilMs = std::nullopt) { m_recording.finishRecording(untilMs); }
+    void prepareRecording() { m_recording.prepareRecording(); }
+    void abandonRecording() { m_recording.abandonRecording(); }
     void cancelRecording() { m_recording.cancelRecording(); }
     void recordingFailed(const AudioFailure& failure) { m_recording.recordingFailed(failure); }
     // Quitting: media paused for a recording plays again, a running

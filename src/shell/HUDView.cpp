@@ -62,9 +62,11 @@ QEasingCurve pillCurve()
     return curve;
 }
 
-QString listeningLabel()
+// The recording began later than the talk key asked: the pill does not
+// pretend it listened from the key's moment.
+QString listeningLabel(const AppState& state)
 {
-    return L10n::tr("Listening\u2026");
+    return state.recordingLate() ? L10n::tr("Listening, started late\u2026") : L10n::tr("Listening\u2026");
 }
 
 } // namespace
@@ -190,7 +192,7 @@ int HUDView::rowWidth(Kind kind) const
     case Kind::idle:
         return height;
     case Kind::listening: {
-        const qreal inner = PulseDot::size + gap + textWidth(labelType, listeningLabel()) + gap
+        const qreal inner = PulseDot::size + gap + textWidth(labelType, listeningLabel(m_state)) + gap
             + m_wave.size().width() + gap + std::max(elapsedMinWidth, textWidth(timeType, elapsedText(m_state, m_clock.now())));
         return int(std::ceil(leading + inner + gap + cancelSize + gap + stopSize + trailing));
     }
@@ -280,7 +282,7 @@ void HUDView::updateTexts()
     }
     // Screen readers hear what the pill shows; the circle reads its tooltip.
     setAccessibleName(m_kind == Kind::idle        ? idleToolTip(m_state.config())
-                      : m_kind == Kind::listening ? listeningLabel()
+                      : m_kind == Kind::listening ? listeningLabel(m_state)
                                                   : rowText(m_kind));
 }
 
@@ -538,7 +540,7 @@ void HUDView::paintListening(QPainter& painter, const QRectF& row)
     PulseDot::paint(painter, QPointF(x + PulseDot::size / 2, middle), Palette::red600.color(), animated(), time);
     x += PulseDot::size + gap;
 
-    const QString label = listeningLabel();
+    const QString label = listeningLabel(m_state);
     const qreal labelWidth = textWidth(labelType, label);
     labelType.draw(painter, QRectF(x, middle - 10, labelWidth, 20), label, Palette::textSecondary);
     x += labelWidth + gap;

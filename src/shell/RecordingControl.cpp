@@ -55,18 +55,19 @@ RecordingControl::~RecordingControl()
     cancelTimer(m_resumeTimer);
 }
 
-void RecordingControl::toggleRecording(const Target& target)
+void RecordingControl::toggleRecording(const Target& target, std::optional<qint64> fromMs,
+                                       std::optional<qint64> untilMs)
 {
     switch (m_state.phase()) {
     case Phase::idle:
-        startRecording(QStringLiteral("mac"), target);
+        startRecording(QStringLiteral("mac"), target, fromMs);
         break;
     case Phase::failed:
         m_state.setMessage(QString());
-        startRecording(QStringLiteral("mac"), target);
+        startRecording(QStringLiteral("mac"), target, fromMs);
         break;
     case Phase::recording:
-        finishRecording();
+        finishRecording(untilMs);
         break;
     case Phase::working:
         // The tap that asked is answered; the next one takes the answer back.
@@ -84,7 +85,21 @@ void RecordingControl::sayStillTranscribing()
     m_status.play(QStringLiteral("Basso"));
 }
 
-void RecordingControl::startRecording(const QString& source, const Target& requested)
+void RecordingControl::prepareRecording()
+{
+    if ((m_state.phase() != Phase::idle && m_state.phase() != Phase::failed) || m_recorder.isRecording()
+        || m_micMeter.isRunning())
+        return;
+    const Config config = m_state.config();
+    m_recorder.prepare(config.inputDeviceID, config.noiseReduction);
+}
+
+void RecordingControl::abandonRecording()
+{
+    m_recorder.close();
+}
+
+void RecordingControl::startRecording(const QString& source, const Target& requested, std::optional<qint64> fromMs)
 {
     // Nothing new starts while the last dictation is transcribed, but the
     // user who goes on speaking hears and sees why.
@@ -131,7 +146,8 @@ void RecordingControl::startRecording(const QString& source, const Target& reque
     }
 
     const LiveUpload::Settings live{config.trimSilence, config.keepSilenceSeconds};
-    if (const std::optional<AudioFailure> failure = m_recorder.start(config.inputDeviceID, config.noiseReduction, live)) {
+    if (const std::optional<AudioFailure> failure =
+            m_recorder.start(config.inputDeviceID, config.noiseReduction, live, fromMs)) {
         resumeMedia();
         m_status.fail(failure->description());
         return;
@@ -147,11 +163,29 @@ void RecordingControl::startRecording(const QString& source, const Target& reque
     m_state.setDoneText(std::nullopt);
     m_status.setPhase(Phase::recording);
     m_hotkey.setExternalRecording(true);
-    m_status.play(QStringLiteral("Tink"));
+    m_askedFrom = fromMs;
+    m_startHeard = false;
+    followStart();
     startLevelUpdates();
 }
 
-void RecordingControl::finishRecording()
+void RecordingControl::followStart()
+{
+    if (m_startHeard)
+        return;
+    // Without a moment from the key the recording begins when asked.
+    if (m_askedFrom) {
+        const std::optional<qint64> began = m_recorder.audioStartMs();
+        if (began.value_or(m_clock.monotonicMs()) - *m_askedFrom > lateStartMs)
+            m_state.setRecordingLate(true);
+        if (!began)
+            return; // the sound waits for the audio
+    }
+    m_startHeard = true;
+    m_status.play(QStringLiteral("Tink"));
+}
+
+void RecordingControl::finishRecording(std::optional<qint64> untilMs)
 {
     if (m_state.phase() != Phase::recording) {
         // The talk key held while the last dictation was transcribed is let go.
@@ -192,7 +226,7 @@ void RecordingControl::finishRecording()
         self->m_status.play(QStringLiteral("Pop"));
         self->m_pipeline.transcribe(recording->path, recording->duration, self->m_state.source(),
                                     self->m_state.target(), self->m_recordingApp, stoppedMs, recording->live);
-    });
+    }, untilMs);
 }
 
 void RecordingControl::cancelRecording()
@@ -328,6 +362,7 @@ void RecordingControl::pollLevel(quint64 run)
 {
     if (run != m_levelRun)
         return;
+    followStart();
     if (const std::optional<float> decibels = m_recorder.level())
         m_state.setLevel(MicLevelMeter::levelFor(*decibels));
     m_levelTimer = m_clock.schedule(levelPollMs, this, [this, run] { pollLevel(run); });

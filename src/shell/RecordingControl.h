@@ -32,6 +32,9 @@ public:
     static constexpr double keepCancelledSeconds = 1.0;
     // How long quitting waits for a running recording's file.
     static constexpr qint64 shutDownWaitMs = 5000;
+    // A recording whose audio begins this much after the moment asked for
+    // is said to have started late.
+    static constexpr qint64 lateStartMs = 100;
 
     RecordingControl(const DictationParts& parts, DictationStatus& status, TranscriptionPipeline& pipeline,
                      QObject* parent = nullptr);
@@ -43,9 +46,18 @@ public:
     // While the last dictation is still being transcribed nothing new
     // starts: the pill says so (until the key is let go or tapped again) and
     // the error sound plays.
-    void toggleRecording(const Target& target);
-    void startRecording(const QString& source, const Target& target);
-    void finishRecording();
+    // Moments are the clock's monotonic milliseconds, from the talk key:
+    // a toggle starts at fromMs or finishes at untilMs, a start records from
+    // fromMs, a finish up to untilMs. Without one: now.
+    void toggleRecording(const Target& target, std::optional<qint64> fromMs = std::nullopt,
+                         std::optional<qint64> untilMs = std::nullopt);
+    void startRecording(const QString& source, const Target& target, std::optional<qint64> fromMs = std::nullopt);
+    void finishRecording(std::optional<qint64> untilMs = std::nullopt);
+    // The talk key went down: the microphone opens, so that the recording
+    // can begin at the key's moment however long the opening takes.
+    void prepareRecording();
+    // The talk key will start nothing: the microphone closes, keeping nothing.
+    void abandonRecording();
     // Cancels a recording; nothing else (a transcript on its way goes on).
     void cancelRecording();
     void recordingFailed(const AudioFailure& failure);
@@ -62,6 +74,9 @@ public:
 
 private:
     void sayStillTranscribing();
+    // The start sound once the recording's audio has begun; the pill told
+    // when that is later than the key asked for.
+    void followStart();
     // Keeps a cancelled recording in History when it is long enough; sets
     // handedOver (quitting) once the recorder has handed the file over.
     AudioRecorder::Completion keepCancelled(std::shared_ptr<bool> handedOver);
@@ -86,4 +101,6 @@ private:
     std::optional<Clock::TimerId> m_levelTimer;
     quint64 m_levelRun = 0; // a tick of an earlier poll finds another run and stops
     std::optional<Clock::TimerId> m_resumeTimer;
+    std::optional<qint64> m_askedFrom; // the moment the running recording was asked to begin at
+    bool m_startHeard = false;         // its start sound played
 };

@@ -55,10 +55,10 @@ void TestDesktopX11::realKeysReachTheCallbacks()
     FakeClock clock;
     HotkeyMonitor monitor(clock);
     QStringList calls;
-    monitor.setOnStart([&] { calls << QStringLiteral("start"); });
-    monitor.setOnStop([&] { calls << QStringLiteral("stop"); });
+    monitor.setOnStart([&](qint64) { calls << QStringLiteral("start"); });
+    monitor.setOnStop([&](qint64) { calls << QStringLiteral("stop"); });
     monitor.setOnCancel([&] { calls << QStringLiteral("cancel"); });
-    monitor.setOnToggle([&] { calls << QStringLiteral("toggle"); });
+    monitor.setOnToggle([&](qint64, qint64) { calls << QStringLiteral("toggle"); });
     // Starting twice leaves one watcher: every key is reported once.
     monitor.start();
     monitor.start();

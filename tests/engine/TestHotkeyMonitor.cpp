@@ -12,21 +12,29 @@
 // its callbacks in order. Steps: "+ctrl"/"-ctrl" (also fn, shift, opt, rcmd
 // for Right Alt, lcmd for a Command key that is not the right one), "wait:ms",
 // "key", "esc", "click", "ext" (a dictation records, however it started).
+// A modifier change written "~+ctrl" happens now but is read only at "read",
+// or when the monitor asks for what waits. Besides the calls, moments()
+// lists every callback with the key moment it carried, and the microphone's
+// prepare and abandon.
 class Script
 {
 public:
     explicit Script(HotkeyKind kind, HotkeyMode mode, double threshold = 0.3)
     {
-        auto source = std::make_unique<FakeKeySource>();
+        auto source = std::make_unique<FakeKeySource>(m_clock);
         m_source = source.get();
         m_monitor = std::make_unique<HotkeyMonitor>(m_clock, std::move(source));
         m_monitor->setKind(kind);
         m_monitor->setMode(mode);
         m_monitor->setHoldThreshold(threshold);
-        m_monitor->setOnStart([this] { m_calls << QStringLiteral("start"); });
-        m_monitor->setOnStop([this] { m_calls << QStringLiteral("stop"); });
-        m_monitor->setOnCancel([this] { m_calls << QStringLiteral("cancel"); });
-        m_monitor->setOnToggle([this] { m_calls << QStringLiteral("toggle"); });
+        m_monitor->setOnStart([this](qint64 at) { call(QStringLiteral("start"), QStringLiteral("start@%1").arg(at)); });
+        m_monitor->setOnStop([this](qint64 at) { call(QStringLiteral("stop"), QStringLiteral("stop@%1").arg(at)); });
+        m_monitor->setOnCancel([this] { call(QStringLiteral("cancel"), QStringLiteral("cancel")); });
+        m_monitor->setOnToggle([this](qint64 down, qint64 up) {
+            call(QStringLiteral("toggle"), QStringLiteral("toggle@%1-%2").arg(down).arg(up));
+        });
+        m_monitor->setOnPrepare([this](qint64 at) { m_moments << QStringLiteral("prepare@%1").arg(at); });
+        m_monitor->setOnAbandon([this] { m_moments << QStringLiteral("abandon"); });
         m_monitor->start();
     }
 
@@ -37,11 +45,19 @@ public:
         return m_calls.join(QLatin1Char(' '));
     }
 
+    QString moments() const { return m_moments.join(QLatin1Char(' ')); }
+
     HotkeyMonitor& monitor() { return *m_monitor; }
     FakeKeySource& source() { return *m_source; }
     FakeClock& clock() { return m_clock; }
 
 private:
+    void call(const QString& name, const QString& moment)
+    {
+        m_calls << name;
+        m_moments << moment;
+    }
+
     void apply(const QString& step)
     {
         static const QHash<QString, KeySource::Modifier> keys = {
@@ -49,7 +65,12 @@ private:
             {QStringLiteral("shift"), KeySource::Shift},  {QStringLiteral("opt"), KeySource::Option},
             {QStringLiteral("rcmd"), KeySource::Command}, {QStringLiteral("lcmd"), KeySource::Command},
         };
-        if (step.startsWith(QLatin1Char('+')) || step.startsWith(QLatin1Char('-'))) {
+        if (step.startsWith(QLatin1Char('~'))) {
+            m_source->unread = true;
+            apply(step.mid(1));
+        } else if (step == QLatin1String("read")) {
+            m_source->poll();
+        } else if (step.startsWith(QLatin1Char('+')) || step.startsWith(QLatin1Char('-'))) {
             const QString name = step.mid(1);
             QVERIFY2(keys.contains(name), qPrintable(step));
             const bool right = name == QLatin1String("rcmd");
@@ -76,6 +97,7 @@ private:
     FakeKeySource* m_source = nullptr;
     std::unique_ptr<HotkeyMonitor> m_monitor;
     QStringList m_calls;
+    QStringList m_moments;
 };
 
 class TestHotkeyMonitor final : public QObject
@@ -87,6 +109,8 @@ private Q_SLOTS:
     void holdMode();
     void toggleMode_data();
     void toggleMode();
+    void momentsComeFromTheKeys_data();
+    void momentsComeFromTheKeys();
     void thresholdIsReadAtEachPress();
     void startTwiceLeavesOneSourceRunning();
     void stopForgetsTheHeldKey();
@@ -181,6 +205,44 @@ void TestHotkeyMonitor::toggleMode()
     QCOMPARE(script.run(steps), calls);
 }
 
+// The moments the callbacks carry are the keys' own, however late their
+// events are read, and every prepared press is either taken or abandoned.
+void TestHotkeyMonitor::momentsComeFromTheKeys_data()
+{
+    QTest::addColumn<HotkeyMode>("mode");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("moments");
+
+    const auto hold = HotkeyMode::hold;
+    const auto toggle = HotkeyMode::toggle;
+    QTest::newRow("hold read at once") << hold << "+ctrl +fn wait:2000 -fn -ctrl" << "prepare@0 start@300 stop@2000";
+    QTest::newRow("hold whose press is read late")
+        << hold << "~+ctrl ~+fn wait:1000 read wait:1000 -fn -ctrl" << "prepare@0 start@300 stop@2000";
+    QTest::newRow("0.45 s hold read after its release")
+        << hold << "~+ctrl ~+fn wait:450 ~-fn wait:100 read" << "prepare@0 start@300 stop@450";
+    QTest::newRow("0.25 s hold read after its release") << hold << "~+ctrl ~+fn wait:250 ~-fn wait:300 read"
+                                                       << "prepare@0 abandon";
+    QTest::newRow("release not yet read when the threshold is due")
+        << hold << "+ctrl +fn wait:250 ~-fn wait:300" << "prepare@0 abandon";
+    QTest::newRow("released before the threshold") << hold << "+ctrl +fn wait:200 -fn" << "prepare@0 abandon";
+    QTest::newRow("used as a shortcut") << hold << "+ctrl +fn wait:100 key wait:500 -fn -ctrl" << "prepare@0 abandon";
+    QTest::newRow("escape after the start") << hold << "+ctrl +fn wait:400 esc -fn" << "prepare@0 start@300 cancel";
+    QTest::newRow("tap") << toggle << "+ctrl +fn wait:150 -fn -ctrl" << "prepare@0 toggle@0-150";
+    QTest::newRow("tap read late") << toggle << "~+ctrl ~+fn wait:150 ~-fn wait:900 read" << "prepare@0 toggle@0-150";
+    QTest::newRow("long press") << toggle << "+ctrl +fn wait:900 -fn" << "prepare@0 abandon";
+    QTest::newRow("spoiled tap") << toggle << "+ctrl +fn click wait:100 -fn" << "prepare@0 abandon";
+}
+
+void TestHotkeyMonitor::momentsComeFromTheKeys()
+{
+    QFETCH(HotkeyMode, mode);
+    QFETCH(QString, steps);
+    QFETCH(QString, moments);
+    Script script(HotkeyKind::controlFn, mode);
+    script.run(steps);
+    QCOMPARE(script.moments(), moments);
+}
+
 void TestHotkeyMonitor::thresholdIsReadAtEachPress()
 {
     Script script(HotkeyKind::controlFn, HotkeyMode::hold, 1.0);
@@ -213,6 +275,7 @@ void TestHotkeyMonitor::stopForgetsTheHeldKey()
     script.run(QStringLiteral("+ctrl +fn wait:100"));
     script.monitor().stop();
     QCOMPARE(script.clock().pendingTimers(), 0);
+    QCOMPARE(script.moments(), QStringLiteral("prepare@0 abandon")); // the microphone closes
     script.monitor().start();
     QCOMPARE(script.run(QStringLiteral("wait:1000 +ctrl +fn wait:400 -fn")), QStringLiteral("start stop"));
 }
@@ -220,9 +283,9 @@ void TestHotkeyMonitor::stopForgetsTheHeldKey()
 void TestHotkeyMonitor::unavailableKeyboardIsLoggedAndIdle()
 {
     freshLog();
-    auto source = std::make_unique<FakeKeySource>();
-    source->failure = QStringLiteral("the X server has no XInput2 extension");
     FakeClock clock;
+    auto source = std::make_unique<FakeKeySource>(clock);
+    source->failure = QStringLiteral("the X server has no XInput2 extension");
     HotkeyMonitor monitor(clock, std::move(source));
     monitor.start();
     QVERIFY(!monitor.isRunning());

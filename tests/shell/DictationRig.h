@@ -80,7 +80,7 @@ struct DictationRig
     FakeAudioBackend backend;
     AppState state{clock};
     AudioRecorder recorder{backend, clock};
-    HotkeyMonitor hotkey{clock, std::make_unique<FakeKeySource>()};
+    HotkeyMonitor hotkey{clock, std::make_unique<FakeKeySource>(clock)};
     MicLevelMeter meter{backend, clock};
     RecordingSounds sounds;
     FixedFrontApp front;

@@ -84,7 +84,7 @@ struct Harness
         host.clock = &clock;
         host.audio = &audio;
         host.keySource = [this] {
-            auto source = std::make_unique<FakeKeySource>();
+            auto source = std::make_unique<FakeKeySource>(clock);
             keys = source.get();
             return source;
         };

@@ -3,10 +3,14 @@
 #include "platform/linux/X11Display.h"
 #include "platform/linux/X11Keycodes.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 
-X11KeySource::X11KeySource() = default;
+X11KeySource::X11KeySource(Clock& clock)
+    : m_clock(clock)
+{
+}
 
 X11KeySource::~X11KeySource()
 {
@@ -55,6 +59,7 @@ bool X11KeySource::start(QString* error)
     XFlush(display);
 
     m_display = display;
+    sampleServerTime();
     m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11KeySource::readEvents);
     // Xlib may already hold events read during the set-up.
@@ -72,6 +77,22 @@ void X11KeySource::stop()
     m_down.clear();
 }
 
+// One round trip while the application is likely idle, so that even the
+// first key, read late on a busy computer, is placed where it happened.
+void X11KeySource::sampleServerTime()
+{
+    Display* display = m_display;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, window, PropertyChangeMask);
+    const unsigned char nothing = 0;
+    XChangeProperty(display, window, XA_WM_NAME, XA_STRING, 8, PropModeAppend, &nothing, 0);
+    XEvent event;
+    XWindowEvent(display, window, PropertyChangeMask, &event);
+    m_times.place(quint32(event.xproperty.time), m_clock.monotonicMs());
+    XDestroyWindow(display, window);
+    XFlush(display);
+}
+
 void X11KeySource::readEvents()
 {
     while (m_display && XPending(m_display) > 0) {
@@ -83,23 +104,24 @@ void X11KeySource::readEvents()
         const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
         const int type = cookie->evtype;
         const int detail = raw->detail;
+        const qint64 atMs = m_times.place(quint32(raw->time), m_clock.monotonicMs());
         XFreeEventData(m_display, cookie);
         // Signals may reach code that stops this source; m_display is
         // checked again at the top of the loop.
         if (type == XI_RawKeyPress || type == XI_RawKeyRelease)
-            keyEvent(detail, type == XI_RawKeyPress);
+            keyEvent(detail, type == XI_RawKeyPress, atMs);
         else if (type == XI_RawButtonPress && (detail == 1 || detail == 3))
             Q_EMIT mouseDown();
     }
 }
 
-void X11KeySource::keyEvent(int keycode, bool press)
+void X11KeySource::keyEvent(int keycode, bool press, qint64 atMs)
 {
     const bool changed = press ? m_down.insert(keycode).second : m_down.erase(keycode) > 0;
     if (!changed)
         return;
     if (X11Keycodes::isModifier(keycode))
-        Q_EMIT flagsChanged(flags(), keycode == X11Keycodes::RightAlt);
+        Q_EMIT flagsChanged(flags(), keycode == X11Keycodes::RightAlt, atMs);
     else if (press)
         Q_EMIT keyDown(keycode == X11Keycodes::Escape);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/EventTimeMap.h"
 #include "platform/KeySource.h"
 
 #include <QSocketNotifier>
@@ -11,24 +12,29 @@ struct _XDisplay;
 // XInput2 raw key and button events of every master device, selected on the
 // root window of a connection of its own. Raw events can arrive twice (from
 // the master and the slave device), so the keys down are kept as a set and a
-// repeated press or release changes nothing.
+// repeated press or release changes nothing. Event times are the server's,
+// placed on the application's clock.
 class X11KeySource final : public KeySource
 {
     Q_OBJECT
 
 public:
-    X11KeySource();
+    explicit X11KeySource(Clock& clock);
     ~X11KeySource() override;
 
     bool start(QString* error) override;
     void stop() override;
     bool isRunning() const override { return m_display != nullptr; }
+    void poll() override { readEvents(); }
 
 private:
+    void sampleServerTime();
     void readEvents();
-    void keyEvent(int keycode, bool press);
+    void keyEvent(int keycode, bool press, qint64 atMs);
     Modifiers flags() const;
 
+    Clock& m_clock;
+    EventTimeMap m_times;
     _XDisplay* m_display = nullptr;
     int m_opcode = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;

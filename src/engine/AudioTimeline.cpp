@@ -1,0 +1,135 @@
+#include "engine/AudioTimeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double recordingRate = 16000.0;
+
+// Frames [from, to) of a block, as a buffer of their own.
+QAudioBuffer slice(const QAudioBuffer& buffer, qint64 from, qint64 to)
+{
+    const QAudioFormat format = buffer.format();
+    const int frameBytes = format.bytesPerFrame();
+    const QByteArray bytes(buffer.constData<char>() + from * frameBytes, qsizetype((to - from) * frameBytes));
+    return QAudioBuffer(bytes, format);
+}
+
+} // namespace
+
+AudioTimeline::AudioTimeline(Clock& clock, qint64 keepMs)
+    : m_clock(clock)
+    , m_keepMs(keepMs)
+{
+}
+
+qint64 AudioTimeline::frameAt(qint64 ms) const
+{
+    return qint64(std::llround((double(ms) - *m_anchorMs) * m_rate / 1000.0));
+}
+
+qint64 AudioTimeline::momentOf(qint64 frame) const
+{
+    return qint64(std::llround(*m_anchorMs + double(frame) * 1000.0 / m_rate));
+}
+
+void AudioTimeline::push(const QAudioBuffer& buffer)
+{
+    const qint64 now = m_clock.monotonicMs();
+    std::lock_guard guard(m_lock);
+    const qint64 frames = buffer.frameCount();
+    if (frames <= 0 || buffer.format().sampleRate() <= 0)
+        return;
+    m_rate = buffer.format().sampleRate();
+    m_kept.push_back({m_frames, buffer});
+    m_frames += frames;
+    // Its last frame was captured at the latest now.
+    const double anchor = double(now) - double(m_frames) * 1000.0 / m_rate;
+    m_anchorMs = m_anchorMs ? std::min(*m_anchorMs, anchor) : anchor;
+    flush(now);
+}
+
+void AudioTimeline::begin(std::shared_ptr<WavWriter> writer, std::optional<qint64> fromMs)
+{
+    std::lock_guard guard(m_lock);
+    m_writer = std::move(writer);
+    m_fromMs = fromMs;
+    flush(m_clock.monotonicMs());
+}
+
+void AudioTimeline::end(qint64 untilMs)
+{
+    std::lock_guard guard(m_lock);
+    m_untilMs = untilMs;
+    flush(m_clock.monotonicMs());
+    if (m_anchorMs && m_written)
+        m_overshoot = std::max<qint64>(0, *m_written - std::max(frameAt(untilMs), m_begin));
+}
+
+void AudioTimeline::flush(qint64 nowMs)
+{
+    if (!m_anchorMs)
+        return;
+    if (!m_writer) {
+        const qint64 oldest = frameAt(nowMs - m_keepMs);
+        while (!m_kept.empty() && m_kept.front().end() <= oldest) {
+            m_keptFrom = m_kept.front().end();
+            m_kept.pop_front();
+        }
+        return;
+    }
+    const qint64 limit = frameAt(m_untilMs ? *m_untilMs : nowMs - holdBackMs);
+    if (!m_written) {
+        m_begin = std::max(m_keptFrom, m_fromMs ? frameAt(*m_fromMs) : qint64(0));
+        m_written = m_begin;
+    }
+    while (!m_kept.empty()) {
+        const Block& block = m_kept.front();
+        const qint64 from = std::max(block.first, *m_written);
+        const qint64 to = std::min(block.end(), limit);
+        if (from < to) {
+            m_writer->append(slice(block.buffer, from - block.first, to - block.first));
+            m_written = to;
+        }
+        // Once the end is known nothing kept is needed any more; before, the
+        // rest of a block waits until it is old enough.
+        if (!m_untilMs && block.end() > *m_written)
+            break;
+        m_kept.pop_front();
+    }
+}
+
+bool AudioTimeline::reached(qint64 ms) const
+{
+    std::lock_guard guard(m_lock);
+    return m_anchorMs && momentOf(m_frames) >= ms;
+}
+
+std::optional<qint64> AudioTimeline::startMs() const
+{
+    std::lock_guard guard(m_lock);
+    if (!m_anchorMs)
+        return std::nullopt;
+    qint64 first = m_keptFrom;
+    if (m_fromMs)
+        first = std::max(first, frameAt(*m_fromMs));
+    if (first >= m_frames)
+        return std::nullopt;
+    return momentOf(first);
+}
+
+qint64 AudioTimeline::finish()
+{
+    std::lock_guard guard(m_lock);
+    if (!m_writer)
+        return 0;
+    const qint64 drop = m_rate > 0 ? qint64(std::llround(double(m_overshoot) * recordingRate / m_rate)) : 0;
+    return m_writer->finish(drop);
+}
+
+bool AudioTimeline::overshot() const
+{
+    std::lock_guard guard(m_lock);
+    return m_overshoot > 0;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/WavWriter.h"
+#include "platform/Clock.h"
+
+#include <QAudioBuffer>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// The audio of one open microphone stream placed on the application's clock,
+// and the part of it between two moments written to a recording. A sample's
+// moment comes from counting the stream's frames from the earliest start any
+// buffer's arrival allows, so a buffer read late by a busy audio thread does
+// not move it. Until a recording takes it, the last keepMs of audio are kept,
+// so that a recording can begin at a moment already past. The writer gets
+// audio only once it is holdBackMs old: the end of a recording is usually
+// known before its later audio would have been written.
+// push() runs on the audio thread, everything else on the main thread.
+class AudioTimeline final
+{
+public:
+    static constexpr qint64 holdBackMs = 100;
+
+    AudioTimeline(Clock& clock, qint64 keepMs);
+
+    void push(const QAudioBuffer& buffer);
+
+    // From now on the audio from fromMs on (none: all that is kept) goes to
+    // writer.
+    void begin(std::shared_ptr<WavWriter> writer, std::optional<qint64> fromMs);
+    // Nothing captured after untilMs goes to the writer; what came before
+    // it goes now.
+    void end(qint64 untilMs);
+    // Whether the audio captured up to ms has arrived.
+    bool reached(qint64 ms) const;
+    // When the recording's first sample was captured; none while no audio
+    // from its beginning on has arrived.
+    std::optional<qint64> startMs() const;
+    // Completes the writer's file without what it got past the end (read
+    // late), and returns the 16 kHz frames it keeps.
+    qint64 finish();
+    // The writer got audio past the end before the end was known, and so did
+    // anything fed from it.
+    bool overshot() const;
+
+private:
+    struct Block
+    {
+        qint64 first; // the stream's frame number of its first frame
+        QAudioBuffer buffer;
+        qint64 end() const { return first + buffer.frameCount(); }
+    };
+
+    qint64 frameAt(qint64 ms) const;
+    qint64 momentOf(qint64 frame) const;
+    void flush(qint64 nowMs);
+
+    Clock& m_clock;
+    const qint64 m_keepMs;
+    mutable std::mutex m_lock;
+    int m_rate = 0;
+    qint64 m_frames = 0;              // frames pushed so far
+    std::optional<double> m_anchorMs; // the moment of frame 0
+    std::deque<Block> m_kept;
+    qint64 m_keptFrom = 0;            // the first frame not dropped
+    std::shared_ptr<WavWriter> m_writer;
+    std::optional<qint64> m_fromMs;
+    std::optional<qint64> m_untilMs;
+    qint64 m_begin = 0;               // the first frame the writer gets
+    std::optional<qint64> m_written;  // the next frame the writer gets, once the first is known
+    qint64 m_overshoot = 0;           // frames written past the end
+};

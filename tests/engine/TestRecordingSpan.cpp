@@ -1,0 +1,165 @@
+#include "FakeAudioBackend.h"
+#include "FakeClock.h"
+#include "TempDataDir.h"
+
+#include "core/Config.h"
+#include "engine/AudioRecorder.h"
+#include "engine/WavFile.h"
+
+#include <QtTest>
+
+#include <cmath>
+
+// What a recording keeps when its moments come from the talk key, however
+// late the application gets round to them: the audio between the moment it
+// was asked to begin at and the moment it was asked to end at. The fake
+// microphone says the time: every sample of the 10 ms block captured at t ms
+// holds the value t.
+class TestRecordingSpan final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void keepsTheSpanBetweenTheKeys_data();
+    void keepsTheSpanBetweenTheKeys();
+    void anAbandonedPressLeavesNothing();
+
+private:
+    // The microphone delivers its audio up to toMs, a block every 10 ms.
+    void hear(qint64 toMs);
+    std::optional<AudioRecorder::Recording> stop(qint64 untilMs);
+
+    std::unique_ptr<TempDataDir> m_data;
+    std::unique_ptr<FakeAudioBackend> m_backend;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<AudioRecorder> m_recorder;
+};
+
+namespace {
+
+const QAudioFormat plain16 = FakeAudio::format(16000, 1, QAudioFormat::Int16);
+
+QAudioBuffer block(qint64 atMs)
+{
+    const QList<qint16> samples(160, qint16(atMs));
+    return QAudioBuffer(QByteArray(reinterpret_cast<const char*>(samples.data()), samples.size() * 2), plain16);
+}
+
+// The capture moments of a recording's first and last samples.
+std::pair<qint64, qint64> span(const QString& path)
+{
+    WavFile::Audio audio;
+    if (!WavFile::read(path, &audio, nullptr) || audio.frames() == 0)
+        return {-1, -1};
+    const std::vector<float>& samples = audio.channels.front();
+    return {std::lround(samples.front() * 32768.0f), std::lround(samples.back() * 32768.0f)};
+}
+
+} // namespace
+
+void TestRecordingSpan::init()
+{
+    m_data = std::make_unique<TempDataDir>();
+    m_backend = std::make_unique<FakeAudioBackend>();
+    m_clock = std::make_unique<FakeClock>();
+    m_recorder = std::make_unique<AudioRecorder>(*m_backend, *m_clock);
+}
+
+void TestRecordingSpan::cleanup()
+{
+    m_recorder.reset();
+    m_backend.reset();
+    m_data.reset();
+}
+
+void TestRecordingSpan::hear(qint64 toMs)
+{
+    while (m_clock->monotonicMs() < toMs) {
+        const qint64 at = m_clock->monotonicMs();
+        m_clock->advance(10);
+        if (FakeInputStream* stream = m_backend->lastStream())
+            stream->feed(block(at));
+    }
+}
+
+std::optional<AudioRecorder::Recording> TestRecordingSpan::stop(qint64 untilMs)
+{
+    std::optional<std::optional<AudioRecorder::Recording>> result;
+    m_recorder->stop([&result](std::optional<AudioRecorder::Recording> recording) { result = recording; }, untilMs);
+    // A stop at a moment whose audio has not come yet waits for it, briefly.
+    for (int step = 0; step < 100 && !result; ++step) {
+        hear(m_clock->monotonicMs() + 10);
+        QCoreApplication::processEvents();
+    }
+    return result ? *result : std::nullopt;
+}
+
+void TestRecordingSpan::keepsTheSpanBetweenTheKeys_data()
+{
+    QTest::addColumn<bool>("prepared");  // the microphone opened when the key went down, at 0
+    QTest::addColumn<qint64>("startAt"); // when the start was read
+    QTest::addColumn<qint64>("fromMs");  // the hold threshold's moment
+    QTest::addColumn<qint64>("stopAt");  // when the release was read
+    QTest::addColumn<qint64>("untilMs"); // the release's moment
+    QTest::addColumn<qint64>("first");   // the moments of the first and last samples kept
+    QTest::addColumn<qint64>("last");
+
+    QTest::newRow("read at once") << true << 300ll << 300ll << 2000ll << 2000ll << 300ll << 1990ll;
+    QTest::newRow("start read late") << true << 1000ll << 300ll << 2000ll << 2000ll << 300ll << 1990ll;
+    QTest::newRow("release read late") << true << 300ll << 300ll << 2500ll << 1500ll << 300ll << 1490ll;
+    QTest::newRow("0.45 s hold read after the release") << true << 600ll << 300ll << 600ll << 450ll << 300ll << 440ll;
+    QTest::newRow("release read before its audio came") << true << 300ll << 300ll << 1000ll << 1040ll << 300ll << 1030ll;
+    // Opened only when asked: it records from its first audio.
+    QTest::newRow("not prepared") << false << 500ll << 300ll << 1500ll << 1500ll << 500ll << 1490ll;
+}
+
+void TestRecordingSpan::keepsTheSpanBetweenTheKeys()
+{
+    QFETCH(bool, prepared);
+    QFETCH(qint64, startAt);
+    QFETCH(qint64, fromMs);
+    QFETCH(qint64, stopAt);
+    QFETCH(qint64, untilMs);
+    QFETCH(qint64, first);
+    QFETCH(qint64, last);
+
+    if (prepared) {
+        m_recorder->prepare(QString(), false);
+        QVERIFY(m_recorder->isPrepared());
+    }
+    hear(startAt);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, fromMs), std::nullopt);
+    QCOMPARE(m_backend->opened(), 1);
+    hear(stopAt);
+    QCOMPARE(m_recorder->audioStartMs(), std::optional<qint64>(first));
+    const std::optional<AudioRecorder::Recording> recording = stop(untilMs);
+    QVERIFY(recording);
+    QCOMPARE(span(recording->path), std::make_pair(first, last));
+    QCOMPARE(recording->duration, double(last + 10 - first) / 1000.0);
+}
+
+void TestRecordingSpan::anAbandonedPressLeavesNothing()
+{
+    m_recorder->prepare(QString(), false);
+    FakeInputStream* stream = m_backend->lastStream();
+    QVERIFY(stream && stream->isRunning());
+    hear(250);
+    m_recorder->close();
+    QVERIFY(!m_recorder->isPrepared());
+    QVERIFY(!stream->isRunning());
+    QCOMPARE(QDir(Config::recordingsDirectory()).entryList(QDir::Files), QStringList());
+
+    // The next recording hears nothing from before it.
+    hear(1000);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 0), std::nullopt);
+    hear(1500);
+    const std::optional<AudioRecorder::Recording> recording = stop(1500);
+    QVERIFY(recording);
+    QCOMPARE(span(recording->path).first, 1000);
+}
+
+QTEST_GUILESS_MAIN(TestRecordingSpan)
+#include "TestRecordingSpan.moc"
