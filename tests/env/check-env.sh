@@ -30,7 +30,15 @@ case "$kind" in
     parecord --device=testmic --rate=16000 --channels=1 --format=s16le --file-format=wav "$work/captured.wav" &
     rec=$!
     sleep 0.5
-    cat "$work/speech.raw" >"$KESTO_TEST_MIC_FIFO"
+    # All of the speech goes into the pipe at once: a writer starved of the
+    # CPU between two writes would leave a gap the source fills with silence.
+    python3 - "$work/speech.raw" "$KESTO_TEST_MIC_FIFO" <<'PY'
+import fcntl, sys
+data = open(sys.argv[1], 'rb').read()
+with open(sys.argv[2], 'wb') as fifo:
+    fcntl.fcntl(fifo, 1031, 1 << 20)  # F_SETPIPE_SZ
+    fifo.write(data)
+PY
     sleep 0.5
     kill -INT $rec; wait $rec || true
     # The capture holds the speech plus the silence around it: trimmed of
