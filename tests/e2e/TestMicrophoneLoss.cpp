@@ -141,7 +141,7 @@ void TestMicrophoneLoss::recordingEndsWhereTheMicrophoneWent()
     QTRY_VERIFY_WITH_TIMEOUT(!notifications.notifications.isEmpty(), 10000);
     QCOMPARE(notifications.notifications.first().summary, QStringLiteral("The microphone was disconnected"));
     QCOMPARE(notifications.notifications.first().body,
-             QStringLiteral("The recording ended there. What was said before it is transcribed."));
+             QStringLiteral("The recording ended there."));
     QTRY_COMPARE_WITH_TIMEOUT(history().size(), 1, 20000);
     QJsonObject entry = history().first().toObject();
     QCOMPARE(entry.value(QStringLiteral("status")).toString(), QStringLiteral("done"));

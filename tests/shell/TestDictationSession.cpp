@@ -108,7 +108,7 @@ void TestDictationSession::lostMicrophoneEndsTheRecording()
     QVERIFY(rig.log().contains("the microphone went away during the recording"));
     QCOMPARE(rig.desktop.notifications,
              (QList{std::pair<QString, QString>{"The microphone was disconnected",
-                                                "The recording ended there. What was said before it is transcribed."}}));
+                                                "The recording ended there."}}));
     QVERIFY(!rig.hotkey.externalRecording());
     if (sent) {
         QCOMPARE(m_gemini->requests("POST").size(), 1);
