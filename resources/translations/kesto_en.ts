@@ -1801,8 +1801,8 @@
         <translation>The microphone was disconnected</translation>
     </message>
     <message>
-        <source>The recording ended there. What was said before it is transcribed.</source>
-        <translation>The recording ended there. What was said before it is transcribed.</translation>
+        <source>The recording ended there.</source>
+        <translation>The recording ended there.</translation>
     </message>
     <message>
         <source>The folder does not exist any more.</source>

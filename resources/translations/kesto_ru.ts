@@ -1808,8 +1808,8 @@
         <translation>Микрофон отключён</translation>
     </message>
     <message>
-        <source>The recording ended there. What was said before it is transcribed.</source>
-        <translation>Запись остановлена в этот момент. Сказанное до него будет расшифровано.</translation>
+        <source>The recording ended there.</source>
+        <translation>Запись остановлена в этот момент.</translation>
     </message>
     <message>
         <source>The folder does not exist any more.</source>

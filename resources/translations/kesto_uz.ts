@@ -1801,8 +1801,8 @@
         <translation>Mikrofon uzildi</translation>
     </message>
     <message>
-        <source>The recording ended there. What was said before it is transcribed.</source>
-        <translation>Yozuv shu yerda tugadi. Undan oldin aytilgani matnga oʻgiriladi.</translation>
+        <source>The recording ended there.</source>
+        <translation>Yozuv shu yerda tugadi.</translation>
     </message>
     <message>
         <source>The folder does not exist any more.</source>

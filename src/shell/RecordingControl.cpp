@@ -294,7 +294,7 @@ void RecordingControl::microphoneLost()
     m_state.setMicrophoneLost(true);
     if (!m_state.config().notificationsOff)
         m_desktop.notify(L10n::tr("The microphone was disconnected"),
-                         L10n::tr("The recording ended there. What was said before it is transcribed."));
+                         L10n::tr("The recording ended there."));
     finishRecording();
 }
 

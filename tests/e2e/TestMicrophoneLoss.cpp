@@ -141,7 +141,7 @@ void TestMicrophoneLoss::recordingEndsWhereTheMicrophoneWent()
     QTRY_VERIFY_WITH_TIMEOUT(!notifications.notifications.isEmpty(), 10000);
     QCOMPARE(notifications.notifications.first().summary, QStringLiteral("The microphone was disconnected"));
     QCOMPARE(notifications.notifications.first().body,
-             QStringLiteral("The recording ended there. What was said before it is transcribed."));
+             QStringLiteral("The recording ended there."));
     QTRY_COMPARE_WITH_TIMEOUT(history().size(), 1, 20000);
     QJsonObject entry = history().first().toObject();
     QCOMPARE(entry.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
@@ -159,8 +159,16 @@ void TestMicrophoneLoss::recordingEndsWhereTheMicrophoneWent()
     QVERIFY(!module.isEmpty());
     mic = std::make_unique<TestMicrophone>(fifo);
     mic->start();
-    QVERIFY(tapTalkKey());
-    QTRY_VERIFY_WITH_TIMEOUT(AppLog::read(data).count(QStringLiteral("recording started")) == 2, 10000);
+    // The application hears of the new source a moment after the server has
+    // it; a tap before that finds no microphone and says so, and the next
+    // tap tries again.
+    auto started = [&data] { return AppLog::read(data).count(QStringLiteral("recording started")) == 2; };
+    for (int tap = 0; tap < 5; ++tap) {
+        QVERIFY(tapTalkKey());
+        if (QTest::qWaitFor(started, 3000))
+            break;
+    }
+    QVERIFY2(started(), qPrintable(AppLog::read(data)));
     mic->say(speech);
     QTest::qWait(1500);
     QVERIFY(tapTalkKey());

@@ -1,8 +1,6 @@
-#include "DictationRig.h"
+#include "DictationService.h"
 #include "DiskFull.h"
-#include "FakeGemini.h"
 
-#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -55,27 +53,15 @@ private:
     std::unique_ptr<DictationRig> m_rig;
 };
 
-namespace {
-
-const QString transcript = QStringLiteral("Hello there, my signature");
-const QString expanded = QStringLiteral("Hello there, Best regards");
-
-} // namespace
+using DictationService::expanded;
+using DictationService::transcript;
 
 void TestDictationPipeline::init()
 {
-    m_gemini = std::make_unique<FakeGemini>();
-    QVERIFY(m_gemini->listen());
-    qputenv("KESTO_GEMINI_URL", m_gemini->url().toUtf8());
-    m_gemini->setFallback(FakeGemini::Reply::models({"gemini-3.8-flash"}).on("GET"));
+    m_gemini = DictationService::start();
+    QVERIFY(m_gemini);
     m_rig = std::make_unique<DictationRig>();
-    m_rig->state.updateConfig([](Config& config) {
-        config.apiKey = "test-key";
-        Snippet snippet;
-        snippet.trigger = "my signature";
-        snippet.text = "Best regards";
-        config.snippets = {snippet};
-    });
+    DictationService::configure(*m_rig);
     m_stages.clear();
     connect(&m_rig->state, &AppState::phaseChanged, this, [this] {
         if (m_rig->state.phase() == Phase::working
@@ -88,7 +74,7 @@ void TestDictationPipeline::cleanup()
 {
     m_rig.reset();
     m_gemini.reset();
-    qunsetenv("KESTO_GEMINI_URL");
+    DictationService::stop();
 }
 
 void TestDictationPipeline::dictate(double seconds, bool pause, const Target& target)
@@ -101,13 +87,7 @@ void TestDictationPipeline::dictate(double seconds, bool pause, const Target& ta
         rig.feed(seconds / 2);
     }
     rig.controller->finishRecording();
-    // The service's retry waits run on the rig's clock: they pass at once.
-    QDeadlineTimer deadline(20000);
-    while (rig.state.phase() == Phase::working && !deadline.hasExpired()) {
-        if (rig.state.processingStage() == DictationStage::retrying)
-            rig.clock.advance(3000);
-        QTest::qWait(5);
-    }
+    DictationService::waitWhileWorking(rig);
     QVERIFY(rig.state.phase() != Phase::working);
 }
 

@@ -1,9 +1,6 @@
-#include "DictationRig.h"
-#include "FakeGemini.h"
+#include "DictationService.h"
 
 #include "shell/HUDView.h"
-
-#include <QDeadlineTimer>
 
 // A dictation as the session around the application changes under it, with
 // the fake service over loopback: Escape typed elsewhere while a transcript
@@ -30,34 +27,22 @@ private:
     std::unique_ptr<DictationRig> m_rig;
 };
 
-namespace {
-
-const QString transcript = QStringLiteral("Hello there, my signature");
-const QString expanded = QStringLiteral("Hello there, Best regards");
-
-} // namespace
+using DictationService::expanded;
+using DictationService::transcript;
 
 void TestDictationSession::init()
 {
-    m_gemini = std::make_unique<FakeGemini>();
-    QVERIFY(m_gemini->listen());
-    qputenv("KESTO_GEMINI_URL", m_gemini->url().toUtf8());
-    m_gemini->setFallback(FakeGemini::Reply::models({"gemini-3.8-flash"}).on("GET"));
+    m_gemini = DictationService::start();
+    QVERIFY(m_gemini);
     m_rig = std::make_unique<DictationRig>();
-    m_rig->state.updateConfig([](Config& config) {
-        config.apiKey = "test-key";
-        Snippet snippet;
-        snippet.trigger = "my signature";
-        snippet.text = "Best regards";
-        config.snippets = {snippet};
-    });
+    DictationService::configure(*m_rig);
 }
 
 void TestDictationSession::cleanup()
 {
     m_rig.reset();
     m_gemini.reset();
-    qunsetenv("KESTO_GEMINI_URL");
+    DictationService::stop();
 }
 
 void TestDictationSession::dictate(double seconds)
@@ -65,13 +50,7 @@ void TestDictationSession::dictate(double seconds)
     DictationRig& rig = *m_rig;
     rig.record(seconds);
     rig.controller->finishRecording();
-    // The service's retry waits run on the rig's clock: they pass at once.
-    QDeadlineTimer deadline(20000);
-    while (rig.state.phase() == Phase::working && !deadline.hasExpired()) {
-        if (rig.state.processingStage() == DictationStage::retrying)
-            rig.clock.advance(3000);
-        QTest::qWait(5);
-    }
+    DictationService::waitWhileWorking(rig);
     QVERIFY(rig.state.phase() != Phase::working);
 }
 
@@ -129,7 +108,7 @@ void TestDictationSession::lostMicrophoneEndsTheRecording()
     QVERIFY(rig.log().contains("the microphone went away during the recording"));
     QCOMPARE(rig.desktop.notifications,
              (QList{std::pair<QString, QString>{"The microphone was disconnected",
-                                                "The recording ended there. What was said before it is transcribed."}}));
+                                                "The recording ended there."}}));
     QVERIFY(!rig.hotkey.externalRecording());
     if (sent) {
         QCOMPARE(m_gemini->requests("POST").size(), 1);

@@ -42,13 +42,14 @@ QtMessageHandler previousHandler = nullptr;
 
 bool onMainThread()
 {
-    return QThread::currentThread() == QCoreApplication::instance()->thread();
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
 }
 
 // Qt says this just before it ends the process with exit(1) on a broken
-// connection. By then what Qt made after watch() (the sound server's client
-// among it) would already be gone, so the handler runs here instead, while
-// everything still stands.
+// connection. Within exit() what Qt made after watch() (the sound server's
+// client among it) is destroyed before atExit() runs, so the handler runs
+// here instead, while everything still stands.
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (previousHandler)
