@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -198,14 +199,19 @@ void TestDiskEndToEnd::crashMidRecordingLeavesAWholeRecording()
     QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral("recording started"), 5000), qPrintable(AppLog::read(data.path())));
     m_mic->say(m_speech);
     // Killed once a second of speech has reached the file.
-    auto recorded = [&data] {
+    // Wherever it is written: the data folder, or the runtime folder.
+    auto recorded = [&data, &runtime] {
         qint64 bytes = 0;
-        const QDir recordings(QDir(data.path()).filePath(QStringLiteral("recordings")));
-        for (const QFileInfo& file : recordings.entryInfoList({QStringLiteral("kesto-*.wav")}, QDir::Files))
-            bytes = std::max(bytes, file.size());
+        for (const QString& root : {data.path(), runtime.path()}) {
+            QDirIterator files(root, {QStringLiteral("kesto-*.wav")}, QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                files.next();
+                bytes = std::max(bytes, files.fileInfo().size());
+            }
+        }
         return bytes;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(recorded() > 44 + 32000, "no second of the recording reached the data folder", 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(recorded() > 44 + 32000, "no second of the recording reached the disk", 10000);
     app.kill();
     QVERIFY(app.waitForFinished(10000));
     QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}));
