@@ -6,6 +6,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -35,8 +36,6 @@ private Q_SLOTS:
 
 private:
     static bool xdotool(const QStringList& arguments);
-    // The pill is back to its idle circle.
-    static bool pillIdle();
     // Writes the settings of a set-up user into data.
     static bool writeConfig(const QString& data, bool keepAudio);
     QProcessEnvironment environment(const QString& data, const QString& runtime) const;
@@ -54,16 +53,6 @@ private:
 bool TestDiskEndToEnd::xdotool(const QStringList& arguments)
 {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
-bool TestDiskEndToEnd::pillIdle()
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--classname"), QStringLiteral("kesto-viruz"),
-                                             QStringLiteral("getwindowgeometry"), QStringLiteral("%@")});
-    search.waitForFinished();
-    return QString::fromUtf8(search.readAllStandardOutput()).contains(QStringLiteral("Geometry: 52x52"));
 }
 
 void TestDiskEndToEnd::initTestCase()
@@ -114,15 +103,15 @@ void TestDiskEndToEnd::dictate()
 {
     const qsizetype posts = m_gemini.requests(QStringLiteral("POST")).size();
     m_gemini.enqueue(FakeGemini::Reply::text(QStringLiteral("Meet at nine")).on(QStringLiteral("POST")));
-    QTRY_VERIFY_WITH_TIMEOUT(pillIdle(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(AppProcess::pillIdle(), 15000);
     QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("super")}));
-    QTRY_VERIFY2_WITH_TIMEOUT(!pillIdle(), "the pill did not show a recording", 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!AppProcess::pillIdle(), "the pill did not show a recording", 5000);
     m_mic->say(m_speech);
     QTest::qWait(1500); // speaking
     QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}));
     QTRY_COMPARE_WITH_TIMEOUT(m_gemini.requests(QStringLiteral("POST")).size(), posts + 1, 20000);
     // Done, and back to idle: the entry went to History in between.
-    QTRY_VERIFY_WITH_TIMEOUT(pillIdle(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(AppProcess::pillIdle(), 20000);
 }
 
 QJsonArray TestDiskEndToEnd::history(const QString& data)
@@ -198,14 +187,19 @@ void TestDiskEndToEnd::crashMidRecordingLeavesAWholeRecording()
     QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral("recording started"), 5000), qPrintable(AppLog::read(data.path())));
     m_mic->say(m_speech);
     // Killed once a second of speech has reached the file.
-    auto recorded = [&data] {
+    // Wherever it is written: the data folder, or the runtime folder.
+    auto recorded = [&data, &runtime] {
         qint64 bytes = 0;
-        const QDir recordings(QDir(data.path()).filePath(QStringLiteral("recordings")));
-        for (const QFileInfo& file : recordings.entryInfoList({QStringLiteral("kesto-*.wav")}, QDir::Files))
-            bytes = std::max(bytes, file.size());
+        for (const QString& root : {data.path(), runtime.path()}) {
+            QDirIterator files(root, {QStringLiteral("kesto-*.wav")}, QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                files.next();
+                bytes = std::max(bytes, files.fileInfo().size());
+            }
+        }
         return bytes;
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(recorded() > 44 + 32000, "no second of the recording reached the data folder", 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(recorded() > 44 + 32000, "no second of the recording reached the disk", 10000);
     app.kill();
     QVERIFY(app.waitForFinished(10000));
     QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}));

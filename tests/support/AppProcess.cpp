@@ -52,6 +52,16 @@ bool ended(QProcess& app, int timeoutMs)
     return app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0;
 }
 
+bool pillIdle()
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--classname"), QStringLiteral("kesto-viruz"),
+                                             QStringLiteral("getwindowgeometry"), QStringLiteral("%@")});
+    search.waitForFinished();
+    return QString::fromUtf8(search.readAllStandardOutput()).contains(QStringLiteral("Geometry: 52x52"));
+}
+
 QString ending(const QProcess& app)
 {
     if (app.state() != QProcess::NotRunning)

@@ -40,6 +40,10 @@ std::optional<ScreenWindows::Window> bringMainWindowForward(const QProcess& app,
 // a step failed; why is in the test's output.
 std::optional<ScreenWindows::Window> startWithMainWindowAtTopLeft(QProcess& app, const QProcessEnvironment& environment);
 
+// The pill of the one running app is its idle circle: the last result's
+// state has ended.
+bool pillIdle();
+
 // The ids of the History entries stored in dataFolder, in the file's order.
 QStringList historyIds(const QString& dataFolder);
 

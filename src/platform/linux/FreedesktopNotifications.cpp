@@ -40,7 +40,7 @@ QHash<QString, Tagged>& tagged()
     return notifications;
 }
 
-void close(uint id)
+void closeNotification(uint id)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("CloseNotification"));
     message << id;
@@ -124,7 +124,7 @@ bool showTagged(const QString& tag, const QString& title, const QString& body)
             return;
         auto it = tagged().find(tag);
         if (it == tagged().end() || it->withdrawn) {
-            close(reply.value());
+            closeNotification(reply.value());
             return;
         }
         it->id = reply.value();
@@ -138,7 +138,7 @@ void withdraw(const QString& tag)
     if (it == tagged().end())
         return;
     if (it->id != 0)
-        close(it->id);
+        closeNotification(it->id);
     it->id = 0;
     it->withdrawn = true;
 }
