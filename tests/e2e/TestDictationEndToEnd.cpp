@@ -340,7 +340,7 @@ void TestDictationEndToEnd::escapeAfterASecondKeepsADiscardedEntry()
 
 void TestDictationEndToEnd::escapeWhileWorkingLeavesTheTranscript()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(pillIdle(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(AppProcess::pillIdle(), 15000);
     const int before = int(history().size());
     // The answer comes well after the keys below.
     m_gemini.enqueue(FakeGemini::Reply::text(transcript).delayed(5000).on(QStringLiteral("POST")));
