@@ -62,3 +62,33 @@ void WindowPlacement::outOfTaskbar(QWindow* window)
     XSync(display, False);
     X11Display::close(display);
 }
+
+QMargins WindowPlacement::frameExtents(const QWindow* window)
+{
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    Display* display = X11Display::open(nullptr);
+    if (!display)
+        return {};
+    // Left, right, top, bottom, set by the window manager when it frames the
+    // window (Qt's own reading can stay at nothing after a reframing).
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    QMargins margins;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, Window(window->winId()), extents, 0, 4, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data)
+            == Success
+        && data) {
+        if (type == XA_CARDINAL && format == 32 && count == 4) {
+            const auto* side = reinterpret_cast<const long*>(data);
+            margins = QMargins(int(side[0]), int(side[2]), int(side[1]), int(side[3]));
+        }
+        XFree(data);
+    }
+    X11Display::close(display);
+    return margins;
+}
