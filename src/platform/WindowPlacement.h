@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+
 class QWindow;
 
 // Where the desktop shows a top-level window.
@@ -14,5 +16,10 @@ void onAllDesktops(QWindow* window);
 // a window the user switches to. Call it before each showing, as above.
 // Elsewhere than on X11 it does nothing.
 void outOfTaskbar(QWindow* window);
+
+// The borders and title band the window manager draws around a shown
+// window, as it announces them; none elsewhere than on X11, or before the
+// window manager framed the window.
+QMargins frameExtents(const QWindow* window);
 
 } // namespace WindowPlacement

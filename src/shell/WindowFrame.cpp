@@ -1,10 +1,13 @@
 #include "shell/WindowFrame.h"
 
+#include "platform/WindowPlacement.h"
+
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -26,25 +29,37 @@ QScreen* screenUnderPointer()
     return QGuiApplication::primaryScreen();
 }
 
-// The window manager's frame around the window, once it is known.
-QMargins decoration(const QWidget* window)
+// A shown window's handle; before a window shows, its frame is not known.
+QWindow* shownHandle(const QWidget* window)
 {
-    const QRect frame = window->frameGeometry();
-    const QRect inner = window->geometry();
-    return {inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-            frame.bottom() - inner.bottom()};
+    QWindow* handle = window->windowHandle();
+    return handle && window->isVisible() ? handle : nullptr;
 }
 
-void place(QWidget* window, QRect frame, const QScreen* screen)
+// The frame as the window manager drew it around a shown window; before it
+// shows, the window's own rectangle.
+QRect frameOf(const QWidget* window)
+{
+    if (const QWindow* handle = shownHandle(window))
+        return handle->geometry().marginsAdded(WindowPlacement::frameExtents(handle));
+    return window->frameGeometry();
+}
+
+void place(QWidget* window, const QRect& frame, const QScreen* screen)
 {
     if (!screen)
         return;
-    const QMargins margins = decoration(window);
+    QWindow* handle = shownHandle(window);
+    const QMargins margins = handle ? WindowPlacement::frameExtents(handle) : QMargins();
     const QSize extra(margins.left() + margins.right(), margins.top() + margins.bottom());
     const QRect target = WindowFrame::fitted(frame, window->minimumSize() + extra, screen->availableGeometry());
     if (target.size() != frame.size())
         window->resize(target.size() - extra);
-    if (target.topLeft() != window->frameGeometry().topLeft())
+    if (target.topLeft() == frameOf(window).topLeft())
+        return;
+    if (handle)
+        handle->setPosition(target.topLeft() + QPoint(margins.left(), margins.top()));
+    else
         window->move(target.topLeft());
 }
 
@@ -100,18 +115,19 @@ QScreen* screenOf(const QRect& frame)
 
 void fit(QWidget* window)
 {
-    const QRect frame = window->frameGeometry();
+    const QRect frame = frameOf(window);
     place(window, frame, screenOf(frame));
 }
 
 void centre(QWidget* window, const QWidget* over)
 {
-    QRect frame = window->frameGeometry();
+    QRect frame = frameOf(window);
+    const QRect overFrame = over ? frameOf(over) : QRect();
     const bool onScreen = over && over->isVisible() && !over->isMinimized();
-    QScreen* screen = onScreen ? screenOf(over->frameGeometry()) : screenUnderPointer();
+    QScreen* screen = onScreen ? screenOf(overFrame) : screenUnderPointer();
     if (!screen)
         return;
-    frame.moveCenter(onScreen ? over->frameGeometry().center() : screen->availableGeometry().center());
+    frame.moveCenter(onScreen ? overFrame.center() : screen->availableGeometry().center());
     place(window, frame, screen);
 }
 

@@ -8,3 +8,5 @@ kesto_add_test(TestInput SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestInput.cpp LINK ke
 kesto_add_test(TestDisplayControls SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestDisplayControls.cpp LINK kesto_design LABELS ui)
 # The focus ring drawn whole around its control, whatever lies around it.
 kesto_add_test(TestFocusRing SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestFocusRing.cpp LINK kesto_design LABELS ui)
+# Qt's file dialog, where the desktop offers none, in the application's colours.
+kesto_add_test(TestFilePicker SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestFilePicker.cpp LINK kesto_design LABELS ui)

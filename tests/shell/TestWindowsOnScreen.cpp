@@ -68,7 +68,16 @@ public:
             return QStringLiteral("Xvfb named no display within 10 s");
         qputenv("DISPLAY", ":" + QByteArray(number).trimmed());
         qputenv("QT_QPA_PLATFORM", "xcb");
-        m_manager = spawn({"openbox", "--sm-disable"});
+        // Placement without centring: a window that does not place itself
+        // opens in the top left corner, as under many window managers.
+        QFile config(m_config.filePath(QStringLiteral("rc.xml")));
+        if (!config.open(QIODevice::WriteOnly))
+            return QStringLiteral("no openbox configuration");
+        config.write("<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+                     "<placement><policy>Smart</policy><center>no</center></placement>\n</openbox_config>\n");
+        config.close();
+        const QByteArray configPath = QFile::encodeName(config.fileName());
+        m_manager = spawn({"openbox", "--sm-disable", "--config-file", configPath.constData()});
         return m_manager > 0 ? QString() : QStringLiteral("openbox did not start");
     }
 
@@ -90,6 +99,7 @@ private:
         return started ? pid : -1;
     }
 
+    QTemporaryDir m_config;
     pid_t m_server = 0;
     pid_t m_manager = 0;
 };
@@ -367,7 +377,11 @@ void TestWindowsOnScreen::secondaryWindowsOpenCentredAndFixed()
         const QRect first = managedFrame(window);
         QVERIFY(!first.isEmpty());
         QVERIFY(qAbs(first.center().y() - over.center().y()) <= 20);
-        // An offer with long notes makes it much taller where it stands.
+        // Moved down near the bottom, as a user may, an offer with notes then
+        // makes it much taller where it stands.
+        window->move(first.x(), screenArea.bottom() - first.height() - 20);
+        QTRY_VERIFY2_WITH_TIMEOUT(managedFrame(window).bottom() > screenArea.bottom() - 60, "the window was not moved",
+                                  10000);
         UpdateWindowState offer;
         offer.stage = UpdateWindowState::Stage::available;
         offer.runningVersion = QStringLiteral("1.0.0");

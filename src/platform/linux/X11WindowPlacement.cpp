@@ -9,6 +9,32 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+namespace {
+
+// The 32-bit items of a window's property of the given type; none when the
+// property is not set or is of another type.
+QList<unsigned long> items(Display* display, Window window, Atom name, Atom type, long most)
+{
+    QList<unsigned long> found;
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, name, 0, most, False, type, &actualType, &format, &count, &after, &data)
+            == Success
+        && data) {
+        if (actualType == type && format == 32) {
+            const auto* held = reinterpret_cast<const unsigned long*>(data);
+            found = QList<unsigned long>(held, held + count);
+        }
+        XFree(data);
+    }
+    return found;
+}
+
+} // namespace
+
 void WindowPlacement::onAllDesktops(QWindow* window)
 {
     if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -36,22 +62,7 @@ void WindowPlacement::outOfTaskbar(QWindow* window)
     // Set on the unmapped window: Qt adds its own states (above) to what it
     // finds there when it maps it, and the window manager reads them then.
     const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
-    QList<Atom> atoms;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, Window(window->winId()), state, 0, 1024, False, XA_ATOM, &type, &format, &count,
-                           &after, &data)
-            == Success
-        && data) {
-        if (type == XA_ATOM && format == 32) {
-            const auto* held = reinterpret_cast<const Atom*>(data);
-            atoms = QList<Atom>(held, held + count);
-        }
-        XFree(data);
-    }
+    QList<Atom> atoms = items(display, Window(window->winId()), state, XA_ATOM, 1024);
     for (const char* name : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}) {
         const Atom wanted = XInternAtom(display, name, False);
         if (!atoms.contains(wanted))
@@ -61,4 +72,21 @@ void WindowPlacement::outOfTaskbar(QWindow* window)
                     reinterpret_cast<const unsigned char*>(atoms.constData()), int(atoms.size()));
     XSync(display, False);
     X11Display::close(display);
+}
+
+QMargins WindowPlacement::frameExtents(const QWindow* window)
+{
+    if (!window || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return {};
+    Display* display = X11Display::open(nullptr);
+    if (!display)
+        return {};
+    // Left, right, top, bottom, set by the window manager when it frames the
+    // window (Qt's own reading can stay at nothing after a reframing).
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    const QList<unsigned long> sides = items(display, Window(window->winId()), extents, XA_CARDINAL, 4);
+    const QMargins margins = sides.size() == 4 ? QMargins(int(sides[0]), int(sides[2]), int(sides[1]), int(sides[3]))
+                                               : QMargins();
+    X11Display::close(display);
+    return margins;
 }
