@@ -360,8 +360,9 @@ void TestOnboardingEndToEnd::permissionsWindowWaitsForDone()
     const QRect footer(0, 440 - 80, 520, 80);
     const QImage later = picture(window, footer);
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("440"),
-                     QStringLiteral("400")}));
+    QVERIFY2(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("440"),
+                      QStringLiteral("400")}),
+             "the window is gone after Return");
     QVERIFY2(waitForChange(window, footer, later), "the button never lit under the pointer");
     QCOMPARE(windows({520, 440}).size(), 1);
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("10"),
