@@ -161,6 +161,9 @@ void KestoViruzStart(benchmark::State& state)
         state.SkipWithError("no display to open the main window on: ended before it was ready");
         return;
     }
+    // A window may go between being listed and being looked at (a second
+    // start's, a tooltip's): the look fails, and the window is passed over.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const QByteArray history = historyOf(1000);
     for (auto _ : state) {
         QTemporaryDir data;
