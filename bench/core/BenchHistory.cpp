@@ -78,12 +78,10 @@ int main(int argc, char** argv)
 {
     BenchReport::run(argc, argv);
     // Both run on the main thread (a change after every dictation, the load at
-    // start): past a tenth of a second the window stalls where a user sees it.
+    // start): some 20 and 6 ms measured, twice that at most.
     BenchReport::headline(QStringLiteral("History of 1000 long entries: load, change one, save, CPU"), "loadChangeSave",
-                          BenchReport::cpuTime, QStringLiteral("ms"), BenchReport::atMost(100));
-    // The load alone takes a few milliseconds: a goal near three times that
-    // catches a regression long before a user would.
+                          BenchReport::cpuTime, QStringLiteral("ms"), BenchReport::atMost(40));
     BenchReport::headline(QStringLiteral("History of 1000 long entries: load, CPU"), "loadOnly", BenchReport::cpuTime,
-                          QStringLiteral("ms"), BenchReport::atMost(20));
+                          QStringLiteral("ms"), BenchReport::atMost(13));
     return BenchReport::finish();
 }

@@ -82,14 +82,15 @@ int main(int argc, char** argv)
     BenchReport::run(argc, argv);
     const double icons = double(Icon::names().size());
     const QString us = QStringLiteral("µs");
-    // A window's first frame draws a few dozen icons: together well within a frame.
+    // A window's first frame draws a few dozen icons: together well within a
+    // frame (some 55 µs each, 1.6 µs cached, measured).
     // Drawn on the one interface thread: its own time, whatever else runs.
     if (const auto first = BenchReport::measured("drawFirst", BenchReport::cpuTime))
-        BenchReport::figure(QStringLiteral("an icon at 24, first drawing, CPU"), *first / icons, us, BenchReport::atMost(250));
+        BenchReport::figure(QStringLiteral("an icon at 24, first drawing, CPU"), *first / icons, us, BenchReport::atMost(110));
     else
         BenchReport::missing(QStringLiteral("the first drawing was not measured"));
     if (const auto cached = BenchReport::measured("drawCached/24"))
-        BenchReport::figure(QStringLiteral("an icon at 24, cached"), *cached / icons, us, BenchReport::atMost(20));
+        BenchReport::figure(QStringLiteral("an icon at 24, cached"), *cached / icons, us, BenchReport::atMost(4));
     else
         BenchReport::missing(QStringLiteral("the cached drawing was not measured"));
     return BenchReport::finish();

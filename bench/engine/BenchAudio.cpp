@@ -129,15 +129,16 @@ int main(int argc, char** argv)
     using BenchReport::atLeast;
     using BenchReport::atMost;
     // A recording that could not be encoded while it was made waits for these
-    // after the talk key: a minute of speech well within a second and a half.
+    // after the talk key: a minute of speech (0.6 to 0.8 s measured).
     BenchReport::headline(QStringLiteral("AAC encode of 60 s of speech, CPU"), "BM_EncodeSpeech60s", BenchReport::cpuTime,
-                          QStringLiteral("ms"), atMost(1500));
-    // The trim takes a few tens of milliseconds: near three times that.
+                          QStringLiteral("ms"), atMost(1300));
+    // The trim takes 5 to 8 ms: twice that at most.
     BenchReport::headline(QStringLiteral("trim of 60 s of speech, CPU"), "BM_TrimSpeech60s", BenchReport::cpuTime,
-                          QStringLiteral("ms"), atMost(75));
-    // The writer runs on the audio thread: far faster than the sound comes in.
+                          QStringLiteral("ms"), atMost(15));
+    // The writer runs on the audio thread: far faster than the sound comes in
+    // (some 1,900 times measured).
     BenchReport::headline(QStringLiteral("WAV writer, 48 kHz stereo to 16 kHz mono"), "BM_WavWriterResample48kStereo", "x_realtime",
-                          QStringLiteral("× real time"), atLeast(100));
+                          QStringLiteral("× real time"), atLeast(900));
     if (oursRuns > 0 && cliRuns > 0) {
         BenchReport::figure(QStringLiteral("AAC encode, next to the ffmpeg command line"),
                             (oursSeconds / oursRuns) / (cliSeconds / cliRuns), QStringLiteral("×"), atMost(1.5));

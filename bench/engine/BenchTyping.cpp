@@ -119,10 +119,10 @@ int main(int argc, char** argv)
     BenchReport::headline(QStringLiteral("typing 2,000 mixed-script characters"), "BM_TypeMixedScript2000", "chars_per_s",
                           QStringLiteral("characters/s"));
     // Real time through the X server is set against the common tool's on the
-    // same server: as fast as xdotool, which drops and garbles characters
-    // this typing delivers exactly.
+    // same server, which drops and garbles characters this typing delivers
+    // exactly: 1.7 to 2.7 times as fast measured, 1.3 times at least.
     BenchReport::headline(QStringLiteral("typing 2,000 mixed-script characters, next to xdotool --delay 0"),
-                          "BM_TypeMixedScript2000", "xdotool_ratio", QStringLiteral("×"), BenchReport::atLeast(1));
+                          "BM_TypeMixedScript2000", "xdotool_ratio", QStringLiteral("×"), BenchReport::atLeast(1.3));
     // Typing runs beside the interface: it may cost it a frame or two, never a
     // pause the user sees.
     BenchReport::headline(QStringLiteral("longest timer gap while typing"), "BM_TypeMixedScript2000", "timer_gap_ms",

@@ -185,15 +185,16 @@ int main(int argc, char** argv)
     fixture = nullptr;
     using BenchReport::atLeast;
     using BenchReport::atMost;
-    for (const char* listener : {"https", "http"}) {
+    // Half of what each listener answers here (some 200 a second over TLS,
+    // 11,000 to 17,000 in plain HTTP), alone and beside the flood: a phone
+    // asks every few seconds, so this is about the server keeping its speed.
+    for (const auto& [listener, floor] : {std::pair{"https", 100.0}, std::pair{"http", 5000.0}}) {
         const QString name = QString::fromLatin1(listener);
         const std::string alone = std::string("statusWith/") + listener + "_alone";
         const std::string flooded = std::string("statusWith/") + listener + "_flooded";
-        // A phone asks every few seconds and loads a page now and then: ten
-        // answers a second leave it plenty.
-        BenchReport::headline(name + QStringLiteral(" /status"), alone, "req_per_s", QStringLiteral("requests/s"), atLeast(10));
+        BenchReport::headline(name + QStringLiteral(" /status"), alone, "req_per_s", QStringLiteral("requests/s"), atLeast(floor));
         BenchReport::headline(name + QStringLiteral(" /status under an idle flood"), flooded, "req_per_s",
-                              QStringLiteral("requests/s"), atLeast(10));
+                              QStringLiteral("requests/s"), atLeast(floor * 0.8));
         // The neighbour may slow the phone down, not take away more than half.
         const auto calm = BenchReport::measured(alone, "req_per_s");
         const auto busy = BenchReport::measured(flooded, "req_per_s");
@@ -204,7 +205,7 @@ int main(int argc, char** argv)
         BenchReport::headline(name + QStringLiteral(" /status failures under the flood"), flooded, "failures",
                               QStringLiteral("requests"), atMost(0));
         BenchReport::headline(name + QStringLiteral(" memory under the flood"), flooded, "rss_flooded_MB",
-                              QStringLiteral("MB"), atMost(100));
+                              QStringLiteral("MB"), atMost(70));
     }
     return BenchReport::finish();
 }

@@ -348,8 +348,8 @@ int main(int argc, char** argv)
     // Work of the interface thread, timed by its own CPU time: what it costs
     // there on any machine, however busy (the real times are printed above).
     const std::string& cpu = BenchReport::cpuTime;
-    // The tabs open in a few milliseconds: near three times that.
-    BenchReport::headline(QStringLiteral("open the Words tab with 3000 words, CPU"), "openWords", cpu, ms, atMost(25));
+    // The tabs open in 8 and 14 ms measured: twice that at most.
+    BenchReport::headline(QStringLiteral("open the Words tab with 3000 words, CPU"), "openWords", cpu, ms, atMost(16));
     BenchReport::headline(QStringLiteral("open the Snippets tab with 1000 snippets, CPU"), "openSnippets", cpu, ms,
                           atMost(30));
     BenchReport::headline(QStringLiteral("add a word among 3000, to the frame, CPU"), "addAndDeleteWord/delete:0", cpu, ms,

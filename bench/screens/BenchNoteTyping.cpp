@@ -128,8 +128,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     Onest::registerFaces();
     BenchReport::run(argc, argv);
-    // The interface thread's own time for the key, whatever else the machine runs.
+    // The interface thread's own time for the key, whatever else the machine
+    // runs (1.6 ms measured).
     BenchReport::headline(QStringLiteral("a keystroke into a 20,000-word note, to the repainted frame, CPU"),
-                          "typeIntoLongNote", BenchReport::cpuTime, QStringLiteral("ms"), BenchReport::atMost(8));
+                          "typeIntoLongNote", BenchReport::cpuTime, QStringLiteral("ms"), BenchReport::atMost(3.5));
     return BenchReport::finish();
 }

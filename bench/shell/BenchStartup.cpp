@@ -1,17 +1,29 @@
-// Process start to ready (the first turn of the event loop) and idle memory
-// of kesto-viruz as users start it, next to a minimal Qt Widgets program
-// measured the same way in the same run; medians of the runs.
+// Process start to the main window painted with a History of 1000 entries,
+// opened as users open it (the application started, then started again,
+// which brings its window forward), and idle memory with that window open,
+// next to a minimal Qt Widgets program started to its first turn of the
+// event loop in the same run; medians of the runs.
 #include "BenchReport.h"
 #include "ProcessProbe.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QUuid>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
 
 namespace {
 
@@ -37,6 +49,81 @@ struct Totals
 
 Totals minimalTotals;
 Totals appTotals;
+
+// A year of dictations, as a user's History holds them.
+QByteArray historyOf(int entries)
+{
+    QJsonArray list;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < entries; ++i) {
+        list.append(QJsonObject{
+            {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
+            {QStringLiteral("date"), now.addSecs(-8 * 3600 * qint64(i + 1)).toString(Qt::ISODate)},
+            {QStringLiteral("text"), QStringLiteral("Dictation number %1: a few sentences about the day's work, "
+                                                    "names of people and places, and what comes next.")
+                                         .arg(i + 1)},
+            {QStringLiteral("duration"), 12.5},
+            {QStringLiteral("model"), QStringLiteral("gemini-3.8-flash")},
+            {QStringLiteral("source"), QStringLiteral("mac")},
+            {QStringLiteral("status"), QStringLiteral("done")},
+            {QStringLiteral("offline"), false}});
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("entries"), list}}).toJson(QJsonDocument::Compact);
+}
+
+// The viewable top-level window of process pid at least 900 wide (the pill
+// is small; the main window is not), or 0.
+Window mainWindowOf(Display* x, qint64 pid)
+{
+    const Atom pidAtom = XInternAtom(x, "_NET_WM_PID", False);
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count))
+        return 0;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(x, children[i], &attributes) || attributes.map_state != IsViewable
+            || attributes.width < 900)
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(x, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &after, &data)
+                == Success
+            && data) {
+            if (items == 1 && qint64(*reinterpret_cast<unsigned long*>(data)) == pid)
+                found = children[i];
+            XFree(data);
+        }
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+// Whether the window shows drawn content: text and cards hold many shades,
+// a window not yet painted one or two.
+bool painted(Display* x, Window window)
+{
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(x, window, &attributes))
+        return false;
+    XImage* image = XGetImage(x, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height), AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    QSet<unsigned long> shades;
+    for (int y = 0; y < attributes.height && shades.size() < 16; y += 3) {
+        for (int px = 0; px < attributes.width && shades.size() < 16; px += 3)
+            shades.insert(XGetPixel(image, px, y));
+    }
+    XDestroyImage(image);
+    return shades.size() >= 16;
+}
 
 // False, with the run failed, when the process gave no figures.
 bool record(benchmark::State& state, Totals& totals, const ProcessProbe::Figures& figures)
@@ -69,22 +156,49 @@ void MinimalWidgetsStart(benchmark::State& state)
 void KestoViruzStart(benchmark::State& state)
 {
     const QString program = QString::fromLocal8Bit(KESTO_APP);
+    const std::unique_ptr<Display, int (*)(Display*)> x(XOpenDisplay(nullptr), XCloseDisplay);
+    if (!x) {
+        state.SkipWithError("no display to open the main window on: ended before it was ready");
+        return;
+    }
+    // A window may go between being listed and being looked at (a second
+    // start's, a tooltip's): the look fails, and the window is passed over.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    const QByteArray history = historyOf(1000);
     for (auto _ : state) {
         QTemporaryDir data;
-        QFile config(QDir(data.path()).filePath(QStringLiteral("config.json")));
-        config.open(QIODevice::WriteOnly);
-        config.write(QJsonDocument(QJsonObject{{QStringLiteral("onboardingDone"), true},
-                                               {QStringLiteral("apiKey"), QStringLiteral("bench-key")}})
-                         .toJson());
-        config.close();
+        for (const auto& [name, bytes] :
+             {std::pair{QStringLiteral("config.json"),
+                        QJsonDocument(QJsonObject{{QStringLiteral("onboardingDone"), true},
+                                                  {QStringLiteral("apiKey"), QStringLiteral("bench-key")},
+                                                  {QStringLiteral("phoneServerEnabled"), false}})
+                            .toJson()},
+              std::pair{QStringLiteral("history.json"), history}}) {
+            QFile file(QDir(data.path()).filePath(name));
+            file.open(QIODevice::WriteOnly);
+            file.write(bytes);
+        }
         QProcessEnvironment env = environment();
         env.insert(QStringLiteral("KESTO_DATA_DIR"), data.path());
         env.insert(QStringLiteral("KESTO_GEMINI_URL"), QStringLiteral("http://127.0.0.1:9"));
         const QString log = QDir(data.path()).filePath(QStringLiteral("kesto.log"));
-        const auto figures = ProcessProbe::measure(program, env, [&log](QProcess&) {
-            QFile file(log);
-            return file.open(QIODevice::ReadOnly) && file.readAll().contains(" ready\n");
+        // Ready, the user starts it again, and its main window shows painted.
+        std::unique_ptr<QProcess> again;
+        const auto figures = ProcessProbe::measure(program, env, [&](QProcess& app) {
+            if (!again) {
+                QFile file(log);
+                if (!file.open(QIODevice::ReadOnly) || !file.readAll().contains(" ready\n"))
+                    return false;
+                again = std::make_unique<QProcess>();
+                again->setProcessEnvironment(env);
+                again->start(program, {});
+                return false;
+            }
+            const Window window = mainWindowOf(x.get(), app.processId());
+            return window && painted(x.get(), window);
         });
+        if (again)
+            again->waitForFinished(10000);
         if (!record(state, appTotals, figures))
             return;
         if (!minimalTotals.readyMs.empty()) {
@@ -108,13 +222,16 @@ int main(int argc, char** argv)
     // The floor and the app's own figures for reading; the goals are on the
     // ratios, which the machine's load moves alike on both sides.
     BenchReport::headline(QStringLiteral("minimal Qt Widgets program, start to ready"), "MinimalWidgetsStart", "ready_ms", QStringLiteral("ms"));
-    BenchReport::headline(QStringLiteral("start to ready"), "KestoViruzStart", "ready_ms", QStringLiteral("ms"));
-    // Loading a year of stores, the tray, the talk key and the bus may cost a
-    // few times an empty window: half a second where that takes 100 ms.
-    BenchReport::headline(QStringLiteral("start to ready, next to the minimal program"), "KestoViruzStart", "ready_ratio",
-                          times, atMost(6));
-    BenchReport::headline(QStringLiteral("idle memory"), "KestoViruzStart", "idle_rss_mb", QStringLiteral("MB"), atMost(100));
+    BenchReport::headline(QStringLiteral("start to the main window with 1000 entries"), "KestoViruzStart", "ready_ms",
+                          QStringLiteral("ms"));
+    // Two starts, a year of History laid out and painted: five to nine times
+    // an empty window measured, twice the first at most.
+    BenchReport::headline(QStringLiteral("start to the main window with 1000 entries, next to the minimal program"),
+                          "KestoViruzStart", "ready_ratio", times, atMost(10));
+    BenchReport::headline(QStringLiteral("idle memory, main window open"), "KestoViruzStart", "idle_rss_mb",
+                          QStringLiteral("MB"), atMost(100));
+    // Some three times the empty window measured.
     BenchReport::headline(QStringLiteral("idle memory, next to the minimal program"), "KestoViruzStart", "rss_ratio", times,
-                          atMost(3));
+                          atMost(6));
     return BenchReport::finish();
 }

@@ -4,7 +4,8 @@
 // each line on stdin "<group> <key> <value>" sets the value, emits
 // SettingChanged and answers "sent" on stdout. Values "true" and "false" are
 // booleans, values with a dot doubles, others unsigned numbers. Unknown
-// settings answer NotFound, as a real portal does.
+// settings answer NotFound, as a real portal does. Each Read is told on
+// stderr as "read <group> <key>" once its answer is on its way.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -39,13 +40,18 @@ public:
 public Q_SLOTS:
     QDBusVariant Read(const QString& group, const QString& key)
     {
+        setDelayedReply(true);
         const auto it = values.constFind(group + u' ' + key);
         if (it == values.cend()) {
-            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("Requested setting not found"));
-            return {};
+            connection().send(message().createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                                                          QStringLiteral("Requested setting not found")));
+        } else {
+            // The portal wraps the value in one more variant.
+            connection().send(message().createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(*it))))));
         }
-        // The portal wraps the value in one more variant.
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(*it)));
+        std::fprintf(stderr, "read %s %s\n", qPrintable(group), qPrintable(key));
+        std::fflush(stderr);
+        return {};
     }
 };
 

@@ -112,7 +112,7 @@ void TestThemePortal::autoFollowsThePortal()
     // A fixed mode ignores the desktop; back on auto it takes the latest word.
     Theme::instance().setMode(Theme::Mode::Light);
     portal.change(appearance, colorScheme, 1);
-    QTest::qWait(200);
+    QTRY_VERIFY(Theme::instance().desktopPrefersDark());
     QVERIFY(!Theme::instance().isDark());
     Theme::instance().setMode(Theme::Mode::Auto);
     QVERIFY(Theme::instance().isDark());

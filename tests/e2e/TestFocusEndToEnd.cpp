@@ -1,6 +1,8 @@
 #include "AppProcess.h"
 #include "FakeGemini.h"
+#include "FreePorts.h"
 #include "ScreenWindows.h"
+#include "Wait.h"
 
 #include "core/AppState.h"
 #include "core/L10n.h"
@@ -153,13 +155,16 @@ void TestFocusEndToEnd::initTestCase()
                              entry(m_entries[3], 4, QStringLiteral("done"), QStringLiteral("Delete me"), QString()),
                              entry(m_entries[4], 5, QStringLiteral("done"), QStringLiteral("Delete me first"),
                                    QString())};
+    // Ports of the system's choosing, the same in the twin's config.
+    const QList<quint16> ports = FreePorts::take(2);
+    QCOMPARE(ports.size(), 2);
     const QJsonObject config{{QStringLiteral("onboardingDone"), true},
                              {QStringLiteral("apiKey"), QStringLiteral("test-key")},
                              {QStringLiteral("keepAudio"), true},
                              {QStringLiteral("vocabulary"), vocabulary},
                              {QStringLiteral("phoneServerEnabled"), false},
-                             {QStringLiteral("phonePort"), 28765},
-                             {QStringLiteral("phonePlainPort"), 28766},
+                             {QStringLiteral("phonePort"), ports[0]},
+                             {QStringLiteral("phonePlainPort"), ports[1]},
                              {QStringLiteral("phoneToken"), QStringLiteral("abcdefghijkmnpqr")}};
     for (const QString& folder : {m_data.path(), m_twinData.path()}) {
         QVERIFY(QDir(folder).mkpath(QStringLiteral("audio")));
@@ -259,14 +264,7 @@ bool TestFocusEndToEnd::showsLikeTwin(const QRect& area)
     if (area.isEmpty())
         return false;
     const QImage twin = m_twin->grab(area).toImage();
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000) {
-        if (alike(onScreen(area), twin))
-            return true;
-        QTest::qWait(100);
-    }
-    return false;
+    return Wait::until([&] { return alike(onScreen(area), twin); }, 10000, 100);
 }
 
 QList<QWidget*> TestFocusEndToEnd::twinCards()
@@ -357,10 +355,7 @@ void TestFocusEndToEnd::retryByKeyboardLeavesNoRing()
         QVERIFY(keys({QStringLiteral("Tab")}));
         // The focus moves with each Tab; once the window shows it, the ring
         // is where the picture says.
-        QElapsedTimer moved;
-        moved.start();
-        while (moved.elapsed() < 2000 && onScreen(window) == shown)
-            QTest::qWait(20);
+        (void)Wait::until([&] { return onScreen(window) != shown; }, 2000);
         reached = ScreenWindows::differingPixels(onScreen(retryRing), plain) >= 40;
     }
     QVERIFY2(reached, "Tab never reached the second card's Retry");

@@ -104,9 +104,7 @@ void TestHistoryClicksEndToEnd::initTestCase()
         }
     }
 
-    QProcessEnvironment env = AppProcess::environment(m_data.path(), m_gemini.url());
-    // The toasts slide in and out as they do for users.
-    env.remove(QStringLiteral("KESTO_ANIMATIONS"));
+    const QProcessEnvironment env = AppProcess::environment(m_data.path(), m_gemini.url());
     const std::optional<ScreenWindows::Window> window = AppProcess::startWithMainWindowAtTopLeft(m_app, env);
     QVERIFY(window);
     const QString windowId = window->id;

@@ -1,7 +1,9 @@
 #include "AppProcess.h"
 #include "FakeGemini.h"
 #include "ScreenWindows.h"
+#include "Wait.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -16,7 +18,10 @@
 
 // The built application under Xvfb, used by real keys through XTest: with
 // the settings panel open, Tab and Shift+Tab go round the panel only, so
-// Space after them changes nothing on the screen behind it.
+// Space after them changes nothing on the screen behind it: no entry goes,
+// nothing is copied, and once the panel has closed and the window holds
+// still it shows exactly what it showed before (no toast, no armed button),
+// well before any such effect would have undone itself.
 class TestKeyboardEndToEnd final : public QObject
 {
     Q_OBJECT
@@ -34,6 +39,8 @@ private:
     QImage onScreen(const QRect& inWindow) const;
     // Waits until area shows what picture shows (or, with differ, does not).
     bool waitFor(const QRect& area, const QImage& picture, bool differ);
+    // Waits until area holds still for a moment; what it shows then.
+    QImage settled(const QRect& area);
 
     QTemporaryDir m_data;
     FakeGemini m_gemini;
@@ -57,6 +64,11 @@ bool alike(const QImage& a, const QImage& b)
 {
     return a.size() == b.size() && ScreenWindows::differingPixels(a, b) * 200 < a.width() * a.height();
 }
+
+// A window that holds still may differ by a text caret's blink.
+constexpr int stillPixels = 60;
+
+const QString clipboardText = QStringLiteral("What the user had copied");
 
 } // namespace
 
@@ -85,14 +97,24 @@ QImage TestKeyboardEndToEnd::onScreen(const QRect& inWindow) const
 
 bool TestKeyboardEndToEnd::waitFor(const QRect& area, const QImage& picture, bool differ)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000) {
-        if (alike(onScreen(area), picture) != differ)
-            return true;
-        QTest::qWait(100);
+    return Wait::until([&] { return alike(onScreen(area), picture) != differ; }, 10000, 100);
+}
+
+QImage TestKeyboardEndToEnd::settled(const QRect& area)
+{
+    QImage last;
+    QImage now;
+    const auto still = [&] {
+        now = onScreen(area);
+        const bool same = !last.isNull() && ScreenWindows::differingPixels(now, last) <= stillPixels;
+        last = now;
+        return same;
+    };
+    if (!Wait::until(still, 10000, 100)) {
+        qWarning("%s", qPrintable(Wait::timedOut(QStringLiteral("the window to hold still"), 10000)));
+        return {};
     }
-    return false;
+    return now;
 }
 
 void TestKeyboardEndToEnd::initTestCase()
@@ -136,17 +158,9 @@ void TestKeyboardEndToEnd::initTestCase()
     QVERIFY(pointerAway());
     // The whole window but its bottom strip, where the pointer rests.
     m_content = QRect(QPoint(0, 0), m_window.size()).adjusted(0, 0, 0, -40);
-    // Settled: two pictures a moment apart agree.
-    QImage last;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            const QImage now = onScreen(m_content);
-            const bool same = !last.isNull() && alike(now, last);
-            last = now;
-            return same;
-        }(),
-        10000);
-    m_before = last;
+    m_before = settled(m_content);
+    QVERIFY(!m_before.isNull());
+    QGuiApplication::clipboard()->setText(clipboardText);
 }
 
 void TestKeyboardEndToEnd::cleanupTestCase()
@@ -182,7 +196,13 @@ void TestKeyboardEndToEnd::keysInTheSettingsLeaveTheScreenBehind()
     QVERIFY(keys({QStringLiteral("Escape")}));
     QVERIFY(pointerAway());
     QVERIFY2(waitFor(m_content, m_before, false), "the window does not show History as before the keys");
+    const QImage after = settled(m_content);
+    const int differing = ScreenWindows::differingPixels(after, m_before);
+    QVERIFY2(differing <= stillPixels,
+             qPrintable(QStringLiteral("%1 pixels differ from before the keys (a toast, an armed button?)").arg(differing)));
     QCOMPARE(AppProcess::historyIds(m_data.path()), m_entries);
+    QVERIFY2(QGuiApplication::clipboard()->ownsClipboard() && QGuiApplication::clipboard()->text() == clipboardText,
+             "something was copied");
 }
 
 QTEST_MAIN(TestKeyboardEndToEnd)

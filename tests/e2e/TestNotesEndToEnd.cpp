@@ -2,6 +2,7 @@
 #include "AppProcess.h"
 #include "FakeGemini.h"
 #include "TestMicrophone.h"
+#include "Wait.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -257,21 +258,23 @@ bool TestNotesEndToEnd::clickAndSettle(const std::function<bool()>& click, const
     const QImage before = shown(area);
     QImage last = before;
     bool changed = false;
+    bool clickFailed = false;
     QElapsedTimer clicked;
-    QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
+    const auto settled = [&] {
         if (!changed && (!clicked.isValid() || clicked.hasExpired(3000))) {
-            if (!click())
-                return false;
+            clickFailed = !click();
             clicked.start();
+            return clickFailed;
         }
-        QTest::qWait(50);
         const QImage now = shown(area);
-        if (changed && now == last)
-            return true;
+        const bool still = changed && now == last;
         changed = changed || now != before;
         last = now;
-    }
+        return still;
+    };
+    if (Wait::until(settled, 20000, 50) && !clickFailed)
+        return true;
+    qWarning("%s", qPrintable(Wait::timedOut(QStringLiteral("the click's change to settle"), 20000)));
     return false;
 }
 

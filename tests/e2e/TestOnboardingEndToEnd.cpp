@@ -5,6 +5,7 @@
 #include "FakeGemini.h"
 #include "TempDataDir.h"
 #include "TestMicrophone.h"
+#include "Wait.h"
 
 #include "core/AppState.h"
 #include "design/Onest.h"
@@ -22,6 +23,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QtTest>
@@ -57,11 +59,16 @@ private:
     static bool xdotool(const QStringList& arguments);
     // Clicks at a point of the window.
     static bool click(const QString& window, QPoint at);
+    // What area of the window shows on the screen now.
+    static QImage picture(const QString& window, const QRect& area);
+    // Waits until area of the window shows something else than before.
+    static bool waitForChange(const QString& window, const QRect& area, const QImage& before);
     // The centre of the wizard's widget, as the application lays it out.
     QPoint centreOf(const QString& name, int step, const QString& type = {});
 
     FakeGemini m_gemini;
     QProcess m_app;
+    QProcessEnvironment m_env;
     QByteArray m_speech;
     std::unique_ptr<TestMicrophone> m_mic;
 };
@@ -92,6 +99,18 @@ bool TestOnboardingEndToEnd::click(const QString& window, QPoint at)
         && xdotool({QStringLiteral("click"), QStringLiteral("1")});
 }
 
+QImage TestOnboardingEndToEnd::picture(const QString& window, const QRect& area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(WId(window.toULongLong()), area.x(), area.y(), area.width(), area.height())
+        .toImage();
+}
+
+bool TestOnboardingEndToEnd::waitForChange(const QString& window, const QRect& area, const QImage& before)
+{
+    return Wait::until([&] { return picture(window, area) != before; }, 10000, 100);
+}
+
 void TestOnboardingEndToEnd::initTestCase()
 {
     for (const char* name : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER", "KESTO_TEST_MIC_FIFO"})
@@ -120,16 +139,11 @@ void TestOnboardingEndToEnd::cleanupTestCase()
 
 void TestOnboardingEndToEnd::startApp(const QString& data, const QProcessEnvironment& extra)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KESTO_DATA_DIR"), data);
-    env.insert(QStringLiteral("KESTO_GEMINI_URL"), m_gemini.url());
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("GEMINI_API_KEY"));
-    env.insert(extra);
-    m_app.setProcessEnvironment(env);
-    m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_app.start(qEnvironmentVariable("KESTO_APP"), {});
-    QVERIFY(m_app.waitForStarted());
+    // The log of an earlier run in this folder says "ready" too.
+    QFile::remove(QDir(data).filePath(QStringLiteral("kesto.log")));
+    m_env = AppProcess::environment(data, m_gemini.url());
+    m_env.insert(extra);
+    QVERIFY(AppProcess::start(m_app, m_env));
     QVERIFY2(waitForLog(data, QStringLiteral("ready"), 20000), qPrintable(log(data)));
 }
 
@@ -211,12 +225,16 @@ void TestOnboardingEndToEnd::firstRunThroughTheWizard()
         QVERIFY2(log(data.path()).contains(QStringLiteral("onboarding step ") + following), qPrintable(log(data.path())));
     };
 
-    // Languages: nothing chosen keeps "Next" shut.
+    // Languages: nothing chosen keeps "Next" shut. The chip clicked after
+    // it changes once the application has taken both clicks.
+    const QPoint uzbek = centreOf(QStringLiteral("language-uz-UZ"), 0);
+    const QRect chip(uzbek - QPoint(12, 8), QSize(24, 16));
+    const QImage unchosen = picture(wizard, chip);
     QVERIFY(click(wizard, next));
-    QTest::qWait(300);
-    QVERIFY(!log(data.path()).contains(QStringLiteral("onboarding step microphone")));
     // A chip clicked takes no focus; Return is still "Next".
-    QVERIFY(click(wizard, centreOf(QStringLiteral("language-uz-UZ"), 0)));
+    QVERIFY(click(wizard, uzbek));
+    QVERIFY2(waitForChange(wizard, chip, unchosen), "the Uzbek chip never changed after its click");
+    QVERIFY2(!log(data.path()).contains(QStringLiteral("onboarding step microphone")), qPrintable(log(data.path())));
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     QVERIFY2(waitForLog(data.path(), QStringLiteral("onboarding step microphone"), 5000), qPrintable(log(data.path())));
     QCOMPARE(readConfig(data.path()).value(QStringLiteral("languageCodes")).toArray(), QJsonArray{QStringLiteral("uz-UZ")});
@@ -272,10 +290,11 @@ void TestOnboardingEndToEnd::firstRunThroughTheWizard()
     QCOMPARE(readConfig(data.path()).value(QStringLiteral("apiKey")).toString(), QStringLiteral("test-key"));
     QVERIFY(log(data.path()).contains(QStringLiteral("accessibility granted=true")));
 
-    // The next start goes straight to work: no wizard, no window asking for anything.
+    // The next start goes straight to work: no wizard, no window asking for
+    // anything, by the time a second start has brought the main window up.
     stopApp();
     startApp(data.path());
-    QTest::qWait(1500);
+    QVERIFY2(AppProcess::bringMainWindowForward(m_app, m_env), "the main window did not show");
     QVERIFY(windows(OnboardingView::designSize).isEmpty());
     QVERIFY(!log(data.path()).contains(QStringLiteral("onboarding step")));
     QVERIFY(!log(data.path()).contains(QStringLiteral("permissions missing")));
@@ -335,14 +354,24 @@ void TestOnboardingEndToEnd::permissionsWindowWaitsForDone()
     const QString sizes = QString::fromLatin1(hints.readAllStandardOutput());
     QVERIFY2(sizes.contains(QStringLiteral("minimum size: 520 by 440")) && sizes.contains(QStringLiteral("maximum size: 520 by 440")),
              qPrintable(sizes));
-    // "Later" is no default action.
+    // "Later" is no default action: the window is still there when the
+    // pointer, moved onto the button after Return, lights it.
+    const QString window = windows({520, 440}).first();
+    const QRect footer(0, 440 - 80, 520, 80);
+    const QImage later = picture(window, footer);
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
-    QTest::qWait(500);
+    QVERIFY2(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("440"),
+                      QStringLiteral("400")}),
+             "the window is gone after Return");
+    QVERIFY2(waitForChange(window, footer, later), "the button never lit under the pointer");
     QCOMPARE(windows({520, 440}).size(), 1);
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("10"),
+                     QStringLiteral("10")}));
+    KESTO_WAIT_FOR(picture(window, footer) == later, 10000, QStringLiteral("the button to go back to \"Later\""));
 
-    // A microphone comes back: "Done" shows within about a second, and stays.
+    // A microphone comes back: "Done" shows, and the window waits for it.
     QVERIFY(pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"), QStringLiteral("source_name=back")}));
-    QTest::qWait(3000);
+    QVERIFY2(waitForChange(window, footer, later), "\"Done\" never showed");
     QCOMPARE(windows({520, 440}).size(), 1);
     QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
     QTRY_VERIFY_WITH_TIMEOUT(windows({520, 440}).isEmpty(), 5000);

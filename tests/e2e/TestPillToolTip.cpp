@@ -1,11 +1,11 @@
 #include "AppLog.h"
 #include "AppProcess.h"
 #include "ScreenWindows.h"
+#include "Wait.h"
 
 #include "design/Palette.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
@@ -89,9 +89,7 @@ void TestPillToolTip::toolTipShowsOnHoverInTheTheme()
 
     // The tooltip is a window of its own that was not there before.
     Window tip;
-    QElapsedTimer waited;
-    waited.start();
-    while (tip.id.isEmpty() && waited.elapsed() < 10000) {
+    const auto tipShown = [&] {
         for (const Window& window : ScreenWindows::ofProcess(m_app.processId())) {
             const bool known = std::any_of(before.begin(), before.end(), [&](const Window& w) { return w.id == window.id; });
             // Beside the pointer and a line or two high: a window that opens
@@ -100,10 +98,9 @@ void TestPillToolTip::toolTipShowsOnHoverInTheTheme()
             if (!known && window.frame.height() < 80 && nearPointer.intersects(window.frame))
                 tip = window;
         }
-        if (tip.id.isEmpty())
-            QTest::qWait(100);
-    }
-    QVERIFY2(!tip.id.isEmpty(), "no tooltip came up over the pill");
+        return !tip.id.isEmpty();
+    };
+    KESTO_WAIT_FOR(tipShown(), 10000, QStringLiteral("a tooltip over the pill"));
     QTest::qWait(300);
     const QImage shown = QGuiApplication::primaryScreen()
                              ->grabWindow(0, tip.frame.x(), tip.frame.y(), tip.frame.width(), tip.frame.height())

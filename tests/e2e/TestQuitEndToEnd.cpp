@@ -97,23 +97,8 @@ bool TestQuitEndToEnd::start(QProcess& app, const QString& data, Way way)
         return false;
     if (way != Way::ctrlQ)
         return true;
-    // A second start brings the main window forward.
-    QProcess second;
-    second.setProcessEnvironment(env);
-    second.start(qEnvironmentVariable("KESTO_APP"), {});
-    if (!second.waitForFinished(20000))
-        return false;
-    m_windowId.clear();
-    QElapsedTimer waited;
-    waited.start();
-    while (m_windowId.isEmpty() && waited.elapsed() < 10000) {
-        for (const ScreenWindows::Window& window : ScreenWindows::ofProcess(app.processId())) {
-            if (window.frame.width() >= 900)
-                m_windowId = window.id;
-        }
-        if (m_windowId.isEmpty())
-            QTest::qWait(100);
-    }
+    const std::optional<ScreenWindows::Window> window = AppProcess::bringMainWindowForward(app, env);
+    m_windowId = window ? window->id : QString();
     return !m_windowId.isEmpty() && xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_windowId});
 }
 

@@ -1,8 +1,10 @@
+#include "AdoptedProcesses.h"
 #include "AppLog.h"
 #include "AppProcess.h"
 #include "FakeGemini.h"
 #include "ScreenWindows.h"
 #include "TestMicrophone.h"
+#include "Wait.h"
 
 #include "core/AppState.h"
 #include "core/Config.h"
@@ -15,7 +17,6 @@
 #include "settings/SettingsShortcutsTab.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -58,7 +59,6 @@ private:
     static bool xdotool(const QStringList& arguments);
     // Raw key presses by keycode ("108+", "108-"): xdotool adds Left Alt to Right Alt.
     static bool fakeKey(const QStringList& steps);
-    static bool running(const QStringList& pgrep);
     static bool clickAt(QPoint screenPoint);
     // The twin of the main window's content, with the settings open on tab.
     MainView& twin(SettingsTab tab);
@@ -73,7 +73,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_data;
     std::unique_ptr<QTemporaryDir> m_config;
     QProcess m_app;
-    qint64 m_firstPid = 0;
+    AdoptedProcesses m_adopted;
     Window m_window;
     std::unique_ptr<AppState> m_twinState;
     std::unique_ptr<MainView> m_twin;
@@ -84,14 +84,6 @@ namespace {
 const QSize windowSize(1200, 800);
 
 } // namespace
-
-bool TestSettingsEndToEnd::running(const QStringList& pgrep)
-{
-    QProcess find;
-    find.start(QStringLiteral("pgrep"), pgrep);
-    find.waitForFinished(5000);
-    return find.exitStatus() == QProcess::NormalExit && find.exitCode() == 0;
-}
 
 bool TestSettingsEndToEnd::fakeKey(const QStringList& steps)
 {
@@ -147,14 +139,8 @@ void TestSettingsEndToEnd::cleanup()
     m_twin.reset();
     m_twinState.reset();
     QVERIFY2(AppProcess::stop(m_app), qPrintable(AppProcess::ending(m_app)));
-    // A restarted process is no child of this test: it goes by what it waited for.
-    if (m_firstPid > 0) {
-        const QStringList restarted{QStringLiteral("-f"), QStringLiteral("--"), QStringLiteral("--after %1").arg(m_firstPid)};
-        QProcess::execute(QStringLiteral("pkill"), restarted);
-        for (int i = 0; i < 100 && running(restarted); ++i)
-            QTest::qWait(100);
-    }
-    m_firstPid = 0;
+    // The restarted process, detached from the first, was adopted here.
+    AdoptedProcesses::endAll();
     m_config.reset();
     m_data.reset();
 }
@@ -179,16 +165,17 @@ QJsonObject TestSettingsEndToEnd::config() const
 
 TestSettingsEndToEnd::Window TestSettingsEndToEnd::waitForWindow(qint64 pid, QSize size, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
+    Window found;
+    const auto shown = [&] {
         for (const Window& window : ScreenWindows::ofProcess(pid)) {
             if (window.frame.size() == size)
-                return window;
+                found = window;
         }
-        QTest::qWait(100);
-    }
-    return {};
+        return !found.id.isEmpty();
+    };
+    if (!Wait::until(shown, timeoutMs, 100))
+        qWarning("%s", qPrintable(Wait::timedOut(QStringLiteral("a window of %1×%2").arg(size.width()).arg(size.height()), timeoutMs)));
+    return found;
 }
 
 void TestSettingsEndToEnd::startApp()
@@ -197,7 +184,6 @@ void TestSettingsEndToEnd::startApp()
     // The interface language is kept here; the restarted process inherits it.
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config->path());
     QVERIFY(AppProcess::start(m_app, env));
-    m_firstPid = m_app.processId();
     QVERIFY2(waitForLog(QStringLiteral("ready"), 20000), qPrintable(log()));
     QVERIFY(log().contains(QStringLiteral("interface language=en")));
     m_window = waitForWindow(m_app.processId(), windowSize);
@@ -258,19 +244,17 @@ void TestSettingsEndToEnd::newTalkKeyStartsADictation()
     pickFromMenu(keys, rightAlt);
     QTRY_COMPARE_WITH_TIMEOUT(config().value(QStringLiteral("hotkey")).toString(), QStringLiteral("rightCommand"), 5000);
 
-    // The old keys start nothing now.
+    // The old keys, held as long as a dictation, start nothing now; Right
+    // Alt, held like them after them, does: the one recording is its own.
     QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("super")}));
     QTest::qWait(800);
     QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}));
-    QTest::qWait(300);
-    QVERIFY2(!log().contains(QStringLiteral("recording started")), qPrintable(log()));
-
-    // Right Alt does, held like the old one.
     QVERIFY(fakeKey({QStringLiteral("108+")}));
     const bool started = waitForLog(QStringLiteral("recording started"), 5000);
     QTest::qWait(300);
     QVERIFY(fakeKey({QStringLiteral("108-")}));
     QVERIFY2(started, qPrintable(log()));
+    QVERIFY2(log().count(QStringLiteral("recording started")) == 1, qPrintable(log()));
 }
 
 void TestSettingsEndToEnd::choosingRussianRestartsInRussian()

@@ -2,9 +2,9 @@
 
 #include "FakeClock.h"
 #include "FakeGemini.h"
+#include "Wait.h"
 #include "engine/GeminiCall.h"
 
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -53,13 +53,15 @@ struct GeminiRig
     template <typename T>
     bool finishPassingWaits(const Outcome<T>& outcome)
     {
-        QDeadlineTimer deadline(10000);
-        while (!outcome.finished() && !deadline.hasExpired()) {
+        const auto finished = [&] {
             if (const std::optional<qint64> due = clock.nextDueIn(); due && *due <= 3000)
                 clock.advance(*due);
-            QTest::qWait(5);
-        }
-        return outcome.finished();
+            return outcome.finished();
+        };
+        if (Wait::until(finished, 10000, 5))
+            return true;
+        qWarning("%s", qPrintable(Wait::timedOut(QStringLiteral("the operation to finish"), 10000)));
+        return false;
     }
 
     QString audio(const QString& name, const QByteArray& bytes) const

@@ -1,6 +1,7 @@
 #include "phone/PhoneAudio.h"
 
 #include "TempDataDir.h"
+#include "Wait.h"
 #include "core/Config.h"
 #include "core/Log.h"
 #include "engine/AACEncoder.h"
@@ -259,13 +260,16 @@ void TestPhoneAudio::hourOfSilenceIsRefusedWithinBounds()
         return PhoneAudio::convertToWav(upload, QStringLiteral("audio/flac"));
     });
     qint64 peakDisk = 0;
-    while (!running.isFinished()) {
+    const auto finished = [&] {
         qint64 disk = 0;
         for (const QFileInfo& info : QDir(Config::recordingsDirectory()).entryInfoList(QDir::Files))
             disk += info.size();
         peakDisk = std::max(peakDisk, disk);
-        QThread::msleep(2);
-    }
+        return running.isFinished();
+    };
+    // The conversion still holds this function's upload: no return before it ends.
+    if (!Wait::until(finished, 60000, 2))
+        qFatal("%s", qPrintable(Wait::timedOut(QStringLiteral("the conversion of an hour of FLAC"), 60000)));
     const PhoneAudio::Conversion conversion = running.result();
     const qint64 peakKb = statusKb("VmHWM:") - baseKb;
     qInfo("an hour of silence: %lld bytes of FLAC; at most %lld bytes on disk, %lld kB more peak memory",

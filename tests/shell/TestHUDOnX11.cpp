@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "TempDataDir.h"
+#include "Wait.h"
 
 #include "core/AppState.h"
 #include "design/Theme.h"
@@ -8,19 +9,23 @@
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QWindow>
 #include <QtTest>
 
 // The pill on a real X server without a compositor (Xvfb): it is cut to its
 // capsule, keeps its shadow window hidden, floats on top and never takes the
-// keyboard focus; it shows on every virtual desktop and in no taskbar.
+// keyboard focus. Under a window manager (openbox, which keeps the window
+// states a taskbar reads) it shows on every virtual desktop and in no
+// taskbar.
 class TestHUDOnX11 final : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void floatsWithoutFocusAndMasked();
+    void outOfTheTaskbarOnEveryDesktop();
     void repaintsOnThemeChange();
     void followsTheCompositor();
 };
@@ -48,22 +53,6 @@ void TestHUDOnX11::floatsWithoutFocusAndMasked()
     QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
     QVERIFY(panel.testAttribute(Qt::WA_ShowWithoutActivating));
 
-    // On every virtual desktop, also after being hidden and shown again.
-    panel.orderOut();
-    panel.orderFront();
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(panel.winId()), QStringLiteral("_NET_WM_DESKTOP")});
-    QVERIFY(xprop.waitForFinished());
-    QCOMPARE(xprop.readAllStandardOutput().trimmed(), QByteArray("_NET_WM_DESKTOP(CARDINAL) = 4294967295"));
-
-    // Not a window of the taskbar or the pager, and still above the others.
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(panel.winId()), QStringLiteral("_NET_WM_STATE")});
-    QVERIFY(xprop.waitForFinished());
-    const QByteArray states = xprop.readAllStandardOutput();
-    QVERIFY2(states.contains("_NET_WM_STATE_SKIP_TASKBAR"), states.constData());
-    QVERIFY2(states.contains("_NET_WM_STATE_SKIP_PAGER"), states.constData());
-    QVERIFY2(states.contains("_NET_WM_STATE_ABOVE"), states.constData());
-
     // A click on the pill toggles without taking the focus.
     QTest::mouseClick(panel.view(), Qt::LeftButton, {}, panel.view()->rect().center());
     QCOMPARE(toggles, 1);
@@ -76,6 +65,58 @@ void TestHUDOnX11::floatsWithoutFocusAndMasked()
     QCoreApplication::processEvents();
     QTRY_VERIFY(panel.width() > 52);
     QVERIFY(panel.mask().contains(QPoint(panel.width() / 2, 26)));
+}
+
+// A property of a window (or of the root window) as xprop prints it.
+static QByteArray xprop(const QStringList& window, const QString& name)
+{
+    QProcess process;
+    process.start(QStringLiteral("xprop"), window + QStringList{name});
+    return process.waitForFinished(5000) ? process.readAllStandardOutput().trimmed() : QByteArray();
+}
+
+void TestHUDOnX11::outOfTheTaskbarOnEveryDesktop()
+{
+    // It runs its start-up command once it manages the display.
+    QProcess openbox;
+    openbox.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                                              QStringLiteral("echo managing")});
+    QVERIFY2(openbox.waitForStarted(), "openbox did not start");
+    const auto stop = qScopeGuard([&openbox] {
+        openbox.terminate();
+        if (!openbox.waitForFinished(5000))
+            openbox.kill();
+        openbox.waitForFinished(2000);
+    });
+    KESTO_WAIT_FOR(openbox.canReadLine() && openbox.readLine().startsWith("managing"), 10000,
+                   QStringLiteral("openbox to take the display"));
+    const QStringList root{QStringLiteral("-root")};
+
+    TempDataDir data;
+    FakeClock clock;
+    AppState state(clock);
+    HUDPanel panel(state, [] {}, [] {}, [] {}, clock);
+    panel.restorePosition(state.config());
+    const QStringList pill{QStringLiteral("-id"), QString::number(panel.winId())};
+    const QByteArray id = "0x" + QByteArray::number(qulonglong(panel.winId()), 16) + ',';
+    const auto managed = [&] { return QByteArray(xprop(root, QStringLiteral("_NET_CLIENT_LIST")) + ',').contains(id); };
+    panel.orderFront();
+    KESTO_WAIT_FOR(managed(), 10000, QStringLiteral("openbox to manage the pill"));
+    // Also after being hidden, which the window manager forgets it for, and
+    // shown again.
+    panel.orderOut();
+    KESTO_WAIT_FOR(!managed(), 10000, QStringLiteral("openbox to let go of the hidden pill"));
+    panel.orderFront();
+    KESTO_WAIT_FOR(managed(), 10000, QStringLiteral("openbox to manage the pill again"));
+
+    // The states as the window manager keeps them, which a taskbar reads:
+    // not a window of the taskbar or the pager, and above the others.
+    const QByteArray states = xprop(pill, QStringLiteral("_NET_WM_STATE"));
+    QVERIFY2(states.contains("_NET_WM_STATE_SKIP_TASKBAR"), states.constData());
+    QVERIFY2(states.contains("_NET_WM_STATE_SKIP_PAGER"), states.constData());
+    QVERIFY2(states.contains("_NET_WM_STATE_ABOVE"), states.constData());
+    QCOMPARE(xprop(pill, QStringLiteral("_NET_WM_DESKTOP")), QByteArray("_NET_WM_DESKTOP(CARDINAL) = 4294967295"));
 }
 
 // What the X server shows at a point of the screen.

@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 #include "FakePortalProcess.h"
 #include "PrivateBus.h"
+#include "Wait.h"
 
 #include "core/AppState.h"
 #include "design/Animation.h"
@@ -11,6 +12,8 @@
 #include "shell/HUDView.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QtTest>
 
 // The desktop's reduce-motion setting, read from the fake settings portal:
@@ -26,7 +29,7 @@ private Q_SLOTS:
     void cleanup();
     void followsTheDesktop_data();
     void followsTheDesktop();
-    void noPortalMeansMotion();
+    void noSettingMeansMotion();
 
 private:
     PrivateBus m_bus;
@@ -103,13 +106,28 @@ void TestReduceMotion::followsTheDesktop()
     QTRY_COMPARE(moving(), QList<bool>({false, false, false, false}));
 }
 
-void TestReduceMotion::noPortalMeansMotion()
+void TestReduceMotion::noSettingMeansMotion()
 {
+    // A portal that knows neither setting answers both reads with an error.
     Animation::setEnabled(true);
+    FakePortalProcess portal(QStringLiteral(KESTO_FAKE_PORTAL), {QStringLiteral("0")});
+    QVERIFY(portal.ready());
     DesktopTheme desktop;
     PhonePulseDot dot;
     dot.show();
-    QTest::qWait(200);
+    const QStringList asked{QStringLiteral("org.gnome.desktop.interface enable-animations"),
+                            QStringLiteral("org.kde.kdeglobals.KDE AnimationDurationFactor")};
+    KESTO_WAIT_FOR(portal.reads() == asked, 5000, QStringLiteral("the reads of both motion settings"));
+    // The portal answers in order: once this later read is answered here,
+    // so were both of the application's.
+    QDBusPendingCallWatcher later(
+        QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+            QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"))
+                                                     << QStringLiteral("org.freedesktop.appearance")
+                                                     << QStringLiteral("color-scheme")));
+    QSignalSpy answered(&later, &QDBusPendingCallWatcher::finished);
+    KESTO_WAIT_FOR(!answered.isEmpty(), 5000, QStringLiteral("the portal's answer to a later read"));
     QVERIFY(!Animation::reduceMotion());
     QVERIFY(dot.isPulsing());
 }

@@ -1,9 +1,9 @@
 #include "AppLog.h"
 
+#include "Wait.h"
+
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTest>
 
 namespace AppLog {
 
@@ -15,13 +15,9 @@ QString read(const QString& dataFolder)
 
 bool waitFor(const QString& dataFolder, const QString& line, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < timeoutMs) {
-        if (read(dataFolder).contains(line))
-            return true;
-        QTest::qWait(20);
-    }
+    if (Wait::until([&] { return read(dataFolder).contains(line); }, timeoutMs))
+        return true;
+    qWarning("%s", qPrintable(Wait::timedOut(QStringLiteral("the log line \"%1\"").arg(line), timeoutMs)));
     return false;
 }
 

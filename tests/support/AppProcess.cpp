@@ -1,8 +1,8 @@
 #include "AppProcess.h"
 
 #include "AppLog.h"
+#include "Wait.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -23,6 +23,8 @@ QProcessEnvironment environment(const QString& dataFolder, const QString& gemini
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("QT_SCALE_FACTOR"));
     env.remove(QStringLiteral("GEMINI_API_KEY"));
+    // Animations on, as users have them.
+    env.remove(QStringLiteral("KESTO_ANIMATIONS"));
     return env;
 }
 
@@ -78,18 +80,22 @@ std::optional<ScreenWindows::Window> bringMainWindowForward(const QProcess& app,
     QProcess second;
     second.setProcessEnvironment(environment);
     second.start(qEnvironmentVariable("KESTO_APP"), {});
-    if (!second.waitForFinished(20000))
+    if (!second.waitForFinished(20000)) {
+        qWarning("%s", qPrintable(Wait::timedOut(QStringLiteral("a second start to end"), 20000)));
         return std::nullopt;
-    const QDeadlineTimer deadline(10000);
-    do {
+    }
+    std::optional<ScreenWindows::Window> found;
+    const auto shown = [&] {
         for (const ScreenWindows::Window& window : ScreenWindows::ofProcess(app.processId())) {
             // The pill is small; the main window is not.
             if (window.frame.width() >= 900)
-                return window;
+                found = window;
         }
-        QTest::qWait(50);
-    } while (!deadline.hasExpired());
-    return std::nullopt;
+        return found.has_value();
+    };
+    if (!Wait::until(shown, 10000, 50))
+        qWarning("%s", qPrintable(Wait::timedOut(QStringLiteral("the main window to show"), 10000)));
+    return found;
 }
 
 std::optional<ScreenWindows::Window> startWithMainWindowAtTopLeft(QProcess& app, const QProcessEnvironment& environment)

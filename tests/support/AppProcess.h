@@ -14,7 +14,7 @@ namespace AppProcess {
 
 // This process's environment for an application with its own data folder,
 // talking to geminiUrl, in English, on the real display, with no key of the
-// user's own.
+// user's own and its animations on.
 QProcessEnvironment environment(const QString& dataFolder, const QString& geminiUrl);
 
 // Starts the program KESTO_APP names in app; false when it did not start.

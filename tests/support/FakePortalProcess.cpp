@@ -1,5 +1,7 @@
 #include "FakePortalProcess.h"
 
+#include "Wait.h"
+
 #include <QDBusConnection>
 #include <QtTest>
 
@@ -12,10 +14,9 @@ FakePortalProcess::FakePortalProcess(const QString& program, const QStringList& 
     m_process.start(program, arguments);
     if (!m_process.waitForReadyRead(5000) || !m_process.readLine().startsWith("ready"))
         return;
-    QDeadlineTimer deadline(5000);
-    while (m_owner.isEmpty() && !deadline.hasExpired())
-        QTest::qWait(10);
-    m_ready = !m_owner.isEmpty();
+    m_ready = Wait::until([this] { return !m_owner.isEmpty(); }, 5000, 10);
+    if (!m_ready)
+        qWarning("%s", qPrintable(Wait::timedOut(QStringLiteral("the fake portal to own its bus name"), 5000)));
 }
 
 FakePortalProcess::~FakePortalProcess()
@@ -31,7 +32,19 @@ void FakePortalProcess::change(const QString& group, const QString& key, const Q
 {
     m_process.write((group + u' ' + key + u' ' + value + u'\n').toUtf8());
     m_process.waitForBytesWritten(1000);
-    while (!m_process.canReadLine() && m_process.waitForReadyRead(5000)) {
+    if (!Wait::until([this] { return m_process.canReadLine(); }, 5000)
+        || !m_process.readLine().startsWith("sent"))
+        qWarning("%s", qPrintable(Wait::timedOut(QStringLiteral("the fake portal to send ") + key, 5000)));
+}
+
+QStringList FakePortalProcess::reads()
+{
+    m_process.setReadChannel(QProcess::StandardError);
+    while (m_process.canReadLine()) {
+        const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("read ")))
+            m_reads.append(line.mid(5));
     }
-    m_process.readLine();
+    m_process.setReadChannel(QProcess::StandardOutput);
+    return m_reads;
 }

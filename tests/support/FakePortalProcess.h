@@ -19,10 +19,13 @@ public:
     // Sets a value and lets the portal announce it; returns once the portal
     // has sent the announcement.
     void change(const QString& group, const QString& key, const QString& value);
+    // The settings read so far ("<group> <key>"), each once its answer was sent.
+    QStringList reads();
 
 private:
     QDBusServiceWatcher m_watcher;
     QString m_owner; // as this process's bus connection last heard
     QProcess m_process;
     bool m_ready = false;
+    QStringList m_reads;
 };

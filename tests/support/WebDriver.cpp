@@ -1,23 +1,15 @@
 #include "WebDriver.h"
 
-#include <QElapsedTimer>
+#include "FreePorts.h"
+#include "Wait.h"
+
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QTcpServer>
-#include <QThread>
-#include <QTimer>
 
 namespace {
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 const QString elementKey = QStringLiteral("element-6066-11e4-a52e-4f735466cecf");
 
@@ -43,7 +35,7 @@ WebDriver::~WebDriver()
 
 bool WebDriver::start(const QStringList& chromiumArguments, QString* error, bool headless)
 {
-    m_port = freePort();
+    m_port = FreePorts::take(1).value(0);
     m_driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_driver.setStandardOutputFile(QProcess::nullDevice());
     m_driver.start(QStringLiteral("chromedriver"), {QStringLiteral("--port=%1").arg(m_port)});
@@ -51,14 +43,12 @@ bool WebDriver::start(const QStringList& chromiumArguments, QString* error, bool
         *error = QStringLiteral("chromedriver did not start: ") + m_driver.errorString();
         return false;
     }
-    QElapsedTimer clock;
-    clock.start();
-    while (call("GET", QStringLiteral("/status")).value(QStringLiteral("value")).toObject().value(QStringLiteral("ready")) != true) {
-        if (clock.elapsed() > 10000) {
-            *error = QStringLiteral("chromedriver is not ready");
-            return false;
-        }
-        QThread::msleep(100);
+    const auto ready = [this] {
+        return call("GET", QStringLiteral("/status")).value(QStringLiteral("value")).toObject().value(QStringLiteral("ready")) == true;
+    };
+    if (!Wait::until(ready, 10000, 100)) {
+        *error = Wait::timedOut(QStringLiteral("chromedriver to be ready"), 10000);
+        return false;
     }
     QStringList arguments{headless ? QStringLiteral("--headless=new") : QStringLiteral("--ozone-platform=x11"),
                           QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
@@ -128,14 +118,8 @@ QByteArray WebDriver::screenshotPng()
 
 bool WebDriver::waitFor(const QString& script, const QString& expected, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (execute(script).toString() == expected)
-            return true;
-        QEventLoop loop;
-        QTimer::singleShot(100, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    if (Wait::until([&] { return execute(script).toString() == expected; }, timeoutMs, 100))
+        return true;
+    qWarning("%s", qPrintable(Wait::timedOut(QStringLiteral("the page's %1 to be %2").arg(script, expected), timeoutMs)));
     return false;
 }

@@ -2,6 +2,7 @@
 #include "updater/UpdateTree.h"
 #include "updater/UpdateTrial.h"
 
+#include "AdoptedProcesses.h"
 #include "ReadOnlyFolder.h"
 #include "ReleaseArchive.h"
 #include "TreeSnapshot.h"
@@ -23,6 +24,7 @@ class TestUpdateRecovery final : public QObject
 
 private Q_SLOTS:
     void init();
+    void cleanup();
 
     void killedAtEveryStepRecovers_data();
     void killedAtEveryStepRecovers();
@@ -42,6 +44,8 @@ private:
     QString startedBuild() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    // The versions a trial starts are detached from this test.
+    AdoptedProcesses m_adopted;
 };
 
 namespace {
@@ -83,6 +87,11 @@ void TestUpdateRecovery::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     writeOldTree(root());
+}
+
+void TestUpdateRecovery::cleanup()
+{
+    AdoptedProcesses::endAll();
 }
 
 // Build 100 as it was installed, with a file of the user's the update leaves alone.
