@@ -259,8 +259,10 @@ void TestUpdateInterrupted::killedAnywhereTheInstalledVersionRuns()
         const qint64 instance = startInstalled(app);
         QVERIFY2(instance != 0, qPrintable(QStringLiteral("killed at ") + steps.last()));
         checkRunningVersion(instance, newTree, wasConfirmed);
-        if (QTest::currentTestFailed())
+        if (QTest::currentTestFailed()) {
             qWarning("killed at %s", qPrintable(steps.last()));
+            return;
+        }
             endAll();
         app.waitForFinished(5000);
         QVERIFY2(processesOfInstall().isEmpty(), "the application did not end");
