@@ -8,9 +8,12 @@
 #include "FeedDocument.h"
 #include "TempDataDir.h"
 
+#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,6 +42,7 @@ private Q_SLOTS:
     void logsWhyNothingIsOffered();
     void refusesAPlainHttpFeedElsewhere();
     void timeOutsAreLoggedAsSuch();
+    void aRedirectLoopIsLoggedAsSuch();
     void scheduledChecksAfterLaunchAndEveryInterval();
     void remindLaterWaitsForTheNextInterval();
     void automaticChecksOff();
@@ -189,10 +193,15 @@ void TestUpdateController::endlessFeedsEnd()
     qint64 peak = start;
     QSignalSpy finished(controller.get(), &UpdateController::checkFinished);
     controller->check(false);
-    while (finished.isEmpty()) {
+    QDeadlineTimer deadline(60000);
+    while (finished.isEmpty() && !deadline.hasExpired()) {
         peak = std::max(peak, residentBytes());
+        // A feed kept in memory fails here, long before it could fill it.
+        QVERIFY2(peak - start < 16 * 1024 * 1024, qPrintable(QStringLiteral("memory grew by %1 bytes").arg(peak - start)));
         finished.wait(20);
     }
+    QVERIFY2(!finished.isEmpty(),
+             qPrintable(QStringLiteral("the check did not end in 60 s; %1 bytes were sent").arg(endless.sent())));
     peak = std::max(peak, residentBytes());
     qInfo("sent %lld bytes; memory grew by %lld KiB", endless.sent(), (peak - start) / 1024);
     const auto result = finished.first().first().value<UpdateController::Result>();
@@ -288,6 +297,26 @@ void TestUpdateController::timeOutsAreLoggedAsSuch()
     QVERIFY(UpdateRequest::timedOut(*reply));
     QCOMPARE(UpdateRequest::failure(*reply), QStringLiteral("timed out: no data for 0.3 s"));
     reply->deleteLater();
+}
+
+void TestUpdateController::aRedirectLoopIsLoggedAsSuch()
+{
+    // A server that sends every request back to where it came from.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            if (socket->readAll().contains("\r\n\r\n"))
+                socket->write("HTTP/1.1 302 Found\r\nLocation: /feed.xml\r\nContent-Length: 0\r\n\r\n");
+        });
+    });
+    auto controller = make(QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(server.serverPort()));
+    const UpdateController::Result result = checkNow(*controller, true);
+    QCOMPARE(result.kind, UpdateController::Result::Kind::error);
+    QVERIFY2(log().contains(QStringLiteral("update check failed: redirected in a loop: http://127.0.0.1:%1/feed.xml")
+                                .arg(server.serverPort())),
+             qPrintable(log()));
 }
 
 void TestUpdateController::scheduledChecksAfterLaunchAndEveryInterval()
