@@ -10,6 +10,7 @@
 #include "ReleaseKey.h"
 #include "TempDataDir.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QLockFile>
 #include <QSignalSpy>
@@ -512,10 +513,15 @@ void TestUpdateInstaller::endlessDownloadsEnd()
     qint64 peak = start;
     QSignalSpy finished(installer.get(), &UpdateInstaller::finished);
     installer->install(item);
-    while (finished.isEmpty()) {
+    QDeadlineTimer deadline(60000);
+    while (finished.isEmpty() && !deadline.hasExpired()) {
         peak = std::max(peak, residentBytes());
+        // A download kept in memory fails here, long before it could fill it.
+        QVERIFY2(peak - start < 48 * 1024 * 1024, qPrintable(QStringLiteral("memory grew by %1 bytes").arg(peak - start)));
         finished.wait(50);
     }
+    QVERIFY2(!finished.isEmpty(),
+             qPrintable(QStringLiteral("the download did not end in 60 s; %1 bytes were sent").arg(endless.sent())));
     peak = std::max(peak, residentBytes());
     qInfo("sent %lld bytes; memory grew by %lld KiB", endless.sent(), (peak - start) / 1024);
     const auto outcome = finished.first().first().value<UpdateInstaller::Outcome>();
