@@ -8,7 +8,6 @@
 #include "FeedDocument.h"
 #include "TempDataDir.h"
 
-#include <QDeadlineTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -189,26 +188,14 @@ void TestUpdateController::endlessFeedsEnd()
     UpdateController::Limits limits;
     limits.checkMs = pace == EndlessServer::Pace::flood ? 10 * 60 * 1000 : 1000;
     controller->setLimits(limits);
-    const qint64 start = residentBytes();
-    qint64 peak = start;
     QSignalSpy finished(controller.get(), &UpdateController::checkFinished);
     controller->check(false);
-    QDeadlineTimer deadline(60000);
-    while (finished.isEmpty() && !deadline.hasExpired()) {
-        peak = std::max(peak, residentBytes());
-        // A feed kept in memory fails here, long before it could fill it.
-        QVERIFY2(peak - start < 16 * 1024 * 1024, qPrintable(QStringLiteral("memory grew by %1 bytes").arg(peak - start)));
-        finished.wait(20);
-    }
-    QVERIFY2(!finished.isEmpty(),
-             qPrintable(QStringLiteral("the check did not end in 60 s; %1 bytes were sent").arg(endless.sent())));
-    peak = std::max(peak, residentBytes());
-    qInfo("sent %lld bytes; memory grew by %lld KiB", endless.sent(), (peak - start) / 1024);
+    const QString failure = endless.awaitEnd(finished, 16 * 1024 * 1024, 60000);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const auto result = finished.first().first().value<UpdateController::Result>();
     QCOMPARE(result.kind, UpdateController::Result::Kind::error);
     if (pace == EndlessServer::Pace::flood)
         QVERIFY(endless.sent() > limits.feedBytes);
-    QVERIFY2(peak - start < 16 * 1024 * 1024, qPrintable(QString::number(peak - start)));
     QCOMPARE(endless.requests(), 1);
     // Recorded, so the next launch does not ask again at once.
     QCOMPARE(UpdateController::loadSettings(m_config->filePath(QStringLiteral("kesto.conf"))).lastCheck,

@@ -10,7 +10,6 @@
 #include "ReleaseKey.h"
 #include "TempDataDir.h"
 
-#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QLockFile>
 #include <QSignalSpy>
@@ -509,26 +508,14 @@ void TestUpdateInstaller::endlessDownloadsEnd()
         limits.downloadMs = 10 * 60 * 1000;
     installer->setLimits(limits);
     const QMap<QString, QByteArray> before = snapshot(m_root->path());
-    const qint64 start = residentBytes();
-    qint64 peak = start;
     QSignalSpy finished(installer.get(), &UpdateInstaller::finished);
     installer->install(item);
-    QDeadlineTimer deadline(60000);
-    while (finished.isEmpty() && !deadline.hasExpired()) {
-        peak = std::max(peak, residentBytes());
-        // A download kept in memory fails here, long before it could fill it.
-        QVERIFY2(peak - start < 48 * 1024 * 1024, qPrintable(QStringLiteral("memory grew by %1 bytes").arg(peak - start)));
-        finished.wait(50);
-    }
-    QVERIFY2(!finished.isEmpty(),
-             qPrintable(QStringLiteral("the download did not end in 60 s; %1 bytes were sent").arg(endless.sent())));
-    peak = std::max(peak, residentBytes());
-    qInfo("sent %lld bytes; memory grew by %lld KiB", endless.sent(), (peak - start) / 1024);
+    const QString failure = endless.awaitEnd(finished, 48 * 1024 * 1024, 60000);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const auto outcome = finished.first().first().value<UpdateInstaller::Outcome>();
     QCOMPARE(outcome.kind, UpdateInstaller::Outcome::Kind::failed);
     if (pace == EndlessServer::Pace::flood)
         QVERIFY(endless.sent() > item.length);
-    QVERIFY2(peak - start < 48 * 1024 * 1024, qPrintable(QString::number(peak - start)));
     QCOMPARE(endless.requests(), 1);
     QCOMPARE(leftInTemp(), QStringList());
     QCOMPARE(snapshot(m_root->path()), before);
