@@ -211,6 +211,8 @@ void TestUpdateInterrupted::killedAnywhereTheInstalledVersionRuns()
         QFile::remove(QDir(data()).filePath(QStringLiteral("kesto.log")));
         QProcess child;
         child.setProcessEnvironment(installing);
+        // The new version inherits it: a closed pipe must not be what ends it.
+        child.setStandardErrorFile(QProcess::nullDevice());
         child.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install"), root(), zip, QString::fromLatin1(m_nextBuild),
                                                         QString::number(stopAt), QString::number(trialMs)});
         QVERIFY(child.waitForStarted());
