@@ -1633,7 +1633,7 @@
     </message>
     <message>
         <source>Kesto Viruz is up to date</source>
-        <translation>Kesto Viruz обновлён</translation>
+        <translation>У вас последняя версия Kesto Viruz</translation>
     </message>
     <message>
         <source>Version %1 is the newest version.</source>

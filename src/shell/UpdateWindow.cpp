@@ -26,7 +26,7 @@ constexpr qreal notesRadius = 12;
 
 QString dataSize(qint64 bytes)
 {
-    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    return QLocale(L10n::interfaceLanguage()).formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
 } // namespace
@@ -92,7 +92,17 @@ UpdateWindow::UpdateWindow(QWidget* parent)
 
     auto* footer = new QHBoxLayout;
     footer->setSpacing(8);
-    footer->addWidget(m_skip);
+    // Where the offer's three buttons do not fit on one line (a language
+    // with long words), the skip button takes a line of its own above.
+    const QMargins margins(28, 28, 28, 24);
+    auto* actions = new QVBoxLayout;
+    actions->setSpacing(8);
+    const int offerWidth = m_skip->sizeHint().width() + m_later->sizeHint().width() + m_install->sizeHint().width()
+                           + 2 * footer->spacing();
+    if (offerWidth > designWidth - margins.left() - margins.right())
+        actions->addWidget(m_skip, 0, Qt::AlignLeft);
+    else
+        footer->addWidget(m_skip);
     footer->addStretch(1);
     footer->addWidget(m_later);
     footer->addWidget(m_cancel);
@@ -101,7 +111,7 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     footer->addWidget(m_close);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(28, 28, 28, 24);
+    column->setContentsMargins(margins);
     column->setSpacing(0);
     column->addLayout(header);
     column->addSpacing(20);
@@ -110,7 +120,8 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     column->addWidget(m_notesArea);
     column->addWidget(m_progress);
     column->addSpacing(24);
-    column->addLayout(footer);
+    actions->addLayout(footer);
+    column->addLayout(actions);
 
     connect(m_install, &SButton::clicked, this, &UpdateWindow::install);
     connect(m_later, &SButton::clicked, this, &UpdateWindow::remindLater);

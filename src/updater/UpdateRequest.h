@@ -8,7 +8,8 @@ class QNetworkReply;
 
 // Requests of the updater: the feed and the download. A redirect is
 // followed only to an address a feed may name itself (HTTPS, or plain HTTP
-// on this computer), so no hop of the way can be rewritten on the network.
+// on this computer), so no hop of the way can be rewritten on the network,
+// and never back to an address already asked.
 namespace UpdateRequest {
 
 // A GET of url that gives up after timeoutMs without data.

@@ -27,6 +27,7 @@ using UpdateJournal::step;
 
 constexpr int startTimeoutMs = 20 * 1000;
 const QString lockName = QStringLiteral(".kesto-update.lock");
+const QString committed = QStringLiteral("committed");
 
 bool isFolder(const ZipArchive::Entry& entry)
 {
@@ -235,18 +236,38 @@ bool commit(const QString& root, QString* reason)
 {
     QString why;
     std::optional<Journal> journal = UpdateJournal::read(root, &why);
-    const bool ok = journal && UpdateJournal::setState(root, *journal, QStringLiteral("committed"), &why)
+    const bool ok = journal && UpdateJournal::setState(root, *journal, committed, &why)
                     && UpdateJournal::remove(root, *journal, &why);
     if (!ok && reason)
         *reason = why;
     return ok;
 }
 
-bool rollBack(const QString& root, QString* reason)
+bool confirm(const QString& root, QString* reason)
 {
     QString why;
     std::optional<Journal> journal = UpdateJournal::read(root, &why);
-    const bool ok = journal && UpdateJournal::finishUndo(root, *journal, &why);
+    bool ok = journal.has_value();
+    if (ok && journal->state != committed) {
+        ok = journal->state == QStringLiteral("placed") && UpdateJournal::setState(root, *journal, committed, &why);
+        if (!ok && why.isEmpty())
+            why = QStringLiteral("the update journal says ") + journal->state;
+    }
+    if (!ok && reason)
+        *reason = why;
+    return ok;
+}
+
+bool rollBack(const QString& root, QString* reason, bool* confirmed)
+{
+    QString why;
+    std::optional<Journal> journal = UpdateJournal::read(root, &why);
+    const bool kept = journal && journal->state == committed;
+    if (confirmed)
+        *confirmed = kept;
+    const bool ok = journal
+                    && (kept ? UpdateJournal::remove(root, *journal, &why)
+                             : UpdateJournal::finishUndo(root, *journal, &why));
     if (!ok && reason)
         *reason = why;
     return ok;
@@ -273,7 +294,7 @@ Recovery recover(const QString& root)
             return recovery;
         }
         keep = journal->staging;
-        if (journal->state == QStringLiteral("committed")) {
+        if (journal->state == committed) {
             recovery.kind = Recovery::Kind::finished;
             if (!UpdateJournal::remove(root, *journal, &recovery.reason))
                 recovery.kind = Recovery::Kind::failed;

@@ -56,8 +56,14 @@ Result place(const QList<ZipArchive::Entry>& entries, const QString& root, const
              const QString& version);
 // The new files stay: the old ones and the journal go. False with why.
 bool commit(const QString& root, QString* reason = nullptr);
-// The old files come back. False with why; the journal then stays.
-bool rollBack(const QString& root, QString* reason = nullptr);
+// Records that the new version runs: from then on the swap is only ever
+// finished, never undone. The new version calls it while the old one holds
+// the lock and waits for it. False with why.
+bool confirm(const QString& root, QString* reason = nullptr);
+// The old files come back, unless the new version confirmed itself: then
+// the swap is finished instead and confirmed is set. False with why; the
+// journal then stays.
+bool rollBack(const QString& root, QString* reason = nullptr, bool* confirmed = nullptr);
 
 struct Recovery
 {

@@ -1,22 +1,32 @@
 #include "updater/UpdateTrial.h"
 
 #include "core/Log.h"
+#include "updater/UpdateJournal.h"
 #include "updater/UpdateTree.h"
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
-#include <QThread>
 #include <QUuid>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <vector>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
+
+const QString socketPrefix = QStringLiteral("kesto-update-");
 
 std::optional<UpdateTrial::Plan>& pending()
 {
@@ -24,9 +34,78 @@ std::optional<UpdateTrial::Plan>& pending()
     return plan;
 }
 
-bool alive(qint64 pid)
+volatile std::sig_atomic_t stopSignal = 0;
+
+void stopWaiting(int number)
 {
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+    stopSignal = number;
+}
+
+// While the trial waits there is no event loop to hear the usual handlers:
+// a termination signal, as at logout, ends the wait at once instead.
+class StopSignals
+{
+public:
+    StopSignals()
+    {
+        stopSignal = 0;
+        struct sigaction action = {};
+        action.sa_handler = stopWaiting;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            ::sigaction(numbers[i], &action, &m_previous[i]);
+    }
+    ~StopSignals()
+    {
+        for (std::size_t i = 0; i < numbers.size(); ++i)
+            ::sigaction(numbers[i], &m_previous[i], nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    static constexpr std::array<int, 3> numbers{SIGTERM, SIGINT, SIGHUP};
+    std::array<struct sigaction, 3> m_previous{};
+};
+
+// Starts program as a child of this process that is killed when this
+// process ends, however it ends: a new version that has not confirmed
+// itself never outlives the old one. 0 when it could not start.
+pid_t startOwned(const QString& program, const QStringList& arguments)
+{
+    QList<QByteArray> strings{QFile::encodeName(program)};
+    for (const QString& argument : arguments)
+        strings.append(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& string : strings)
+        argv.push_back(string.data());
+    argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid > 0 ? pid : 0;
+}
+
+// Whether the child pid has ended; it is reaped then.
+bool ended(pid_t pid)
+{
+    return ::waitpid(pid, nullptr, WNOHANG) == pid;
+}
+
+// Whether the process that made a socket named name still runs: the name
+// carries its process id.
+bool ownerRuns(const QString& name)
+{
+    bool number = false;
+    const pid_t pid = name.mid(socketPrefix.size()).section(QLatin1Char('-'), 0, 0).toInt(&number);
+    return number && pid > 0 && (::kill(pid, 0) == 0 || errno != ESRCH);
 }
 
 } // namespace
@@ -35,55 +114,69 @@ namespace UpdateTrial {
 
 Outcome run(const Plan& plan, int timeoutMs)
 {
+    const StopSignals signals;
     QLocalServer server;
     server.setSocketOptions(QLocalServer::UserAccessOption);
-    const QString name = QStringLiteral("kesto-update-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name = socketPrefix + QString::number(::getpid()) + QLatin1Char('-')
+                         + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool ready = false;
-    qint64 pid = 0;
+    bool gone = false;
+    pid_t pid = 0;
+    UpdateJournal::step(QStringLiteral("start the new version"));
     if (!server.listen(name)) {
         Log::write(QStringLiteral("update trial cannot listen: ") + server.errorString());
-    } else if (!QProcess::startDetached(plan.program, {QLatin1String(readyOption), name}, QString(), &pid)) {
+    } else if (pid = startOwned(plan.program, {QLatin1String(readyOption), name}); pid == 0) {
         Log::write(QStringLiteral("the new version could not be started: ") + plan.program);
     } else {
+        UpdateJournal::step(QStringLiteral("wait for the new version"));
         QElapsedTimer waited;
         waited.start();
         QLocalSocket* socket = nullptr;
-        while (!ready && waited.elapsed() < timeoutMs) {
+        QByteArray said;
+        while (!ready && !gone && stopSignal == 0 && waited.elapsed() < timeoutMs) {
             if (!socket && server.waitForNewConnection(50))
                 socket = server.nextPendingConnection();
             if (socket) {
                 socket->waitForReadyRead(50);
-                ready = socket->readAll().contains("ready");
+                said += socket->readAll();
+                ready = said.contains("ready");
             }
-            if (!ready && !alive(pid))
-                break;
+            gone = !ready && ended(pid);
         }
         if (!ready) {
-            Log::write(alive(pid) ? QStringLiteral("the new version was not ready in %1 s").arg(timeoutMs / 1000)
-                                  : QStringLiteral("the new version ended before it was ready"));
-            if (alive(pid))
-                ::kill(pid_t(pid), SIGKILL);
-            QElapsedTimer ending;
-            ending.start();
-            while (alive(pid) && ending.elapsed() < 5000)
-                QThread::msleep(10);
+            Log::write(stopSignal != 0 ? QStringLiteral("signal %1 during the update trial").arg(int(stopSignal))
+                       : gone          ? QStringLiteral("the new version ended before it was ready")
+                                       : QStringLiteral("the new version was not ready in %1 s").arg(timeoutMs / 1000));
         }
     }
     QString reason;
     if (ready) {
+        UpdateJournal::step(QStringLiteral("the new version is ready"));
         if (!UpdateTree::commit(plan.root, &reason))
             Log::write(QStringLiteral("the old files of the update stay until the next start: ") + reason);
         Log::write(QStringLiteral("the new version is running"));
         return Outcome::started;
     }
-    const bool back = UpdateTree::rollBack(plan.root, &reason);
-    Log::write(back ? QStringLiteral("the previous version was put back") : QStringLiteral("update not undone: ") + reason);
+    if (pid > 0 && !gone) {
+        UpdateJournal::step(QStringLiteral("stop the new version"));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    // A version that confirmed itself stays, even when it ended since.
+    bool confirmed = false;
+    const bool settled = UpdateTree::rollBack(plan.root, &reason, &confirmed);
+    Log::write(!settled   ? QStringLiteral("update not undone: ") + reason
+               : confirmed ? QStringLiteral("the new version had confirmed itself: it stays")
+                           : QStringLiteral("the previous version was put back"));
     // The next start, and its recovery, must not wait for this process.
     if (plan.lock)
         plan.lock->unlock();
-    if (!QProcess::startDetached(plan.program, {QLatin1String(revertedOption)}))
-        Log::write(QStringLiteral("the previous version could not be started again"));
-    return back ? Outcome::reverted : Outcome::mixed;
+    if (stopSignal != 0)
+        return Outcome::stopped;
+    const QStringList arguments = confirmed ? QStringList() : QStringList{QLatin1String(revertedOption)};
+    if (!QProcess::startDetached(plan.program, arguments))
+        Log::write(QStringLiteral("the installed version could not be started again"));
+    return confirmed ? Outcome::started : settled ? Outcome::reverted : Outcome::mixed;
 }
 
 void setPending(Plan plan)
@@ -103,12 +196,27 @@ bool reportReady(const QStringList& arguments, const QString& root)
     const qsizetype at = arguments.indexOf(QLatin1String(readyOption));
     if (at < 0 || at + 1 >= arguments.size())
         return false;
+    // Tests stand in for a release that fails its first start.
+    if (const QByteArray failure = qgetenv("KESTO_TEST_TRIAL_FAILURE"); failure == "crash") {
+        const struct rlimit noCore = {};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::abort();
+    } else if (failure == "hang") {
+        for (;;)
+            ::pause();
+    }
+    // Recorded before the old process hears of it: once this version has
+    // said that it runs, no later start takes it out again.
+    QString reason;
+    if (!UpdateTree::confirm(root, &reason))
+        Log::write(QStringLiteral("the update could not be confirmed: ") + reason);
+    // From here on this is the user's program: it outlives the old one.
+    ::prctl(PR_SET_PDEATHSIG, 0);
     QLocalSocket socket;
     socket.connectToServer(arguments.at(at + 1));
     if (!socket.waitForConnected(5000)) {
         Log::write(QStringLiteral("the previous version is not waiting: ") + socket.errorString());
         const std::shared_ptr<QLockFile> held = UpdateTree::lock(root);
-        QString reason;
         if (!held || !UpdateTree::commit(root, &reason)) {
             Log::write(QStringLiteral("the update is left to the next start: ") + reason);
             return false;
@@ -124,6 +232,17 @@ bool reportReady(const QStringList& arguments, const QString& root)
 bool wasReverted(const QStringList& arguments)
 {
     return arguments.contains(QLatin1String(revertedOption));
+}
+
+QStringList removeAbandonedSockets(const QString& folder)
+{
+    QStringList removed;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({socketPrefix + QLatin1Char('*')}, QDir::System | QDir::Hidden)) {
+        if (!ownerRuns(name) && QFile::remove(dir.filePath(name)))
+            removed.append(name);
+    }
+    return removed;
 }
 
 } // namespace UpdateTrial

@@ -9,10 +9,13 @@
 class QLockFile;
 
 // The first real start of an installed update. The old process, once it
-// has let go of everything the new one needs, starts the new program and
-// waits for it to report that it is ready; only then do the old files go.
-// A program that ends or stays silent instead is stopped, the old files
-// come back, and the old program is started and told so. Main thread only.
+// has let go of everything the new one needs, starts the new program as a
+// child that dies with it and waits for it to report that it is ready. The
+// new program records that it runs in the journal before it says so: from
+// then on the update is final. A program that ends or stays silent instead
+// is stopped, the old files come back, and the old program is started and
+// told so. A termination signal during the wait ends it at once: the old
+// files come back and nothing is started. Main thread only.
 namespace UpdateTrial {
 
 inline constexpr auto readyOption = "--update-ready";
@@ -25,7 +28,8 @@ struct Plan
     std::shared_ptr<QLockFile> lock; // the install lock, held until the trial ends
 };
 
-enum class Outcome { started, reverted, mixed };
+// stopped: a termination signal ended the wait and nothing was started.
+enum class Outcome { started, reverted, mixed, stopped };
 
 // Starts plan.program and waits up to timeoutMs for it to be ready.
 Outcome run(const Plan& plan, int timeoutMs);
@@ -35,11 +39,15 @@ inline constexpr int defaultTimeoutMs = 90 * 1000;
 void setPending(Plan plan);
 std::optional<Plan> takePending();
 
-// In the new program under root, once it runs: tells the waiting old
-// process so when arguments ask for it. When that process is gone, the new
-// program keeps itself. True when it did either.
+// In the new program under root, once it runs: confirms the update and
+// tells the waiting old process so when arguments ask for it. When that
+// process is gone, the new program keeps itself. True when it did either.
 bool reportReady(const QStringList& arguments, const QString& root);
 // Whether this program was started after an update that did not start.
 bool wasReverted(const QStringList& arguments);
+
+// Removes from folder the sockets of trials whose process is gone; the
+// names of what it removed.
+QStringList removeAbandonedSockets(const QString& folder);
 
 } // namespace UpdateTrial

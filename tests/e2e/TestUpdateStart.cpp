@@ -15,6 +15,8 @@
 
 #include <csignal>
 
+#include <sys/wait.h>
+
 // The application itself, installed in a folder of the test's: its first
 // start after an update reports that it runs and says the update worked,
 // and any start first repairs a swap a killed installer left half-way.
@@ -105,7 +107,8 @@ void TestUpdateStart::theNewVersionConfirmsItselfAndSaysSo()
     QLockFile instance(QDir::temp().filePath(SingleInstance::serverName(data()) + QStringLiteral(".lock")));
     QVERIFY(instance.getLockInfo(&pid, &host, &name));
     QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(::kill(pid_t(pid), 0) != 0, 10000);
+    // The trial made it a child of this process, which reaps it.
+    QTRY_VERIFY_WITH_TIMEOUT(::waitpid(pid_t(pid), nullptr, WNOHANG) == pid_t(pid) || ::kill(pid_t(pid), 0) != 0, 10000);
 }
 
 void TestUpdateStart::aStartUndoesASwapLeftHalfway()

@@ -1,8 +1,10 @@
+#include "core/L10n.h"
 #include "design/Onest.h"
 #include "design/Theme.h"
 #include "shell/UpdateWindow.h"
 
 #include "../screens/ScreenPicture.h"
+#include "TextFit.h"
 
 #include <QtTest>
 
@@ -19,6 +21,8 @@ private Q_SLOTS:
     void cleanupTestCase() { Theme::instance().setMode(Theme::Mode::Light); }
     void states_data();
     void states();
+    void textsFitInEveryLanguage_data();
+    void textsFitInEveryLanguage();
 };
 
 using Stage = UpdateWindowState::Stage;
@@ -89,6 +93,46 @@ void TestUpdateGallery::states()
     window->display(state);
     const QSize size = window->size();
     QVERIFY(!ScreenPicture::save(window, QStringLiteral("update-") + name, size).isEmpty());
+}
+
+void TestUpdateGallery::textsFitInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("sizes");
+    QTest::newRow("en") << "en" << "7.0 MB of 17.5 MB";
+    QTest::newRow("ru") << "ru" << "7,0 МБ из 17,5 МБ";
+    QTest::newRow("uz") << "uz" << "7,0 MB / 17,5 MB";
+}
+
+// Every state of the window at its own width, in each language: no button
+// or text is cut, sizes read in the language, and "up to date" never reads
+// as "was updated".
+void TestUpdateGallery::textsFitInEveryLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, sizes);
+    L10n::install(language);
+    const auto english = qScopeGuard([] { L10n::install(QStringLiteral("en")); });
+    QVERIFY(L10n::tr("Kesto Viruz is up to date") != L10n::tr("Kesto Viruz was updated"));
+    UpdateWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (Stage stage : {Stage::checking, Stage::checkFailed, Stage::upToDate, Stage::available, Stage::downloading,
+                        Stage::verifying, Stage::installing, Stage::kept, Stage::failed}) {
+        UpdateWindowState state;
+        state.stage = stage;
+        state.runningVersion = QStringLiteral("1.0.0");
+        state.newVersion = QStringLiteral("1.2.0");
+        state.notes = QStringLiteral("Transcripts arrive sooner.");
+        state.received = 7'340'032;
+        state.total = 18'350'080;
+        state.keptFile = QStringLiteral("/home/someone/Downloads/kesto-viruz-1.2.0.zip");
+        window.display(state);
+        const QStringList cut = TextFit::problems(&window);
+        QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("stage %1: %2").arg(int(stage)).arg(cut.join(QStringLiteral("; ")))));
+        if (stage == Stage::downloading)
+            QCOMPARE(window.findChild<TextLabel*>(QStringLiteral("updateSubtitle"))->text(), sizes);
+    }
 }
 
 QTEST_MAIN(TestUpdateGallery)

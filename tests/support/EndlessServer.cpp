@@ -1,7 +1,9 @@
 #include "EndlessServer.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -72,6 +74,24 @@ void EndlessServer::feed(QTcpSocket* socket)
         socket->write(chunk);
         m_sent += chunk.size();
     }
+}
+
+QString EndlessServer::awaitEnd(QSignalSpy& finished, qint64 memoryBound, int timeoutMs) const
+{
+    const qint64 start = residentBytes();
+    qint64 peak = start;
+    const QDeadlineTimer deadline(timeoutMs);
+    while (finished.isEmpty() && !deadline.hasExpired() && peak - start < memoryBound) {
+        finished.wait(20);
+        peak = std::max(peak, residentBytes());
+    }
+    qInfo("sent %lld bytes; memory grew by %lld KiB", m_sent, (peak - start) / 1024);
+    // Held in memory, the answer fails here, long before it could fill it.
+    if (peak - start >= memoryBound)
+        return QStringLiteral("memory grew by %1 bytes after %2 bytes were sent").arg(peak - start).arg(m_sent);
+    if (finished.isEmpty())
+        return QStringLiteral("no end in %1 s; %2 bytes were sent").arg(timeoutMs / 1000).arg(m_sent);
+    return QString();
 }
 
 qint64 residentBytes()

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 
+class QSignalSpy;
 class QTcpServer;
 class QTcpSocket;
 class QTimer;
@@ -25,6 +26,10 @@ public:
     QString url() const;
     int requests() const { return m_requests; }
     qint64 sent() const { return m_sent; }
+    // Waits up to timeoutMs for finished, the end of what reads from this
+    // server, watching this process's memory. "" when it came with memory
+    // grown by less than memoryBound; otherwise why not, as soon as known.
+    QString awaitEnd(QSignalSpy& finished, qint64 memoryBound, int timeoutMs) const;
 
 private:
     void accept();

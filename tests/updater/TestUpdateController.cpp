@@ -11,6 +11,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void logsWhyNothingIsOffered();
     void refusesAPlainHttpFeedElsewhere();
     void timeOutsAreLoggedAsSuch();
+    void aRedirectLoopIsLoggedAsSuch();
     void scheduledChecksAfterLaunchAndEveryInterval();
     void remindLaterWaitsForTheNextInterval();
     void automaticChecksOff();
@@ -185,21 +188,14 @@ void TestUpdateController::endlessFeedsEnd()
     UpdateController::Limits limits;
     limits.checkMs = pace == EndlessServer::Pace::flood ? 10 * 60 * 1000 : 1000;
     controller->setLimits(limits);
-    const qint64 start = residentBytes();
-    qint64 peak = start;
     QSignalSpy finished(controller.get(), &UpdateController::checkFinished);
     controller->check(false);
-    while (finished.isEmpty()) {
-        peak = std::max(peak, residentBytes());
-        finished.wait(20);
-    }
-    peak = std::max(peak, residentBytes());
-    qInfo("sent %lld bytes; memory grew by %lld KiB", endless.sent(), (peak - start) / 1024);
+    const QString failure = endless.awaitEnd(finished, 16 * 1024 * 1024, 60000);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const auto result = finished.first().first().value<UpdateController::Result>();
     QCOMPARE(result.kind, UpdateController::Result::Kind::error);
     if (pace == EndlessServer::Pace::flood)
         QVERIFY(endless.sent() > limits.feedBytes);
-    QVERIFY2(peak - start < 16 * 1024 * 1024, qPrintable(QString::number(peak - start)));
     QCOMPARE(endless.requests(), 1);
     // Recorded, so the next launch does not ask again at once.
     QCOMPARE(UpdateController::loadSettings(m_config->filePath(QStringLiteral("kesto.conf"))).lastCheck,
@@ -288,6 +284,26 @@ void TestUpdateController::timeOutsAreLoggedAsSuch()
     QVERIFY(UpdateRequest::timedOut(*reply));
     QCOMPARE(UpdateRequest::failure(*reply), QStringLiteral("timed out: no data for 0.3 s"));
     reply->deleteLater();
+}
+
+void TestUpdateController::aRedirectLoopIsLoggedAsSuch()
+{
+    // A server that sends every request back to where it came from.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            if (socket->readAll().contains("\r\n\r\n"))
+                socket->write("HTTP/1.1 302 Found\r\nLocation: /feed.xml\r\nContent-Length: 0\r\n\r\n");
+        });
+    });
+    auto controller = make(QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(server.serverPort()));
+    const UpdateController::Result result = checkNow(*controller, true);
+    QCOMPARE(result.kind, UpdateController::Result::Kind::error);
+    QVERIFY2(log().contains(QStringLiteral("update check failed: redirected in a loop: http://127.0.0.1:%1/feed.xml")
+                                .arg(server.serverPort())),
+             qPrintable(log()));
 }
 
 void TestUpdateController::scheduledChecksAfterLaunchAndEveryInterval()

@@ -508,21 +508,14 @@ void TestUpdateInstaller::endlessDownloadsEnd()
         limits.downloadMs = 10 * 60 * 1000;
     installer->setLimits(limits);
     const QMap<QString, QByteArray> before = snapshot(m_root->path());
-    const qint64 start = residentBytes();
-    qint64 peak = start;
     QSignalSpy finished(installer.get(), &UpdateInstaller::finished);
     installer->install(item);
-    while (finished.isEmpty()) {
-        peak = std::max(peak, residentBytes());
-        finished.wait(50);
-    }
-    peak = std::max(peak, residentBytes());
-    qInfo("sent %lld bytes; memory grew by %lld KiB", endless.sent(), (peak - start) / 1024);
+    const QString failure = endless.awaitEnd(finished, 48 * 1024 * 1024, 60000);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
     const auto outcome = finished.first().first().value<UpdateInstaller::Outcome>();
     QCOMPARE(outcome.kind, UpdateInstaller::Outcome::Kind::failed);
     if (pace == EndlessServer::Pace::flood)
         QVERIFY(endless.sent() > item.length);
-    QVERIFY2(peak - start < 48 * 1024 * 1024, qPrintable(QString::number(peak - start)));
     QCOMPARE(endless.requests(), 1);
     QCOMPARE(leftInTemp(), QStringList());
     QCOMPARE(snapshot(m_root->path()), before);

@@ -12,7 +12,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <cstring>
 #include <memory>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 // An install swapped by a child process that is killed at every step of the
 // swap and of its undoing: the start-up recovery always leaves the old tree
@@ -34,6 +40,8 @@ private Q_SLOTS:
     void recoveryRemovesLeftoversAndSparesAnInstallInProgress();
     void theNewVersionMustReallyStart_data();
     void theNewVersionMustReallyStart();
+    void aSignalEndsTheTrialAtOnce();
+    void socketsOfEndedTrialsAreRemoved();
 
 private:
     QString root() const { return m_dir->filePath(QStringLiteral("install")); }
@@ -360,6 +368,73 @@ void TestUpdateRecovery::theNewVersionMustReallyStart()
     QTRY_COMPARE(linesOf(starts).size(), 2);
     QVERIFY2(linesOf(starts).at(0).startsWith(QStringLiteral("120 --update-ready ")), qPrintable(linesOf(starts).at(0)));
     QCOMPARE(linesOf(starts).at(1), QStringLiteral("100 --update-reverted"));
+}
+
+// A termination signal while the new version is on trial (the session
+// ends) ends the wait at once: the new version is stopped, the old files are
+// back, nothing is started again and the process ends normally.
+void TestUpdateRecovery::aSignalEndsTheTrialAtOnce()
+{
+    const QString starts = m_dir->filePath(QStringLiteral("starts.log"));
+    const QString trialPid = m_dir->filePath(QStringLiteral("trial.pid"));
+    // Started again, the old program would stay, easy to see.
+    write(QDir(root()).filePath(program), scriptProgram(QStringLiteral("100"), starts, QStringLiteral("sleep 600")));
+    const QMap<QString, QByteArray> before = TreeSnapshot::of(root());
+    QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
+    entries.first().bytes = scriptProgram(QStringLiteral("120"), starts,
+                                          QStringLiteral("echo $$ > '%1'\nexec sleep 600").arg(trialPid));
+    QProcess child;
+    child.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install"), root(), archive(entries),
+                                                    QStringLiteral("120"), QStringLiteral("0"), QStringLiteral("60000")});
+    QVERIFY(child.waitForStarted());
+    QDeadlineTimer deadline(20000);
+    while (linesOf(trialPid).isEmpty() && !deadline.hasExpired())
+        QTest::qWait(20);
+    QVERIFY2(!linesOf(trialPid).isEmpty(), child.readAll().constData());
+    const pid_t trial = pid_t(linesOf(trialPid).first().toInt());
+
+    child.terminate();
+    QVERIFY2(child.waitForFinished(5000), "the trial did not end within 5 s of SIGTERM");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY(child.readAllStandardOutput().contains("result stopped"));
+    QCOMPARE(TreeSnapshot::of(root()), before);
+    // The trial's process was stopped and reaped before the child ended.
+    QCOMPARE(::kill(trial, 0), -1);
+    QCOMPARE(linesOf(starts).size(), 1);
+    QVERIFY2(linesOf(starts).at(0).startsWith(QStringLiteral("120 --update-ready ")), qPrintable(linesOf(starts).at(0)));
+    QProcess running;
+    running.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), QStringLiteral("--update-reverted")});
+    QVERIFY(running.waitForFinished(10000));
+    QVERIFY2(running.readAllStandardOutput().isEmpty(), "the old version was started again");
+}
+
+// The socket a trial listens on goes with its process; one left by a killed
+// process is removed at the next start, a live one and anything else stays.
+void TestUpdateRecovery::socketsOfEndedTrialsAreRemoved()
+{
+    const QDir folder(m_dir->path());
+    const auto leaveSocket = [&folder](const QString& name) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        ::close(fd);
+    };
+    // No process has this id: it is above the largest one there can be.
+    const QString ended = QStringLiteral("kesto-update-4194305-0d1e");
+    const QString running = QStringLiteral("kesto-update-%1-5f2a").arg(QCoreApplication::applicationPid());
+    leaveSocket(ended);
+    leaveSocket(running);
+    write(folder.filePath(QStringLiteral("kesto-update-3c4b.zip")), "a download");
+    QCOMPARE(UpdateTrial::removeAbandonedSockets(folder.path()), QStringList{ended});
+    QStringList left = folder.entryList({QStringLiteral("kesto-update-*")}, QDir::AllEntries | QDir::System);
+    left.sort();
+    QStringList kept{QStringLiteral("kesto-update-3c4b.zip"), running};
+    kept.sort();
+    QCOMPARE(left, kept);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateRecovery)

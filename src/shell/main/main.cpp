@@ -12,7 +12,7 @@
 #include "shell/StaleRecordings.h"
 #include "shell/TerminationSignals.h"
 #include "updater/UpdateInstaller.h"
-#include "updater/UpdateTree.h"
+#include "updater/UpdateStartup.h"
 #include "updater/UpdateTrial.h"
 
 #include <QApplication>
@@ -33,13 +33,14 @@ int main(int argc, char** argv)
         return 0;
     }
     // Before anything else, even before the display is opened: an update a
-    // killed process left half-way is finished or undone. The new version on
-    // its trial start leaves that to the old one, which is waiting for it.
-    const QString installRoot = UpdateTree::rootOf(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")));
+    // killed process left half-way is finished or undone, and what goes on
+    // is the program the install then holds. The new version on its trial
+    // start leaves that to the old one, which is waiting for it.
     bool onTrial = false;
     for (int i = 1; i < argc; ++i)
         onTrial = onTrial || std::strcmp(argv[i], UpdateTrial::readyOption) == 0;
-    const UpdateTree::Recovery recovery = onTrial ? UpdateTree::Recovery{} : UpdateTree::recover(installRoot);
+    const UpdateStartup::Start start = onTrial ? UpdateStartup::withoutRecovery() : UpdateStartup::recover(argv);
+    const QString installRoot = start.root;
     FileChooser::preferPortal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kesto-viruz"));
@@ -52,6 +53,9 @@ int main(int argc, char** argv)
         Relaunch::waitForExit(*previous);
 
     int status = 0;
+    // What the display's loss saves; gone once the application has ended,
+    // for an update's trial start still runs after that.
+    AppDelegate* running = nullptr;
     {
         // A second start brings the running one forward and ends here, before it
         // could touch the running one's log.
@@ -64,26 +68,12 @@ int main(int argc, char** argv)
         // stays in it.
         Log::reset();
         Log::write(QStringLiteral("launched, bundle=") + QCoreApplication::applicationFilePath());
-        switch (recovery.kind) {
-        case UpdateTree::Recovery::Kind::nothing:
-            break;
-        case UpdateTree::Recovery::Kind::busy:
-            Log::write(QStringLiteral("update recovery left alone: ") + recovery.reason);
-            break;
-        case UpdateTree::Recovery::Kind::finished:
-            Log::write(QStringLiteral("an interrupted update was finished"));
-            break;
-        case UpdateTree::Recovery::Kind::undone:
-            Log::write(QStringLiteral("an interrupted update was undone: the previous files are back"));
-            break;
-        case UpdateTree::Recovery::Kind::failed:
-            Log::write(QStringLiteral("an interrupted update could not be undone: ") + recovery.reason);
-            break;
-        }
-        if (!recovery.removed.isEmpty())
-            Log::write(QStringLiteral("removed update leftovers: ") + recovery.removed.join(QStringLiteral(", ")));
+        for (const QString& line : UpdateStartup::logLines(start))
+            Log::write(line);
         if (const QStringList abandoned = UpdateInstaller::removeAbandonedDownloads(QDir::tempPath()); !abandoned.isEmpty())
             Log::write(QStringLiteral("removed unfinished update downloads: ") + abandoned.join(QStringLiteral(", ")));
+        if (const QStringList sockets = UpdateTrial::removeAbandonedSockets(QDir::tempPath()); !sockets.isEmpty())
+            Log::write(QStringLiteral("removed sockets of ended update trials: ") + sockets.join(QStringLiteral(", ")));
         // What an interrupted save left beside the stores (the settings' one
         // holds the API key).
         if (const QStringList stale = StoreFile::removeStaleTemporaries(DataFolder::path()); !stale.isEmpty())
@@ -103,9 +93,11 @@ int main(int argc, char** argv)
 
         QObject::connect(&instance, &SingleInstance::activated, &delegate, &AppDelegate::comeForward);
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::shutdown);
-        DisplayLoss::watch([&delegate] {
+        running = &delegate;
+        DisplayLoss::watch([&running] {
             Log::write(QStringLiteral("the X display went away; saving and quitting"));
-            delegate.shutdown();
+            if (running)
+                running->shutdown();
         });
         delegate.start();
         // Ready once the event loop turns: what start() posted has run by then.
@@ -122,6 +114,7 @@ int main(int argc, char** argv)
             }
         });
         status = app.exec();
+        running = nullptr;
     }
     // Everything the new version needs is free now.
     if (std::optional<UpdateTrial::Plan> trial = UpdateTrial::takePending())

@@ -1,9 +1,12 @@
 // A process that installs an update the way the application does, for tests
 // that kill it or race two of it:
-//   install <root> <archive> <version> [stop-at]
+//   install <root> <archive> <version> [stop-at [trial-ms]]
 // prints "step <n> <what>" before each change to the install; at step
-// stop-at (its number or what it does) it prints "stopped" and waits for a line on its input (a test
-// kills it there, or lets it go on). Ends with "result <kind>".
+// stop-at (its number or what it does; 0 for none) it prints "stopped" and
+// waits for a line on its input (a test kills it there, or lets it go on).
+// Without trial-ms the update is committed at once; with it the new
+// program then has its trial start, waiting up to trial-ms for it, as after
+// the application's quit. Ends with "result <kind>".
 //   ready <root> <arguments...>
 // is the body of a release's program: it reports that it runs to the old
 // process waiting for it.
@@ -13,6 +16,7 @@
 #include "updater/UpdateTrial.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLockFile>
 
 #include <cstdio>
@@ -55,6 +59,13 @@ int main(int argc, char** argv)
     const QString program = QStringLiteral("bin/kesto-viruz");
     const UpdateTree::Result result = UpdateTree::place(*entries, root, program, args.at(4));
     const char* names[] = {"installed", "notStaged", "notReplaced", "didNotStart", "mixed"};
+    if (result.kind == UpdateTree::Result::Kind::installed && args.size() > 6) {
+        const char* outcomes[] = {"started", "reverted", "mixed", "stopped"};
+        const UpdateTrial::Outcome outcome
+            = UpdateTrial::run({root, QDir(root).filePath(program), lock}, args.at(6).toInt());
+        std::printf("result %s\n", outcomes[int(outcome)]);
+        return 0;
+    }
     if (result.kind == UpdateTree::Result::Kind::installed && !UpdateTree::commit(root, &error)) {
         std::printf("result uncommitted %s\n", qPrintable(error));
         return 1;

@@ -1,0 +1,104 @@
+#include "updater/UpdateStartup.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Carries the recovery's log lines into the process that replaces this one;
+// that it is set also tells that process it is the replacement, so this
+// happens once.
+constexpr auto carriedLines = "KESTO_UPDATE_RECOVERY_LOG";
+
+// The file this process was started from. One replaced since is named
+// "(deleted)" by /proc.
+QString startedFrom()
+{
+    QString path = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (path.endsWith(deleted) && !QFileInfo::exists(path))
+        path.chop(deleted.size());
+    return path;
+}
+
+// Whether this process runs the file at path.
+bool runs(const QString& path)
+{
+    struct stat running = {};
+    struct stat installed = {};
+    return ::stat("/proc/self/exe", &running) == 0 && ::stat(QFile::encodeName(path).constData(), &installed) == 0
+           && running.st_dev == installed.st_dev && running.st_ino == installed.st_ino;
+}
+
+QStringList recoveryLines(const UpdateTree::Recovery& recovery)
+{
+    QStringList lines;
+    switch (recovery.kind) {
+    case UpdateTree::Recovery::Kind::nothing:
+        break;
+    case UpdateTree::Recovery::Kind::busy:
+        lines.append(QStringLiteral("update recovery left alone: ") + recovery.reason);
+        break;
+    case UpdateTree::Recovery::Kind::finished:
+        lines.append(QStringLiteral("an interrupted update was finished"));
+        break;
+    case UpdateTree::Recovery::Kind::undone:
+        lines.append(QStringLiteral("an interrupted update was undone: the previous files are back"));
+        break;
+    case UpdateTree::Recovery::Kind::failed:
+        lines.append(QStringLiteral("an interrupted update could not be undone: ") + recovery.reason);
+        break;
+    }
+    if (!recovery.removed.isEmpty())
+        lines.append(QStringLiteral("removed update leftovers: ") + recovery.removed.join(QStringLiteral(", ")));
+    return lines;
+}
+
+} // namespace
+
+namespace UpdateStartup {
+
+Start withoutRecovery()
+{
+    Start start;
+    start.program = startedFrom();
+    start.root = UpdateTree::rootOf(start.program);
+    return start;
+}
+
+Start recover(char** argv)
+{
+    Start start = withoutRecovery();
+    const QByteArray carried = qgetenv(carriedLines);
+    const bool replacement = qEnvironmentVariableIsSet(carriedLines);
+    qunsetenv(carriedLines);
+    if (replacement)
+        start.earlier = QString::fromUtf8(carried).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    start.recovery = UpdateTree::recover(start.root);
+    using Kind = UpdateTree::Recovery::Kind;
+    const bool changed = start.recovery.kind == Kind::finished || start.recovery.kind == Kind::undone;
+    if (replacement || (!changed && runs(start.program)))
+        return start;
+    QStringList lines = recoveryLines(start.recovery);
+    lines.append(QStringLiteral("started again as the installed program ") + start.program);
+    qputenv(carriedLines, lines.join(QLatin1Char('\n')).toUtf8());
+    ::execv(QFile::encodeName(start.program).constData(), argv);
+    const int error = errno;
+    qunsetenv(carriedLines);
+    start.earlier.append(QStringLiteral("the installed program %1 could not be started: %2")
+                             .arg(start.program, QString::fromLocal8Bit(std::strerror(error))));
+    return start;
+}
+
+QStringList logLines(const Start& start)
+{
+    return start.earlier + recoveryLines(start.recovery);
+}
+
+} // namespace UpdateStartup

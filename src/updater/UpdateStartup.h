@@ -1,0 +1,36 @@
+#pragma once
+
+#include "updater/UpdateTree.h"
+
+#include <QString>
+#include <QStringList>
+
+// The start of the application in an install an update may have left
+// half-way. The recovery runs first, and the process that goes on is the
+// program now installed: never a build the recovery took out again, nor one
+// that was put in place but has not confirmed itself. Runs before the
+// application object exists.
+namespace UpdateStartup {
+
+struct Start
+{
+    QString root;    // the install this process was started from
+    QString program; // the program the install holds, absolute
+    UpdateTree::Recovery recovery;
+    // What the process this one replaced had to say for the log.
+    QStringList earlier;
+};
+
+// The install of this process, without a recovery (a new version on its
+// trial start leaves that to the old one, which holds the install).
+Start withoutRecovery();
+// Recovers the install and, when that changed the tree or this process does
+// not run the file now at the program's path, replaces this process by that
+// file with the same arguments. Returns in the process that goes on.
+Start recover(char** argv);
+
+// What the recovery did, in this process or in the one it replaced, for
+// the log once it is open.
+QStringList logLines(const Start& start);
+
+} // namespace UpdateStartup

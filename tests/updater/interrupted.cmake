@@ -1,0 +1,15 @@
+# The application installed in a test folder, updated by kesto-test-update-child
+# to the next release and killed at every step, then started as a user would.
+if(TARGET kesto-viruz)
+  # The application again, built as its next release: one build number later.
+  math(EXPR kesto_next_build "${PROJECT_VERSION_MAJOR} * 10000 + ${PROJECT_VERSION_MINOR} * 100 + ${PROJECT_VERSION_PATCH} + 1")
+  add_executable(kesto-test-next-release ${PROJECT_SOURCE_DIR}/src/shell/main/main.cpp)
+  target_link_libraries(kesto-test-next-release PRIVATE kesto_shell)
+  target_compile_definitions(kesto-test-next-release PRIVATE KESTO_BUILD="${kesto_next_build}")
+  kesto_add_test(TestUpdateInterrupted SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateInterrupted.cpp
+    LINK kesto_updater LABELS x11 dbus TIMEOUT 1200
+    ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>" "QTEST_FUNCTION_TIMEOUT=900000")
+  target_compile_definitions(TestUpdateInterrupted PRIVATE KESTO_UPDATE_CHILD="$<TARGET_FILE:kesto-test-update-child>"
+    KESTO_NEXT_RELEASE="$<TARGET_FILE:kesto-test-next-release>")
+  add_dependencies(TestUpdateInterrupted kesto-viruz kesto-test-next-release kesto-test-update-child)
+endif()
