@@ -23,6 +23,8 @@ constexpr int chunkPauseMs = 4;
 constexpr int lineBreakPauseMs = 20;
 constexpr int keyDelayMs = 50;
 constexpr int restoreDelayMs = 400;
+// How long before the restore the own clipboard is told the display's time.
+constexpr int announceMs = 100;
 // Long enough for a terminal that asks before it pastes several lines.
 constexpr int takeWaitMs = 30000;
 
@@ -169,12 +171,21 @@ void paste(const QString& text, const QString& frontAppId, KeyInjector& injector
     state.timeout.reset();
     const quint64 generation = ++state.generation;
 
-    state.taken = QObject::connect(&offer, &ClipboardOffer::taken, app, [&clock, app, generation] {
+    state.taken = QObject::connect(&offer, &ClipboardOffer::taken, app, [&offer, &clock, app, generation] {
         Log::write(QStringLiteral("text delivered: the application read the pasted text"));
         PasteState& state = pasteState();
         if (state.timeout)
             clock.cancel(*state.timeout);
-        state.timeout = clock.schedule(restoreDelayMs, app, [&clock, generation] { restoreClipboard(generation, clock); });
+        // The application may have put the text on the clipboard itself
+        // meanwhile (a terminal that asks before pasting does): the own
+        // clipboard learns the current time a moment before it takes over.
+        state.timeout = clock.schedule(restoreDelayMs - announceMs, app, [&offer, &clock, app, generation] {
+            PasteState& state = pasteState();
+            if (generation != state.generation)
+                return;
+            offer.announceTime();
+            state.timeout = clock.schedule(announceMs, app, [&clock, generation] { restoreClipboard(generation, clock); });
+        });
     });
     state.lost = QObject::connect(&offer, &ClipboardOffer::lost, app, [&clock, generation] {
         // What the other program put there is newer than what was saved.

@@ -308,3 +308,17 @@ bool X11ClipboardOffer::offer(const QString& text, bool primary, QString* error)
         *error = failure;
     return started;
 }
+
+void X11ClipboardOffer::announceTime()
+{
+    Owner* owner = m_owner.get();
+    QMetaObject::invokeMethod(
+        m_context,
+        [owner] {
+            if (owner->display) {
+                owner->serverTime();
+                owner->drain();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+}

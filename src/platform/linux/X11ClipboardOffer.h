@@ -20,6 +20,7 @@ public:
     ~X11ClipboardOffer() override;
 
     bool offer(const QString& text, bool primary, QString* error) override;
+    void announceTime() override;
 
 private:
     struct Owner;
