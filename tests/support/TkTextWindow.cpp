@@ -28,7 +28,7 @@ bool TkTextWindow::start()
                    "  puts -nonewline $f [.t get 1.0 {end - 1c}]\n"
                    "  close $f\n"
                    "  file rename -force {%1.new} {%1}\n"
-                   "  after 100 dump\n"
+                   "  after 250 dump\n"
                    "}\n"
                    "dump\n")
                    .arg(m_dir.filePath(QStringLiteral("text")))
