@@ -23,6 +23,15 @@ public:
     // hold a time newer than the last one that clipboard saw, and giving the
     // clipboard back with an older time would do nothing.
     virtual void announceTime() {}
+    // Whether the application's own clipboard holds the clipboard (and the
+    // primary selection) it asked for: the server ignores a claim with an
+    // older time than the last owner's, and the own clipboard never learns.
+    virtual bool givenBack(bool clipboard, bool primary)
+    {
+        Q_UNUSED(clipboard);
+        Q_UNUSED(primary);
+        return true;
+    }
 
     // The desktop's clipboard (the X11 CLIPBOARD and PRIMARY selections).
     static ClipboardOffer& system();

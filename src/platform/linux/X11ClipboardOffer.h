@@ -21,6 +21,7 @@ public:
 
     bool offer(const QString& text, bool primary, QString* error) override;
     void announceTime() override;
+    bool givenBack(bool clipboard, bool primary) override;
 
 private:
     struct Owner;
