@@ -16,11 +16,9 @@
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QtTest>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace {
