@@ -1362,6 +1362,10 @@
         <translation>The audio is saved. Try again from History.</translation>
     </message>
     <message>
+        <source>Typing stopped: the application did not keep up. The rest is on the clipboard.</source>
+        <translation>Typing stopped: the application did not keep up. The rest is on the clipboard.</translation>
+    </message>
+    <message>
         <source>The note was deleted</source>
         <translation>The note was deleted</translation>
     </message>

@@ -128,6 +128,10 @@
         <translation>История</translation>
     </message>
     <message>
+        <source>Typing stopped: the application did not keep up. The rest is on the clipboard.</source>
+        <translation>Набор остановлен: приложение не успевало. Остальной текст в буфере обмена.</translation>
+    </message>
+    <message>
         <source>The note was deleted</source>
         <translation>Заметка удалена</translation>
     </message>

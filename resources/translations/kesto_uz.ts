@@ -127,6 +127,10 @@
         <translation>Tarix</translation>
     </message>
     <message>
+        <source>Typing stopped: the application did not keep up. The rest is on the clipboard.</source>
+        <translation>Yozish toʻxtatildi: ilova ulgurmadi. Qolgan matn almashuv buferida.</translation>
+    </message>
+    <message>
         <source>The note was deleted</source>
         <translation>Qayd oʻchirilgan</translation>
     </message>

@@ -23,6 +23,10 @@ constexpr int chunkPauseMs = 4;
 constexpr int lineBreakPauseMs = 20;
 constexpr int keyDelayMs = 50;
 constexpr int restoreDelayMs = 400;
+// How long before the restore the own clipboard is told the display's time,
+// and how often the restore is tried again when the server ignored it.
+constexpr int announceMs = 100;
+constexpr int restoreAttempts = 5;
 // Long enough for a terminal that asks before it pastes several lines.
 constexpr int takeWaitMs = 30000;
 
@@ -97,13 +101,6 @@ std::unique_ptr<QMimeData> copyOf(const QMimeData* source)
     return copy;
 }
 
-void restore(QClipboard::Mode mode, std::unique_ptr<QMimeData> saved)
-{
-    // With nothing saved, the pasted text stays.
-    if (saved && !saved->formats().isEmpty())
-        QGuiApplication::clipboard()->setMimeData(saved.release(), mode);
-}
-
 // The paste of generation is over: nothing more is restored for it.
 void endPaste(quint64 generation, Clock& clock)
 {
@@ -121,14 +118,32 @@ void endPaste(quint64 generation, Clock& clock)
     state.savedSelection.reset();
 }
 
-void restoreClipboard(quint64 generation, Clock& clock)
+// Hands a copy of saved to the own clipboard; false when nothing was saved
+// (the pasted text then stays).
+bool handBack(QClipboard::Mode mode, const QMimeData* saved)
+{
+    if (!saved || saved->formats().isEmpty())
+        return false;
+    QGuiApplication::clipboard()->setMimeData(copyOf(saved).release(), mode);
+    return true;
+}
+
+void restoreClipboard(quint64 generation, ClipboardOffer& offer, Clock& clock, int attemptsLeft)
 {
     PasteState& state = pasteState();
     if (generation != state.generation)
         return;
-    restore(QClipboard::Clipboard, std::move(state.saved));
-    if (state.selectionBorrowed)
-        restore(QClipboard::Selection, std::move(state.savedSelection));
+    const bool clipboard = handBack(QClipboard::Clipboard, state.saved.get());
+    const bool selection = state.selectionBorrowed && handBack(QClipboard::Selection, state.savedSelection.get());
+    // A program that took the clipboard after the last time the own
+    // clipboard saw makes its claim void: once more with the time told.
+    if (attemptsLeft > 0 && !offer.givenBack(clipboard, selection)) {
+        offer.announceTime();
+        state.timeout = clock.schedule(announceMs, QCoreApplication::instance(), [&offer, &clock, generation, attemptsLeft] {
+            restoreClipboard(generation, offer, clock, attemptsLeft - 1);
+        });
+        return;
+    }
     endPaste(generation, clock);
 }
 
@@ -169,12 +184,23 @@ void paste(const QString& text, const QString& frontAppId, KeyInjector& injector
     state.timeout.reset();
     const quint64 generation = ++state.generation;
 
-    state.taken = QObject::connect(&offer, &ClipboardOffer::taken, app, [&clock, app, generation] {
+    state.taken = QObject::connect(&offer, &ClipboardOffer::taken, app, [&offer, &clock, app, generation] {
         Log::write(QStringLiteral("text delivered: the application read the pasted text"));
         PasteState& state = pasteState();
         if (state.timeout)
             clock.cancel(*state.timeout);
-        state.timeout = clock.schedule(restoreDelayMs, app, [&clock, generation] { restoreClipboard(generation, clock); });
+        // The application may have put the text on the clipboard itself
+        // meanwhile (a terminal that asks before pasting does): the own
+        // clipboard learns the current time a moment before it takes over.
+        state.timeout = clock.schedule(restoreDelayMs - announceMs, app, [&offer, &clock, app, generation] {
+            PasteState& state = pasteState();
+            if (generation != state.generation)
+                return;
+            offer.announceTime();
+            state.timeout = clock.schedule(announceMs, app, [&offer, &clock, generation] {
+                restoreClipboard(generation, offer, clock, restoreAttempts);
+            });
+        });
     });
     state.lost = QObject::connect(&offer, &ClipboardOffer::lost, app, [&clock, generation] {
         // What the other program put there is newer than what was saved.

@@ -18,6 +18,20 @@ public:
     // Starts offering text, replacing any earlier offer; false, with a
     // lower-case sentence for the log, when it cannot.
     virtual bool offer(const QString& text, bool primary, QString* error) = 0;
+    // Lets every program see the display's current time, the application's
+    // own clipboard among them: an owner that took the clipboard since may
+    // hold a time newer than the last one that clipboard saw, and giving the
+    // clipboard back with an older time would do nothing.
+    virtual void announceTime() {}
+    // Whether the application's own clipboard holds the clipboard (and the
+    // primary selection) it asked for: the server ignores a claim with an
+    // older time than the last owner's, and the own clipboard never learns.
+    virtual bool givenBack(bool clipboard, bool primary)
+    {
+        Q_UNUSED(clipboard);
+        Q_UNUSED(primary);
+        return true;
+    }
 
     // The desktop's clipboard (the X11 CLIPBOARD and PRIMARY selections).
     static ClipboardOffer& system();

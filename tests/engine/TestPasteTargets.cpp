@@ -10,8 +10,9 @@
 #include "ProcessStall.h"
 #include "TerminalWindow.h"
 #include "TextDifference.h"
+#include "TextTarget.h"
 #include "TextWindowClient.h"
-#include "TkTextWindow.h"
+#include "WindowSearch.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,19 +20,6 @@
 #include <QtTest>
 
 #include <functional>
-
-namespace {
-
-QString windowNamed(const QString& name)
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--name"), name});
-    search.waitForFinished();
-    return QString::fromLatin1(search.readAllStandardOutput().split('\n').value(0));
-}
-
-} // namespace
 
 class TestPasteTargets final : public QObject
 {
@@ -128,38 +116,17 @@ void TestPasteTargets::stalledTargetGetsTheDictation_data()
     QTest::newRow("Tk text box") << "Tk text box";
     QTest::newRow("xterm") << "xterm";
     // Asks before it pastes several lines; answered "Paste".
-    QTest::newRow("xfce4-terminal") << "xfce4-terminal";
+    QTest::newRow("xfce4-terminal") << "GTK terminal";
 }
 
 void TestPasteTargets::stalledTargetGetsTheDictation()
 {
     QFETCH(QString, target);
 
-    TextWindowClient window;
-    TerminalWindow terminal;
-    TkTextWindow tk;
-    qint64 pid = 0;
-    std::function<QString()> read;
-    if (target == QLatin1String("Qt text field")) {
-        QVERIFY(window.start(QString::fromLocal8Bit(qgetenv("KESTO_TEXT_WINDOW"))));
-        QVERIFY(window.focus());
-        pid = window.processId();
-        read = [&window] { return window.text(); };
-    } else if (target == QLatin1String("Tk text box")) {
-        QVERIFY(tk.start());
-        QVERIFY(tk.focus());
-        pid = tk.processId();
-        read = [&tk] { return tk.text(); };
-    } else {
-        const bool xterm = target == QLatin1String("xterm");
-        QVERIFY(xterm ? terminal.start(QStringLiteral("xterm"), {QStringLiteral("-e")}, QStringLiteral("XTerm"))
-                      : terminal.start(QStringLiteral("xfce4-terminal"),
-                                       {QStringLiteral("--disable-server"), QStringLiteral("-x")},
-                                       QStringLiteral("Xfce4-terminal"), true));
-        QVERIFY(terminal.focus());
-        pid = terminal.processId();
-        read = [&terminal] { return QString::fromUtf8(terminal.received()); };
-    }
+    TextTarget client;
+    QVERIFY2(client.start(target, true), qPrintable(target + QStringLiteral(" did not start")));
+    const qint64 pid = client.processId();
+    const std::function<QString()> read = [&client] { return client.text(); };
     const QString appId = FrontApplication::system().current().id;
 
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -175,19 +142,24 @@ void TestPasteTargets::stalledTargetGetsTheDictation()
         TextInjector::insert(text, QStringLiteral("paste"), QString(), appId);
         QTRY_VERIFY_WITH_TIMEOUT(stall.over(), 5000);
     }
-    if (target == QLatin1String("xfce4-terminal")) {
-        QString dialog;
-        QTRY_VERIFY_WITH_TIMEOUT(!(dialog = windowNamed(QStringLiteral("Unsafe Paste"))).isEmpty(), 10000);
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
-                                   {QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog}),
-                 0);
+    if (target == QLatin1String("GTK terminal")) {
+        QVERIFY(WindowSearch::focus(WindowSearch::find({QStringLiteral("--name"), QStringLiteral("Unsafe Paste")})));
         QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+p")}), 0);
     }
     QString pasted;
     QTRY_VERIFY2_WITH_TIMEOUT((pasted = read()) == text, qPrintable(TextDifference::describe(pasted, text)), 20000);
     // The user's clipboard comes back only once the text was read, and
-    // nothing of it reaches the target.
-    QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), secret, 10000);
+    // nothing of it reaches the target. xfce4-terminal puts what it pastes
+    // after its question on the clipboard itself: answered after the user's
+    // clipboard came back, that stays.
+    if (target == QLatin1String("GTK terminal")) {
+        QString held;
+        QTRY_VERIFY_WITH_TIMEOUT((held = clipboard->text()) == secret
+                                     || held.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) == text,
+                                 10000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), secret, 10000);
+    }
     if (target == QLatin1String("xterm"))
         QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(QClipboard::Selection), secret, 10000);
     pasted = read();

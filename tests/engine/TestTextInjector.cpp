@@ -71,6 +71,7 @@ private Q_SLOTS:
     void pasteRestoresEveryFormat();
     void emptyClipboardKeepsThePastedText();
     void secondPasteKeepsTheUsersClipboard();
+    void voidRestoreIsTriedAgain();
     void pasteNobodyReadsStaysOnTheClipboard_data();
     void pasteNobodyReadsStaysOnTheClipboard();
     void typingThatStopsLeavesTheRestOnTheClipboard_data();
@@ -92,6 +93,7 @@ void TestTextInjector::init()
     m_clock.advance(30000);
     m_injector = RecordingKeyInjector();
     m_offer.offers.clear();
+    m_offer.voidClaims = 0;
     QGuiApplication::clipboard()->clear();
     Log::flush();
     Log::reset();
@@ -294,6 +296,20 @@ void TestTextInjector::secondPasteKeepsTheUsersClipboard()
     m_clock.advance(400);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("newer"));
     QCOMPARE(log().count("text delivered: the application read the pasted text"), 2);
+}
+
+void TestTextInjector::voidRestoreIsTriedAgain()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+    m_offer.voidClaims = 2;
+    m_offer.takenBy = QStringLiteral("copied by the target");
+    insert(QStringLiteral("dictated"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock);
+    m_clock.advance(50);
+    m_offer.read();
+    m_clock.advance(400);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("copied by the target"));
+    m_clock.advance(200);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
 }
 
 void TestTextInjector::pasteNobodyReadsStaysOnTheClipboard_data()

@@ -7,42 +7,21 @@
 #include "engine/TextInjector.h"
 
 #include "ProcessStall.h"
-#include "TerminalWindow.h"
 #include "TextDifference.h"
-#include "TextWindowClient.h"
-#include "TkTextWindow.h"
+#include "TextTarget.h"
 #include "TypingSample.h"
 #include "WebDriver.h"
+#include "WindowSearch.h"
 
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QtTest>
 
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace {
-
-bool focusWindowOf(const QString& className)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--class"), className});
-        search.waitForFinished();
-        const QList<QByteArray> ids = search.readAllStandardOutput().split('\n');
-        if (!ids.isEmpty() && !ids.first().isEmpty()) {
-            return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"),
-                                                                 QString::fromLatin1(ids.first())})
-                == 0;
-        }
-        QTest::qWait(100);
-    }
-    return false;
-}
 
 // Tcl 8.6 keeps text as UTF-16 units of its own and cannot hold characters
 // beyond the first plane.
@@ -103,32 +82,12 @@ void TestTypingTargets::typesExactly()
     QFETCH(bool, stalled);
 
     QString expected = TypingSample::text();
-    TextWindowClient window;
-    TerminalWindow terminal;
-    TkTextWindow tk;
-    qint64 pid = 0;
-    std::function<QString()> read;
-    if (target == QLatin1String("Qt text field")) {
-        QVERIFY(window.start(QString::fromLocal8Bit(qgetenv("KESTO_TEXT_WINDOW"))));
-        QVERIFY(window.focus());
-        pid = window.processId();
-        read = [&window] { return window.text(); };
-    } else if (target == QLatin1String("Tk text box")) {
+    if (target == QLatin1String("Tk text box"))
         expected = firstPlaneOnly(expected);
-        QVERIFY(tk.start());
-        QVERIFY(tk.focus());
-        pid = tk.processId();
-        read = [&tk] { return tk.text(); };
-    } else {
-        const bool gtk = target == QLatin1String("GTK terminal");
-        QVERIFY(gtk ? terminal.start(QStringLiteral("xfce4-terminal"),
-                                     {QStringLiteral("--disable-server"), QStringLiteral("-x")},
-                                     QStringLiteral("Xfce4-terminal"))
-                    : terminal.start(QStringLiteral("xterm"), {QStringLiteral("-e")}, QStringLiteral("XTerm")));
-        QVERIFY(terminal.focus());
-        pid = terminal.processId();
-        read = [&terminal] { return QString::fromUtf8(terminal.received()); };
-    }
+    TextTarget client;
+    QVERIFY2(client.start(target), qPrintable(target + QStringLiteral(" did not start")));
+    const qint64 pid = client.processId();
+    const std::function<QString()> read = [&client] { return client.text(); };
 
     std::optional<ProcessStall> stall;
     if (stalled)
@@ -155,23 +114,14 @@ void TestTypingTargets::stopsWhenTheTargetDoesNotKeepUp()
     auto restore = qScopeGuard([] { qunsetenv("KESTO_TYPING_PROOF_MS"); });
 
     const QString expected = TypingSample::text();
-    TextWindowClient window;
-    TerminalWindow terminal;
-    std::function<QString()> read;
-    if (answersPings) {
-        QVERIFY(window.start(QString::fromLocal8Bit(qgetenv("KESTO_TEXT_WINDOW"))));
-        QVERIFY(window.focus());
-        read = [&window] { return window.text(); };
-    } else {
-        QVERIFY(terminal.start(QStringLiteral("xterm"), {QStringLiteral("-e")}, QStringLiteral("XTerm")));
-        QVERIFY(terminal.focus());
-        read = [&terminal] { return QString::fromUtf8(terminal.received()); };
-    }
+    TextTarget client;
+    QVERIFY(client.start(answersPings ? QStringLiteral("Qt text field") : QStringLiteral("xterm")));
+    const std::function<QString()> read = [&client] { return client.text(); };
     QGuiApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
 
     bool stopped = false;
     {
-        ProcessStall stall(answersPings ? window.processId() : terminal.processId(), stallAfterMs, 4000);
+        ProcessStall stall(client.processId(), stallAfterMs, 4000);
         TextInjector::insert(expected, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString(),
                              [&stopped] { stopped = true; });
         TextInjector::waitForTyping();
@@ -194,7 +144,7 @@ void TestTypingTargets::chromiumTextArea()
     QString error;
     QVERIFY2(browser.start({QStringLiteral("--window-size=800,600")}, &error, false), qPrintable(error));
     QVERIFY(browser.open(QStringLiteral("data:text/html,<textarea id=t style='width:90%;height:500px'></textarea>")));
-    QVERIFY(focusWindowOf(QStringLiteral("chromium")));
+    QVERIFY(WindowSearch::focus(WindowSearch::find({QStringLiteral("--class"), QStringLiteral("chromium")})));
     QVERIFY(browser.click(QStringLiteral("#t")));
     TextInjector::insert(TypingSample::text(), QStringLiteral("type"), QStringLiteral("shiftReturn"), QString());
     TextInjector::waitForTyping();

@@ -11,3 +11,12 @@ bool FakeClipboardOffer::offer(const QString& text, bool primary, QString*)
         QGuiApplication::clipboard()->setText(text, QClipboard::Selection);
     return true;
 }
+
+bool FakeClipboardOffer::givenBack(bool clipboard, bool)
+{
+    if (!clipboard || voidClaims == 0)
+        return true;
+    --voidClaims;
+    QGuiApplication::clipboard()->setText(takenBy);
+    return false;
+}

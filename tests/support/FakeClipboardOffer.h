@@ -11,10 +11,15 @@ class FakeClipboardOffer final : public ClipboardOffer
 {
 public:
     bool offer(const QString& text, bool primary, QString* error) override;
+    bool givenBack(bool clipboard, bool primary) override;
 
     void read() { Q_EMIT taken(); }
     void takeOver() { Q_EMIT lost(); }
 
     // The texts offered, in order, "<text>" or "<text> +primary".
     QStringList offers;
+    // The next this many times the own clipboard takes the clipboard back,
+    // the claim is void, as with an outdated time: takenBy holds it.
+    int voidClaims = 0;
+    QString takenBy;
 };

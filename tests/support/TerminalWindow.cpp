@@ -1,28 +1,11 @@
 #include "TerminalWindow.h"
 
+#include "WindowSearch.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
-namespace {
-
-QString windowOf(const QString& windowClass)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--class"),
-                                                 QLatin1Char('^') + windowClass + QLatin1Char('$')});
-        search.waitForFinished();
-        const QList<QByteArray> ids = search.readAllStandardOutput().split('\n');
-        if (!ids.isEmpty() && !ids.first().isEmpty())
-            return QString::fromLatin1(ids.first());
-        QTest::qWait(100);
-    }
-    return {};
-}
-
-} // namespace
 
 TerminalWindow::~TerminalWindow()
 {
@@ -55,7 +38,7 @@ bool TerminalWindow::start(const QString& program, const QStringList& arguments,
     m_process.start(program, arguments + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), command});
     if (!m_process.waitForStarted())
         return false;
-    m_window = windowOf(windowClass);
+    m_window = WindowSearch::ofClass(windowClass);
     if (m_window.isEmpty())
         return false;
     for (int attempt = 0; attempt < 100 && !QFile::exists(received); ++attempt)
@@ -65,9 +48,7 @@ bool TerminalWindow::start(const QString& program, const QStringList& arguments,
 
 bool TerminalWindow::focus()
 {
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window})
-        == 0;
+    return WindowSearch::focus(m_window);
 }
 
 QByteArray TerminalWindow::received() const

@@ -1,5 +1,7 @@
 #include "TkTextWindow.h"
 
+#include "WindowSearch.h"
+
 #include <QFile>
 #include <QTest>
 
@@ -26,7 +28,7 @@ bool TkTextWindow::start()
                    "  puts -nonewline $f [.t get 1.0 {end - 1c}]\n"
                    "  close $f\n"
                    "  file rename -force {%1.new} {%1}\n"
-                   "  after 100 dump\n"
+                   "  after 250 dump\n"
                    "}\n"
                    "dump\n")
                    .arg(m_dir.filePath(QStringLiteral("text")))
@@ -39,23 +41,13 @@ bool TkTextWindow::start()
     m_process.start(QStringLiteral("wish"), {script, QStringLiteral("-name"), QStringLiteral("kestotk")});
     if (!m_process.waitForStarted())
         return false;
-    for (int attempt = 0; attempt < 100 && m_window.isEmpty(); ++attempt) {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--class"), QStringLiteral("^Kestotk$")});
-        search.waitForFinished();
-        m_window = QString::fromLatin1(search.readAllStandardOutput().split('\n').value(0));
-        if (m_window.isEmpty())
-            QTest::qWait(100);
-    }
+    m_window = WindowSearch::ofClass(QStringLiteral("Kestotk"));
     return !m_window.isEmpty();
 }
 
 bool TkTextWindow::focus()
 {
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_window})
-        == 0;
+    return WindowSearch::focus(m_window);
 }
 
 QString TkTextWindow::text() const

@@ -17,7 +17,7 @@ public:
     qint64 processId() const { return m_process.processId(); }
     // Gives it the keyboard focus.
     bool focus();
-    // The text in the box, as Tk last wrote it out (every 100 ms).
+    // The text in the box, as Tk last wrote it out (every 250 ms).
     QString text() const;
 
 private:

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -52,22 +53,27 @@ namespace ProcessActivity {
 
 bool waitUntilQuiet(pid_t pid, int quietMs, int timeoutMs)
 {
+    constexpr int stepMs = 2;
+    constexpr int longestQuietMs = 60;
     QElapsedTimer waited;
     waited.start();
     std::optional<Sample> last;
     qint64 quietSince = 0;
+    qint64 needed = quietMs;
     for (;;) {
         const std::optional<Sample> now = sample(pid);
         if (!now)
             return true;
         if (!now->asleep || !last || !(*now == *last))
             quietSince = waited.elapsed();
-        else if (waited.elapsed() - quietSince >= quietMs)
+        else if (waited.elapsed() - quietSince >= needed)
             return true;
         if (waited.elapsed() >= timeoutMs)
             return false;
         last = now;
-        QThread::msleep(2);
+        const qint64 before = waited.elapsed();
+        QThread::msleep(stepMs);
+        needed = std::max(needed, std::min<qint64>(3 * (waited.elapsed() - before - stepMs), longestQuietMs));
     }
 }
 

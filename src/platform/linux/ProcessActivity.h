@@ -7,8 +7,11 @@
 // has handled every event it was sent.
 namespace ProcessActivity {
 
-// Waits until the process has been quiet for quietMs, at most timeoutMs;
-// true once it is quiet or gone, false when it stayed busy or stopped.
+// Waits until the process has been quiet for quietMs, or longer when this
+// thread itself waits long for the processor (so may the programs that feed
+// the process), at most timeoutMs; true once it is quiet or gone, false when
+// it stayed busy or stopped. The longer wait stays short of a program's own
+// periodic work (a blinking cursor), which would otherwise never leave room.
 bool waitUntilQuiet(pid_t pid, int quietMs, int timeoutMs);
 
 } // namespace ProcessActivity

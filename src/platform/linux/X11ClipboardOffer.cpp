@@ -2,11 +2,13 @@
 
 #include "platform/linux/X11Display.h"
 
+#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XRes.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <vector>
@@ -124,9 +126,10 @@ bool X11ClipboardOffer::Owner::start(const QString& content, bool primary, QStri
     XGetInputFocus(display, &focus, &revert);
     XResClient* clients = nullptr;
     int count = 0;
-    if (focus > PointerRoot && hasResources && XResQueryClients(display, &count, &clients) && count > 0) {
+    if (hasResources && XResQueryClients(display, &count, &clients) && count > 0) {
         idMask = clients[0].resource_mask;
-        readerBase = focus & ~idMask;
+        if (focus > PointerRoot)
+            readerBase = focus & ~idMask;
     }
     if (clients)
         XFree(clients);
@@ -307,4 +310,42 @@ bool X11ClipboardOffer::offer(const QString& text, bool primary, QString* error)
     if (!started && error)
         *error = failure;
     return started;
+}
+
+void X11ClipboardOffer::announceTime()
+{
+    Owner* owner = m_owner.get();
+    QMetaObject::invokeMethod(
+        m_context,
+        [owner] {
+            if (owner->display) {
+                owner->serverTime();
+                owner->drain();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+bool X11ClipboardOffer::givenBack(bool clipboard, bool primary)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11)
+        return true;
+    const unsigned long ownBase = xcb_get_setup(x11->connection())->resource_id_base;
+    Owner* owner = m_owner.get();
+    bool held = true;
+    QMetaObject::invokeMethod(
+        m_context,
+        [&] {
+            // Without the client ids the owner cannot be told apart.
+            if (!owner->display || owner->idMask == 0)
+                return;
+            auto ours = [&](Atom selection) {
+                return (XGetSelectionOwner(owner->display, selection) & ~owner->idMask) == ownBase;
+            };
+            held = (!clipboard || ours(owner->clipboard)) && (!primary || ours(XA_PRIMARY));
+            owner->drain();
+        },
+        Qt::BlockingQueuedConnection);
+    return held;
 }

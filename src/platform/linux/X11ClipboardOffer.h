@@ -20,6 +20,8 @@ public:
     ~X11ClipboardOffer() override;
 
     bool offer(const QString& text, bool primary, QString* error) override;
+    void announceTime() override;
+    bool givenBack(bool clipboard, bool primary) override;
 
 private:
     struct Owner;

@@ -424,8 +424,21 @@ bool X11KeyInjector::awaitTarget(bool newMap)
         int revert = 0;
         XGetInputFocus(m_display, &focus, &revert);
         const pid_t pid = clientPid(m_display, focus);
-        if (pid != 0)
-            return ProcessActivity::waitUntilQuiet(pid, quietMs, proofTimeoutMs());
+        if (pid != 0) {
+            // Quiet twice, with a round trip between: the server may still
+            // have held events for it (a full socket), and writes them out
+            // before it answers.
+            QElapsedTimer waited;
+            waited.start();
+            for (int pass = 0; pass < 2; ++pass) {
+                if (pass > 0)
+                    XSync(m_display, False);
+                const int left = int(std::max<qint64>(1, proofTimeoutMs() - waited.elapsed()));
+                if (!ProcessActivity::waitUntilQuiet(pid, quietMs, left))
+                    return false;
+            }
+            return true;
+        }
         QThread::msleep(remoteWaitMs);
         return true;
     }

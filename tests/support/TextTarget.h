@@ -1,0 +1,27 @@
+#pragma once
+
+#include "TerminalWindow.h"
+#include "TextWindowClient.h"
+#include "TkTextWindow.h"
+
+#include <QString>
+
+// One of the real X11 clients that dictations are typed and pasted into, by
+// name: "Qt text field" (the suite's own text window), "Tk text box",
+// "xterm" and "GTK terminal" (xfce4-terminal, asking before it pastes several
+// lines when confirmPaste is set). Started with the keyboard focus.
+class TextTarget final
+{
+public:
+    bool start(const QString& kind, bool confirmPaste = false);
+    qint64 processId() const;
+    // What the client holds: the field's or box's text, or every byte the
+    // terminal passed on.
+    QString text();
+
+private:
+    QString m_kind;
+    TextWindowClient m_window;
+    TkTextWindow m_tk;
+    TerminalWindow m_terminal;
+};
