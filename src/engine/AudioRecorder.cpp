@@ -121,6 +121,16 @@ void AudioRecorder::closePrepared(const Prepared& prepared)
         m_session->stop(nullptr);
 }
 
+std::optional<AudioRecorder::Failure> AudioRecorder::startStream(bool engine, const QString& deviceId,
+                                                                 const std::optional<LiveUpload::Settings>& live,
+                                                                 std::optional<qint64> fromMs)
+{
+    const std::shared_ptr<AudioTimeline> timeline = newTimeline();
+    if (std::optional<Failure> failure = engine ? openEngine(deviceId, timeline) : openCapture(deviceId, timeline))
+        return failure;
+    return engine ? beginEngine(deviceId, timeline, live, fromMs) : beginCapture(timeline, live, fromMs);
+}
+
 std::optional<AudioRecorder::Failure> AudioRecorder::start(const QString& deviceId, bool noiseReduction,
                                                            const std::optional<LiveUpload::Settings>& live,
                                                            std::optional<qint64> fromMs)
@@ -139,12 +149,12 @@ std::optional<AudioRecorder::Failure> AudioRecorder::start(const QString& device
         closePrepared(prepared);
     }
     if (noiseReduction) {
-        const std::optional<Failure> failure = startEngine(deviceId, live, fromMs);
+        const std::optional<Failure> failure = startStream(true, deviceId, live, fromMs);
         if (!failure)
             return std::nullopt;
         Log::write(QStringLiteral("noise reduction did not start, recording without it: ") + failure->logText());
     }
-    const std::optional<Failure> failure = startCapture(deviceId, live, fromMs);
+    const std::optional<Failure> failure = startStream(false, deviceId, live, fromMs);
     // The user reads the sentence; the sound server's own words stay here.
     if (failure && !failure->detail.isEmpty())
         Log::write(QStringLiteral("microphone did not start: ") + failure->logText());
@@ -323,16 +333,6 @@ std::optional<AudioRecorder::Failure> AudioRecorder::beginCapture(const std::sha
     return std::nullopt;
 }
 
-std::optional<AudioRecorder::Failure> AudioRecorder::startCapture(const QString& deviceId,
-                                                                  const std::optional<LiveUpload::Settings>& live,
-                                                                  std::optional<qint64> fromMs)
-{
-    const std::shared_ptr<AudioTimeline> timeline = newTimeline();
-    if (std::optional<Failure> failure = openCapture(deviceId, timeline))
-        return failure;
-    return beginCapture(timeline, live, fromMs);
-}
-
 void AudioRecorder::stopCapture(Completion completion, std::optional<qint64> untilMs)
 {
     CaptureRecording recording = *m_capture;
@@ -418,16 +418,6 @@ std::optional<AudioRecorder::Failure> AudioRecorder::beginEngine(const QString& 
     m_engineRecording = EngineRecording{writer, path, deviceId, m_clock.now(), upload, timeline};
     m_isRecording = true;
     return std::nullopt;
-}
-
-std::optional<AudioRecorder::Failure> AudioRecorder::startEngine(const QString& deviceId,
-                                                                 const std::optional<LiveUpload::Settings>& live,
-                                                                 std::optional<qint64> fromMs)
-{
-    const std::shared_ptr<AudioTimeline> timeline = newTimeline();
-    if (std::optional<Failure> failure = openEngine(deviceId, timeline))
-        return failure;
-    return beginEngine(deviceId, timeline, live, fromMs);
 }
 
 void AudioRecorder::stopEngineStream()
@@ -574,7 +564,7 @@ void AudioRecorder::fallBack(quint64 run, const QString& deviceId)
         Log::write(QStringLiteral("dropping the first %1s of the recording").arg(frames / recordingRate, 0, 'f', 1));
     QFile::remove(recording.path);
     m_isRecording = false;
-    if (const std::optional<Failure> failure = startCapture(deviceId, std::nullopt, std::nullopt)) {
+    if (const std::optional<Failure> failure = startStream(false, deviceId, std::nullopt, std::nullopt)) {
         Log::write(QStringLiteral("recording did not start: ") + failure->logText());
         Q_EMIT failed(*failure);
     }

@@ -70,7 +70,6 @@ private:
     // The sound's parts and the application's log, for a failure message.
     QString describe(const Sound& sound) const;
     bool microphoneOpen() const;
-    static bool pillIdle();
     QString log() const { return AppLog::read(m_data.path()); }
 
     QTemporaryDir m_data;
@@ -256,16 +255,6 @@ bool TestBusyDictation::microphoneOpen() const
     return !pactl.readAllStandardOutput().trimmed().isEmpty();
 }
 
-bool TestBusyDictation::pillIdle()
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--classname"), QStringLiteral("kesto-viruz"),
-                                             QStringLiteral("getwindowgeometry"), QStringLiteral("%@")});
-    search.waitForFinished();
-    return QString::fromUtf8(search.readAllStandardOutput()).contains(QStringLiteral("Geometry: 52x52"));
-}
-
 void TestBusyDictation::dictate(Clock::time_point at, int holdMs, const std::function<void()>& onDown,
                                 const std::function<void()>& beforeUp)
 {
@@ -356,7 +345,7 @@ void TestBusyDictation::shortHoldReadLateIsDropped()
 
     QTRY_VERIFY_WITH_TIMEOUT(log().count(QStringLiteral("recorded ")) > recorded || log().contains(QStringLiteral("nothing recorded")), 10000);
     // Back to the idle circle: a dictation sent would be thinking, then done.
-    QTRY_VERIFY_WITH_TIMEOUT(pillIdle(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(AppProcess::pillIdle(), 10000);
     QVERIFY2(m_gemini.requests(QStringLiteral("POST")).isEmpty(), qPrintable(log()));
     QVERIFY(!microphoneOpen());
 }

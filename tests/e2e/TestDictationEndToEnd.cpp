@@ -43,8 +43,6 @@ private:
     QJsonArray history() const;
     QString log() const;
     bool waitForLog(const QString& line, int timeoutMs);
-    // The pill is back to its idle circle: the last result's state has ended.
-    static bool pillIdle();
     // Holds the talk key until the recording has started.
     void pressTalkKey();
     // Holds Ctrl+Super while the microphone hears speech for holdMs.
@@ -133,7 +131,7 @@ void TestDictationEndToEnd::init()
 
 void TestDictationEndToEnd::pendingRecordingOutlivesAnotherInstanceAndACrash()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(pillIdle(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(AppProcess::pillIdle(), 15000);
     const QByteArray previousData = qgetenv("KESTO_DATA_DIR");
     qputenv("KESTO_DATA_DIR", QFile::encodeName(m_data.path()));
     const QDir recordings(Config::recordingsDirectory());
@@ -205,16 +203,6 @@ bool TestDictationEndToEnd::waitForLog(const QString& line, int timeoutMs)
     return AppLog::waitFor(m_data.path(), line, timeoutMs);
 }
 
-bool TestDictationEndToEnd::pillIdle()
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                             QStringLiteral("--classname"), QStringLiteral("kesto-viruz"),
-                                             QStringLiteral("getwindowgeometry"), QStringLiteral("%@")});
-    search.waitForFinished();
-    return QString::fromUtf8(search.readAllStandardOutput()).contains(QStringLiteral("Geometry: 52x52"));
-}
-
 void TestDictationEndToEnd::pressTalkKey()
 {
     const qsizetype started = log().count(QStringLiteral("recording started"));
@@ -280,7 +268,7 @@ void TestDictationEndToEnd::longTranscriptArrivesWhole()
 
 void TestDictationEndToEnd::refusedM4aIsResentAsWav()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(pillIdle(), 15000); // the last result's done state ends
+    QTRY_VERIFY_WITH_TIMEOUT(AppProcess::pillIdle(), 15000); // the last result's done state ends
     m_gemini.enqueue(FakeGemini::Reply::error(400, QStringLiteral("Unsupported audio format")).on(QStringLiteral("POST")));
     m_gemini.enqueue(FakeGemini::Reply::text(transcript).on(QStringLiteral("POST")));
     dictate(1500);
@@ -296,7 +284,7 @@ void TestDictationEndToEnd::refusedM4aIsResentAsWav()
 
 void TestDictationEndToEnd::serviceErrorKeepsTheAudio()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(pillIdle(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(AppProcess::pillIdle(), 15000);
     const int before = int(history().size());
     const int notified = int(m_notifications.notifications.size());
     for (int attempt = 0; attempt < 4; ++attempt)
@@ -332,7 +320,7 @@ void TestDictationEndToEnd::serviceErrorKeepsTheAudio()
 
 void TestDictationEndToEnd::escapeAfterASecondKeepsADiscardedEntry()
 {
-    QTRY_VERIFY_WITH_TIMEOUT(pillIdle(), 15000); // the failed state ends
+    QTRY_VERIFY_WITH_TIMEOUT(AppProcess::pillIdle(), 15000); // the failed state ends
     const int before = int(history().size());
     pressTalkKey();
     m_mic->say(m_speech);
@@ -358,7 +346,7 @@ void TestDictationEndToEnd::tooShortRecordingIsDropped()
     QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}));
     QTRY_VERIFY_WITH_TIMEOUT(log().count(QStringLiteral("recorded ")) > recorded || log().contains(QStringLiteral("nothing recorded")), 5000);
     // Back to the idle circle: the dropped recording's flow has ended.
-    QTRY_VERIFY_WITH_TIMEOUT(pillIdle(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(AppProcess::pillIdle(), 10000);
     QCOMPARE(history().size(), before);
     QVERIFY(m_gemini.requests(QStringLiteral("POST")).isEmpty());
 }

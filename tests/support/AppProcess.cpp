@@ -109,6 +109,16 @@ std::optional<ScreenWindows::Window> startWithMainWindowAtTopLeft(QProcess& app,
     return window;
 }
 
+bool pillIdle()
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                             QStringLiteral("--classname"), QStringLiteral("kesto-viruz"),
+                                             QStringLiteral("getwindowgeometry"), QStringLiteral("%@")});
+    search.waitForFinished();
+    return QString::fromUtf8(search.readAllStandardOutput()).contains(QStringLiteral("Geometry: 52x52"));
+}
+
 QStringList historyIds(const QString& dataFolder)
 {
     QFile file(QDir(dataFolder).filePath(QStringLiteral("history.json")));

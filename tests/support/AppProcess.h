@@ -40,6 +40,9 @@ std::optional<ScreenWindows::Window> bringMainWindowForward(const QProcess& app,
 // a step failed; why is in the test's output.
 std::optional<ScreenWindows::Window> startWithMainWindowAtTopLeft(QProcess& app, const QProcessEnvironment& environment);
 
+// Whether the app's pill is back to its idle circle.
+bool pillIdle();
+
 // The ids of the History entries stored in dataFolder, in the file's order.
 QStringList historyIds(const QString& dataFolder);
 
