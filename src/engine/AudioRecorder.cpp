@@ -128,7 +128,32 @@ std::optional<AudioRecorder::Failure> AudioRecorder::startStream(bool engine, co
     const std::shared_ptr<AudioTimeline> timeline = newTimeline();
     if (std::optional<Failure> failure = engine ? openEngine(deviceId, timeline) : openCapture(deviceId, timeline))
         return failure;
-    return engine ? beginEngine(deviceId, timeline, live, fromMs) : beginCapture(timeline, live, fromMs);
+    return begin(engine, deviceId, timeline, live, fromMs);
+}
+
+std::optional<AudioRecorder::Failure> AudioRecorder::begin(bool engine, const QString& deviceId,
+                                                           const std::shared_ptr<AudioTimeline>& timeline,
+                                                           const std::optional<LiveUpload::Settings>& live,
+                                                           std::optional<qint64> fromMs)
+{
+    QString path;
+    QString error;
+    std::shared_ptr<LiveUpload> upload;
+    std::shared_ptr<WavWriter> writer = newWriter(live, &path, &upload, &error);
+    if (!writer) {
+        if (engine)
+            stopEngineStream();
+        else
+            m_session->stop(nullptr);
+        return Failure::couldNotStart(Failure::Cause::recordingFile, error);
+    }
+    timeline->begin(writer, fromMs);
+    if (engine)
+        m_engineRecording = EngineRecording{writer, path, deviceId, m_clock.now(), upload, timeline};
+    else
+        m_capture = CaptureRecording{++m_captureRun, path, m_clock.now(), writer, upload, timeline};
+    m_isRecording = true;
+    return std::nullopt;
 }
 
 std::optional<AudioRecorder::Failure> AudioRecorder::start(const QString& deviceId, bool noiseReduction,
@@ -142,9 +167,7 @@ std::optional<AudioRecorder::Failure> AudioRecorder::start(const QString& device
         const Prepared prepared = *std::exchange(m_prepared, std::nullopt);
         const bool running = prepared.engine ? m_engine && m_engine->isRunning() : m_session && m_session->isRunning();
         if (running && prepared.deviceId == deviceId && prepared.noiseReduction == noiseReduction) {
-            if (prepared.engine)
-                return beginEngine(deviceId, prepared.timeline, live, fromMs);
-            return beginCapture(prepared.timeline, live, fromMs);
+            return begin(prepared.engine, deviceId, prepared.timeline, live, fromMs);
         }
         closePrepared(prepared);
     }
@@ -315,24 +338,6 @@ std::optional<AudioRecorder::Failure> AudioRecorder::openCapture(const QString& 
     return std::nullopt;
 }
 
-std::optional<AudioRecorder::Failure> AudioRecorder::beginCapture(const std::shared_ptr<AudioTimeline>& timeline,
-                                                                  const std::optional<LiveUpload::Settings>& live,
-                                                                  std::optional<qint64> fromMs)
-{
-    QString path;
-    QString error;
-    std::shared_ptr<LiveUpload> upload;
-    std::shared_ptr<WavWriter> writer = newWriter(live, &path, &upload, &error);
-    if (!writer) {
-        m_session->stop(nullptr);
-        return Failure::couldNotStart(Failure::Cause::recordingFile, error);
-    }
-    timeline->begin(writer, fromMs);
-    m_isRecording = true;
-    m_capture = CaptureRecording{++m_captureRun, path, m_clock.now(), writer, upload, timeline};
-    return std::nullopt;
-}
-
 void AudioRecorder::stopCapture(Completion completion, std::optional<qint64> untilMs)
 {
     CaptureRecording recording = *m_capture;
@@ -398,25 +403,6 @@ std::optional<AudioRecorder::Failure> AudioRecorder::openEngine(const QString& d
     Failure failure;
     if (!runEngine(*device, timeline, run, &failure))
         return failure;
-    return std::nullopt;
-}
-
-std::optional<AudioRecorder::Failure> AudioRecorder::beginEngine(const QString& deviceId,
-                                                                 const std::shared_ptr<AudioTimeline>& timeline,
-                                                                 const std::optional<LiveUpload::Settings>& live,
-                                                                 std::optional<qint64> fromMs)
-{
-    QString path;
-    QString error;
-    std::shared_ptr<LiveUpload> upload;
-    std::shared_ptr<WavWriter> writer = newWriter(live, &path, &upload, &error);
-    if (!writer) {
-        stopEngineStream();
-        return Failure::couldNotStart(Failure::Cause::recordingFile, error);
-    }
-    timeline->begin(writer, fromMs);
-    m_engineRecording = EngineRecording{writer, path, deviceId, m_clock.now(), upload, timeline};
-    m_isRecording = true;
     return std::nullopt;
 }
 
