@@ -97,6 +97,8 @@ Q_SIGNALS:
     void failed(const AudioFailure& failure);
 
 private:
+    static constexpr double recordingRate = 16000.0;
+
     struct CaptureRecording
     {
         quint64 run = 0;
