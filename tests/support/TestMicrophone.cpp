@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 TestMicrophone::TestMicrophone(const QString& fifo)
@@ -48,6 +49,9 @@ void TestMicrophone::run()
     // recording starts with what is said now, not with a backlog of earlier
     // audio. It still holds half a second: a sound server slowed down by a
     // busy computer reads it late rather than losing what was said.
+    // A microphone delivers in real time however busy the computer is: its
+    // feeder runs at the sound server's own priority (where that is allowed).
+    ::setpriority(PRIO_PROCESS, pid_t(::gettid()), -11);
     const int pipe = ::open(QFile::encodeName(m_fifo).constData(), O_WRONLY | O_NONBLOCK);
     if (pipe < 0)
         return;
