@@ -1,10 +1,10 @@
 #include "engine/AudioRecorder.h"
 
 #include "core/Config.h"
-#include "core/RecordingsFolder.h"
 #include "core/L10n.h"
 #include "core/Log.h"
 #include "engine/MicEngine.h"
+#include "platform/DataFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr double recordingRate = 16000.0;
 constexpr float noLevel = std::numeric_limits<float>::quiet_NaN();
 
 // Average power of the first channel of a buffer, in dB full scale.
@@ -68,7 +67,9 @@ AudioRecorder::~AudioRecorder()
 
 QString AudioRecorder::newRecordingPath() const
 {
-    return QDir(RecordingsFolder::forNew())
+    const QString folder = Config::recordingsDirectory();
+    DataFolder::ensure(folder);
+    return QDir(folder)
         .filePath(QStringLiteral("kesto-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
                   + QStringLiteral(".wav"));
 }
@@ -119,6 +120,51 @@ void AudioRecorder::closePrepared(const Prepared& prepared)
         m_session->stop(nullptr);
 }
 
+std::optional<AudioRecorder::Failure> AudioRecorder::startStream(bool engine, const QString& deviceId,
+                                                                 const std::optional<LiveUpload::Settings>& live,
+                                                                 std::optional<qint64> fromMs)
+{
+    const std::shared_ptr<AudioTimeline> timeline = newTimeline();
+    if (std::optional<Failure> failure = engine ? openEngine(deviceId, timeline) : openCapture(deviceId, timeline))
+        return failure;
+    return begin(engine, deviceId, timeline, live, fromMs);
+}
+
+std::optional<AudioRecorder::Failure> AudioRecorder::begin(bool engine, const QString& deviceId,
+                                                           const std::shared_ptr<AudioTimeline>& timeline,
+                                                           const std::optional<LiveUpload::Settings>& live,
+                                                           std::optional<qint64> fromMs)
+{
+    QString path;
+    QString error;
+    std::shared_ptr<LiveUpload> upload;
+    std::shared_ptr<WavWriter> writer = newWriter(live, &path, &upload, &error);
+    if (!writer) {
+        if (engine)
+            stopEngineStream();
+        else
+            m_session->stop(nullptr);
+        return Failure::couldNotStart(Failure::Cause::recordingFile, error);
+    }
+    timeline->begin(writer, fromMs);
+    if (engine)
+        m_engineRecording = EngineRecording{writer, path, deviceId, m_clock.now(), upload, timeline};
+    else {
+        m_capture = CaptureRecording{++m_captureRun, path, m_clock.now(), writer, upload, timeline};
+        m_session->onLost = [this, run = m_captureRun] { captureLost(run); };
+    }
+    m_isRecording = true;
+    return std::nullopt;
+}
+
+void AudioRecorder::captureLost(quint64 run)
+{
+    if (!m_isRecording || !m_capture || m_capture->run != run)
+        return;
+    Log::write(QStringLiteral("the microphone went away during the recording"));
+    Q_EMIT microphoneLost();
+}
+
 std::optional<AudioRecorder::Failure> AudioRecorder::start(const QString& deviceId, bool noiseReduction,
                                                            const std::optional<LiveUpload::Settings>& live,
                                                            std::optional<qint64> fromMs)
@@ -130,19 +176,17 @@ std::optional<AudioRecorder::Failure> AudioRecorder::start(const QString& device
         const Prepared prepared = *std::exchange(m_prepared, std::nullopt);
         const bool running = prepared.engine ? m_engine && m_engine->isRunning() : m_session && m_session->isRunning();
         if (running && prepared.deviceId == deviceId && prepared.noiseReduction == noiseReduction) {
-            if (prepared.engine)
-                return beginEngine(deviceId, prepared.timeline, live, fromMs);
-            return beginCapture(prepared.timeline, live, fromMs);
+            return begin(prepared.engine, deviceId, prepared.timeline, live, fromMs);
         }
         closePrepared(prepared);
     }
     if (noiseReduction) {
-        const std::optional<Failure> failure = startEngine(deviceId, live, fromMs);
+        const std::optional<Failure> failure = startStream(true, deviceId, live, fromMs);
         if (!failure)
             return std::nullopt;
         Log::write(QStringLiteral("noise reduction did not start, recording without it: ") + failure->logText());
     }
-    const std::optional<Failure> failure = startCapture(deviceId, live, fromMs);
+    const std::optional<Failure> failure = startStream(false, deviceId, live, fromMs);
     // The user reads the sentence; the sound server's own words stay here.
     if (failure && !failure->detail.isEmpty())
         Log::write(QStringLiteral("microphone did not start: ") + failure->logText());
@@ -303,43 +347,6 @@ std::optional<AudioRecorder::Failure> AudioRecorder::openCapture(const QString& 
     return std::nullopt;
 }
 
-std::optional<AudioRecorder::Failure> AudioRecorder::beginCapture(const std::shared_ptr<AudioTimeline>& timeline,
-                                                                  const std::optional<LiveUpload::Settings>& live,
-                                                                  std::optional<qint64> fromMs)
-{
-    QString path;
-    QString error;
-    std::shared_ptr<LiveUpload> upload;
-    std::shared_ptr<WavWriter> writer = newWriter(live, &path, &upload, &error);
-    if (!writer) {
-        m_session->stop(nullptr);
-        return Failure::couldNotStart(Failure::Cause::recordingFile, error);
-    }
-    timeline->begin(writer, fromMs);
-    m_isRecording = true;
-    m_capture = CaptureRecording{++m_captureRun, path, m_clock.now(), writer, upload, timeline};
-    m_session->onLost = [this, run = m_captureRun] { captureLost(run); };
-    return std::nullopt;
-}
-
-void AudioRecorder::captureLost(quint64 run)
-{
-    if (!m_isRecording || !m_capture || m_capture->run != run)
-        return;
-    Log::write(QStringLiteral("the microphone went away during the recording"));
-    Q_EMIT microphoneLost();
-}
-
-std::optional<AudioRecorder::Failure> AudioRecorder::startCapture(const QString& deviceId,
-                                                                  const std::optional<LiveUpload::Settings>& live,
-                                                                  std::optional<qint64> fromMs)
-{
-    const std::shared_ptr<AudioTimeline> timeline = newTimeline();
-    if (std::optional<Failure> failure = openCapture(deviceId, timeline))
-        return failure;
-    return beginCapture(timeline, live, fromMs);
-}
-
 void AudioRecorder::stopCapture(Completion completion, std::optional<qint64> untilMs)
 {
     CaptureRecording recording = *m_capture;
@@ -390,266 +397,4 @@ void AudioRecorder::handOver(quint64 run, std::optional<Recording> recording)
         release();
     if (completion)
         completion(std::move(recording));
-}
-
-// Noise-reduction path -------------------------------------------------------
-
-std::optional<AudioRecorder::Failure> AudioRecorder::openEngine(const QString& deviceId,
-                                                                const std::shared_ptr<AudioTimeline>& timeline)
-{
-    const std::optional<QString> device = MicEngine::inputDevice(m_backend, deviceId);
-    if (!device)
-        return Failure::noMicrophone();
-    const quint64 run = ++m_engineRun;
-    m_engineLevel.reset();
-    Failure failure;
-    if (!runEngine(*device, timeline, run, &failure))
-        return failure;
-    return std::nullopt;
-}
-
-std::optional<AudioRecorder::Failure> AudioRecorder::beginEngine(const QString& deviceId,
-                                                                 const std::shared_ptr<AudioTimeline>& timeline,
-                                                                 const std::optional<LiveUpload::Settings>& live,
-                                                                 std::optional<qint64> fromMs)
-{
-    QString path;
-    QString error;
-    std::shared_ptr<LiveUpload> upload;
-    std::shared_ptr<WavWriter> writer = newWriter(live, &path, &upload, &error);
-    if (!writer) {
-        stopEngineStream();
-        return Failure::couldNotStart(Failure::Cause::recordingFile, error);
-    }
-    timeline->begin(writer, fromMs);
-    m_engineRecording = EngineRecording{writer, path, deviceId, m_clock.now(), upload, timeline};
-    m_isRecording = true;
-    return std::nullopt;
-}
-
-std::optional<AudioRecorder::Failure> AudioRecorder::startEngine(const QString& deviceId,
-                                                                 const std::optional<LiveUpload::Settings>& live,
-                                                                 std::optional<qint64> fromMs)
-{
-    const std::shared_ptr<AudioTimeline> timeline = newTimeline();
-    if (std::optional<Failure> failure = openEngine(deviceId, timeline))
-        return failure;
-    return beginEngine(deviceId, timeline, live, fromMs);
-}
-
-void AudioRecorder::stopEngineStream()
-{
-    ++m_engineRun; // its late levels are ignored
-    m_engineLevel.reset();
-    stopWatching();
-    if (!m_engine)
-        return;
-    m_engine->removeTap();
-    ++m_engineStops;
-    QPointer<AudioRecorder> self = this;
-    m_engine->stop([self] {
-        if (self)
-            --self->m_engineStops;
-    });
-}
-
-CaptureEngine* AudioRecorder::engineFor(const QString& device, Failure* failure)
-{
-    // An engine still flushing an earlier recording is not reused.
-    if (m_engine && m_engine->deviceId() == device && m_engineStops == 0 && !m_engine->isRunning())
-        return m_engine.get();
-    stopWatching();
-    m_engine.reset();
-    m_engine = MicEngine::make(m_backend, device, true, failure);
-    return m_engine.get();
-}
-
-bool AudioRecorder::runEngine(const QString& device, const std::shared_ptr<AudioTimeline>& timeline, quint64 run,
-                              Failure* failure)
-{
-    CaptureEngine* engine = engineFor(device, failure);
-    if (!engine)
-        return false;
-    QPointer<AudioRecorder> self = this;
-    Clock* clock = &m_clock;
-    engine->installTap(MicEngine::tapFrames(engine->outputFormat()), [timeline, self, run, clock](const QAudioBuffer& buffer) {
-        timeline->push(buffer);
-        const QList<float> levels = MicEngine::windowDecibels(buffer, 0.05);
-        MicEngine::deliverSpaced(levels, buffer, self.data(), [self, run](float level) {
-                if (self && self->m_engineRun == run)
-                self->m_engineLevel = level;
-        }, *clock);
-    });
-    QString error;
-    if (!engine->start(&error)) {
-        engine->removeTap();
-        stopWatching();
-        m_engine.reset();
-        *failure = Failure::couldNotStart(Failure::Cause::soundServer, error);
-        return false;
-    }
-    watch(run);
-    const QAudioFormat format = engine->outputFormat();
-    Log::write(QStringLiteral("recording with noise reduction, %1 Hz, %2 ch").arg(format.sampleRate()).arg(format.channelCount()));
-    return true;
-}
-
-void AudioRecorder::watch(quint64 run)
-{
-    stopWatching();
-    m_engineObserver = connect(&m_backend, &AudioBackend::inputsChanged, this, [this, run] { devicesChanged(run); });
-    if (m_engine) {
-        QPointer<AudioRecorder> self = this;
-        m_engine->onInterrupted = [self, run] {
-            if (self)
-                self->devicesChanged(run);
-        };
-        m_engine->onLost = [self, run] {
-            if (self)
-                self->engineLost(run);
-        };
-    }
-}
-
-void AudioRecorder::stopWatching()
-{
-    if (m_engineObserver)
-        disconnect(m_engineObserver);
-    m_engineObserver = {};
-    if (m_engine) {
-        m_engine->onInterrupted = nullptr;
-        m_engine->onLost = nullptr;
-    }
-}
-
-void AudioRecorder::devicesChanged(quint64 run)
-{
-    if (!m_isRecording || run != m_engineRun || !m_engineRecording || !m_engine)
-        return;
-    // Still capturing from a device that is still there: nothing to do.
-    const bool present = MicEngine::inputDevice(m_backend, m_engine->deviceId()).has_value();
-    if (m_engine->isRunning() && present)
-        return;
-    // The microphone itself went away: the recording ends there, it does not
-    // go on from another device.
-    if (!present) {
-        engineLost(run);
-        return;
-    }
-    Log::write(QStringLiteral("audio devices changed during a noise reduction recording, starting it again"));
-    stopWatching();
-    m_engineRecording->timeline->end(m_clock.monotonicMs());
-    // The file goes on; its upload is made from the file after all.
-    m_engineRecording->writer->setSink({});
-    m_engineRecording->live.reset();
-    // What the old engine still holds reaches the file before the new one
-    // writes to it: the restart waits for the old engine's last block.
-    std::shared_ptr<CaptureEngine> old(std::move(m_engine));
-    m_drains[run] = nullptr;
-    QPointer<AudioRecorder> self = this;
-    old->stop([self, run, old]() mutable {
-        old.reset();
-        if (self)
-            self->drained(run);
-    });
-}
-
-void AudioRecorder::engineLost(quint64 run)
-{
-    if (!m_isRecording || run != m_engineRun || !m_engineRecording || m_engineLostRun == run)
-        return;
-    m_engineLostRun = run;
-    Log::write(QStringLiteral("the microphone went away during the recording"));
-    Q_EMIT microphoneLost();
-}
-
-void AudioRecorder::drained(quint64 run)
-{
-    const auto it = m_drains.find(run);
-    if (it == m_drains.end())
-        return;
-    const std::function<void()> stopped = std::move(it->second);
-    m_drains.erase(it);
-    if (stopped) {
-        stopped();
-        return;
-    }
-    if (!m_isRecording || run != m_engineRun || !m_engineRecording)
-        return;
-    // The new stream counts its own frames: its audio follows in the same file.
-    const std::shared_ptr<AudioTimeline> timeline = newTimeline();
-    timeline->begin(m_engineRecording->writer, std::nullopt);
-    m_engineRecording->timeline = timeline;
-    const EngineRecording recording = *m_engineRecording;
-    Failure failure = Failure::noMicrophone();
-    std::optional<QString> device = MicEngine::inputDevice(m_backend, recording.deviceId);
-    if (!device)
-        device = MicEngine::inputDevice(m_backend, QString());
-    if (device && runEngine(*device, timeline, run, &failure))
-        return; // the recording goes on in the same file
-    Log::write(QStringLiteral("noise reduction did not start again: ") + failure.logText());
-    fallBack(run, recording.deviceId);
-}
-
-void AudioRecorder::fallBack(quint64 run, const QString& deviceId)
-{
-    if (!m_isRecording || run != m_engineRun || !m_engineRecording)
-        return;
-    const EngineRecording recording = *m_engineRecording;
-    m_engineRecording.reset();
-    m_engineLevel.reset();
-    const qint64 frames = recording.writer->finish();
-    if (frames > 0)
-        Log::write(QStringLiteral("dropping the first %1s of the recording").arg(frames / recordingRate, 0, 'f', 1));
-    QFile::remove(recording.path);
-    m_isRecording = false;
-    if (const std::optional<Failure> failure = startCapture(deviceId, std::nullopt, std::nullopt)) {
-        Log::write(QStringLiteral("recording did not start: ") + failure->logText());
-        Q_EMIT failed(*failure);
-    }
-}
-
-void AudioRecorder::stopEngine(Completion completion, std::optional<qint64> untilMs)
-{
-    const EngineRecording recording = *m_engineRecording;
-    const quint64 run = m_engineRun;
-    m_engineRecording.reset();
-    m_engineLevel.reset();
-    ++m_engineRun; // late levels, device changes and fallbacks of this run are ignored
-    m_isRecording = false;
-    stopWatching();
-    recording.timeline->end(untilMs.value_or(m_clock.monotonicMs()));
-
-    QPointer<AudioRecorder> self = this;
-    auto finish = [self, recording, completion = std::move(completion)] {
-        const qint64 frames = recording.timeline->finish();
-        if (!self)
-            return;
-        // What the upload was fed went past the end: it is made from the file.
-        const std::shared_ptr<LiveUpload> live = recording.timeline->overshot() ? nullptr : recording.live;
-        if (frames > 0) {
-            if (completion)
-                completion(Recording{recording.path, frames / recordingRate, recording.startedAt, live});
-            return;
-        }
-        Log::write(QStringLiteral("noise reduction recording captured no audio"));
-        QFile::remove(recording.path);
-        if (completion)
-            completion(std::nullopt);
-    };
-    if (const auto drain = m_drains.find(run); drain != m_drains.end()) {
-        drain->second = finish; // the file is complete once the old engine is drained
-        return;
-    }
-    if (!m_engine) {
-        QTimer::singleShot(0, this, finish);
-        return;
-    }
-    ++m_engineStops;
-    // The last partial block still reaches the tap, and so the file, first.
-    m_engine->stop([self, finish] {
-        if (self)
-            --self->m_engineStops;
-        finish();
-    });
 }

@@ -100,6 +100,8 @@ Q_SIGNALS:
     void microphoneLost();
 
 private:
+    static constexpr double recordingRate = 16000.0;
+
     struct CaptureRecording
     {
         quint64 run = 0;
@@ -131,21 +133,21 @@ private:
     std::shared_ptr<WavWriter> newWriter(const std::optional<LiveUpload::Settings>& live, QString* path,
                                          std::shared_ptr<LiveUpload>* upload, QString* error) const;
     std::shared_ptr<AudioTimeline> newTimeline() const;
+    // Opens a stream (the noise-reduction engine's, or the plain one) and
+    // records from it.
+    std::optional<Failure> startStream(bool engine, const QString& deviceId,
+                                       const std::optional<LiveUpload::Settings>& live, std::optional<qint64> fromMs);
+    // A new recording file taking the open stream's audio from fromMs on;
+    // when the file cannot be made the stream closes.
+    std::optional<Failure> begin(bool engine, const QString& deviceId, const std::shared_ptr<AudioTimeline>& timeline,
+                                 const std::optional<LiveUpload::Settings>& live, std::optional<qint64> fromMs);
     std::optional<Failure> openCapture(const QString& deviceId, const std::shared_ptr<AudioTimeline>& timeline);
-    std::optional<Failure> beginCapture(const std::shared_ptr<AudioTimeline>& timeline,
-                                        const std::optional<LiveUpload::Settings>& live, std::optional<qint64> fromMs);
-    std::optional<Failure> startCapture(const QString& deviceId, const std::optional<LiveUpload::Settings>& live,
-                                        std::optional<qint64> fromMs);
     void stopCapture(Completion completion, std::optional<qint64> untilMs);
     void endOfFile(quint64 run, const CaptureRecording& recording, qint64 frames);
     void captureLost(quint64 run);
     void handOver(quint64 run, std::optional<Recording> recording);
 
     std::optional<Failure> openEngine(const QString& deviceId, const std::shared_ptr<AudioTimeline>& timeline);
-    std::optional<Failure> beginEngine(const QString& deviceId, const std::shared_ptr<AudioTimeline>& timeline,
-                                       const std::optional<LiveUpload::Settings>& live, std::optional<qint64> fromMs);
-    std::optional<Failure> startEngine(const QString& deviceId, const std::optional<LiveUpload::Settings>& live,
-                                       std::optional<qint64> fromMs);
     bool runEngine(const QString& device, const std::shared_ptr<AudioTimeline>& timeline, quint64 run,
                    Failure* failure);
     void stopEngineStream();

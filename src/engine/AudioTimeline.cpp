@@ -46,6 +46,8 @@ void AudioTimeline::push(const QAudioBuffer& buffer)
     m_frames += frames;
     // Its last frame was captured at the latest now.
     const double anchor = double(now) - double(m_frames) * 1000.0 / m_rate;
+    if (!m_anchorMs || anchor < *m_anchorMs - settleJumpMs)
+        m_movedAt = now;
     m_anchorMs = m_anchorMs ? std::min(*m_anchorMs, anchor) : anchor;
     flush(now);
 }
@@ -80,6 +82,8 @@ void AudioTimeline::flush(qint64 nowMs)
         return;
     }
     const qint64 limit = frameAt(m_untilMs ? *m_untilMs : nowMs - holdBackMs);
+    if (!m_written && !m_untilMs && nowMs - m_movedAt < settleMs)
+        return;
     if (!m_written) {
         m_begin = std::max(m_keptFrom, m_fromMs ? frameAt(*m_fromMs) : qint64(0));
         m_written = m_begin;

@@ -17,12 +17,18 @@
 // not move it. Until a recording takes it, the last keepMs of audio are kept,
 // so that a recording can begin at a moment already past. The writer gets
 // audio only once it is holdBackMs old: the end of a recording is usually
-// known before its later audio would have been written.
+// known before its later audio would have been written. Its first audio
+// waits too, until the moments have settled: a backlog read late, in parts,
+// places its first part too late until the rest has come.
 // push() runs on the audio thread, everything else on the main thread.
 class AudioTimeline final
 {
 public:
     static constexpr qint64 holdBackMs = 100;
+    // The moments have settled when no buffer moved them by more than
+    // settleJumpMs for settleMs.
+    static constexpr qint64 settleMs = 250;
+    static constexpr double settleJumpMs = 5.0;
 
     AudioTimeline(Clock& clock, qint64 keepMs);
 
@@ -64,6 +70,7 @@ private:
     int m_rate = 0;
     qint64 m_frames = 0;              // frames pushed so far
     std::optional<double> m_anchorMs; // the moment of frame 0
+    qint64 m_movedAt = 0;             // when a buffer last moved it
     std::deque<Block> m_kept;
     qint64 m_keptFrom = 0;            // the first frame not dropped
     std::shared_ptr<WavWriter> m_writer;

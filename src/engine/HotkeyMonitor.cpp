@@ -140,11 +140,11 @@ void HotkeyMonitor::handleHoldFlags(Modifiers flags, bool rightCommandKey, qint6
         if (!isPress(flags, rightCommandKey))
             return;
         m_heldKind = m_kind;
-        m_pressedAt = atMs;
+        m_holdAt = atMs + thresholdMs;
         cancelPendingStart();
         prepare(atMs);
         // Counted from the key's own moment: read late, the wait is shorter.
-        const qint64 dueIn = std::max<qint64>(0, atMs + thresholdMs - m_clock.monotonicMs());
+        const qint64 dueIn = std::max<qint64>(0, m_holdAt - m_clock.monotonicMs());
         m_pendingStart = m_clock.schedule(dueIn, this, [this] {
             // A release that already happened is seen first.
             m_source->poll();
@@ -159,7 +159,7 @@ void HotkeyMonitor::handleHoldFlags(Modifiers flags, bool rightCommandKey, qint6
         return;
     m_heldKind.reset();
     // Held past the threshold, but read only now: it still counts.
-    if (m_pendingStart && !m_recording && atMs - m_pressedAt >= thresholdMs)
+    if (m_pendingStart && !m_recording && atMs >= m_holdAt)
         startDictation();
     cancelPendingStart();
     if (m_recording) {
@@ -182,7 +182,7 @@ void HotkeyMonitor::startDictation()
     m_recording = true;
     m_prepared = false; // the dictation takes what was prepared
     Log::write(QStringLiteral("hold reached, starting dictation"));
-    call(m_onStart, m_pressedAt + qint64(m_holdThreshold * 1000.0));
+    call(m_onStart, m_holdAt);
 }
 
 void HotkeyMonitor::handleToggleFlags(Modifiers flags, bool rightCommandKey, qint64 atMs)

@@ -93,7 +93,7 @@ private:
     std::optional<HotkeyKind> m_heldKind;
     bool m_recording = false;
     std::optional<Clock::TimerId> m_pendingStart;
-    qint64 m_pressedAt = 0;          // when the held combination went down (hold mode)
+    qint64 m_holdAt = 0;             // when the held combination reaches the hold (hold mode)
     bool m_prepared = false;         // onPrepare was called and nothing took it yet
     std::optional<qint64> m_tapStarted;
     bool m_tapSpoiled = false;

@@ -25,6 +25,7 @@ private Q_SLOTS:
 
     void keepsTheSpanBetweenTheKeys_data();
     void keepsTheSpanBetweenTheKeys();
+    void aBacklogReadInPartsStartsAtItsMoment();
     void anAbandonedPressLeavesNothing();
 
 private:
@@ -139,6 +140,24 @@ void TestRecordingSpan::keepsTheSpanBetweenTheKeys()
     QVERIFY(recording);
     QCOMPARE(span(recording->path), std::make_pair(first, last));
     QCOMPARE(recording->duration, double(last + 10 - first) / 1000.0);
+}
+
+void TestRecordingSpan::aBacklogReadInPartsStartsAtItsMoment()
+{
+    m_recorder->prepare(QString(), false);
+    FakeInputStream* stream = m_backend->lastStream();
+    // The application was held still: the first 200 ms come at 500, with the
+    // start, and the rest of the backlog only after it.
+    m_clock->advance(500);
+    for (qint64 at = 0; at < 200; at += 10)
+        stream->feed(block(at));
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 300), std::nullopt);
+    for (qint64 at = 200; at < 500; at += 10)
+        stream->feed(block(at));
+    hear(2000);
+    const std::optional<AudioRecorder::Recording> recording = stop(2000);
+    QVERIFY(recording);
+    QCOMPARE(span(recording->path), std::make_pair(qint64(300), qint64(1990)));
 }
 
 void TestRecordingSpan::anAbandonedPressLeavesNothing()

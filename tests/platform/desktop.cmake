@@ -25,3 +25,4 @@ set(KESTO_COMPOSITOR_OWNER "KESTO_COMPOSITOR_OWNER=$<TARGET_FILE:kesto-test-comp
 add_executable(kesto-test-fake-tray ${PROJECT_SOURCE_DIR}/tests/support/programs/FakeTray.cpp)
 target_link_libraries(kesto-test-fake-tray PRIVATE PkgConfig::KESTO_TEST_XTST)
 set(KESTO_FAKE_TRAY "KESTO_FAKE_TRAY=$<TARGET_FILE:kesto-test-fake-tray>")
+kesto_add_test(TestEventTimeMap SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestEventTimeMap.cpp LINK kesto_platform)

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void ownWindowIsNamedForPeople();
     void recorderFailures();
     void levelFollowsTheRecorder();
+    void startSoundFollowsTheAudio();
     void mediaIsResumedAfterTheRecording();
     void mediaPauseTakenBackIsNotResumed();
     void doneAndFailedStatesEndByThemselves();
@@ -270,6 +271,36 @@ void TestDictationControl::levelFollowsTheRecorder()
     rig.controller->cancelRecording();
     QCOMPARE(rig.state.level(), 0.0);
     QCOMPARE(rig.clock.pendingTimers(), 0);
+}
+
+// The start sound plays once the audio from the key's moment is there; a
+// recording that could only begin later than that moment says so.
+void TestDictationControl::startSoundFollowsTheAudio()
+{
+    DictationRig& rig = *m_rig;
+    // Opened when the key went down: at the threshold the audio is there.
+    rig.controller->prepareRecording();
+    rig.clock.advance(300);
+    rig.feed(0.3);
+    rig.controller->startRecording("mac", Target::frontApp(), rig.clock.monotonicMs() - 100);
+    QCOMPARE(rig.sounds.played, QStringList{"Tink"});
+    QVERIFY(!rig.state.recordingLate());
+    rig.controller->cancelRecording();
+    QTRY_VERIFY(!rig.recorder.isRecording() && !rig.backend.lastStream()->isRunning());
+
+    // Opened only at the start, 400 ms after the key's moment.
+    rig.sounds.played.clear();
+    rig.clock.advance(1000);
+    rig.controller->startRecording("mac", Target::frontApp(), rig.clock.monotonicMs() - 400);
+    QCOMPARE(rig.state.phase(), Phase::recording);
+    QCOMPARE(rig.sounds.played, QStringList());
+    QVERIFY(rig.state.recordingLate());
+    rig.feed(0.1);
+    rig.clock.advance(DictationController::levelPollMs);
+    QCOMPARE(rig.sounds.played, QStringList{"Tink"});
+    QVERIFY(rig.state.recordingLate());
+    rig.controller->cancelRecording();
+    QVERIFY(!rig.state.recordingLate());
 }
 
 void TestDictationControl::mediaIsResumedAfterTheRecording()

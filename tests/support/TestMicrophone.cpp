@@ -5,8 +5,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 TestMicrophone::TestMicrophone(const QString& fifo)
@@ -25,6 +28,13 @@ void TestMicrophone::say(const QByteArray& pcm)
     m_queue += pcm;
 }
 
+void TestMicrophone::playAt(const QByteArray& pcm, std::chrono::steady_clock::time_point at)
+{
+    std::lock_guard lock(m_mutex);
+    m_timed = pcm;
+    m_timedFrom = std::chrono::duration_cast<std::chrono::microseconds>(at - m_started).count() * 16 / 1000;
+}
+
 void TestMicrophone::stop()
 {
     m_stop = true;
@@ -34,18 +44,26 @@ void TestMicrophone::stop()
 
 void TestMicrophone::run()
 {
-    // The sound server reads the pipe only while something records. A real
-    // microphone's samples are gone when nobody listens, so what cannot be
-    // written now is dropped, and the pipe holds little: a recording starts
-    // with what is said now, not with a backlog of earlier audio.
+    // What cannot be written now is dropped, as a real microphone's samples
+    // are gone when nobody takes them, and the pipe holds little, so that a
+    // recording starts with what is said now, not with a backlog of earlier
+    // audio. It still holds half a second: a sound server slowed down by a
+    // busy computer reads it late rather than losing what was said.
+    // A microphone delivers in real time however busy the computer is: its
+    // feeder runs at the sound server's own priority (where that is allowed).
+    ::setpriority(PRIO_PROCESS, pid_t(::gettid()), -11);
     const int pipe = ::open(QFile::encodeName(m_fifo).constData(), O_WRONLY | O_NONBLOCK);
     if (pipe < 0)
         return;
-    ::fcntl(pipe, F_SETPIPE_SZ, 4096);
+    ::fcntl(pipe, F_SETPIPE_SZ, 16384);
     const qint64 bytesPerSecond = 16000 * 2;
     const qint64 chunk = bytesPerSecond / 50;
     QElapsedTimer clock;
     clock.start();
+    {
+        std::lock_guard lock(m_mutex);
+        m_started = std::chrono::steady_clock::now();
+    }
     qint64 written = 0;
     while (!m_stop) {
         QByteArray block;
@@ -53,8 +71,15 @@ void TestMicrophone::run()
             std::lock_guard lock(m_mutex);
             block = m_queue.left(chunk);
             m_queue.remove(0, block.size());
+            block.append(QByteArray(chunk - block.size(), '\0'));
+            // The timed samples that fall into this block, in place.
+            const qint64 first = written / 2;
+            const qint64 from = std::max(first, m_timedFrom);
+            const qint64 to = std::min(first + chunk / 2, m_timedFrom + m_timed.size() / 2);
+            if (from < to)
+                std::memcpy(block.data() + (from - first) * 2, m_timed.constData() + (from - m_timedFrom) * 2,
+                            size_t((to - from) * 2));
         }
-        block.append(QByteArray(chunk - block.size(), '\0'));
         if (::write(pipe, block.constData(), size_t(block.size())) < 0 && errno != EAGAIN)
             break;
         written += chunk;

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 // Feeds the test environment's microphone (the pipe named by
@@ -18,6 +19,9 @@ public:
 
     // Queues raw s16le 16 kHz mono samples.
     void say(const QByteArray& pcm);
+    // Plays raw s16le 16 kHz mono samples from the moment at on, to the
+    // sample, over what is queued.
+    void playAt(const QByteArray& pcm, std::chrono::steady_clock::time_point at);
     void stop();
 
     // "Hello from the test microphone" spoken by espeak-ng, repeated to fill
@@ -31,5 +35,8 @@ private:
     QString m_fifo;
     std::mutex m_mutex;
     QByteArray m_queue;
+    QByteArray m_timed;              // what playAt() asked for
+    qint64 m_timedFrom = 0;          // its first sample's number, counted from the start
+    std::chrono::steady_clock::time_point m_started;
     std::atomic<bool> m_stop = false;
 };

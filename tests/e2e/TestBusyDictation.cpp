@@ -1,0 +1,380 @@
+#include "AppLog.h"
+#include "AppProcess.h"
+#include "FakeGemini.h"
+#include "TestMicrophone.h"
+#include "TextWindowClient.h"
+
+#include "engine/WavFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <sched.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The real application slowed down on purpose while the talk key is held:
+// held still with SIGSTOP, or sharing its CPU with busy loops. The key is
+// driven by one XTest connection, so the X server stamps each key event when
+// it is sent; the microphone plays a beep and then a tone from the hold
+// threshold's moment to the key-up. What the service gets is what was said
+// between those moments: a short press is still dropped, the first words are
+// kept and nothing after the key-up is sent.
+class TestBusyDictation final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    // First: the load starts right before it.
+    void firstDictationUnderLoadKeepsItsFirstWords();
+    void shortHoldReadLateIsDropped();
+    void longHoldHeldStillIsCutAtItsKeys();
+
+private:
+    struct Sound
+    {
+        int leadingMs = 0;  // silence before the first sound
+        int beepMs = 0;     // of the beep
+        int toneMs = 0;     // of the tone after it
+        int trailingMs = 0; // silence after the last sound
+    };
+
+    void talkKey(bool down);
+    // Stops the application for the time between now and until.
+    void holdStill(Clock::time_point until);
+    // Holds the talk key from at for holdMs while the microphone plays the
+    // beep and the tone from the threshold's moment to the key-up; onDown and
+    // beforeUp run right after the key-down and right before the key-up.
+    void dictate(Clock::time_point at, int holdMs, const std::function<void()>& onDown = {},
+                 const std::function<void()>& beforeUp = {});
+    // The audio the service got as WAV (it refuses the first M4A), once both
+    // requests came.
+    Sound sentSound();
+    // The sound's parts and the application's log, for a failure message.
+    QString describe(const Sound& sound) const;
+    bool microphoneOpen() const;
+    QString log() const { return AppLog::read(m_data.path()); }
+
+    QTemporaryDir m_data;
+    FakeGemini m_gemini;
+    TextWindowClient m_window;
+    QProcess m_app;
+    std::unique_ptr<TestMicrophone> m_mic;
+    Display* m_x = nullptr;
+    int m_cpu = 0;
+};
+
+namespace {
+
+constexpr int thresholdMs = 300;
+constexpr int beepMs = 300;
+constexpr double rate = 16000.0;
+
+// A sine at frequency for ms, at a third of full scale.
+QByteArray sine(double frequency, int ms)
+{
+    const int count = int(rate * ms / 1000);
+    QByteArray pcm(count * 2, Qt::Uninitialized);
+    auto* out = reinterpret_cast<qint16*>(pcm.data());
+    for (int i = 0; i < count; ++i)
+        out[i] = qint16(std::lround(10000.0 * std::sin(2.0 * M_PI * frequency * i / rate)));
+    return pcm;
+}
+
+// The last CPU this test may run on, which the application and the load
+// then share; the test itself, its microphone included, leaves it to them.
+int takeLastCpu()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof(set), &set);
+    int last = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &set))
+            last = cpu;
+    }
+    if (CPU_COUNT(&set) > 1) {
+        CPU_CLR(last, &set);
+        sched_setaffinity(0, sizeof(set), &set);
+    }
+    return last;
+}
+
+// Every thread of the test environment's sound server runs on the CPUs
+// this test runs on: the load is the application's alone.
+bool keepSoundServerOffTheLoad()
+{
+    QFile pidFile(QDir(qEnvironmentVariable("KESTO_TEST_ENV")).filePath(QStringLiteral("pulse.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof(set), &set);
+    QStringList cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &set))
+            cpus << QString::number(cpu);
+    }
+    return QProcess::execute(QStringLiteral("taskset"), {QStringLiteral("-a"), QStringLiteral("-p"), QStringLiteral("-c"),
+                                                         cpus.join(QLatin1Char(',')), QString::fromLatin1(pidFile.readAll().trimmed())})
+        == 0;
+}
+
+// Busy loops pinned to one CPU, ended with the object.
+class BusyLoad
+{
+public:
+    BusyLoad(int cpu, int loops)
+    {
+        for (int i = 0; i < loops; ++i) {
+            auto* loop = new QProcess;
+            loop->start(QStringLiteral("timeout"), {QStringLiteral("60"), QStringLiteral("taskset"), QStringLiteral("-c"),
+                                                    QString::number(cpu), QStringLiteral("sh"), QStringLiteral("-c"),
+                                                    QStringLiteral("while :; do :; done")});
+            m_loops.emplace_back(loop);
+        }
+    }
+    ~BusyLoad()
+    {
+        for (const auto& loop : m_loops) {
+            loop->terminate();
+            loop->waitForFinished(5000);
+        }
+    }
+    bool running() const
+    {
+        return std::all_of(m_loops.begin(), m_loops.end(), [](const auto& loop) { return loop->waitForStarted(); });
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_loops;
+};
+
+} // namespace
+
+void TestBusyDictation::initTestCase()
+{
+    for (const char* name : {"DISPLAY", "PULSE_SERVER", "KESTO_TEST_MIC_FIFO", "KESTO_TEST_ENV"})
+        QVERIFY2(qEnvironmentVariableIsSet(name), qPrintable(QStringLiteral("%1 is not set: start scripts/test-env").arg(QLatin1String(name))));
+    QVERIFY2(!qEnvironmentVariableIsEmpty("KESTO_TEXT_WINDOW"), "KESTO_TEXT_WINDOW names the test window");
+    m_cpu = takeLastCpu();
+    QVERIFY2(keepSoundServerOffTheLoad(), "the sound server of scripts/test-env is not found");
+    m_x = XOpenDisplay(nullptr);
+    QVERIFY(m_x);
+    m_mic = std::make_unique<TestMicrophone>();
+    m_mic->start();
+    QVERIFY(m_gemini.listen());
+    m_gemini.setFallback(FakeGemini::Reply::models({QStringLiteral("gemini-3.8-flash")}).on(QStringLiteral("GET")));
+
+    // Untrimmed, so that the silence before and after the sound is what was recorded.
+    const QJsonObject config{{QStringLiteral("onboardingDone"), true},
+                             {QStringLiteral("apiKey"), QStringLiteral("test-key")},
+                             {QStringLiteral("trimSilence"), false},
+                             {QStringLiteral("keepAudio"), false}};
+    QFile file(QDir(m_data.path()).filePath(QStringLiteral("config.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(config).toJson());
+    file.close();
+    QVERIFY(m_window.start(qEnvironmentVariable("KESTO_TEXT_WINDOW"), QStringLiteral("kesto-e2e-busy")));
+
+    m_app.setProcessEnvironment(AppProcess::environment(m_data.path(), m_gemini.url()));
+    m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Pinned: the load of the first case shares its CPU. taskset becomes the app.
+    m_app.start(QStringLiteral("taskset"), {QStringLiteral("-c"), QString::number(m_cpu), qEnvironmentVariable("KESTO_APP")});
+    QVERIFY(m_app.waitForStarted());
+    QVERIFY2(AppLog::waitFor(m_data.path(), QStringLiteral("ready"), 20000), qPrintable(log()));
+}
+
+void TestBusyDictation::cleanupTestCase()
+{
+    if (m_app.state() != QProcess::NotRunning)
+        ::kill(pid_t(m_app.processId()), SIGCONT);
+    const bool clean = AppProcess::stop(m_app);
+    if (m_mic)
+        m_mic->stop();
+    if (m_x)
+        XCloseDisplay(m_x);
+    QVERIFY2(clean, qPrintable(AppProcess::ending(m_app)));
+}
+
+void TestBusyDictation::init()
+{
+    m_gemini.clearRequests();
+    m_gemini.clearScript();
+    m_gemini.enqueue(FakeGemini::Reply::error(400, QStringLiteral("Unsupported audio format")).on(QStringLiteral("POST")));
+    m_gemini.enqueue(FakeGemini::Reply::text(QStringLiteral("Said.")).on(QStringLiteral("POST")));
+    QVERIFY(m_window.clear());
+    QVERIFY(m_window.focus());
+    QVERIFY2(!microphoneOpen(), "no microphone is open between dictations");
+}
+
+void TestBusyDictation::talkKey(bool down)
+{
+    const KeyCode control = XKeysymToKeycode(m_x, XK_Control_L);
+    const KeyCode super = XKeysymToKeycode(m_x, XK_Super_L);
+    XTestFakeKeyEvent(m_x, down ? control : super, down, CurrentTime);
+    XTestFakeKeyEvent(m_x, down ? super : control, down, CurrentTime);
+    XFlush(m_x);
+}
+
+void TestBusyDictation::holdStill(Clock::time_point until)
+{
+    ::kill(pid_t(m_app.processId()), SIGSTOP);
+    std::this_thread::sleep_until(until);
+    ::kill(pid_t(m_app.processId()), SIGCONT);
+}
+
+QString TestBusyDictation::describe(const Sound& sound) const
+{
+    return QStringLiteral("leading %1 ms, beep %2 ms, tone %3 ms, trailing %4 ms\n%5")
+        .arg(sound.leadingMs).arg(sound.beepMs).arg(sound.toneMs).arg(sound.trailingMs).arg(log());
+}
+
+bool TestBusyDictation::microphoneOpen() const
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
+    pactl.waitForFinished();
+    return !pactl.readAllStandardOutput().trimmed().isEmpty();
+}
+
+void TestBusyDictation::dictate(Clock::time_point at, int holdMs, const std::function<void()>& onDown,
+                                const std::function<void()>& beforeUp)
+{
+    m_mic->playAt(sine(880, beepMs) + sine(440, holdMs - thresholdMs - beepMs), at + milliseconds(thresholdMs));
+    std::this_thread::sleep_until(at);
+    talkKey(true);
+    if (onDown)
+        onDown();
+    std::this_thread::sleep_until(at + milliseconds(holdMs - 100));
+    if (beforeUp)
+        beforeUp();
+    std::this_thread::sleep_until(at + milliseconds(holdMs));
+    talkKey(false);
+}
+
+TestBusyDictation::Sound TestBusyDictation::sentSound()
+{
+    const FakeGemini::Request sent = m_gemini.requests(QStringLiteral("POST")).at(1);
+    if (sent.audioMime != QStringLiteral("audio/wav"))
+        return {};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sent.wav"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(sent.audio);
+    file.close();
+    WavFile::Audio audio;
+    if (!WavFile::read(path, &audio, nullptr) || audio.format.sampleRate != 16000)
+        return {};
+
+    // 10 ms windows: loud or silent, and how often the sound crosses zero
+    // (the beep twice as often as the tone).
+    const std::vector<float>& samples = audio.channels.front();
+    Sound sound;
+    int firstLoud = -1;
+    int lastLoud = -1;
+    const int windows = int(samples.size() / 160);
+    for (int w = 0; w < windows; ++w) {
+        double energy = 0;
+        int crossings = 0;
+        for (int i = w * 160; i < (w + 1) * 160; ++i) {
+            energy += samples[size_t(i)] * samples[size_t(i)];
+            if (i > w * 160 && (samples[size_t(i)] >= 0) != (samples[size_t(i - 1)] >= 0))
+                ++crossings;
+        }
+        if (std::sqrt(energy / 160) < 0.05)
+            continue;
+        if (firstLoud < 0)
+            firstLoud = w;
+        lastLoud = w;
+        (crossings >= 13 ? sound.beepMs : sound.toneMs) += 10;
+    }
+    if (firstLoud < 0)
+        return {};
+    sound.leadingMs = firstLoud * 10;
+    sound.trailingMs = (windows - 1 - lastLoud) * 10;
+    return sound;
+}
+
+void TestBusyDictation::firstDictationUnderLoadKeepsItsFirstWords()
+{
+    BusyLoad load(m_cpu, 28);
+    QVERIFY(load.running());
+    dictate(Clock::now() + milliseconds(200), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_gemini.requests(QStringLiteral("POST")).size(), 2, 30000);
+    const Sound sound = sentSound();
+    const QString detail = describe(sound);
+    // Starts with the beep, all of it, and ends with the key-up.
+    QVERIFY2(sound.leadingMs <= 30 && sound.beepMs >= beepMs - 50, qPrintable(detail));
+    QVERIFY2(sound.trailingMs <= 50, qPrintable(detail));
+    QTRY_VERIFY_WITH_TIMEOUT(!microphoneOpen(), 5000);
+}
+
+void TestBusyDictation::shortHoldReadLateIsDropped()
+{
+    const qsizetype started = log().count(QStringLiteral("recording started"));
+    const qsizetype recorded = log().count(QStringLiteral("recorded "));
+    const Clock::time_point at = Clock::now() + milliseconds(100);
+    // Held still once the hold was reached, until well after the key-up.
+    dictate(at, 450, [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(log().count(QStringLiteral("recording started")) > started, 2000);
+        QVERIFY2(Clock::now() < at + milliseconds(420), "the dictation started too late to be held still before the key-up");
+        ::kill(pid_t(m_app.processId()), SIGSTOP);
+    });
+    std::this_thread::sleep_until(at + milliseconds(950));
+    ::kill(pid_t(m_app.processId()), SIGCONT);
+
+    QTRY_VERIFY_WITH_TIMEOUT(log().count(QStringLiteral("recorded ")) > recorded || log().contains(QStringLiteral("nothing recorded")), 10000);
+    // Back to the idle circle: a dictation sent would be thinking, then done.
+    QTRY_VERIFY_WITH_TIMEOUT(AppProcess::pillIdle(), 10000);
+    QVERIFY2(m_gemini.requests(QStringLiteral("POST")).isEmpty(), qPrintable(log()));
+    QVERIFY(!microphoneOpen());
+}
+
+void TestBusyDictation::longHoldHeldStillIsCutAtItsKeys()
+{
+    const Clock::time_point at = Clock::now() + milliseconds(100);
+    dictate(
+        at, 3000,
+        // Held still once the microphone opened, before the threshold and
+        // well past it...
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(microphoneOpen(), 3000);
+            QVERIFY2(Clock::now() < at + milliseconds(thresholdMs), "the microphone opened only after the hold threshold");
+            holdStill(Clock::now() + milliseconds(500));
+        },
+        // ...and across the key-up.
+        [&] { ::kill(pid_t(m_app.processId()), SIGSTOP); });
+    std::this_thread::sleep_until(at + milliseconds(3400));
+    ::kill(pid_t(m_app.processId()), SIGCONT);
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_gemini.requests(QStringLiteral("POST")).size(), 2, 30000);
+    const Sound sound = sentSound();
+    const QString detail = describe(sound);
+    QVERIFY2(sound.leadingMs <= 30 && sound.beepMs >= beepMs - 50, qPrintable(detail));
+    // Ends within 50 ms of the key-up: the tone is whole and little follows it.
+    QVERIFY2(sound.trailingMs <= 50 && sound.toneMs >= 3000 - thresholdMs - beepMs - 50, qPrintable(detail));
+    QTRY_COMPARE_WITH_TIMEOUT(m_window.text(), QStringLiteral("Said."), 20000);
+}
+
+QTEST_MAIN(TestBusyDictation)
+#include "TestBusyDictation.moc"
