@@ -1,5 +1,6 @@
 #include "core/AppState.h"
 #include "design/Onest.h"
+#include "design/components/Alert.h"
 #include "design/components/SButton.h"
 #include "design/components/SIconButton.h"
 #include "design/components/SInput.h"
@@ -24,9 +25,9 @@
 #include <memory>
 
 // The main window used by keys alone, as they reach the focused widget: the
-// settings panel holds the keyboard, segmented controls are reached and
-// changed, Tab leaves a note's title, Escape cancels, and a deletion by keys
-// keeps the place in the list.
+// settings panel and an alert hold the keyboard, segmented controls are
+// reached and changed, Tab leaves a note's title, Escape cancels, and a
+// deletion by keys keeps the place in the list.
 class TestKeyboard final : public QObject
 {
     Q_OBJECT
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void settingsPanelHoldsTheKeyboard();
+    void alertHoldsTheWindow_data();
+    void alertHoldsTheWindow();
     void segmentedControlByKeys_data();
     void segmentedControlByKeys();
     void tabLeavesANoteTitleForItsBody();
@@ -185,6 +188,55 @@ void TestKeyboard::settingsPanelHoldsTheKeyboard()
     press(Qt::Key_Escape);
     QVERIFY(!m_state->settingsOpen());
     QVERIFY(!overlay->isAncestorOf(QApplication::focusWidget()));
+}
+
+void TestKeyboard::alertHoldsTheWindow_data()
+{
+    QTest::addColumn<QList<QKeyCombination>>("keys");
+    QTest::addColumn<int>("answer"); // -2: still open
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { return QKeyCombination(m, k); };
+    QTest::newRow("Ctrl+,") << QList{key(Qt::Key_Comma, Qt::ControlModifier)} << -2;
+    QTest::newRow("Ctrl+K, typing") << QList{key(Qt::Key_K, Qt::ControlModifier), key(Qt::Key_A)} << -2;
+    QTest::newRow("Ctrl+, Escape") << QList{key(Qt::Key_Comma, Qt::ControlModifier), key(Qt::Key_Escape)} << 0;
+    // Tab goes round the alert's buttons.
+    QTest::newRow("Ctrl+, Tab x3, Space") << QList{key(Qt::Key_Comma, Qt::ControlModifier), key(Qt::Key_Tab), key(Qt::Key_Tab),
+                                                   key(Qt::Key_Tab), key(Qt::Key_Space)}
+                                          << 1;
+    QTest::newRow("Ctrl+K, Shift+Tab x2, Return")
+        << QList{key(Qt::Key_K, Qt::ControlModifier), key(Qt::Key_Backtab, Qt::ShiftModifier),
+                 key(Qt::Key_Backtab, Qt::ShiftModifier), key(Qt::Key_Return)}
+        << 0;
+}
+
+void TestKeyboard::alertHoldsTheWindow()
+{
+    QFETCH(QList<QKeyCombination>, keys);
+    QFETCH(int, answer);
+    open();
+    auto* search = find<SInput>(QStringLiteral("search"));
+    QVERIFY(search);
+    auto* alert = new Alert(m_window.get(), QStringLiteral("Delete?"), QString());
+    alert->addButton(QStringLiteral("Cancel"), ButtonVariant::Secondary, true);
+    alert->addButton(QStringLiteral("Delete"), ButtonVariant::Danger);
+    QList<int> answers;
+    connect(alert, &Alert::finished, this, [&answers](int a) { answers << a; });
+    alert->open();
+
+    for (const QKeyCombination& k : keys)
+        press(k.key(), k.keyboardModifiers());
+    QCOMPARE(answers, answer == -2 ? QList<int>() : QList<int>{answer});
+    QVERIFY(!m_state->settingsOpen());
+    QCOMPARE(m_state->screen(), Screen::history);
+    QVERIFY(m_window->isVisible() && !m_window->isMinimized());
+    if (answer != -2)
+        return;
+    // The keyboard stays on the alert, whoever asks for it elsewhere, and
+    // Escape answers it from there.
+    QVERIFY(alert->isAncestorOf(QApplication::focusWidget()));
+    search->lineEdit()->setFocus(Qt::MouseFocusReason);
+    QVERIFY(alert->isAncestorOf(QApplication::focusWidget()));
+    press(Qt::Key_Escape);
+    QCOMPARE(answers, QList<int>{0});
 }
 
 void TestKeyboard::segmentedControlByKeys_data()
