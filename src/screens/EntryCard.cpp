@@ -165,6 +165,7 @@ void EntryCard::buildMeta()
         button->setIconSize(15);
         button->setHelp(tips.at(i));
         button->setObjectName(QStringLiteral("action-") + allButtons.at(i));
+        button->setActsOncePerGesture(allButtons.at(i) == QLatin1String("trash-2"));
         button->resize(button->sizeHint());
         m_buttons.append(button);
     }

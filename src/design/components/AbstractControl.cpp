@@ -17,13 +17,26 @@
 
 namespace {
 
-// The control the last left press went to, and when (event time).
-struct Press
+// The left presses in a row of the last mouse gesture: the control (and its
+// item) the gesture began on, whether it acted, and the last press.
+struct Gesture
 {
+    bool started = false;
     QPointer<AbstractControl> control;
-    quint64 timestamp = 0;
+    quint64 item = 0;
+    bool acted = false;
+    quint64 lastTimestamp = 0;
+    QPointF lastAt;
 };
-Press lastPress;
+Gesture gesture;
+
+bool continuesGesture(const QMouseEvent* event)
+{
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    return gesture.started && event->timestamp() >= gesture.lastTimestamp
+        && event->timestamp() - gesture.lastTimestamp <= quint64(hints->mouseDoubleClickInterval())
+        && (event->globalPosition() - gesture.lastAt).manhattanLength() <= hints->mouseDoubleClickDistance();
+}
 
 } // namespace
 
@@ -63,6 +76,15 @@ void AbstractControl::applyDisabledOpacity(QPainter& painter) const
         painter.setOpacity(painter.opacity() * Tokens::disabledOpacity);
 }
 
+void AbstractControl::showNewItem()
+{
+    ++m_item;
+    m_keyDown = false;
+    setPressed(false);
+    if (hasFocus())
+        FocusGuard::neutralPlace(this)->setFocus(Qt::OtherFocusReason);
+}
+
 void AbstractControl::dropHoverIfPointerLeft()
 {
     if (m_hovered && !rect().contains(mapFromGlobal(QCursor::pos())))
@@ -87,23 +109,24 @@ void AbstractControl::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    lastPress = {this, event->timestamp()};
+    event->accept();
+    const bool continued = continuesGesture(event);
+    gesture.lastTimestamp = event->timestamp();
+    gesture.lastAt = event->globalPosition();
+    if (!continued) {
+        gesture = {true, this, m_item, false, event->timestamp(), event->globalPosition()};
+    } else if (gesture.control != this || gesture.item != m_item || (gesture.acted && m_actsOnce)) {
+        // Aimed at what was under the pointer before: a row that went, the
+        // item this control showed, or an action already done.
+        return;
+    }
+    m_pressedItem = m_item;
     m_focusRing = false;
     setPressed(true);
-    event->accept();
 }
 
 void AbstractControl::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The second press of a double click whose first press went elsewhere:
-    // this control has just moved under the pointer (the row below took the
-    // place of a deleted one) and was never aimed at.
-    const quint64 since = event->timestamp() - lastPress.timestamp;
-    if (event->button() == Qt::LeftButton
-        && (lastPress.control != this || since > quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval()))) {
-        event->accept();
-        return;
-    }
     mousePressEvent(event);
 }
 
@@ -126,8 +149,11 @@ void AbstractControl::mouseReleaseEvent(QMouseEvent* event)
     const bool inside = rect().contains(event->position().toPoint());
     setPressed(false);
     event->accept();
-    if (inside && isEnabled())
-        Q_EMIT clicked();
+    if (!inside || !isEnabled() || m_pressedItem != m_item)
+        return;
+    if (gesture.control == this)
+        gesture.acted = true;
+    Q_EMIT clicked();
 }
 
 void AbstractControl::keyPressEvent(QKeyEvent* event)
