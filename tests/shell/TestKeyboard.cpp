@@ -26,8 +26,9 @@
 
 // The main window used by keys alone, as they reach the focused widget: the
 // settings panel and an alert hold the keyboard, segmented controls are
-// reached and changed, Tab leaves a note's title, Escape cancels, and a
-// deletion by keys keeps the place in the list.
+// reached and changed, Tab leaves a note's title, Escape cancels, Return
+// presses the update window's default button, and a deletion by keys keeps
+// the place in the list.
 class TestKeyboard final : public QObject
 {
     Q_OBJECT
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void escapeCancels();
     void updateWindowEscape_data();
     void updateWindowEscape();
+    void updateWindowReturn_data();
+    void updateWindowReturn();
     void keyboardDeleteKeepsThePlace_data();
     void keyboardDeleteKeepsThePlace();
 
@@ -414,6 +417,41 @@ void TestKeyboard::updateWindowEscape()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     press(Qt::Key_Escape);
     QCOMPARE(answers, answer.isEmpty() ? QStringList() : QStringList{answer});
+}
+
+void TestKeyboard::updateWindowReturn_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<QString>("answer");
+    using Stage = UpdateWindowState::Stage;
+    QTest::newRow("offered: install") << int(Stage::available) << 0 << QStringLiteral("install");
+    QTest::newRow("offered, Tab to Skip: skip") << int(Stage::available) << 1 << QStringLiteral("skip");
+    QTest::newRow("up to date: close") << int(Stage::upToDate) << 0 << QStringLiteral("close");
+}
+
+void TestKeyboard::updateWindowReturn()
+{
+    QFETCH(int, stage);
+    QFETCH(int, tabs);
+    QFETCH(QString, answer);
+    UpdateWindow window;
+    UpdateWindowState state;
+    state.stage = UpdateWindowState::Stage(stage);
+    state.newVersion = QStringLiteral("2.0");
+    state.runningVersion = QStringLiteral("1.0");
+    window.display(state);
+    QStringList answers;
+    connect(&window, &UpdateWindow::install, this, [&answers] { answers << QStringLiteral("install"); });
+    connect(&window, &UpdateWindow::skip, this, [&answers] { answers << QStringLiteral("skip"); });
+    connect(&window, &UpdateWindow::closeRequested, this, [&answers] { answers << QStringLiteral("close"); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // However the window's activation left the focus.
+    for (int i = 0; i < tabs; ++i)
+        press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    QCOMPARE(answers, QStringList{answer});
 }
 
 void TestKeyboard::keyboardDeleteKeepsThePlace_data()
