@@ -1,6 +1,8 @@
 #include "core/AppState.h"
 #include "design/Onest.h"
 #include "design/components/Alert.h"
+#include "design/components/FocusChain.h"
+#include "design/components/FocusRing.h"
 #include "design/components/SButton.h"
 #include "design/components/SIconButton.h"
 #include "design/components/SInput.h"
@@ -38,6 +40,10 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void settingsPanelHoldsTheKeyboard();
+    void tabFollowsTheLayout_data();
+    void tabFollowsTheLayout();
+    void everyTabStopShowsARing_data();
+    void everyTabStopShowsARing();
     void alertHoldsTheWindow_data();
     void alertHoldsTheWindow();
     void segmentedControlByKeys_data();
@@ -64,6 +70,8 @@ private:
         return m_window->findChild<T*>(name);
     }
     QList<EntryCard*> cards() const;
+    // The widgets Tab stops on, in order, once round from where the focus is.
+    QList<QWidget*> tabStops(int most = 120);
 
     std::unique_ptr<TempDataDir> m_data;
     std::unique_ptr<QTemporaryDir> m_config;
@@ -191,6 +199,121 @@ void TestKeyboard::settingsPanelHoldsTheKeyboard()
     press(Qt::Key_Escape);
     QVERIFY(!m_state->settingsOpen());
     QVERIFY(!overlay->isAncestorOf(QApplication::focusWidget()));
+}
+
+QList<QWidget*> TestKeyboard::tabStops(int most)
+{
+    QList<QWidget*> stops;
+    for (int i = 0; i < most; ++i) {
+        // Out of an editor that keeps Tab for its text with Ctrl+Tab.
+        const bool keepsTab = FocusChain::keepsTab(QApplication::focusWidget());
+        press(Qt::Key_Tab, keepsTab ? Qt::ControlModifier : Qt::NoModifier);
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || stops.contains(focus))
+            break;
+        stops << focus;
+    }
+    return stops;
+}
+
+void TestKeyboard::tabFollowsTheLayout_data()
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("settings"); // -1: closed
+    QTest::addColumn<QString>("scope");
+    QTest::addColumn<QStringList>("order");
+    // The column on the left, then the open note: its buttons above its text.
+    QTest::newRow("Notes") << int(Screen::notes) << -1 << QStringLiteral("screen-notes")
+                           << QStringList{QStringLiteral("newNoteButton"), QStringLiteral("notesSearch"),
+                                          QStringLiteral("addFolderButton"), QStringLiteral("allNotesRow"),
+                                          QStringLiteral("folderRow"), QStringLiteral("noteRow"),
+                                          QStringLiteral("dictationButton"), QStringLiteral("deleteNoteButton"),
+                                          QStringLiteral("noteTitle"), QStringLiteral("noteBody")};
+    // The languages row lies between the model and the switches.
+    QTest::newRow("settings: AI") << int(Screen::history) << int(SettingsTab::ai) << QStringLiteral("settingsScroll")
+                                  << QStringList{QStringLiteral("apiKey"), QStringLiteral("showKey"),
+                                                 QStringLiteral("keyPageLink"), QStringLiteral("model"),
+                                                 QStringLiteral("chip-uz-UZ"), QStringLiteral("chip-ru-RU"),
+                                                 QStringLiteral("chip-en-US"), QStringLiteral("addLanguage"),
+                                                 QStringLiteral("removeFillers"), QStringLiteral("punctuation"),
+                                                 QStringLiteral("resolveCorrections")};
+}
+
+void TestKeyboard::tabFollowsTheLayout()
+{
+    QFETCH(int, screen);
+    QFETCH(int, settings);
+    QFETCH(QString, scope);
+    QFETCH(QStringList, order);
+    m_state->setScreen(Screen(screen));
+    if (settings >= 0) {
+        m_state->setSettingsTab(SettingsTab(settings));
+        m_state->setSettingsOpen(true);
+    }
+    open();
+    QApplication::setActiveWindow(m_window.get());
+    auto* part = find(scope);
+    QVERIFY(part);
+    // The stops in part by the name of the nearest named widget, rows of a
+    // kind once, from the first one expected.
+    QStringList names;
+    for (QWidget* stop : tabStops()) {
+        if (!part->isAncestorOf(stop))
+            continue;
+        QWidget* named = stop;
+        while (named->objectName().isEmpty() && named->parentWidget())
+            named = named->parentWidget();
+        if (names.isEmpty() || names.last() != named->objectName())
+            names << named->objectName();
+    }
+    const qsizetype first = names.indexOf(order.first());
+    QVERIFY2(first >= 0, qPrintable(names.join(u' ')));
+    names = names.mid(first) + names.mid(0, first);
+    QCOMPARE(names, order);
+}
+
+void TestKeyboard::everyTabStopShowsARing_data()
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("settings"); // -1: closed
+    QTest::newRow("History") << int(Screen::history) << -1;
+    QTest::newRow("Notes") << int(Screen::notes) << -1;
+    QTest::newRow("Vocabulary") << int(Screen::vocabulary) << -1;
+    QTest::newRow("Phone") << int(Screen::phone) << -1;
+    for (const SettingsTab tab : {SettingsTab::general, SettingsTab::shortcuts, SettingsTab::ai, SettingsTab::microphone,
+                                  SettingsTab::advanced})
+        QTest::addRow("settings: %s", qPrintable(rawValue(tab))) << int(Screen::history) << int(tab);
+}
+
+void TestKeyboard::everyTabStopShowsARing()
+{
+    QFETCH(int, screen);
+    QFETCH(int, settings);
+    m_state->setScreen(Screen(screen));
+    if (settings >= 0) {
+        m_state->setSettingsTab(SettingsTab(settings));
+        m_state->setSettingsOpen(true);
+    }
+    open();
+    QApplication::setActiveWindow(m_window.get());
+    const QList<QWidget*> stops = tabStops();
+    QVERIFY(stops.size() > 2);
+    for (QWidget* stop : stops) {
+        // A page-like editor shows the focus by its caret.
+        auto* text = qobject_cast<QTextEdit*>(stop);
+        if (text && !text->isReadOnly())
+            continue;
+        stop->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        // A ring of the window's, shown, around the stop's middle.
+        const QPoint middle = stop->mapToGlobal(stop->rect().center());
+        const QList<FocusRing*> rings = m_window->findChildren<FocusRing*>();
+        const bool ringed = std::any_of(rings.begin(), rings.end(), [&middle](FocusRing* ring) {
+            return ring->isVisible() && QRect(ring->mapToGlobal(QPoint(0, 0)), ring->size()).contains(middle);
+        });
+        QVERIFY2(ringed, qPrintable(QStringLiteral("no ring on %1 (%2)").arg(stop->objectName(),
+                                                                           QString::fromLatin1(stop->metaObject()->className()))));
+    }
 }
 
 void TestKeyboard::alertHoldsTheWindow_data()
