@@ -466,23 +466,27 @@ void TestKeyboard::escapeCancels()
     QFETCH(QString, place);
     open();
     if (place == QLatin1String("edit")) {
-        QList<EntryCard*> list = cards();
-        QVERIFY(!list.isEmpty());
-        auto* edit = list.first()->actionButton(QStringLiteral("pencil"));
-        QVERIFY(tabTo(edit));
-        press(Qt::Key_Space);
-        EditBox* box = cards().first()->editBox();
-        QVERIFY(box);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box->editor()));
-        QTest::keyClicks(box->editor(), QStringLiteral(" changed"));
-        // Tab goes on to Cancel, and no tab is typed.
-        press(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cards().first()->cancelButton()));
-        QVERIFY(!box->text().contains(u'\t'));
-        press(Qt::Key_Tab, Qt::ShiftModifier);
-        press(Qt::Key_Escape);
-        QVERIFY(!cards().first()->editBox());
-        QCOMPARE(m_state->history().entries.first().text, QStringLiteral("Entry number 1"));
+        // From the text, and from Cancel after Tab.
+        for (const int tabs : {0, 1}) {
+            QList<EntryCard*> list = cards();
+            QVERIFY(!list.isEmpty());
+            auto* edit = list.first()->actionButton(QStringLiteral("pencil"));
+            QVERIFY(tabTo(edit));
+            press(Qt::Key_Space);
+            EditBox* box = cards().first()->editBox();
+            QVERIFY(box);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box->editor()));
+            QTest::keyClicks(box->editor(), QStringLiteral(" changed"));
+            // Tab goes on to Cancel, and no tab is typed.
+            for (int i = 0; i < tabs; ++i)
+                press(Qt::Key_Tab);
+            if (tabs)
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cards().first()->cancelButton()));
+            QVERIFY(!box->text().contains(u'\t'));
+            press(Qt::Key_Escape);
+            QVERIFY(!cards().first()->editBox());
+            QCOMPARE(m_state->history().entries.first().text, QStringLiteral("Entry number 1"));
+        }
     } else if (place == QLatin1String("clear")) {
         auto* clear = find(QStringLiteral("clearButton"));
         QVERIFY(tabTo(clear));
