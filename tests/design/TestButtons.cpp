@@ -12,6 +12,10 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QStyleHints>
 #include <QSignalSpy>
 #include <QtTest>
@@ -337,6 +341,41 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), list);
         QTest::keyClick(list, Qt::Key_Space);
         QCOMPARE(deletes, 1);
+    }
+
+    // A wheel scroll under a still pointer: the button scrolled away lets
+    // go of its hover, the one scrolled in takes it.
+    void hoverFollowsAWheelScroll()
+    {
+        QScrollArea area;
+        area.resize(200, 120);
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        QList<SButton*> buttons;
+        for (int i = 0; i < 8; ++i) {
+            buttons << new SButton(QStringLiteral("Row %1").arg(i), ButtonVariant::Ghost);
+            buttons.last()->setFixedHeight(40);
+            layout->addWidget(buttons.last());
+        }
+        area.setWidget(column);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        const QPoint pointer = buttons[0]->mapToGlobal(QPoint(20, 20));
+        QCursor::setPos(pointer);
+        QTest::mouseMove(buttons[0], QPoint(20, 20));
+        QTRY_VERIFY(buttons[0]->isHovered());
+
+        const QPointF at = area.viewport()->mapFromGlobal(QPointF(pointer));
+        QWheelEvent wheel(at, QPointF(pointer), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area.viewport(), &wheel);
+        QVERIFY(area.verticalScrollBar()->value() > 0);
+        QWidget* now = QApplication::widgetAt(pointer);
+        QVERIFY(now && now != buttons[0]);
+        QTRY_VERIFY(!buttons[0]->isHovered());
+        QVERIFY(static_cast<SButton*>(now)->isHovered());
     }
 
     void iconButtonMetrics_data()

@@ -7,6 +7,7 @@
 #include "design/components/FocusRing.h"
 #include "design/components/TextFieldMenu.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleHints>
+#include <QTimer>
 
 namespace {
 
@@ -29,6 +31,62 @@ struct Gesture
     QPointF lastAt;
 };
 Gesture gesture;
+
+// A wheel scrolls controls away from under a still pointer, and others in:
+// Qt tells them only when the pointer next moves, so each is told here once
+// the scroll is done.
+class HoverAfterScroll final : public QObject
+{
+public:
+    static void install()
+    {
+        static QPointer<HoverAfterScroll> filter;
+        if (filter || !qApp)
+            return;
+        filter = new HoverAfterScroll(qApp);
+        qApp->installEventFilter(filter);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel && watched->isWidgetType() && !m_due) {
+            m_due = true;
+            QTimer::singleShot(0, this, &HoverAfterScroll::follow);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    void follow()
+    {
+        m_due = false;
+        const QPoint pointer = QCursor::pos();
+        QWidget* under = QApplication::widgetAt(pointer);
+        while (under && !qobject_cast<AbstractControl*>(under))
+            under = under->parentWidget();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            for (AbstractControl* control : window->findChildren<AbstractControl*>()) {
+                if (control->isHovered() && control != under) {
+                    QEvent leave(QEvent::Leave);
+                    QCoreApplication::sendEvent(control, &leave);
+                }
+            }
+        }
+        auto* control = static_cast<AbstractControl*>(under);
+        if (control && !control->isHovered()) {
+            const QPointF at = control->mapFromGlobal(QPointF(pointer));
+            QEnterEvent enter(at, at, QPointF(pointer));
+            QCoreApplication::sendEvent(control, &enter);
+        }
+    }
+
+    bool m_due = false;
+};
 
 bool continuesGesture(const QMouseEvent* event)
 {
@@ -50,6 +108,7 @@ AbstractControl::AbstractControl(QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     FocusGuard::install();
     TextFieldMenu::install();
+    HoverAfterScroll::install();
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
