@@ -357,8 +357,8 @@ void TestGesturesEndToEnd::alertHoldsTheWindow_data()
     // to Cancel, which Space presses.
     QTest::newRow("Ctrl+, Tab x6, Space")
         << QStringList{QStringLiteral("ctrl+comma")} + QStringList(6, QStringLiteral("Tab")) + QStringList{QStringLiteral("space")};
-    QTest::newRow("Ctrl+K, Shift+Tab x4, Space")
-        << QStringList{QStringLiteral("ctrl+k")} + QStringList(4, QStringLiteral("shift+Tab")) + QStringList{QStringLiteral("space")};
+    QTest::newRow("Ctrl+K, Tab x4, Space")
+        << QStringList{QStringLiteral("ctrl+k")} + QStringList(4, QStringLiteral("Tab")) + QStringList{QStringLiteral("space")};
 }
 
 void TestGesturesEndToEnd::alertHoldsTheWindow()
