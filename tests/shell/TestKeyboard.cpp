@@ -70,6 +70,8 @@ private:
         return m_window->findChild<T*>(name);
     }
     QList<EntryCard*> cards() const;
+    // Opens the window on screen, with the settings open on a tab (-1: closed).
+    void openOn(Screen screen, int settings);
     // The widgets Tab stops on, in order, once round from where the focus is.
     QList<QWidget*> tabStops(int most = 120);
 
@@ -201,6 +203,17 @@ void TestKeyboard::settingsPanelHoldsTheKeyboard()
     QVERIFY(!overlay->isAncestorOf(QApplication::focusWidget()));
 }
 
+void TestKeyboard::openOn(Screen screen, int settings)
+{
+    m_state->setScreen(screen);
+    if (settings >= 0) {
+        m_state->setSettingsTab(SettingsTab(settings));
+        m_state->setSettingsOpen(true);
+    }
+    open();
+    QApplication::setActiveWindow(m_window.get());
+}
+
 QList<QWidget*> TestKeyboard::tabStops(int most)
 {
     QList<QWidget*> stops;
@@ -245,13 +258,7 @@ void TestKeyboard::tabFollowsTheLayout()
     QFETCH(int, settings);
     QFETCH(QString, scope);
     QFETCH(QStringList, order);
-    m_state->setScreen(Screen(screen));
-    if (settings >= 0) {
-        m_state->setSettingsTab(SettingsTab(settings));
-        m_state->setSettingsOpen(true);
-    }
-    open();
-    QApplication::setActiveWindow(m_window.get());
+    openOn(Screen(screen), settings);
     auto* part = find(scope);
     QVERIFY(part);
     // The stops in part by the name of the nearest named widget, rows of a
@@ -289,13 +296,7 @@ void TestKeyboard::everyTabStopShowsARing()
 {
     QFETCH(int, screen);
     QFETCH(int, settings);
-    m_state->setScreen(Screen(screen));
-    if (settings >= 0) {
-        m_state->setSettingsTab(SettingsTab(settings));
-        m_state->setSettingsOpen(true);
-    }
-    open();
-    QApplication::setActiveWindow(m_window.get());
+    openOn(Screen(screen), settings);
     const QList<QWidget*> stops = tabStops();
     QVERIFY(stops.size() > 2);
     for (QWidget* stop : stops) {
