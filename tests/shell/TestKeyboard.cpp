@@ -329,10 +329,8 @@ void TestKeyboard::alertHoldsTheWindow_data()
     QTest::newRow("Ctrl+, Tab x3, Space") << QList{key(Qt::Key_Comma, Qt::ControlModifier), key(Qt::Key_Tab), key(Qt::Key_Tab),
                                                    key(Qt::Key_Tab), key(Qt::Key_Space)}
                                           << 1;
-    QTest::newRow("Ctrl+K, Shift+Tab x2, Return")
-        << QList{key(Qt::Key_K, Qt::ControlModifier), key(Qt::Key_Backtab, Qt::ShiftModifier),
-                 key(Qt::Key_Backtab, Qt::ShiftModifier), key(Qt::Key_Return)}
-        << 0;
+    QTest::newRow("Ctrl+K, Tab x2, Return")
+        << QList{key(Qt::Key_K, Qt::ControlModifier), key(Qt::Key_Tab), key(Qt::Key_Tab), key(Qt::Key_Return)} << 0;
 }
 
 void TestKeyboard::alertHoldsTheWindow()
