@@ -2,10 +2,10 @@
 
 #include "core/AppState.h"
 #include "core/L10n.h"
+#include "design/components/DefaultButton.h"
 #include "design/components/SButton.h"
 #include "design/components/SInput.h"
 #include "design/components/TextLabel.h"
-#include "onboarding/DefaultButton.h"
 #include "onboarding/ErrorHint.h"
 #include "onboarding/KeyCheck.h"
 #include "onboarding/StatusLine.h"

@@ -5,10 +5,11 @@
 #include "core/Log.h"
 #include "design/Palette.h"
 #include "design/Surface.h"
+#include "design/components/DefaultButton.h"
+#include "design/components/FocusChain.h"
 #include "design/components/SButton.h"
 #include "design/components/TextLabel.h"
 #include "onboarding/AccessibilityStep.h"
-#include "onboarding/DefaultButton.h"
 #include "onboarding/GeminiStep.h"
 #include "onboarding/InfoCard.h"
 #include "onboarding/KeyCheck.h"
@@ -239,6 +240,8 @@ void OnboardingView::showStep()
     m_content = makeContent();
     m_content->setObjectName(QStringLiteral("stepContent"));
     m_contentFrame->addWidget(m_content, 1);
+    // Made after the footer, the step's controls still come before it.
+    FocusChain::follow({m_header, m_intro, m_content, m_footer});
     // The info card lies over the step's content.
     m_intro->infoCard()->raiseOverSiblings();
     m_intro->present(m_step, title(m_step), subtitle(m_step, m_state.config().hotkeyMode), info(m_step));

@@ -2,9 +2,9 @@
 
 #include "design/Palette.h"
 #include "design/components/ControlStyle.h"
+#include "design/components/DefaultButton.h"
 #include "design/components/IconTile.h"
 #include "design/components/TextLabel.h"
-#include "onboarding/DefaultButton.h"
 #include "onboarding/WaitingSpinner.h"
 
 #include <QHBoxLayout>

@@ -2,8 +2,8 @@
 
 #include "design/Icon.h"
 #include "design/Palette.h"
+#include "design/components/DefaultButton.h"
 #include "design/components/TextLabel.h"
-#include "onboarding/DefaultButton.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -61,6 +61,8 @@ DictationCard::DictationCard(AppState& state, QWidget* parent)
     m_hint->setObjectName(QStringLiteral("dictationHint"));
     m_button->setObjectName(QStringLiteral("dictationButton"));
     m_button->setBlock(true);
+    // It turns into Stop under the pointer: a double click starts one dictation.
+    m_button->setActsOncePerGesture(true);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(15, 15, 15, 15);

@@ -21,6 +21,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QHBoxLayout>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -165,6 +166,7 @@ void EntryCard::buildMeta()
         button->setIconSize(15);
         button->setHelp(tips.at(i));
         button->setObjectName(QStringLiteral("action-") + allButtons.at(i));
+        button->setActsOncePerGesture(allButtons.at(i) == QLatin1String("trash-2"));
         button->resize(button->sizeHint());
         m_buttons.append(button);
     }
@@ -196,7 +198,9 @@ QWidget* EntryCard::editorBlock()
     row->addWidget(m_save);
     column->addLayout(row);
     connect(m_cancel, &SButton::clicked, this, &EntryCard::cancelClicked);
-    connect(m_editBox, &EditBox::cancelled, this, &EntryCard::cancelClicked);
+    // Escape cancels from the edit box and from its buttons alike.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), block, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, &EntryCard::cancelClicked);
     connect(m_save, &SButton::clicked, this, &EntryCard::saveClicked);
     connect(m_editBox, &EditBox::textChanged, this, [this](const QString& text) {
         m_model.editText = text;

@@ -23,6 +23,7 @@ NoteDetail::NoteDetail(AppState& state, NotesModel& model, Clock& clock, QWidget
     m_emptyState->setObjectName(QStringLiteral("notesEmptyState"));
     m_create->setObjectName(QStringLiteral("createNoteButton"));
     m_create->setIcon(QStringLiteral("plus"));
+    m_create->setActsOncePerGesture(true);
 
     auto* empty = new QVBoxLayout(m_empty);
     empty->setContentsMargins(24, 24, 24, 24);

@@ -44,6 +44,8 @@ NoteHeader::NoteHeader(AppState& state, NotesModel& model, Clock& clock, QWidget
     m_dictation->setObjectName(QStringLiteral("dictationButton"));
     m_delete->setObjectName(QStringLiteral("deleteNoteButton"));
     m_delete->setHelp(L10n::tr("Delete"));
+    m_dictation->setActsOncePerGesture(true);
+    m_delete->setActsOncePerGesture(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto* row = new QHBoxLayout(this);
@@ -65,6 +67,12 @@ NoteHeader::~NoteHeader()
 
 void NoteHeader::setNote(const Note& note)
 {
+    // The header is kept for the next note: its buttons are new ones to a
+    // click or key aimed at the note before.
+    if (note.id != m_note) {
+        m_dictation->showNewItem();
+        m_delete->showNewItem();
+    }
     m_note = note.id;
     const QString folder = m_model.folderName(note.folderID);
     const QString time = Format::dayAndTime(note.updated, m_clock.now());

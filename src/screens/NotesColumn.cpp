@@ -30,12 +30,14 @@ NotesColumn::NotesColumn(AppState& state, NotesModel& model, QWidget* parent)
     , m_noteList(new QVBoxLayout)
 {
     m_newNote->setObjectName(QStringLiteral("newNoteButton"));
+    m_newNote->setActsOncePerGesture(true);
     m_search->setObjectName(QStringLiteral("notesSearch"));
     m_search->setIcon(QStringLiteral("search"));
     m_search->setSunken(true);
     m_addFolder->setObjectName(QStringLiteral("addFolderButton"));
     m_addFolder->setIconSize(15);
     m_addFolder->setHelp(L10n::tr("Add folder"));
+    m_addFolder->setActsOncePerGesture(true);
     m_all->setObjectName(QStringLiteral("allNotesRow"));
     m_divider->setFixedHeight(1);
 

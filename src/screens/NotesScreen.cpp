@@ -4,6 +4,7 @@
 #include "design/Palette.h"
 #include "design/Theme.h"
 #include "design/components/Alert.h"
+#include "design/components/FocusChain.h"
 #include "design/components/SScrollBar.h"
 #include "screens/NoteDetail.h"
 #include "screens/NotesColumn.h"
@@ -96,6 +97,8 @@ void NotesScreen::refresh()
 {
     m_column->refresh();
     m_detail->refresh();
+    // Rows and editors made since come where they show: the column, then the note.
+    FocusChain::follow({m_column, m_detail});
     syncAlert();
 }
 

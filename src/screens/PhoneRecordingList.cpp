@@ -7,6 +7,7 @@
 #include "design/Theme.h"
 #include "design/ToolTipText.h"
 #include "design/TypeModifier.h"
+#include "design/components/FocusRing.h"
 #include "design/components/IconTile.h"
 #include "design/components/PopupMenu.h"
 
@@ -14,10 +15,14 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -45,6 +50,12 @@ void PhoneRecordingList::setEntries(const QList<HistoryEntry>& entries)
     m_entries = entries;
     if (resized)
         setFixedHeight(sizeHint().height());
+    m_current = std::clamp<int>(m_current, 0, std::max<int>(0, int(m_entries.size()) - 1));
+    if (m_entries.isEmpty())
+        clearFocus();
+    setFocusPolicy(m_entries.isEmpty() ? Qt::NoFocus : Qt::TabFocus);
+    if (m_ring)
+        m_ring->update();
     update();
 }
 
@@ -93,11 +104,54 @@ bool PhoneRecordingList::event(QEvent* event)
 
 void PhoneRecordingList::contextMenuEvent(QContextMenuEvent* event)
 {
-    const int line = lineAt(event->pos().y());
+    const bool byKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    const int line = byKeyboard ? (m_entries.isEmpty() ? -1 : m_current) : lineAt(event->pos().y());
     if (line < 0)
         return;
     QMenu* menu = makeMenu(line);
-    menu->popup(event->globalPos());
+    menu->popup(byKeyboard ? mapToGlobal(lineRect(line).center()) : event->globalPos());
+}
+
+void PhoneRecordingList::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (!m_ring) {
+        m_ring = new FocusRing(this, [this] {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(lineRect(m_current)), 8, 8);
+            return shape;
+        });
+    }
+    m_ring->show();
+    m_ring->update();
+}
+
+void PhoneRecordingList::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (m_ring)
+        m_ring->hide();
+}
+
+void PhoneRecordingList::keyPressEvent(QKeyEvent* event)
+{
+    const int step = event->key() == Qt::Key_Down ? 1 : event->key() == Qt::Key_Up ? -1 : 0;
+    if (step == 0 || event->modifiers() != Qt::NoModifier || m_entries.isEmpty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_current = std::clamp<int>(m_current + step, 0, int(m_entries.size()) - 1);
+    // The page scrolls to keep the picked line in view.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            const QPoint middle = mapTo(area->widget(), lineRect(m_current).center());
+            area->ensureVisible(middle.x(), middle.y(), 0, lineHeight / 2 + FocusRing::width);
+            break;
+        }
+    }
+    if (m_ring)
+        m_ring->update();
+    event->accept();
 }
 
 void PhoneRecordingList::paintEvent(QPaintEvent* event)

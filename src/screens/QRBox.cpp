@@ -5,6 +5,7 @@
 #include "design/Theme.h"
 #include "design/ToolTipText.h"
 #include "design/components/ControlStyle.h"
+#include "design/components/FocusRing.h"
 #include "design/components/PopupMenu.h"
 #include "screens/QRCodeView.h"
 #include "screens/QRPlaceholder.h"
@@ -13,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 QRBox::QRBox(QWidget* parent)
@@ -35,6 +37,9 @@ void QRBox::setLink(const std::optional<QString>& url, bool still)
     m_url = url;
     m_still = still;
     setToolTip(ToolTipText::plain(url.value_or(QString())));
+    if (!url)
+        clearFocus();
+    setFocusPolicy(url ? Qt::TabFocus : Qt::NoFocus);
     QWidget* next = nullptr;
     if (const std::optional<QRCode> code = url ? QRCode::cached(*url) : std::nullopt)
         next = new QRCodeView(*code);
@@ -69,6 +74,26 @@ void QRBox::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     menu->popup(event->globalPos());
+}
+
+void QRBox::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (!m_ring) {
+        m_ring = new FocusRing(this, [this] {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(rect()), 16, 16);
+            return shape;
+        });
+    }
+    m_ring->show();
+}
+
+void QRBox::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (m_ring)
+        m_ring->hide();
 }
 
 void QRBox::paintEvent(QPaintEvent*)

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <optional>
 
+class FocusRing;
 class QMenu;
 
 // The white square the phone scans: the code of the link, or a placeholder
 // while there is no link or no code. Its tooltip is the link, and its context
-// menu copies it.
+// menu copies it; with a link it is a Tab stop, for the Menu key to reach.
 class QRBox final : public QWidget {
     Q_OBJECT
 
@@ -28,9 +30,12 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QPointer<FocusRing> m_ring;
     std::optional<QString> m_url;
     bool m_still = true;
     bool m_shown = false;

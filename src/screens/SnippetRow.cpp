@@ -81,6 +81,7 @@ SnippetRow::SnippetRow(const Snippet& snippet, QWidget* parent)
     m_delete->setObjectName(QStringLiteral("deleteSnippet"));
     m_delete->setIconSize(15);
     m_delete->setHelp(L10n::tr("Delete"));
+    m_delete->setActsOncePerGesture(true);
     row->addWidget(m_delete, 0, Qt::AlignTop);
     connect(m_delete, &SIconButton::clicked, this, [this] { Q_EMIT deleteRequested(m_snippet.id); });
 }

@@ -56,6 +56,7 @@ WordRow::WordRow(const VocabularyWord& word, QWidget* parent)
     m_delete->setObjectName(QStringLiteral("deleteWord"));
     m_delete->setIconSize(15);
     m_delete->setHelp(L10n::tr("Delete"));
+    m_delete->setActsOncePerGesture(true);
     row->addWidget(m_delete, 0, Qt::AlignVCenter);
     connect(m_delete, &SIconButton::clicked, this, [this] { Q_EMIT deleteRequested(m_word.id); });
 }

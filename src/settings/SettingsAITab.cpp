@@ -11,6 +11,7 @@
 #include "design/components/ChoiceOption.h"
 #include "design/components/ControlStyle.h"
 #include "design/components/FlowLayout.h"
+#include "design/components/FocusChain.h"
 #include "design/components/InfoNote.h"
 #include "design/components/SIconButton.h"
 #include "design/components/SInput.h"
@@ -393,6 +394,8 @@ void SettingsAITab::rebuildChips()
             connect(static_cast<AbstractControl*>(m_addLanguage), &AbstractControl::clicked, this, &SettingsAITab::addLanguage);
             m_chips->layout()->addWidget(m_addLanguage);
         }
+        // Made last, the chips still come between the model and the switches.
+        FocusChain::follow({m_model, m_chips, m_removeFillers, m_punctuation, m_resolveCorrections});
     }
     for (SettingsChip* chip : m_chips->findChildren<SettingsChip*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!chip->objectName().isEmpty())

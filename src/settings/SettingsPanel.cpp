@@ -98,6 +98,8 @@ SettingsPanel::SettingsPanel(AppState& state, const AppActions& actions, QWidget
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // No Tab stop of its own: Tab goes through the tab's controls.
+    m_scroll->setFocusPolicy(Qt::ClickFocus);
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto* bar = new SScrollBar(Qt::Vertical, m_scroll);

@@ -3,6 +3,7 @@
 #include "core/L10n.h"
 #include "design/Palette.h"
 #include "design/Theme.h"
+#include "design/components/DefaultButton.h"
 #include "design/components/IconTile.h"
 #include "design/components/ProgressBar.h"
 #include "design/components/SButton.h"
@@ -129,6 +130,14 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     connect(m_cancel, &SButton::clicked, this, &UpdateWindow::cancelDownload);
     connect(m_showFile, &SButton::clicked, this, &UpdateWindow::showKeptFile);
     connect(m_close, &SButton::clicked, this, &UpdateWindow::closeRequested);
+    // Return keeps pressing the button focused at opening once the window,
+    // brought to the front, has put its focus elsewhere.
+    new DefaultButton(this, [this] {
+        if (m_install->isVisible())
+            Q_EMIT install();
+        else if (m_close->isVisible())
+            Q_EMIT closeRequested();
+    });
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
     display(m_state);
 }

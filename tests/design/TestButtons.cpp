@@ -12,6 +12,10 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QStyleHints>
 #include <QSignalSpy>
 #include <QtTest>
@@ -176,44 +180,69 @@ private Q_SLOTS:
         QCOMPARE(clicked.count(), 1);
     }
 
-    void secondClickCountsOnlyWhereTheFirstWent()
+    // One mouse gesture, as events reach two Delete buttons: "A+0" is a
+    // press of A at 0 ms, "*" the press Qt marks as a double click, "-" a
+    // release, "!A" A shown for another item (its row reused).
+    void aGestureActsOnlyWhereItBegan_data()
     {
-        // Two rows' Delete buttons: the first is clicked, then its row goes
-        // and the second slides under the pointer in time for the double
-        // click's second press.
-        SIconButton first(QStringLiteral("trash-2"));
-        SIconButton second(QStringLiteral("trash-2"));
-        for (SIconButton* button : {&first, &second})
-            button->resize(button->sizeHint());
-        QSignalSpy firstClicked(&first, &SIconButton::clicked);
-        QSignalSpy secondClicked(&second, &SIconButton::clicked);
-        const auto send = [](QWidget* to, QEvent::Type type, ulong at) {
-            const QPointF at5(5, 5);
-            QMouseEvent event(type, at5, to->mapToGlobal(at5), Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
-            event.setTimestamp(at);
-            QApplication::sendEvent(to, &event);
-        };
-        const ulong interval = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
-        send(&first, QEvent::MouseButtonPress, 1000);
-        send(&first, QEvent::MouseButtonRelease, 1050);
-        send(&second, QEvent::MouseButtonDblClick, 1150);
-        send(&second, QEvent::MouseButtonRelease, 1200);
-        QCOMPARE(firstClicked.count(), 1);
-        QCOMPARE(secondClicked.count(), 0);
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<bool>("once");
+        QTest::addColumn<int>("clicksA");
+        QTest::addColumn<int>("clicksB");
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        const QString late = QString::number(interval + 200);
+        // A's row goes and B slides under the pointer.
+        QTest::newRow("double click, B slid in") << "A+0 A-50 B*150 B-200" << false << 1 << 0;
+        QTest::newRow("triple click, B slid in") << "A+0 A-50 B*150 B-200 B+300 B-350" << false << 1 << 0;
+        QTest::newRow("B pressed long after") << "A+0 A-50 B+" + late + " B-" + late << false << 1 << 1;
+        // A is kept for the next item.
+        QTest::newRow("double click, A reused") << "A+0 A-50 !A A*150 A-200" << false << 1 << 0;
+        QTest::newRow("reused while held") << "A+0 !A A-50" << false << 0 << 0;
+        // The same control for the same item.
+        QTest::newRow("double click, any control") << "A+0 A-50 A*150 A-200" << false << 2 << 0;
+        QTest::newRow("double click, acts once") << "A+0 A-50 A*150 A-200" << true << 1 << 0;
+        QTest::newRow("triple click, acts once") << "A+0 A-50 A*150 A-200 A+300 A-350" << true << 1 << 0;
+        QTest::newRow("two clicks apart, acts once") << "A+0 A-50 A+" + late + " A-" + late << true << 2 << 0;
+        // A press that did not act leaves the next one free.
+        QTest::newRow("released outside, acts once") << "A+0 A-x50 A*150 A-200" << true << 1 << 0;
+    }
 
-        // Where the first press went, a double click is two clicks.
-        send(&first, QEvent::MouseButtonPress, 5000);
-        send(&first, QEvent::MouseButtonRelease, 5050);
-        send(&first, QEvent::MouseButtonDblClick, 5150);
-        send(&first, QEvent::MouseButtonRelease, 5200);
-        QCOMPARE(firstClicked.count(), 3);
-        // A press of its own long before does not make a later one its second.
-        send(&second, QEvent::MouseButtonPress, 9000);
-        send(&second, QEvent::MouseButtonRelease, 9050);
-        send(&second, QEvent::MouseButtonDblClick, 9100 + interval);
-        send(&second, QEvent::MouseButtonRelease, 9150 + interval);
-        QCOMPARE(secondClicked.count(), 1);
+    void aGestureActsOnlyWhereItBegan()
+    {
+        QFETCH(QString, events);
+        QFETCH(bool, once);
+        QFETCH(int, clicksA);
+        QFETCH(int, clicksB);
+        SIconButton a(QStringLiteral("trash-2"));
+        SIconButton b(QStringLiteral("trash-2"));
+        for (SIconButton* button : {&a, &b}) {
+            button->resize(button->sizeHint());
+            button->setActsOncePerGesture(once);
+        }
+        QSignalSpy clickedA(&a, &SIconButton::clicked);
+        QSignalSpy clickedB(&b, &SIconButton::clicked);
+        // Far from any earlier row's presses.
+        static ulong base = 100000;
+        base += 100000;
+        for (const QString& event : events.split(u' ')) {
+            SIconButton* to = event.contains(u'A') ? &a : &b;
+            if (event.startsWith(u'!')) {
+                to->showNewItem();
+                continue;
+            }
+            const QChar kind = event.at(1);
+            const bool outside = event.at(2) == u'x';
+            const QEvent::Type type = kind == u'+' ? QEvent::MouseButtonPress
+                : kind == u'*'                     ? QEvent::MouseButtonDblClick
+                                                   : QEvent::MouseButtonRelease;
+            const QPointF at = outside ? QPointF(-20, 5) : QPointF(5, 5);
+            QMouseEvent mouse(type, at, to->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, {});
+            mouse.setTimestamp(base + event.mid(outside ? 3 : 2).toULong());
+            QApplication::sendEvent(to, &mouse);
+        }
+        QCOMPARE(clickedA.count(), clicksA);
+        QCOMPARE(clickedB.count(), clicksB);
     }
 
     void keyboardFocusShowsARingOutside()
@@ -302,6 +331,51 @@ private Q_SLOTS:
         // From there Tab goes on as before.
         tab();
         QCOMPARE(QApplication::focusWidget(), buttons[0]);
+
+        // Kept for another item after Space acted on it: the next Space is
+        // not the new item's.
+        buttons[1]->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(buttons[1], Qt::Key_Space);
+        QCOMPARE(deletes, 1);
+        buttons[1]->showNewItem();
+        QCOMPARE(QApplication::focusWidget(), list);
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(deletes, 1);
+    }
+
+    // A wheel scroll under a still pointer: the button scrolled away lets
+    // go of its hover, the one scrolled in takes it.
+    void hoverFollowsAWheelScroll()
+    {
+        QScrollArea area;
+        area.resize(200, 120);
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        QList<SButton*> buttons;
+        for (int i = 0; i < 8; ++i) {
+            buttons << new SButton(QStringLiteral("Row %1").arg(i), ButtonVariant::Ghost);
+            buttons.last()->setFixedHeight(40);
+            layout->addWidget(buttons.last());
+        }
+        area.setWidget(column);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        const QPoint pointer = buttons[0]->mapToGlobal(QPoint(20, 20));
+        QCursor::setPos(pointer);
+        QTest::mouseMove(buttons[0], QPoint(20, 20));
+        QTRY_VERIFY(buttons[0]->isHovered());
+
+        const QPointF at = area.viewport()->mapFromGlobal(QPointF(pointer));
+        QWheelEvent wheel(at, QPointF(pointer), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area.viewport(), &wheel);
+        QVERIFY(area.verticalScrollBar()->value() > 0);
+        QWidget* now = QApplication::widgetAt(pointer);
+        QVERIFY(now && now != buttons[0]);
+        QTRY_VERIFY(!buttons[0]->isHovered());
+        QVERIFY(static_cast<SButton*>(now)->isHovered());
     }
 
     void iconButtonMetrics_data()

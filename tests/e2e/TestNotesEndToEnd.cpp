@@ -19,8 +19,9 @@
 
 // The real application under Xvfb with the test microphone and the fake
 // Gemini service, driven with the pointer through its main window: "Write by
-// voice" on a note records into that note, and deleting the note while its
-// dictation is processed keeps the text in History.
+// voice" on a note records into that note (once for a double click on it),
+// and deleting the note while its dictation is processed keeps the text in
+// History.
 class TestNotesEndToEnd final : public QObject
 {
     Q_OBJECT
@@ -42,11 +43,11 @@ private:
     // to its X window id.
     QRect mainWindow(QString* id = nullptr) const;
     static bool xdotool(const QStringList& arguments);
-    // A click at a point of the main window.
-    bool click(int x, int y);
+    // A click (or several in a row) at a point of the main window.
+    bool click(int x, int y, int count = 1);
     // A click on the open note's dictation button (its trailing part, where
     // "Write by voice", "Stop" and the processing text all lie).
-    bool clickDictation() { return click(m_window.width() - headerRight - 30, headerButtonY); }
+    bool clickDictation(int count = 1) { return click(m_window.width() - headerRight - 30, headerButtonY, count); }
     bool clickDelete() { return click(m_window.width() - 32 - 17, headerButtonY); }
     // The n-th note of the column (0 first).
     bool clickNoteRow(int n);
@@ -62,7 +63,8 @@ private:
     {
         return QRect(sidebarWidth + columnWidth(), 0, m_window.width() - sidebarWidth - columnWidth(), 240);
     }
-    void recordAndStop();
+    // Starts with count clicks in a row.
+    void recordAndStop(int count = 1);
 
     // Where things are in the window, from the sidebar's and the Notes
     // screen's layouts.
@@ -231,10 +233,11 @@ QRect TestNotesEndToEnd::mainWindow(QString* id) const
     return largest;
 }
 
-bool TestNotesEndToEnd::click(int x, int y)
+bool TestNotesEndToEnd::click(int x, int y, int count)
 {
     return xdotool({QStringLiteral("mousemove"), QString::number(m_window.x() + x), QString::number(m_window.y() + y),
-                    QStringLiteral("click"), QStringLiteral("1")});
+                    QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count), QStringLiteral("--delay"),
+                    QStringLiteral("150"), QStringLiteral("1")});
 }
 
 int TestNotesEndToEnd::columnWidth() const
@@ -278,9 +281,9 @@ bool TestNotesEndToEnd::clickAndSettle(const std::function<bool()>& click, const
     return false;
 }
 
-void TestNotesEndToEnd::recordAndStop()
+void TestNotesEndToEnd::recordAndStop(int count)
 {
-    QVERIFY(clickDictation());
+    QVERIFY(clickDictation(count));
     QVERIFY2(waitForLog(QStringLiteral("recording started"), 5000), qPrintable(log()));
     m_mic->say(m_speech);
     QTest::qWait(2500);
@@ -291,7 +294,9 @@ void TestNotesEndToEnd::writeByVoiceFillsTheNote()
 {
     m_gemini.enqueue(FakeGemini::Reply::text(transcript).on(QStringLiteral("POST")));
     const int recorded = int(log().count(QStringLiteral("recording started")));
-    recordAndStop();
+    // A double click: "Write by voice" becomes Stop under the pointer, and
+    // the second press is no part of it.
+    recordAndStop(2);
     QTRY_COMPARE_WITH_TIMEOUT(storedNote(m_shopping).value(QStringLiteral("body")).toString(),
                               QStringLiteral("Milk\n") + transcript, 20000);
     QCOMPARE(log().count(QStringLiteral("recording started")), recorded + 1);

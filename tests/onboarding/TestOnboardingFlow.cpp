@@ -677,19 +677,24 @@ void TestOnboardingFlow::keyStepTabFollowsTheLayout()
     auto* trail = w.find<QWidget>(QStringLiteral("keyTrail"));
     auto* input = w.find<SInput>(QStringLiteral("keyInput"));
     QVERIFY(trail && input);
-    // Top to bottom: the page's link, then the key field.
-    int link = -1;
-    int field = -1;
-    for (int i = 0; i < 30 && field < 0; ++i) {
+    input->setText(QStringLiteral("AIzaTestKey"));
+    // Once round, by the nearest name: the step's info, its link and field
+    // top to bottom, then the footer.
+    QStringList stops;
+    for (int i = 0; i < 30; ++i) {
         QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
-        QWidget* focus = QApplication::focusWidget();
-        if (link < 0 && trail->isAncestorOf(focus))
-            link = i;
-        if (input->isAncestorOf(focus) || focus == input)
-            field = i;
+        QWidget* named = QApplication::focusWidget();
+        while (named && named->objectName().isEmpty())
+            named = named->parentWidget();
+        if (!named || stops.contains(named->objectName()))
+            break;
+        stops << named->objectName();
     }
-    QVERIFY(link >= 0 && field >= 0);
-    QVERIFY(link < field);
+    const qsizetype first = stops.indexOf(QStringLiteral("infoButton"));
+    QVERIFY2(first >= 0, qPrintable(stops.join(u' ')));
+    stops = stops.mid(first) + stops.mid(0, first);
+    QCOMPARE(stops, (QStringList{QStringLiteral("infoButton"), QStringLiteral("keyTrail"), QStringLiteral("keyInput"),
+                                 QStringLiteral("checkKey"), QStringLiteral("back")}));
 }
 
 void TestOnboardingFlow::stepPictureShadow_data()

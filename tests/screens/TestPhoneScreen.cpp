@@ -112,6 +112,8 @@ private Q_SLOTS:
     void announcesContact_data();
     void announcesContact();
     void listsPhoneRecordings();
+    void copiesByKeyboard_data();
+    void copiesByKeyboard();
 };
 
 void TestPhoneScreen::initTestCase()
@@ -359,6 +361,64 @@ void TestPhoneScreen::listsPhoneRecordings()
     QCOMPARE(list->lineAt(PhoneRecordingList::lineHeight + 1), 1);
     QCOMPARE(list->lineAt(602 * PhoneRecordingList::lineHeight), -1);
     QVERIFY(!rig.state.toast());
+}
+
+void TestPhoneScreen::copiesByKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+}
+
+// The link under the code and a recording's text are copied with keys
+// alone: Tab to them, the menu key, Return on its one command.
+void TestPhoneScreen::copiesByKeyboard()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const QString link = QStringLiteral("https://192.168.1.5:8443/?t=abcdefghijkmnpqr");
+    Rig rig;
+    rig.state.updateConfig([](Config& c) { c.phoneServerEnabled = true; });
+    rig.state.setPhoneLinks({link}, {});
+    rig.state.updateHistory([](History& h) {
+        h.entries = {entry(QStringLiteral("first line"), "phone"), entry(QStringLiteral("second line"), "phone")};
+    });
+    rig.open();
+    QVERIFY(QTest::qWaitForWindowActive(rig.screen.get()));
+    QRBox* box = rig.screen->connectCard()->qrBox();
+    PhoneRecordingList* list = rig.screen->recordings()->list();
+    auto openMenu = [&](QWidget* on, const QString& name) -> QMenu* {
+        for (int i = 0; i < 30 && QApplication::focusWidget() != on; ++i)
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : rig.screen.get(), Qt::Key_Tab);
+        if (QApplication::focusWidget() != on)
+            return nullptr;
+        QTest::keyClick(on, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->objectName() == name ? menu : nullptr;
+    };
+    auto choose = [](QMenu* menu) {
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    };
+
+    QGuiApplication::clipboard()->clear();
+    QMenu* menu = openMenu(box, QStringLiteral("qrMenu"));
+    QVERIFY2(menu, "no menu on the code");
+    choose(menu);
+    QCOMPARE(QGuiApplication::clipboard()->text(), link);
+
+    menu = openMenu(list, QStringLiteral("recordingMenu"));
+    QVERIFY2(menu, "no menu on the recordings");
+    choose(menu);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first line"));
+    // Down picks the next line.
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentLine(), 1);
+    menu = openMenu(list, QStringLiteral("recordingMenu"));
+    QVERIFY(menu);
+    choose(menu);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second line"));
 }
 
 QTEST_MAIN(TestPhoneScreen)

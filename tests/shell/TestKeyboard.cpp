@@ -1,5 +1,8 @@
 #include "core/AppState.h"
 #include "design/Onest.h"
+#include "design/components/Alert.h"
+#include "design/components/FocusChain.h"
+#include "design/components/FocusRing.h"
 #include "design/components/SButton.h"
 #include "design/components/SIconButton.h"
 #include "design/components/SInput.h"
@@ -24,9 +27,10 @@
 #include <memory>
 
 // The main window used by keys alone, as they reach the focused widget: the
-// settings panel holds the keyboard, segmented controls are reached and
-// changed, Tab leaves a note's title, Escape cancels, and a deletion by keys
-// keeps the place in the list.
+// settings panel and an alert hold the keyboard, segmented controls are
+// reached and changed, Tab leaves a note's title, Escape cancels, Return
+// presses the update window's default button, and a deletion by keys keeps
+// the place in the list.
 class TestKeyboard final : public QObject
 {
     Q_OBJECT
@@ -36,6 +40,12 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void settingsPanelHoldsTheKeyboard();
+    void tabFollowsTheLayout_data();
+    void tabFollowsTheLayout();
+    void everyTabStopShowsARing_data();
+    void everyTabStopShowsARing();
+    void alertHoldsTheWindow_data();
+    void alertHoldsTheWindow();
     void segmentedControlByKeys_data();
     void segmentedControlByKeys();
     void tabLeavesANoteTitleForItsBody();
@@ -43,6 +53,8 @@ private Q_SLOTS:
     void escapeCancels();
     void updateWindowEscape_data();
     void updateWindowEscape();
+    void updateWindowReturn_data();
+    void updateWindowReturn();
     void keyboardDeleteKeepsThePlace_data();
     void keyboardDeleteKeepsThePlace();
 
@@ -58,6 +70,10 @@ private:
         return m_window->findChild<T*>(name);
     }
     QList<EntryCard*> cards() const;
+    // Opens the window on screen, with the settings open on a tab (-1: closed).
+    void openOn(Screen screen, int settings);
+    // The widgets Tab stops on, in order, once round from where the focus is.
+    QList<QWidget*> tabStops(int most = 120);
 
     std::unique_ptr<TempDataDir> m_data;
     std::unique_ptr<QTemporaryDir> m_config;
@@ -187,6 +203,167 @@ void TestKeyboard::settingsPanelHoldsTheKeyboard()
     QVERIFY(!overlay->isAncestorOf(QApplication::focusWidget()));
 }
 
+void TestKeyboard::openOn(Screen screen, int settings)
+{
+    m_state->setScreen(screen);
+    if (settings >= 0) {
+        m_state->setSettingsTab(SettingsTab(settings));
+        m_state->setSettingsOpen(true);
+    }
+    open();
+    QApplication::setActiveWindow(m_window.get());
+}
+
+QList<QWidget*> TestKeyboard::tabStops(int most)
+{
+    QList<QWidget*> stops;
+    for (int i = 0; i < most; ++i) {
+        // Out of an editor that keeps Tab for its text with Ctrl+Tab.
+        const bool keepsTab = FocusChain::keepsTab(QApplication::focusWidget());
+        press(Qt::Key_Tab, keepsTab ? Qt::ControlModifier : Qt::NoModifier);
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || stops.contains(focus))
+            break;
+        stops << focus;
+    }
+    return stops;
+}
+
+void TestKeyboard::tabFollowsTheLayout_data()
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("settings"); // -1: closed
+    QTest::addColumn<QString>("scope");
+    QTest::addColumn<QStringList>("order");
+    // The column on the left, then the open note: its buttons above its text.
+    QTest::newRow("Notes") << int(Screen::notes) << -1 << QStringLiteral("screen-notes")
+                           << QStringList{QStringLiteral("newNoteButton"), QStringLiteral("notesSearch"),
+                                          QStringLiteral("addFolderButton"), QStringLiteral("allNotesRow"),
+                                          QStringLiteral("folderRow"), QStringLiteral("noteRow"),
+                                          QStringLiteral("dictationButton"), QStringLiteral("deleteNoteButton"),
+                                          QStringLiteral("noteTitle"), QStringLiteral("noteBody")};
+    // The languages row lies between the model and the switches.
+    QTest::newRow("settings: AI") << int(Screen::history) << int(SettingsTab::ai) << QStringLiteral("settingsScroll")
+                                  << QStringList{QStringLiteral("apiKey"), QStringLiteral("showKey"),
+                                                 QStringLiteral("keyPageLink"), QStringLiteral("model"),
+                                                 QStringLiteral("chip-uz-UZ"), QStringLiteral("chip-ru-RU"),
+                                                 QStringLiteral("chip-en-US"), QStringLiteral("addLanguage"),
+                                                 QStringLiteral("removeFillers"), QStringLiteral("punctuation"),
+                                                 QStringLiteral("resolveCorrections")};
+}
+
+void TestKeyboard::tabFollowsTheLayout()
+{
+    QFETCH(int, screen);
+    QFETCH(int, settings);
+    QFETCH(QString, scope);
+    QFETCH(QStringList, order);
+    openOn(Screen(screen), settings);
+    auto* part = find(scope);
+    QVERIFY(part);
+    // The stops in part by the name of the nearest named widget, rows of a
+    // kind once, from the first one expected.
+    QStringList names;
+    for (QWidget* stop : tabStops()) {
+        if (!part->isAncestorOf(stop))
+            continue;
+        QWidget* named = stop;
+        while (named->objectName().isEmpty() && named->parentWidget())
+            named = named->parentWidget();
+        if (names.isEmpty() || names.last() != named->objectName())
+            names << named->objectName();
+    }
+    const qsizetype first = names.indexOf(order.first());
+    QVERIFY2(first >= 0, qPrintable(names.join(u' ')));
+    names = names.mid(first) + names.mid(0, first);
+    QCOMPARE(names, order);
+}
+
+void TestKeyboard::everyTabStopShowsARing_data()
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<int>("settings"); // -1: closed
+    QTest::newRow("History") << int(Screen::history) << -1;
+    QTest::newRow("Notes") << int(Screen::notes) << -1;
+    QTest::newRow("Vocabulary") << int(Screen::vocabulary) << -1;
+    QTest::newRow("Phone") << int(Screen::phone) << -1;
+    for (const SettingsTab tab : {SettingsTab::general, SettingsTab::shortcuts, SettingsTab::ai, SettingsTab::microphone,
+                                  SettingsTab::advanced})
+        QTest::addRow("settings: %s", qPrintable(rawValue(tab))) << int(Screen::history) << int(tab);
+}
+
+void TestKeyboard::everyTabStopShowsARing()
+{
+    QFETCH(int, screen);
+    QFETCH(int, settings);
+    openOn(Screen(screen), settings);
+    const QList<QWidget*> stops = tabStops();
+    QVERIFY(stops.size() > 2);
+    for (QWidget* stop : stops) {
+        // A page-like editor shows the focus by its caret.
+        auto* text = qobject_cast<QTextEdit*>(stop);
+        if (text && !text->isReadOnly())
+            continue;
+        stop->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        // A ring of the window's, shown, around the stop's middle.
+        const QPoint middle = stop->mapToGlobal(stop->rect().center());
+        const QList<FocusRing*> rings = m_window->findChildren<FocusRing*>();
+        const bool ringed = std::any_of(rings.begin(), rings.end(), [&middle](FocusRing* ring) {
+            return ring->isVisible() && QRect(ring->mapToGlobal(QPoint(0, 0)), ring->size()).contains(middle);
+        });
+        QVERIFY2(ringed, qPrintable(QStringLiteral("no ring on %1 (%2)").arg(stop->objectName(),
+                                                                           QString::fromLatin1(stop->metaObject()->className()))));
+    }
+}
+
+void TestKeyboard::alertHoldsTheWindow_data()
+{
+    QTest::addColumn<QList<QKeyCombination>>("keys");
+    QTest::addColumn<int>("answer"); // -2: still open
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { return QKeyCombination(m, k); };
+    QTest::newRow("Ctrl+,") << QList{key(Qt::Key_Comma, Qt::ControlModifier)} << -2;
+    QTest::newRow("Ctrl+K, typing") << QList{key(Qt::Key_K, Qt::ControlModifier), key(Qt::Key_A)} << -2;
+    QTest::newRow("Ctrl+, Escape") << QList{key(Qt::Key_Comma, Qt::ControlModifier), key(Qt::Key_Escape)} << 0;
+    // Tab goes round the alert's buttons.
+    QTest::newRow("Ctrl+, Tab x3, Space") << QList{key(Qt::Key_Comma, Qt::ControlModifier), key(Qt::Key_Tab), key(Qt::Key_Tab),
+                                                   key(Qt::Key_Tab), key(Qt::Key_Space)}
+                                          << 1;
+    QTest::newRow("Ctrl+K, Tab x2, Return")
+        << QList{key(Qt::Key_K, Qt::ControlModifier), key(Qt::Key_Tab), key(Qt::Key_Tab), key(Qt::Key_Return)} << 0;
+}
+
+void TestKeyboard::alertHoldsTheWindow()
+{
+    QFETCH(QList<QKeyCombination>, keys);
+    QFETCH(int, answer);
+    open();
+    auto* search = find<SInput>(QStringLiteral("search"));
+    QVERIFY(search);
+    auto* alert = new Alert(m_window.get(), QStringLiteral("Delete?"), QString());
+    alert->addButton(QStringLiteral("Cancel"), ButtonVariant::Secondary, true);
+    alert->addButton(QStringLiteral("Delete"), ButtonVariant::Danger);
+    QList<int> answers;
+    connect(alert, &Alert::finished, this, [&answers](int a) { answers << a; });
+    alert->open();
+
+    for (const QKeyCombination& k : keys)
+        press(k.key(), k.keyboardModifiers());
+    QCOMPARE(answers, answer == -2 ? QList<int>() : QList<int>{answer});
+    QVERIFY(!m_state->settingsOpen());
+    QCOMPARE(m_state->screen(), Screen::history);
+    QVERIFY(m_window->isVisible() && !m_window->isMinimized());
+    if (answer != -2)
+        return;
+    // The keyboard stays on the alert, whoever asks for it elsewhere, and
+    // Escape answers it from there.
+    QVERIFY(alert->isAncestorOf(QApplication::focusWidget()));
+    search->lineEdit()->setFocus(Qt::MouseFocusReason);
+    QVERIFY(alert->isAncestorOf(QApplication::focusWidget()));
+    press(Qt::Key_Escape);
+    QCOMPARE(answers, QList<int>{0});
+}
+
 void TestKeyboard::segmentedControlByKeys_data()
 {
     QTest::addColumn<QString>("name");
@@ -288,23 +465,27 @@ void TestKeyboard::escapeCancels()
     QFETCH(QString, place);
     open();
     if (place == QLatin1String("edit")) {
-        QList<EntryCard*> list = cards();
-        QVERIFY(!list.isEmpty());
-        auto* edit = list.first()->actionButton(QStringLiteral("pencil"));
-        QVERIFY(tabTo(edit));
-        press(Qt::Key_Space);
-        EditBox* box = cards().first()->editBox();
-        QVERIFY(box);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box->editor()));
-        QTest::keyClicks(box->editor(), QStringLiteral(" changed"));
-        // Tab goes on to Cancel, and no tab is typed.
-        press(Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cards().first()->cancelButton()));
-        QVERIFY(!box->text().contains(u'\t'));
-        press(Qt::Key_Tab, Qt::ShiftModifier);
-        press(Qt::Key_Escape);
-        QVERIFY(!cards().first()->editBox());
-        QCOMPARE(m_state->history().entries.first().text, QStringLiteral("Entry number 1"));
+        // From the text, and from Cancel after Tab.
+        for (const int tabs : {0, 1}) {
+            QList<EntryCard*> list = cards();
+            QVERIFY(!list.isEmpty());
+            auto* edit = list.first()->actionButton(QStringLiteral("pencil"));
+            QVERIFY(tabTo(edit));
+            press(Qt::Key_Space);
+            EditBox* box = cards().first()->editBox();
+            QVERIFY(box);
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box->editor()));
+            QTest::keyClicks(box->editor(), QStringLiteral(" changed"));
+            // Tab goes on to Cancel, and no tab is typed.
+            for (int i = 0; i < tabs; ++i)
+                press(Qt::Key_Tab);
+            if (tabs)
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(cards().first()->cancelButton()));
+            QVERIFY(!box->text().contains(u'\t'));
+            press(Qt::Key_Escape);
+            QVERIFY(!cards().first()->editBox());
+            QCOMPARE(m_state->history().entries.first().text, QStringLiteral("Entry number 1"));
+        }
     } else if (place == QLatin1String("clear")) {
         auto* clear = find(QStringLiteral("clearButton"));
         QVERIFY(tabTo(clear));
@@ -362,6 +543,41 @@ void TestKeyboard::updateWindowEscape()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     press(Qt::Key_Escape);
     QCOMPARE(answers, answer.isEmpty() ? QStringList() : QStringList{answer});
+}
+
+void TestKeyboard::updateWindowReturn_data()
+{
+    QTest::addColumn<int>("stage");
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<QString>("answer");
+    using Stage = UpdateWindowState::Stage;
+    QTest::newRow("offered: install") << int(Stage::available) << 0 << QStringLiteral("install");
+    QTest::newRow("offered, Tab to Skip: skip") << int(Stage::available) << 1 << QStringLiteral("skip");
+    QTest::newRow("up to date: close") << int(Stage::upToDate) << 0 << QStringLiteral("close");
+}
+
+void TestKeyboard::updateWindowReturn()
+{
+    QFETCH(int, stage);
+    QFETCH(int, tabs);
+    QFETCH(QString, answer);
+    UpdateWindow window;
+    UpdateWindowState state;
+    state.stage = UpdateWindowState::Stage(stage);
+    state.newVersion = QStringLiteral("2.0");
+    state.runningVersion = QStringLiteral("1.0");
+    window.display(state);
+    QStringList answers;
+    connect(&window, &UpdateWindow::install, this, [&answers] { answers << QStringLiteral("install"); });
+    connect(&window, &UpdateWindow::skip, this, [&answers] { answers << QStringLiteral("skip"); });
+    connect(&window, &UpdateWindow::closeRequested, this, [&answers] { answers << QStringLiteral("close"); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // However the window's activation left the focus.
+    for (int i = 0; i < tabs; ++i)
+        press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    QCOMPARE(answers, QStringList{answer});
 }
 
 void TestKeyboard::keyboardDeleteKeepsThePlace_data()

@@ -7,6 +7,7 @@
 #include "design/components/FocusRing.h"
 #include "design/components/TextFieldMenu.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QGuiApplication>
@@ -14,16 +15,86 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleHints>
+#include <QTimer>
 
 namespace {
 
-// The control the last left press went to, and when (event time).
-struct Press
+// The left presses in a row of the last mouse gesture: the control (and its
+// item) the gesture began on, whether it acted, and the last press.
+struct Gesture
 {
+    bool started = false;
     QPointer<AbstractControl> control;
-    quint64 timestamp = 0;
+    quint64 item = 0;
+    bool acted = false;
+    quint64 lastTimestamp = 0;
+    QPointF lastAt;
 };
-Press lastPress;
+Gesture gesture;
+
+// A wheel scrolls controls away from under a still pointer, and others in:
+// Qt tells them only when the pointer next moves, so each is told here once
+// the scroll is done.
+class HoverAfterScroll final : public QObject
+{
+public:
+    static void install()
+    {
+        static QPointer<HoverAfterScroll> filter;
+        if (filter || !qApp)
+            return;
+        filter = new HoverAfterScroll(qApp);
+        qApp->installEventFilter(filter);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Wheel && watched->isWidgetType() && !m_due) {
+            m_due = true;
+            QTimer::singleShot(0, this, &HoverAfterScroll::follow);
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    void follow()
+    {
+        m_due = false;
+        const QPoint pointer = QCursor::pos();
+        QWidget* under = QApplication::widgetAt(pointer);
+        while (under && !qobject_cast<AbstractControl*>(under))
+            under = under->parentWidget();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            for (AbstractControl* control : window->findChildren<AbstractControl*>()) {
+                if (control->isHovered() && control != under) {
+                    QEvent leave(QEvent::Leave);
+                    QCoreApplication::sendEvent(control, &leave);
+                }
+            }
+        }
+        auto* control = static_cast<AbstractControl*>(under);
+        if (control && !control->isHovered()) {
+            const QPointF at = control->mapFromGlobal(QPointF(pointer));
+            QEnterEvent enter(at, at, QPointF(pointer));
+            QCoreApplication::sendEvent(control, &enter);
+        }
+    }
+
+    bool m_due = false;
+};
+
+bool continuesGesture(const QMouseEvent* event)
+{
+    const QStyleHints* hints = QGuiApplication::styleHints();
+    return gesture.started && event->timestamp() >= gesture.lastTimestamp
+        && event->timestamp() - gesture.lastTimestamp <= quint64(hints->mouseDoubleClickInterval())
+        && (event->globalPosition() - gesture.lastAt).manhattanLength() <= hints->mouseDoubleClickDistance();
+}
 
 } // namespace
 
@@ -37,6 +108,7 @@ AbstractControl::AbstractControl(QWidget* parent)
     setFocusPolicy(Qt::TabFocus);
     FocusGuard::install();
     TextFieldMenu::install();
+    HoverAfterScroll::install();
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 
@@ -63,6 +135,15 @@ void AbstractControl::applyDisabledOpacity(QPainter& painter) const
         painter.setOpacity(painter.opacity() * Tokens::disabledOpacity);
 }
 
+void AbstractControl::showNewItem()
+{
+    ++m_item;
+    m_keyDown = false;
+    setPressed(false);
+    if (hasFocus())
+        FocusGuard::neutralPlace(this)->setFocus(Qt::OtherFocusReason);
+}
+
 void AbstractControl::dropHoverIfPointerLeft()
 {
     if (m_hovered && !rect().contains(mapFromGlobal(QCursor::pos())))
@@ -87,23 +168,24 @@ void AbstractControl::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    lastPress = {this, event->timestamp()};
+    event->accept();
+    const bool continued = continuesGesture(event);
+    gesture.lastTimestamp = event->timestamp();
+    gesture.lastAt = event->globalPosition();
+    if (!continued) {
+        gesture = {true, this, m_item, false, event->timestamp(), event->globalPosition()};
+    } else if (gesture.control != this || gesture.item != m_item || (gesture.acted && m_actsOnce)) {
+        // Aimed at what was under the pointer before: a row that went, the
+        // item this control showed, or an action already done.
+        return;
+    }
+    m_pressedItem = m_item;
     m_focusRing = false;
     setPressed(true);
-    event->accept();
 }
 
 void AbstractControl::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The second press of a double click whose first press went elsewhere:
-    // this control has just moved under the pointer (the row below took the
-    // place of a deleted one) and was never aimed at.
-    const quint64 since = event->timestamp() - lastPress.timestamp;
-    if (event->button() == Qt::LeftButton
-        && (lastPress.control != this || since > quint64(QGuiApplication::styleHints()->mouseDoubleClickInterval()))) {
-        event->accept();
-        return;
-    }
     mousePressEvent(event);
 }
 
@@ -126,8 +208,11 @@ void AbstractControl::mouseReleaseEvent(QMouseEvent* event)
     const bool inside = rect().contains(event->position().toPoint());
     setPressed(false);
     event->accept();
-    if (inside && isEnabled())
-        Q_EMIT clicked();
+    if (!inside || !isEnabled() || m_pressedItem != m_item)
+        return;
+    if (gesture.control == this)
+        gesture.acted = true;
+    Q_EMIT clicked();
 }
 
 void AbstractControl::keyPressEvent(QKeyEvent* event)

@@ -11,8 +11,11 @@ class QPainter;
 // The base of every control that paints itself: it owns the hover, pressed,
 // focus and disabled state, repaints on every change of them and of the
 // theme, and turns a press released inside (or Space/Return with focus) into
-// clicked(). The second press of a double click counts only on the control
-// the first press went to. Subclasses paint from the state in paintEvent().
+// clicked(). One gesture (presses in a row, each within the double-click
+// interval and distance of the one before) acts only where it began: its
+// later presses do nothing on another control, on one that has since shown
+// another item, or at all once a control that acts once per gesture acted.
+// Subclasses paint from the state in paintEvent().
 class AbstractControl : public QWidget {
     Q_OBJECT
 
@@ -28,6 +31,15 @@ public:
     bool showsHover() const { return m_hovered && isEnabled(); }
     // 0..1, eased over the hover duration (instant with animations off).
     qreal hoverProgress() const;
+
+    // Creating and destructive controls act once per gesture: the later
+    // presses of a double or triple click do nothing, wherever they land.
+    void setActsOncePerGesture(bool once) { m_actsOnce = once; }
+    bool actsOncePerGesture() const { return m_actsOnce; }
+    // The control now shows another item: a gesture under way counts it as a
+    // new control, and a keyboard focus on it moves to a neutral place, so
+    // no key meant for the item before reaches this one.
+    void showNewItem();
 
 Q_SIGNALS:
     void clicked();
@@ -69,4 +81,8 @@ private:
     bool m_focusRing = false;
     bool m_ringBeforePopup = false;
     bool m_keyDown = false;
+    bool m_actsOnce = false;
+    // Counts the items shown; the one a press was aimed at.
+    quint64 m_item = 0;
+    quint64 m_pressedItem = 0;
 };

@@ -66,6 +66,13 @@ void Alert::open()
     place();
     show();
     raise();
+    // Seen before the window's own filters and shortcuts.
+    qApp->installEventFilter(this);
+    focusAnswer();
+}
+
+void Alert::focusAnswer()
+{
     SButton* first = m_cancel ? m_cancel.data() : m_answers.value(0);
     if (first)
         first->setFocus(Qt::OtherFocusReason);
@@ -78,6 +85,7 @@ void Alert::done(int answer)
     if (m_done)
         return;
     m_done = true;
+    qApp->removeEventFilter(this);
     hide();
     if (m_focusBefore)
         m_focusBefore->setFocus(Qt::OtherFocusReason);
@@ -113,7 +121,45 @@ bool Alert::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    if (!m_done && isVisible() && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == window())
+        return holdWindow(static_cast<QWidget*>(watched), event);
     return QWidget::eventFilter(watched, event);
+}
+
+bool Alert::holdWindow(QWidget* target, QEvent* event)
+{
+    const bool inside = target == this || isAncestorOf(target);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Taken here, the key is no shortcut of the window.
+        event->accept();
+        return true;
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+            keyPressEvent(key);
+            return true;
+        }
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
+            return true;
+        }
+        // Space and Return press the focused button; nothing else is the
+        // window's to see.
+        const bool press = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        return !(inside && press && modifiers == Qt::NoModifier);
+    }
+    case QEvent::KeyRelease:
+        return !inside;
+    case QEvent::FocusIn:
+        if (inside || target != QApplication::focusWidget())
+            return false;
+        focusAnswer();
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool Alert::focusNextPrevChild(bool next)

@@ -10,8 +10,10 @@ class TextLabel;
 
 // A question over a window: the window dims and a card centred on it holds a
 // title, a message and the buttons, drawn from the theme's tokens. Until an
-// answer the window takes no clicks, and Tab stays among the buttons; Escape
-// answers with the cancel button. It deletes itself once answered.
+// answer it holds the window: no click, key or shortcut reaches what lies
+// under it, the keyboard stays on its buttons (Tab goes round them) and
+// Escape answers with the cancel button wherever the focus was put. It
+// deletes itself once answered.
 class Alert final : public QWidget
 {
     Q_OBJECT
@@ -60,6 +62,9 @@ protected:
 
 private:
     void place();
+    // The window's keys and focus while the alert is up.
+    bool holdWindow(QWidget* target, QEvent* event);
+    void focusAnswer();
 
     QWidget* m_card;
     TextLabel* m_title;

@@ -66,4 +66,23 @@ bool move(QWidget* from, bool forward, QWidget* scope, const std::function<bool(
     return true;
 }
 
+void follow(const QList<QWidget*>& parts)
+{
+    QList<QWidget*> stops;
+    for (QWidget* part : parts) {
+        if (!part)
+            continue;
+        QWidget* window = part->window();
+        QWidget* w = window;
+        do {
+            if ((w == part || part->isAncestorOf(w)) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus
+                && !w->focusProxy() && !stops.contains(w))
+                stops << w;
+            w = w->nextInFocusChain();
+        } while (w && w != window);
+    }
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
+}
+
 } // namespace FocusChain

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 #include <functional>
 
 class QKeyEvent;
@@ -26,5 +28,11 @@ bool isFocusMove(const QKeyEvent* event, const QWidget* focus, bool* forward);
 
 // Moves the focus from from the way Tab does, within scope; true when it moved.
 bool move(QWidget* from, bool forward, QWidget* scope, const std::function<bool(QWidget*)>& accepted = {});
+
+// Puts the Tab stops of parts (controls or containers) one after the other
+// in the window's Tab chain, in the order given, each part's own stops in
+// their order; the first part's first stop stays where it is. Qt appends
+// what is made or moved into a window later, wherever it shows.
+void follow(const QList<QWidget*>& parts);
 
 } // namespace FocusChain

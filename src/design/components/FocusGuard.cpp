@@ -3,6 +3,7 @@
 #include "design/components/FocusChain.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QVariant>
@@ -47,6 +48,14 @@ bool FocusGuard::eventFilter(QObject* watched, QEvent* event)
         // Ctrl+Tab leaves an editor that keeps Tab for its text.
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = static_cast<QWidget*>(watched);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier)
+            || (key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+            const QPoint middle = widget->rect().center();
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, middle, widget->mapToGlobal(middle), modifiers);
+            QCoreApplication::sendEvent(widget, &menu);
+            return true;
+        }
         bool forward = true;
         if ((key->modifiers() & Qt::ControlModifier) && FocusChain::isFocusMove(key, widget, &forward))
             return FocusChain::move(widget, forward, widget->window());

@@ -12,7 +12,8 @@ class QWidget;
 // neutral place of the same view instead: the nearest visible container that
 // a click on empty space would focus (a list, a screen), else the window.
 // The same holds for the first control Qt focuses in a window brought to
-// the front in which nothing had the focus yet.
+// the front in which nothing had the focus yet. The Menu key and Shift+F10
+// open the context menu of the focused widget, as a right click does.
 // Installed once for the whole application by the first control made.
 class FocusGuard final : public QObject
 {

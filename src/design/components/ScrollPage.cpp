@@ -15,6 +15,9 @@ ScrollPage::ScrollPage(int maxWidth, const QMargins& padding, int spacing, QWidg
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
+    // Tab goes through the page's controls, which it scrolls into view; a
+    // click on empty space still lets the arrow keys scroll it.
+    setFocusPolicy(Qt::ClickFocus);
 
     auto* host = new CardHost;
     auto* row = new QHBoxLayout(host);

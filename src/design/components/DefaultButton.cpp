@@ -1,4 +1,4 @@
-#include "onboarding/DefaultButton.h"
+#include "design/components/DefaultButton.h"
 
 #include "design/components/AbstractControl.h"
 #include "design/components/Chip.h"
