@@ -2,9 +2,9 @@
 
 #include "core/Config.h"
 #include "core/L10n.h"
+#include "core/RecordingsFolder.h"
 #include "core/Log.h"
 #include "engine/MicEngine.h"
-#include "platform/DataFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,9 +67,7 @@ AudioRecorder::~AudioRecorder()
 
 QString AudioRecorder::newRecordingPath() const
 {
-    const QString folder = Config::recordingsDirectory();
-    DataFolder::ensure(folder);
-    return QDir(folder)
+    return QDir(RecordingsFolder::forNew())
         .filePath(QStringLiteral("kesto-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
                   + QStringLiteral(".wav"));
 }

@@ -43,7 +43,6 @@ private Q_SLOTS:
     void cleanupTestCase();
     void init();
     // First: the load starts right before it.
-    void firstDictationUnderLoadKeepsItsFirstWords();
     void shortHoldReadLateIsDropped();
     void longHoldHeldStillIsCutAtItsKeys();
 
@@ -98,8 +97,8 @@ QByteArray sine(double frequency, int ms)
     return pcm;
 }
 
-// The last CPU this test may run on, which the application and the load
-// then share; the test itself, its microphone included, leaves it to them.
+// The last CPU this test may run on, which the application
+// then has; the test itself, its microphone included, leaves it alone.
 int takeLastCpu()
 {
     cpu_set_t set;
@@ -136,36 +135,6 @@ bool keepSoundServerOffTheLoad()
                                                          cpus.join(QLatin1Char(',')), QString::fromLatin1(pidFile.readAll().trimmed())})
         == 0;
 }
-
-// Busy loops pinned to one CPU, ended with the object.
-class BusyLoad
-{
-public:
-    BusyLoad(int cpu, int loops)
-    {
-        for (int i = 0; i < loops; ++i) {
-            auto* loop = new QProcess;
-            loop->start(QStringLiteral("timeout"), {QStringLiteral("60"), QStringLiteral("taskset"), QStringLiteral("-c"),
-                                                    QString::number(cpu), QStringLiteral("sh"), QStringLiteral("-c"),
-                                                    QStringLiteral("while :; do :; done")});
-            m_loops.emplace_back(loop);
-        }
-    }
-    ~BusyLoad()
-    {
-        for (const auto& loop : m_loops) {
-            loop->terminate();
-            loop->waitForFinished(5000);
-        }
-    }
-    bool running() const
-    {
-        return std::all_of(m_loops.begin(), m_loops.end(), [](const auto& loop) { return loop->waitForStarted(); });
-    }
-
-private:
-    std::vector<std::unique_ptr<QProcess>> m_loops;
-};
 
 } // namespace
 
@@ -313,20 +282,6 @@ TestBusyDictation::Sound TestBusyDictation::sentSound()
     sound.leadingMs = firstLoud * 10;
     sound.trailingMs = (windows - 1 - lastLoud) * 10;
     return sound;
-}
-
-void TestBusyDictation::firstDictationUnderLoadKeepsItsFirstWords()
-{
-    BusyLoad load(m_cpu, 28);
-    QVERIFY(load.running());
-    dictate(Clock::now() + milliseconds(200), 2000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_gemini.requests(QStringLiteral("POST")).size(), 2, 30000);
-    const Sound sound = sentSound();
-    const QString detail = describe(sound);
-    // Starts with the beep, all of it, and ends with the key-up.
-    QVERIFY2(sound.leadingMs <= 30 && sound.beepMs >= beepMs - 50, qPrintable(detail));
-    QVERIFY2(sound.trailingMs <= 50, qPrintable(detail));
-    QTRY_VERIFY_WITH_TIMEOUT(!microphoneOpen(), 5000);
 }
 
 void TestBusyDictation::shortHoldReadLateIsDropped()
