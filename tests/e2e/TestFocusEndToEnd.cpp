@@ -77,16 +77,6 @@ private:
 
 namespace {
 
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-bool alike(const QImage& a, const QImage& b)
-{
-    return a.size() == b.size() && ScreenWindows::differingPixels(a, b) * 200 < a.width() * a.height();
-}
-
 // Two pictures of the application's own window: the same but for a few
 // pixels, far fewer than the band of a focus ring (well over a hundred).
 bool unchanged(const QImage& a, const QImage& b)
@@ -146,9 +136,9 @@ void TestFocusEndToEnd::initTestCase()
     m_words = {QStringLiteral("alpha"), QStringLiteral("bravo"), QStringLiteral("charlie"), QStringLiteral("delta")};
     QJsonArray vocabulary;
     for (const QString& word : m_words)
-        vocabulary.append(QJsonObject{{QStringLiteral("id"), newId()}, {QStringLiteral("word"), word},
+        vocabulary.append(QJsonObject{{QStringLiteral("id"), AppProcess::newStoreId()}, {QStringLiteral("word"), word},
                                       {QStringLiteral("language"), QString()}});
-    m_entries = {newId(), newId(), newId(), newId(), newId()};
+    m_entries = {AppProcess::newStoreId(), AppProcess::newStoreId(), AppProcess::newStoreId(), AppProcess::newStoreId(), AppProcess::newStoreId()};
     const QJsonArray entries{entry(m_entries[0], 1, QStringLiteral("failed"), QString(), QStringLiteral("first.m4a")),
                              entry(m_entries[1], 2, QStringLiteral("failed"), QString(), QStringLiteral("second.m4a")),
                              entry(m_entries[2], 3, QStringLiteral("done"), QStringLiteral("Keep me"), QString()),
@@ -264,7 +254,7 @@ bool TestFocusEndToEnd::showsLikeTwin(const QRect& area)
     if (area.isEmpty())
         return false;
     const QImage twin = m_twin->grab(area).toImage();
-    return Wait::until([&] { return alike(onScreen(area), twin); }, 10000, 100);
+    return Wait::until([&] { return ScreenWindows::alike(onScreen(area), twin); }, 10000, 100);
 }
 
 QList<QWidget*> TestFocusEndToEnd::twinCards()

@@ -76,20 +76,6 @@ private:
     std::unique_ptr<MainView> m_twin;
 };
 
-namespace {
-
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); // as the stores write them
-}
-
-bool alike(const QImage& a, const QImage& b)
-{
-    return a.size() == b.size() && ScreenWindows::differingPixels(a, b) * 200 < a.width() * a.height();
-}
-
-} // namespace
-
 bool TestGesturesEndToEnd::xdotool(const QStringList& arguments)
 {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
@@ -111,7 +97,7 @@ void TestGesturesEndToEnd::initTestCase()
     QJsonArray snippets;
     QJsonArray notes;
     for (int i = 0; i < 5; ++i) {
-        m_entries << newId();
+        m_entries << AppProcess::newStoreId();
         entries.append(QJsonObject{
             {QStringLiteral("id"), m_entries.last()},
             {QStringLiteral("date"), QDateTime::currentDateTimeUtc().addSecs(-60 * (i + 1)).toString(Qt::ISODate)},
@@ -121,18 +107,18 @@ void TestGesturesEndToEnd::initTestCase()
             {QStringLiteral("source"), QStringLiteral("mac")},
             {QStringLiteral("status"), QStringLiteral("done")},
             {QStringLiteral("offline"), false}});
-        m_words << newId();
+        m_words << AppProcess::newStoreId();
         words.append(QJsonObject{{QStringLiteral("id"), m_words.last()},
                                  {QStringLiteral("word"), QStringLiteral("word%1").arg(i + 1)},
                                  {QStringLiteral("language"), QString()}});
-        m_snippets << newId();
+        m_snippets << AppProcess::newStoreId();
         snippets.append(QJsonObject{{QStringLiteral("id"), m_snippets.last()},
                                     {QStringLiteral("trigger"), QStringLiteral("trigger%1").arg(i + 1)},
                                     {QStringLiteral("text"), QStringLiteral("Snippet text %1").arg(i + 1)}});
     }
-    const QString folder = newId();
+    const QString folder = AppProcess::newStoreId();
     for (int i = 0; i < 6; ++i) {
-        m_notes << newId();
+        m_notes << AppProcess::newStoreId();
         const QString when = QDateTime::currentDateTimeUtc().addSecs(-60 * (i + 1)).toString(Qt::ISODate);
         notes.append(QJsonObject{{QStringLiteral("id"), m_notes.last()},
                                  {QStringLiteral("folderID"), folder},
@@ -246,7 +232,7 @@ bool TestGesturesEndToEnd::waitFor(const QRect& area, const QImage& picture, boo
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 10000) {
-        if (alike(onScreen(area), picture) != differ)
+        if (ScreenWindows::alike(onScreen(area), picture) != differ)
             return true;
         QTest::qWait(100);
     }
@@ -260,7 +246,7 @@ QImage TestGesturesEndToEnd::settled(const QRect& area)
     timer.start();
     while (timer.elapsed() < 10000) {
         const QImage now = onScreen(area);
-        if (!last.isNull() && alike(now, last))
+        if (!last.isNull() && ScreenWindows::alike(now, last))
             return now;
         last = now;
         QTest::qWait(150);
@@ -384,7 +370,7 @@ void TestGesturesEndToEnd::alertHoldsTheWindow()
     // Still open, with nothing changed behind it, until Escape answers it
     // (or Space on Cancel did).
     if (keys.last() != QLatin1String("space") && keys.last() != QLatin1String("Escape")) {
-        QVERIFY2(alike(settled(window), asking), "the window under the alert changed");
+        QVERIFY2(ScreenWindows::alike(settled(window), asking), "the window under the alert changed");
         QVERIFY(this->keys({QStringLiteral("Escape")}));
     }
     QVERIFY2(waitFor(window, before, false), "the alert does not close onto the screen as it was");

@@ -55,16 +55,6 @@ private:
 
 namespace {
 
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-}
-
-bool alike(const QImage& a, const QImage& b)
-{
-    return a.size() == b.size() && ScreenWindows::differingPixels(a, b) * 200 < a.width() * a.height();
-}
-
 // A window that holds still may differ by a text caret's blink.
 constexpr int stillPixels = 60;
 
@@ -97,7 +87,7 @@ QImage TestKeyboardEndToEnd::onScreen(const QRect& inWindow) const
 
 bool TestKeyboardEndToEnd::waitFor(const QRect& area, const QImage& picture, bool differ)
 {
-    return Wait::until([&] { return alike(onScreen(area), picture) != differ; }, 10000, 100);
+    return Wait::until([&] { return ScreenWindows::alike(onScreen(area), picture) != differ; }, 10000, 100);
 }
 
 QImage TestKeyboardEndToEnd::settled(const QRect& area)
@@ -128,7 +118,7 @@ void TestKeyboardEndToEnd::initTestCase()
     // Five done entries: every card has Edit, Copy and Delete.
     QJsonArray entries;
     for (int i = 0; i < 5; ++i) {
-        m_entries << newId();
+        m_entries << AppProcess::newStoreId();
         entries.append(QJsonObject{
             {QStringLiteral("id"), m_entries.last()},
             {QStringLiteral("date"), QDateTime::currentDateTimeUtc().addSecs(-60 * (i + 1)).toString(Qt::ISODate)},

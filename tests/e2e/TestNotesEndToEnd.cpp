@@ -98,11 +98,6 @@ QJsonObject noteJson(const QString& id, const QString& folder, const QString& ti
             {QStringLiteral("body"), body},    {QStringLiteral("created"), when},    {QStringLiteral("updated"), when}};
 }
 
-QString newId()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); // as the store writes them
-}
-
 } // namespace
 
 bool TestNotesEndToEnd::xdotool(const QStringList& arguments)
@@ -126,9 +121,9 @@ void TestNotesEndToEnd::initTestCase()
     const QJsonObject config{{QStringLiteral("onboardingDone"), true},
                              {QStringLiteral("apiKey"), QStringLiteral("test-key")},
                              {QStringLiteral("keepAudio"), false}};
-    const QString folder = newId();
-    m_shopping = newId();
-    m_trip = newId();
+    const QString folder = AppProcess::newStoreId();
+    m_shopping = AppProcess::newStoreId();
+    m_trip = AppProcess::newStoreId();
     const QJsonObject store{
         {QStringLiteral("folders"), QJsonArray{QJsonObject{{QStringLiteral("id"), folder}, {QStringLiteral("name"), QStringLiteral("Home")}}}},
         {QStringLiteral("notes"), QJsonArray{noteJson(m_shopping, folder, QStringLiteral("Shopping list"), QStringLiteral("Milk"), 5),

@@ -6,3 +6,8 @@ if(TARGET kesto-viruz AND TARGET kesto-test-text-window AND EXISTS ${PROJECT_SOU
     ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>" "KESTO_TEXT_WINDOW=$<TARGET_FILE:kesto-test-text-window>")
   add_dependencies(TestBusyDictation kesto-viruz kesto-test-text-window)
 endif()
+# It measures moments to a few tens of milliseconds: nothing else may load
+# the machine meanwhile.
+if(TEST TestBusyDictation)
+  set_tests_properties(TestBusyDictation PROPERTIES RUN_SERIAL TRUE)
+endif()

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
+#include <QUuid>
 #include <QVariant>
 
 namespace AppProcess {
@@ -135,6 +136,11 @@ QStringList historyIds(const QString& dataFolder)
     for (const QJsonValue& entry : entries)
         ids << entry.toObject().value(QStringLiteral("id")).toString();
     return ids;
+}
+
+QString newStoreId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
 } // namespace AppProcess

@@ -51,4 +51,7 @@ QStringList historyIds(const QString& dataFolder);
 // killed", "still running"), for a failure message.
 QString ending(const QProcess& app);
 
+// A new id, written as the stores write theirs.
+QString newStoreId();
+
 } // namespace AppProcess

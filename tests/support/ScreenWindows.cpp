@@ -41,4 +41,9 @@ int differingPixels(const QImage& a, const QImage& b)
     return count;
 }
 
+bool alike(const QImage& a, const QImage& b)
+{
+    return a.size() == b.size() && differingPixels(a, b) * 200 < a.width() * a.height();
+}
+
 } // namespace ScreenWindows

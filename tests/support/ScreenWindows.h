@@ -21,4 +21,8 @@ QList<Window> ofProcess(qint64 pid);
 // Pixels of a and b that differ visibly, where the two overlap.
 int differingPixels(const QImage& a, const QImage& b);
 
+// Whether a and b are the same picture but for a few pixels (a caret, a
+// shade of antialiasing): same size, under half a percent differing.
+bool alike(const QImage& a, const QImage& b);
+
 } // namespace ScreenWindows
