@@ -325,9 +325,15 @@ void TestBusyDictation::longHoldHeldStillIsCutAtItsKeys()
     QTRY_COMPARE_WITH_TIMEOUT(m_gemini.requests(QStringLiteral("POST")).size(), 2, 30000);
     const Sound sound = sentSound();
     const QString detail = describe(sound);
-    QVERIFY2(sound.leadingMs <= 30 && sound.beepMs >= beepMs - 50, qPrintable(detail));
-    // Ends within 50 ms of the key-up: the tone is whole and little follows it.
-    QVERIFY2(sound.trailingMs <= 50 && sound.toneMs >= 3000 - thresholdMs - beepMs - 50, qPrintable(detail));
+    // The audio's moments come from when its buffers arrived (the sound
+    // server's own timing is out of reach), so after the application was
+    // held still they may sit up to a buffer late or early: 150 ms, where a
+    // recording begun at the threshold or cut at the key-up's reading would
+    // be off by the 500 ms it was held.
+    constexpr int bufferMs = 150;
+    QVERIFY2(sound.leadingMs <= 30 && sound.beepMs >= beepMs - bufferMs, qPrintable(detail));
+    // Ends near the key-up: the tone is whole and little follows it.
+    QVERIFY2(sound.trailingMs <= bufferMs && sound.toneMs >= 3000 - thresholdMs - beepMs - 50, qPrintable(detail));
     QTRY_COMPARE_WITH_TIMEOUT(m_window.text(), QStringLiteral("Said."), 20000);
 }
 
