@@ -43,6 +43,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void init();
     // First: the load starts right before it.
+    void firstDictationUnderLoadKeepsItsFirstWords();
     void shortHoldReadLateIsDropped();
     void longHoldHeldStillIsCutAtItsKeys();
 
@@ -97,8 +98,8 @@ QByteArray sine(double frequency, int ms)
     return pcm;
 }
 
-// The last CPU this test may run on, which the application
-// then has; the test itself, its microphone included, leaves it alone.
+// The last CPU this test may run on, which the application and the load
+// then share; the test itself, its microphone included, leaves it to them.
 int takeLastCpu()
 {
     cpu_set_t set;
@@ -135,6 +136,39 @@ bool keepSoundServerOffTheLoad()
                                                          cpus.join(QLatin1Char(',')), QString::fromLatin1(pidFile.readAll().trimmed())})
         == 0;
 }
+
+// Busy loops pinned to one CPU, ended with the object. They run at a
+// higher priority than the application (where that is allowed), as the
+// desktop's own busy work may.
+class BusyLoad
+{
+public:
+    BusyLoad(int cpu, int loops)
+    {
+        for (int i = 0; i < loops; ++i) {
+            auto* loop = new QProcess;
+            loop->start(QStringLiteral("timeout"),
+                        {QStringLiteral("60"), QStringLiteral("nice"), QStringLiteral("-n"), QStringLiteral("-5"),
+                         QStringLiteral("taskset"), QStringLiteral("-c"), QString::number(cpu), QStringLiteral("sh"),
+                         QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            m_loops.emplace_back(loop);
+        }
+    }
+    ~BusyLoad()
+    {
+        for (const auto& loop : m_loops) {
+            loop->terminate();
+            loop->waitForFinished(5000);
+        }
+    }
+    bool running() const
+    {
+        return std::all_of(m_loops.begin(), m_loops.end(), [](const auto& loop) { return loop->waitForStarted(); });
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_loops;
+};
 
 } // namespace
 
@@ -284,6 +318,20 @@ TestBusyDictation::Sound TestBusyDictation::sentSound()
     return sound;
 }
 
+void TestBusyDictation::firstDictationUnderLoadKeepsItsFirstWords()
+{
+    BusyLoad load(m_cpu, 28);
+    QVERIFY(load.running());
+    dictate(Clock::now() + milliseconds(200), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_gemini.requests(QStringLiteral("POST")).size(), 2, 30000);
+    const Sound sound = sentSound();
+    const QString detail = describe(sound);
+    // Starts with the beep, all of it, and ends with the key-up.
+    QVERIFY2(sound.leadingMs <= 30 && sound.beepMs >= beepMs - 50, qPrintable(detail));
+    QVERIFY2(sound.trailingMs <= 50, qPrintable(detail));
+    QTRY_VERIFY_WITH_TIMEOUT(!microphoneOpen(), 5000);
+}
+
 void TestBusyDictation::shortHoldReadLateIsDropped()
 {
     const qsizetype started = log().count(QStringLiteral("recording started"));
@@ -325,15 +373,9 @@ void TestBusyDictation::longHoldHeldStillIsCutAtItsKeys()
     QTRY_COMPARE_WITH_TIMEOUT(m_gemini.requests(QStringLiteral("POST")).size(), 2, 30000);
     const Sound sound = sentSound();
     const QString detail = describe(sound);
-    // The audio's moments come from when its buffers arrived (the sound
-    // server's own timing is out of reach), so after the application was
-    // held still they may sit up to a buffer late or early: 150 ms, where a
-    // recording begun at the threshold or cut at the key-up's reading would
-    // be off by the 500 ms it was held.
-    constexpr int bufferMs = 150;
-    QVERIFY2(sound.leadingMs <= 30 && sound.beepMs >= beepMs - bufferMs, qPrintable(detail));
-    // Ends near the key-up: the tone is whole and little follows it.
-    QVERIFY2(sound.trailingMs <= bufferMs && sound.toneMs >= 3000 - thresholdMs - beepMs - 50, qPrintable(detail));
+    QVERIFY2(sound.leadingMs <= 30 && sound.beepMs >= beepMs - 50, qPrintable(detail));
+    // Ends within 50 ms of the key-up: the tone is whole and little follows it.
+    QVERIFY2(sound.trailingMs <= 50 && sound.toneMs >= 3000 - thresholdMs - beepMs - 50, qPrintable(detail));
     QTRY_COMPARE_WITH_TIMEOUT(m_window.text(), QStringLiteral("Said."), 20000);
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "platform/AudioBackend.h"
+#include "platform/linux/PulseConnection.h"
 #include "platform/linux/PulseSourceWatch.h"
 
 #include <QMediaDevices>
-#include <QThread>
 
-// The sound server through Qt Multimedia (PulseAudio or PipeWire). Every
-// stream runs its QAudioSource on one shared audio thread.
+// The sound server (PulseAudio or PipeWire): its microphones as Qt
+// Multimedia lists them, their streams on a connection of our own, made at
+// start, so that opening one costs a single request.
 class QtAudioBackend final : public AudioBackend
 {
     Q_OBJECT
@@ -28,6 +29,6 @@ private:
     QAudioDevice device(const QString& id) const;
 
     QMediaDevices* m_devices;
-    QThread m_thread;
+    PulseConnection m_pulse;
     PulseSourceWatch m_sourceWatch;
 };

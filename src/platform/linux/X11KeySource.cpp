@@ -1,6 +1,7 @@
 #include "platform/linux/X11KeySource.h"
 
 #include "platform/linux/X11Display.h"
+#include "platform/linux/ThreadLatency.h"
 #include "platform/linux/X11Keycodes.h"
 
 #include <X11/Xatom.h>
@@ -59,6 +60,9 @@ bool X11KeySource::start(QString* error)
     XFlush(display);
 
     m_display = display;
+    // A key read late is still placed where it happened, but the microphone
+    // opens only when it is read.
+    ThreadLatency::wakePromptly();
     sampleServerTime();
     m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(display), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11KeySource::readEvents);

@@ -1,0 +1,198 @@
+#include "platform/linux/PulseCaptureStream.h"
+
+#include "platform/linux/PulseConnection.h"
+#include "platform/linux/PulseSourceWatch.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <pulse/context.h>
+#include <pulse/error.h>
+#include <pulse/stream.h>
+
+#include <utility>
+
+namespace {
+
+// How long a stream start waits for a connection still being made.
+constexpr int connectWaitMs = 3000;
+// The server hands the audio over in parts of this length.
+constexpr qint64 fragmentUs = 20000;
+
+pa_sample_format_t sampleFormat(QAudioFormat::SampleFormat format)
+{
+    switch (format) {
+    case QAudioFormat::UInt8:
+        return PA_SAMPLE_U8;
+    case QAudioFormat::Int16:
+        return PA_SAMPLE_S16LE;
+    case QAudioFormat::Int32:
+        return PA_SAMPLE_S32LE;
+    case QAudioFormat::Float:
+        return PA_SAMPLE_FLOAT32LE;
+    default:
+        return PA_SAMPLE_INVALID;
+    }
+}
+
+} // namespace
+
+struct PulseCaptureCallbacks
+{
+    static void readable(pa_stream* stream, size_t, void* self) { static_cast<PulseCaptureStream*>(self)->read(stream); }
+    static void stateChanged(pa_stream*, void* self) { static_cast<PulseCaptureStream*>(self)->stateChanged(); }
+};
+
+PulseCaptureStream::PulseCaptureStream(PulseConnection& connection, PulseSourceWatch& sourceWatch, QString source,
+                                       QAudioFormat format)
+    : m_connection(connection)
+    , m_sourceWatch(sourceWatch)
+    , m_source(std::move(source))
+    , m_format(std::move(format))
+    , m_lost(std::make_shared<std::atomic<bool>>(false))
+    , m_context(new QObject)
+{
+}
+
+PulseCaptureStream::~PulseCaptureStream()
+{
+    unwatch();
+    m_connection.lock();
+    close();
+    m_connection.unlock();
+    delete m_context;
+}
+
+bool PulseCaptureStream::start(BufferHandler onBuffer, QString* error)
+{
+    unwatch();
+    *m_lost = false;
+    QString why;
+    m_connection.lock();
+    close();
+    pa_context* context = m_connection.ready(connectWaitMs, &why);
+    pa_stream* stream = nullptr;
+    if (context) {
+        const pa_sample_spec spec{sampleFormat(m_format.sampleFormat()), uint32_t(m_format.sampleRate()),
+                                  uint8_t(m_format.channelCount())};
+        if (pa_sample_spec_valid(&spec))
+            stream = pa_stream_new(context, "Dictation", &spec, nullptr);
+        if (!stream)
+            why = QStringLiteral("The sound server does not take this audio format.");
+    }
+    if (stream) {
+        pa_stream_set_state_callback(stream, PulseCaptureCallbacks::stateChanged, this);
+        pa_stream_set_read_callback(stream, PulseCaptureCallbacks::readable, this);
+        pa_buffer_attr attributes;
+        attributes.maxlength = uint32_t(-1);
+        attributes.tlength = uint32_t(-1);
+        attributes.prebuf = uint32_t(-1);
+        attributes.minreq = uint32_t(-1);
+        attributes.fragsize = uint32_t(m_format.bytesForDuration(fragmentUs));
+        const QByteArray device = m_source.toUtf8();
+        // The server records from the moment it takes this request; the
+        // wait below is only for its answer.
+        if (pa_stream_connect_record(stream, device.constData(), &attributes, PA_STREAM_ADJUST_LATENCY) == 0) {
+            while (pa_stream_get_state(stream) == PA_STREAM_CREATING)
+                m_connection.wait();
+        }
+        if (pa_stream_get_state(stream) == PA_STREAM_READY) {
+            m_stream = stream;
+            m_onBuffer = std::move(onBuffer);
+            m_running = true;
+        } else {
+            why = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
+            pa_stream_set_state_callback(stream, nullptr, nullptr);
+            pa_stream_set_read_callback(stream, nullptr, nullptr);
+            pa_stream_disconnect(stream);
+            pa_stream_unref(stream);
+        }
+    }
+    m_connection.unlock();
+    if (!m_running) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    m_watch = m_sourceWatch.watch(m_source, [lost = m_lost, context = m_context, this] {
+        *lost = true;
+        tell(context, &AudioInputStream::onLost);
+    });
+    return true;
+}
+
+void PulseCaptureStream::stop(std::function<void()> stopped)
+{
+    unwatch();
+    m_connection.lock();
+    close();
+    m_connection.unlock();
+    if (stopped)
+        QMetaObject::invokeMethod(qApp, std::move(stopped), Qt::QueuedConnection);
+}
+
+void PulseCaptureStream::close()
+{
+    m_running = false;
+    if (pa_stream* stream = std::exchange(m_stream, nullptr)) {
+        // What the server already handed over still belongs to the recording.
+        if (pa_stream_get_state(stream) == PA_STREAM_READY)
+            read(stream);
+        pa_stream_set_state_callback(stream, nullptr, nullptr);
+        pa_stream_set_read_callback(stream, nullptr, nullptr);
+        pa_stream_disconnect(stream);
+        pa_stream_unref(stream);
+    }
+    m_onBuffer = nullptr;
+}
+
+void PulseCaptureStream::read(pa_stream* stream)
+{
+    const int frameBytes = m_format.bytesPerFrame();
+    while (pa_stream_readable_size(stream) > 0) {
+        const void* data = nullptr;
+        size_t size = 0;
+        if (pa_stream_peek(stream, &data, &size) < 0 || size == 0)
+            return;
+        // A hole in the server's buffer is silence of that length.
+        QByteArray bytes = data ? QByteArray(static_cast<const char*>(data), qsizetype(size))
+                                : QByteArray(qsizetype(size), '\0');
+        pa_stream_drop(stream);
+        // What the server sends once the device is gone comes from elsewhere.
+        if (!m_onBuffer || *m_lost || frameBytes <= 0)
+            continue;
+        bytes.chop(bytes.size() % frameBytes);
+        if (!bytes.isEmpty())
+            m_onBuffer(QAudioBuffer(bytes, m_format));
+    }
+}
+
+void PulseCaptureStream::stateChanged()
+{
+    m_connection.signal();
+    if (!m_stream || !m_running)
+        return;
+    const pa_stream_state_t state = pa_stream_get_state(m_stream);
+    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
+        m_running = false;
+        m_onBuffer = nullptr;
+        tell(m_context, &AudioInputStream::onInterrupted);
+    }
+}
+
+void PulseCaptureStream::tell(QObject* context, std::function<void()> AudioInputStream::*handler)
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [guard = QPointer<QObject>(context), this, handler] {
+            if (guard && this->*handler)
+                (this->*handler)();
+        },
+        Qt::QueuedConnection);
+}
+
+void PulseCaptureStream::unwatch()
+{
+    if (m_watch)
+        m_sourceWatch.unwatch(*std::exchange(m_watch, std::nullopt));
+}
