@@ -90,6 +90,8 @@ bool PulseCaptureStream::start(BufferHandler onBuffer, QString* error)
         attributes.minreq = uint32_t(-1);
         attributes.fragsize = uint32_t(m_format.bytesForDuration(fragmentUs));
         const QByteArray device = m_source.toUtf8();
+        // The first audio may come before the answer.
+        m_onBuffer = std::move(onBuffer);
         // The server records from the moment it takes this request; the
         // wait below is only for its answer.
         if (pa_stream_connect_record(stream, device.constData(), &attributes, PA_STREAM_ADJUST_LATENCY) == 0) {
@@ -98,9 +100,9 @@ bool PulseCaptureStream::start(BufferHandler onBuffer, QString* error)
         }
         if (pa_stream_get_state(stream) == PA_STREAM_READY) {
             m_stream = stream;
-            m_onBuffer = std::move(onBuffer);
             m_running = true;
         } else {
+            m_onBuffer = nullptr;
             why = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
             pa_stream_set_state_callback(stream, nullptr, nullptr);
             pa_stream_set_read_callback(stream, nullptr, nullptr);
