@@ -78,9 +78,9 @@ int main(int argc, char** argv)
 {
     BenchReport::run(argc, argv);
     // Both run on the main thread (a change after every dictation, the load at
-    // start): some 20 and 6 ms measured, twice that at most.
+    // start): some 18 and 6 ms measured, twice that at most.
     BenchReport::headline(QStringLiteral("History of 1000 long entries: load, change one, save, CPU"), "loadChangeSave",
-                          BenchReport::cpuTime, QStringLiteral("ms"), BenchReport::atMost(40));
+                          BenchReport::cpuTime, QStringLiteral("ms"), BenchReport::atMost(35));
     BenchReport::headline(QStringLiteral("History of 1000 long entries: load, CPU"), "loadOnly", BenchReport::cpuTime,
                           QStringLiteral("ms"), BenchReport::atMost(13));
     return BenchReport::finish();

@@ -83,14 +83,14 @@ int main(int argc, char** argv)
     const double icons = double(Icon::names().size());
     const QString us = QStringLiteral("µs");
     // A window's first frame draws a few dozen icons: together well within a
-    // frame (some 55 µs each, 1.6 µs cached, measured).
+    // frame (some 43 µs each, 0.9 µs cached, measured; twice that at most).
     // Drawn on the one interface thread: its own time, whatever else runs.
     if (const auto first = BenchReport::measured("drawFirst", BenchReport::cpuTime))
-        BenchReport::figure(QStringLiteral("an icon at 24, first drawing, CPU"), *first / icons, us, BenchReport::atMost(110));
+        BenchReport::figure(QStringLiteral("an icon at 24, first drawing, CPU"), *first / icons, us, BenchReport::atMost(85));
     else
         BenchReport::missing(QStringLiteral("the first drawing was not measured"));
     if (const auto cached = BenchReport::measured("drawCached/24"))
-        BenchReport::figure(QStringLiteral("an icon at 24, cached"), *cached / icons, us, BenchReport::atMost(4));
+        BenchReport::figure(QStringLiteral("an icon at 24, cached"), *cached / icons, us, BenchReport::atMost(2));
     else
         BenchReport::missing(QStringLiteral("the cached drawing was not measured"));
     return BenchReport::finish();

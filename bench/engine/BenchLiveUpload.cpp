@@ -285,11 +285,11 @@ int main(int argc, char** argv)
     using BenchReport::atMost;
     const QString ms = QStringLiteral("ms");
     // The talk key up to the upload: a wait the user should not notice
-    // (2 to 4 ms measured).
+    // (1.6 to 3.5 ms measured).
     for (const int seconds : {10, 60, 300})
         BenchReport::headline(QStringLiteral("upload ready after a %1 s recording, encoded while recording").arg(seconds),
                               "BM_ReadyAfterRecording/live:1/seconds:" + std::to_string(seconds), "median_ms", ms,
-                              atMost(8));
+                              atMost(7));
     // Encoding while recording must spare most of the wait of encoding afterwards.
     const auto live = BenchReport::measured("BM_ReadyAfterRecording/live:1/seconds:300", "median_ms");
     const auto file = BenchReport::measured("BM_ReadyAfterRecording/live:0/seconds:300", "median_ms");
@@ -299,9 +299,9 @@ int main(int argc, char** argv)
     else
         BenchReport::missing(QStringLiteral("the 300 s recording's waits were not measured"));
     // A fortieth of one core while the user speaks, so nothing else slows
-    // down (0.7 s a minute measured).
+    // down (0.63 s a minute measured).
     BenchReport::headline(QStringLiteral("CPU of encoding while recording, a minute of speech"), "BM_LiveCpuPerMinuteOfSpeech",
-                          "cpu_ms_per_min", ms, atMost(1500));
+                          "cpu_ms_per_min", ms, atMost(1250));
     // Ten minutes of sound are 19 MB, never held whole (7 MB measured).
     BenchReport::headline(QStringLiteral("peak memory of a 10-minute dictation"), "BM_PeakMemoryTenMinutes", "live_peak_mb",
                           QStringLiteral("MB"), atMost(15));

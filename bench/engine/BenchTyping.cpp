@@ -124,8 +124,8 @@ int main(int argc, char** argv)
     BenchReport::headline(QStringLiteral("typing 2,000 mixed-script characters, next to xdotool --delay 0"),
                           "BM_TypeMixedScript2000", "xdotool_ratio", QStringLiteral("×"), BenchReport::atLeast(1.3));
     // Typing runs beside the interface: it may cost it a frame or two, never a
-    // pause the user sees.
+    // pause the user sees (15 ms measured).
     BenchReport::headline(QStringLiteral("longest timer gap while typing"), "BM_TypeMixedScript2000", "timer_gap_ms",
-                          QStringLiteral("ms"), BenchReport::atMost(50));
+                          QStringLiteral("ms"), BenchReport::atMost(30));
     return BenchReport::finish();
 }

@@ -185,10 +185,10 @@ int main(int argc, char** argv)
     fixture = nullptr;
     using BenchReport::atLeast;
     using BenchReport::atMost;
-    // Half of what each listener answers here (some 200 a second over TLS,
-    // 11,000 to 17,000 in plain HTTP), alone and beside the flood: a phone
+    // Half of what each listener answers here (some 830 a second over TLS,
+    // 23,600 in plain HTTP), alone and beside the flood: a phone
     // asks every few seconds, so this is about the server keeping its speed.
-    for (const auto& [listener, floor] : {std::pair{"https", 100.0}, std::pair{"http", 5000.0}}) {
+    for (const auto& [listener, floor] : {std::pair{"https", 400.0}, std::pair{"http", 10000.0}}) {
         const QString name = QString::fromLatin1(listener);
         const std::string alone = std::string("statusWith/") + listener + "_alone";
         const std::string flooded = std::string("statusWith/") + listener + "_flooded";

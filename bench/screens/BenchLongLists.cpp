@@ -348,20 +348,21 @@ int main(int argc, char** argv)
     // Work of the interface thread, timed by its own CPU time: what it costs
     // there on any machine, however busy (the real times are printed above).
     const std::string& cpu = BenchReport::cpuTime;
-    // The tabs open in 8 and 14 ms measured: twice that at most.
-    BenchReport::headline(QStringLiteral("open the Words tab with 3000 words, CPU"), "openWords", cpu, ms, atMost(16));
+    // Each figure here is twice what was measured at most (the tabs open in
+    // 6 and 10 ms, a word is added or deleted in 5 ms, a snippet in 7 to 9).
+    BenchReport::headline(QStringLiteral("open the Words tab with 3000 words, CPU"), "openWords", cpu, ms, atMost(12));
     BenchReport::headline(QStringLiteral("open the Snippets tab with 1000 snippets, CPU"), "openSnippets", cpu, ms,
-                          atMost(30));
+                          atMost(20));
     BenchReport::headline(QStringLiteral("add a word among 3000, to the frame, CPU"), "addAndDeleteWord/delete:0", cpu, ms,
-                          atMost(16));
+                          atMost(11));
     BenchReport::headline(QStringLiteral("delete a word among 3000, to the frame, CPU"), "addAndDeleteWord/delete:1", cpu,
-                          ms, atMost(16));
+                          ms, atMost(10));
     BenchReport::headline(QStringLiteral("add a snippet among 1000, to the frame, CPU"), "addAndDeleteSnippet/delete:0",
                           cpu, ms, atMost(16));
     BenchReport::headline(QStringLiteral("delete a snippet among 1000, to the frame, CPU"), "addAndDeleteSnippet/delete:1",
                           cpu, ms, atMost(16));
     BenchReport::headline(QStringLiteral("one search key over 20,000 History entries, CPU"), "historySearchKey", cpu, ms,
-                          atMost(16));
+                          atMost(14));
     // The key that looks through everything is the one a user waits for: one
     // frame where History shows, three where it has to open first.
     const auto firstKey = [](Screen from) {
@@ -382,7 +383,7 @@ int main(int argc, char** argv)
     const auto many = BenchReport::measured(firstKey(Screen::history), "median_cpu_ms");
     if (few && many)
         BenchReport::figure(QStringLiteral("first search key, 20,000 entries later than 60 by, CPU"), *many - *few, ms,
-                            atMost(16));
+                            atMost(10));
     else
         BenchReport::missing(QStringLiteral("the first search key was not measured over 60 and 20,000 entries"));
     return BenchReport::finish();

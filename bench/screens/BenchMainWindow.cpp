@@ -143,15 +143,16 @@ int main(int argc, char** argv)
     // are printed above).
     const std::string& cpu = BenchReport::cpuTime;
     const QString ms = QStringLiteral("ms");
-    // The window opens in 7 ms of the thread's time, 18 ms with 20,000
-    // entries (only the cards in sight are built): goals within twice that.
+    // The window opens in 6.5 ms of the thread's time, 10 ms with 20,000
+    // entries (only the cards in sight are built), a scroll step takes 2.2 ms:
+    // goals within twice that.
     BenchReport::headline(QStringLiteral("main window open to first frame, 1000 long entries, CPU"), "openToFirstFrame/1000",
                           cpu, ms, BenchReport::atMost(14));
     BenchReport::headline(QStringLiteral("main window open to first frame, 20,000 entries, CPU"), "openToFirstFrame/20000",
-                          cpu, ms, BenchReport::atMost(30));
+                          cpu, ms, BenchReport::atMost(20));
     BenchReport::headline(QStringLiteral("main window open, 1000 entries next to none, CPU, side by side"),
                           "openSideBySide", "ratio", QStringLiteral("×"), BenchReport::atMost(3));
     BenchReport::headline(QStringLiteral("one scroll step through 1000 entries, CPU"), "scrollStep", cpu, ms,
-                          BenchReport::atMost(5));
+                          BenchReport::atMost(4.3));
     return BenchReport::finish();
 }

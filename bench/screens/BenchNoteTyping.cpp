@@ -129,8 +129,8 @@ int main(int argc, char** argv)
     Onest::registerFaces();
     BenchReport::run(argc, argv);
     // The interface thread's own time for the key, whatever else the machine
-    // runs (1.6 ms measured).
+    // runs (1.5 ms measured, twice that at most).
     BenchReport::headline(QStringLiteral("a keystroke into a 20,000-word note, to the repainted frame, CPU"),
-                          "typeIntoLongNote", BenchReport::cpuTime, QStringLiteral("ms"), BenchReport::atMost(3.5));
+                          "typeIntoLongNote", BenchReport::cpuTime, QStringLiteral("ms"), BenchReport::atMost(2.9));
     return BenchReport::finish();
 }

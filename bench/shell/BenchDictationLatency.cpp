@@ -237,13 +237,13 @@ int main(int argc, char** argv)
     for (const int seconds : {10, 60}) {
         const std::string run = "Dictation/" + std::to_string(seconds);
         // Encoded while the key was held, the upload leaves once the audio up
-        // to the key-up's moment has come through the microphone's 100 ms
-        // hold-back (110 to 140 ms measured)...
+        // to the key-up's moment has come in (43 to 55 ms measured)...
         BenchReport::headline(QStringLiteral("talk key up to the request, %1 s dictation").arg(seconds), run,
-                              "release_to_request_ms", QStringLiteral("ms"), BenchReport::atMost(250));
-        // ...and the answer is in the window before the user looks for it.
+                              "release_to_request_ms", QStringLiteral("ms"), BenchReport::atMost(100));
+        // ...and the answer is in the window before the user looks for it
+        // (74 ms measured).
         BenchReport::headline(QStringLiteral("reply to the text in the window, %1 s dictation").arg(seconds), run,
-                              "reply_to_text_ms", QStringLiteral("ms"), BenchReport::atMost(250));
+                              "reply_to_text_ms", QStringLiteral("ms"), BenchReport::atMost(150));
     }
     return BenchReport::finish();
 }
