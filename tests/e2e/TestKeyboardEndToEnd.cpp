@@ -180,9 +180,16 @@ void TestKeyboardEndToEnd::keysInTheSettingsLeaveTheScreenBehind()
 
     for (int i = 0; i < times; ++i)
         QVERIFY(keys({key}));
+    const QImage walked = settled(m_content);
     QVERIFY(keys({QStringLiteral("space")}));
     // Whatever the last Space opened (a menu) closes first, then the settings.
+    // As a hand would, each Escape waits for what the key before it showed:
+    // on a busy computer a menu still opening may take the first one.
+    // (Not every Space shows something: a selected tab stays as it was.)
+    Wait::until([&] { return !ScreenWindows::alike(onScreen(m_content), walked); }, 3000, 100);
+    settled(m_content);
     QVERIFY(keys({QStringLiteral("Escape")}));
+    settled(m_content);
     QVERIFY(keys({QStringLiteral("Escape")}));
     QVERIFY(pointerAway());
     QVERIFY2(waitFor(m_content, m_before, false), "the window does not show History as before the keys");
