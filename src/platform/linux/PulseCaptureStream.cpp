@@ -104,10 +104,7 @@ bool PulseCaptureStream::start(BufferHandler onBuffer, QString* error)
         } else {
             m_onBuffer = nullptr;
             why = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
-            pa_stream_set_state_callback(stream, nullptr, nullptr);
-            pa_stream_set_read_callback(stream, nullptr, nullptr);
-            pa_stream_disconnect(stream);
-            pa_stream_unref(stream);
+            release(stream);
         }
     }
     m_connection.unlock();
@@ -116,9 +113,9 @@ bool PulseCaptureStream::start(BufferHandler onBuffer, QString* error)
             *error = why;
         return false;
     }
-    m_watch = m_sourceWatch.watch(m_source, [lost = m_lost, context = m_context, this] {
+    m_watch = m_sourceWatch.watch(m_source, [lost = m_lost, this] {
         *lost = true;
-        tell(context, &AudioInputStream::onLost);
+        tell(&AudioInputStream::onLost);
     });
     return true;
 }
@@ -140,12 +137,17 @@ void PulseCaptureStream::close()
         // What the server already handed over still belongs to the recording.
         if (pa_stream_get_state(stream) == PA_STREAM_READY)
             read(stream);
-        pa_stream_set_state_callback(stream, nullptr, nullptr);
-        pa_stream_set_read_callback(stream, nullptr, nullptr);
-        pa_stream_disconnect(stream);
-        pa_stream_unref(stream);
+        release(stream);
     }
     m_onBuffer = nullptr;
+}
+
+void PulseCaptureStream::release(pa_stream* stream)
+{
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_disconnect(stream);
+    pa_stream_unref(stream);
 }
 
 void PulseCaptureStream::read(pa_stream* stream)
@@ -178,15 +180,15 @@ void PulseCaptureStream::stateChanged()
     if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
         m_running = false;
         m_onBuffer = nullptr;
-        tell(m_context, &AudioInputStream::onInterrupted);
+        tell(&AudioInputStream::onInterrupted);
     }
 }
 
-void PulseCaptureStream::tell(QObject* context, std::function<void()> AudioInputStream::*handler)
+void PulseCaptureStream::tell(std::function<void()> AudioInputStream::*handler)
 {
     QMetaObject::invokeMethod(
         qApp,
-        [guard = QPointer<QObject>(context), this, handler] {
+        [guard = QPointer<QObject>(m_context), this, handler] {
             if (guard && this->*handler)
                 (this->*handler)();
         },

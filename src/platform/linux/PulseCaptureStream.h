@@ -36,10 +36,11 @@ private:
     void read(pa_stream* stream);
     void stateChanged();
     void close();
+    // Ends a stream that no callback may reach any more.
+    static void release(pa_stream* stream);
     void unwatch();
-    // Runs the handler on the main thread, unless the stream is gone by then
-    // (context is deleted with it).
-    void tell(QObject* context, std::function<void()> AudioInputStream::*handler);
+    // Runs the handler on the main thread, unless the stream is gone by then.
+    void tell(std::function<void()> AudioInputStream::*handler);
 
     PulseConnection& m_connection;
     PulseSourceWatch& m_sourceWatch;
