@@ -433,8 +433,14 @@ void TestPhoneHardening::onlyForwardSecretAeadSuites()
         const bool encrypted = ssl->waitForEncrypted(5000);
         QVERIFY2(encrypted == accepted, qPrintable(name));
     }
-    // And TLS 1.3.
-    QVERIFY(getsStatus(true));
+    // TLS 1.3 stays.
+    QSslSocket modern;
+    QSslConfiguration config = trusting();
+    config.setProtocol(QSsl::TlsV1_3OrLater);
+    modern.setSslConfiguration(config);
+    modern.connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_server->port(), QStringLiteral("localhost"));
+    QVERIFY(modern.waitForEncrypted(5000));
+    QCOMPARE(modern.sessionProtocol(), QSsl::TlsV1_3);
 }
 
 QTEST_GUILESS_MAIN(TestPhoneHardening)
