@@ -71,12 +71,14 @@ PhoneLinkController::PhoneLinkController(const Parts& parts, QObject* parent)
         connect(m_addressWatch.get(), &AddressWatch::changed, this, &PhoneLinkController::networkChanged);
     m_server.setStatusText([phase = m_phase] { return statusText(phase->load()); });
     connect(&m_server, &PhoneServer::seen, this, [this] { m_state.setPhoneLastSeen(m_clock.now()); });
-    // A listener that fails later takes its links with it. Queued: a start
-    // reports before its own publishing is scheduled.
+    // A listener that fails after its links were published takes them with
+    // it. Queued: a start or a stop reports before the controller has
+    // published what it means.
     connect(
         &m_server, &PhoneServer::stateChanged, this,
         [this] {
-            if (!m_publishTimer && m_state.config().phoneServerEnabled)
+            if (!m_publishTimer && m_state.config().phoneServerEnabled
+                && m_state.phoneRunning() != m_server.isRunning())
                 publishLinks(m_phoneAddresses);
         },
         Qt::QueuedConnection);

@@ -443,8 +443,11 @@ void TestPhoneLink::noLinkWithoutAListenerOrAnAddress()
     QVERIFY(!state.phoneRunning());
     QCOMPARE(state.phoneURLs(), QStringList());
     QCOMPARE(state.shortcutURLs(), QStringList());
-    QCOMPARE(state.phoneError(),
-             QStringLiteral("Port %1 is already in use. Change the port in Settings → Advanced.").arg(taken));
+    const QString busy = QStringLiteral("Port %1 is already in use. Change the port in Settings → Advanced.").arg(taken);
+    QCOMPARE(state.phoneError(), busy);
+    QCoreApplication::processEvents(); // the server's own reports change nothing of it
+    QCOMPARE(state.phoneError(), busy);
+    QCOMPARE(state.phoneURLs(), QStringList());
 
     // Listening, but no address a phone could reach: said so, no link.
     m_link->server().setAddressSource([] { return QStringList(); });
