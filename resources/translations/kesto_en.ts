@@ -1840,6 +1840,18 @@
         <source>Maximize</source>
         <translation>Maximize</translation>
     </message>
+    <message>
+        <source>The phone cannot reach the computer</source>
+        <translation>The phone cannot reach the computer</translation>
+    </message>
+    <message>
+        <source>Change the port in Settings → Advanced.</source>
+        <translation>Change the port in Settings → Advanced.</translation>
+    </message>
+    <message>
+        <source>This computer has no network address. Connect it to Wi-Fi or a network cable, and the code appears here.</source>
+        <translation>This computer has no network address. Connect it to Wi-Fi or a network cable, and the code appears here.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

@@ -1847,6 +1847,18 @@
         <source>Maximize</source>
         <translation>Развернуть</translation>
     </message>
+    <message>
+        <source>The phone cannot reach the computer</source>
+        <translation>Телефон не может подключиться к компьютеру</translation>
+    </message>
+    <message>
+        <source>Change the port in Settings → Advanced.</source>
+        <translation>Смените порт в разделе Настройки → Дополнительно.</translation>
+    </message>
+    <message>
+        <source>This computer has no network address. Connect it to Wi-Fi or a network cable, and the code appears here.</source>
+        <translation>У компьютера нет сетевого адреса. Подключите его к Wi-Fi или сетевому кабелю, и код появится здесь.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

@@ -1840,6 +1840,18 @@
         <source>Maximize</source>
         <translation>Yoyish</translation>
     </message>
+    <message>
+        <source>The phone cannot reach the computer</source>
+        <translation>Telefon kompyuterga ulana olmayapti</translation>
+    </message>
+    <message>
+        <source>Change the port in Settings → Advanced.</source>
+        <translation>Portni Sozlamalar → Qoʻshimcha boʻlimida oʻzgartiring.</translation>
+    </message>
+    <message>
+        <source>This computer has no network address. Connect it to Wi-Fi or a network cable, and the code appears here.</source>
+        <translation>Bu kompyuterning tarmoq manzili yoʻq. Uni Wi-Fi yoki tarmoq kabeliga ulang, shunda kod shu yerda chiqadi.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

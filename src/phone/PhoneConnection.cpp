@@ -19,6 +19,18 @@ namespace {
 
 // One chunk is at most this much, so a big upload arrives in many reads.
 constexpr qint64 readChunk = 1048576;
+// Until a head has shown the token, and after the request, a connection's
+// socket holds no more than one head's worth: a crowd without the token
+// costs little memory.
+constexpr qint64 smallBuffer = PhoneHttp::headWindow;
+
+QHostAddress normalised(const QHostAddress& address)
+{
+    // A dual-stack listener reports IPv4 peers as ::ffff:a.b.c.d.
+    bool isV4 = false;
+    const quint32 v4 = address.toIPv4Address(&isV4);
+    return isV4 ? QHostAddress(v4) : address;
+}
 
 } // namespace
 
@@ -37,10 +49,10 @@ PhoneConnection::PhoneConnection(quint64 id, qintptr descriptor, const QSslConfi
     } else {
         m_socket = new QTcpSocket(this);
     }
-    m_socket->setReadBufferSize(readChunk);
+    m_socket->setReadBufferSize(smallBuffer);
     const bool adopted = m_socket->setSocketDescriptor(descriptor);
-    m_peer = m_socket->peerAddress();
-    m_worker->pendingChanged(*this, 1);
+    m_peer = normalised(m_socket->peerAddress());
+    m_worker->pendingChanged(1);
     if (!adopted) {
         drop();
         return;
@@ -76,12 +88,13 @@ PhoneConnection::PhoneConnection(quint64 id, qintptr descriptor, const QSslConfi
     }
 }
 
-void PhoneConnection::setStage(Stage stage)
+void PhoneConnection::setStage(Stage stage, bool authorised)
 {
     const bool wasPending = isPending();
     m_stage = stage;
+    m_authorised = authorised;
     if (wasPending != isPending())
-        m_worker->pendingChanged(*this, isPending() ? 1 : -1);
+        m_worker->pendingChanged(isPending() ? 1 : -1);
 }
 
 void PhoneConnection::onReadyRead()
@@ -100,40 +113,100 @@ void PhoneConnection::onReadyRead()
         }
         return;
     }
-    const QByteArray chunk = m_socket->read(readChunk);
+    if (m_stage == Stage::Head)
+        readHead(now);
+    else
+        readBody(now);
+    // More may already wait in the socket beyond this chunk.
+    if (!m_dropped && (m_stage == Stage::Head || m_stage == Stage::Body) && m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &PhoneConnection::onReadyRead, Qt::QueuedConnection);
+}
+
+void PhoneConnection::readHead(qint64 now)
+{
+    // Never more than a head's window: past it the parse refuses anyway.
+    const QByteArray chunk = m_socket->read(std::max<qint64>(1, PhoneHttp::headWindow + 1 - m_buffer.size()));
     if (chunk.isEmpty())
         return;
     m_lastActivity = now;
     m_buffer.append(chunk);
-    const PhoneHttp::Parsed parsed = PhoneHttp::parse(m_buffer, m_worker->settings().token);
+    PhoneHttp::Parsed parsed = PhoneHttp::parse(m_buffer, m_worker->settings().token);
     switch (parsed.kind) {
     case PhoneHttp::Parsed::Kind::NeedHeaders:
-        break;
+        return;
     case PhoneHttp::Parsed::Kind::NeedBody:
-        if (m_stage == Stage::Head) {
-            m_windowStart = now;
-            m_windowBytes = m_buffer.size() - (m_buffer.indexOf("\r\n\r\n") + 4);
-            setStage(Stage::Body);
-        } else {
-            m_windowBytes += chunk.size();
-        }
-        break;
+        startBody(parsed.request, now);
+        return;
     case PhoneHttp::Parsed::Kind::Reject:
         refuse(parsed.status, parsed.message);
         return;
     case PhoneHttp::Parsed::Kind::Request:
-        // Qt closes a socket whose peer half-closes; a second descriptor keeps
-        // the connection for the answer. TLS has no half-close to keep.
-        if (!m_secure)
-            m_spare = ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
-        setStage(Stage::Routed);
-        m_buffer.clear();
-        m_worker->route(this, parsed.request);
+        handOn(parsed.request);
         return;
     }
-    // More may already wait in the socket beyond this chunk.
-    if (m_socket->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, &PhoneConnection::onReadyRead, Qt::QueuedConnection);
+}
+
+void PhoneConnection::startBody(const PhoneHttp::Request& head, qint64 now)
+{
+    m_worker->authorisedBy(m_peer);
+    const qint64 length = PhoneHttp::contentLength(head);
+    if (!m_worker->reserveBody(length)) {
+        refuse(QStringLiteral("503 Service Unavailable"),
+               QStringLiteral("The computer is busy receiving other recordings. Try again in a moment."));
+        return;
+    }
+    m_reserved = length;
+    m_head = head;
+    m_bodyStart = m_buffer.indexOf("\r\n\r\n") + 4;
+    m_bodyLength = length;
+    // Exactly the body's room: growing by doubling would hold twice the upload.
+    m_buffer.reserve(m_bodyStart + length);
+    m_windowStart = now;
+    m_windowBytes = m_buffer.size() - m_bodyStart;
+    setStage(Stage::Body, true);
+    m_socket->setReadBufferSize(readChunk);
+    if (PhoneHttp::expectsContinue(head) && m_buffer.size() == m_bodyStart)
+        m_socket->write(PhoneHttp::continueAnswer);
+}
+
+void PhoneConnection::readBody(qint64 now)
+{
+    const qint64 missing = m_bodyStart + m_bodyLength - m_buffer.size();
+    const QByteArray chunk = m_socket->read(std::min(readChunk, missing));
+    if (chunk.isEmpty())
+        return;
+    m_lastActivity = now;
+    m_windowBytes += chunk.size();
+    m_buffer.append(chunk);
+    if (m_buffer.size() < m_bodyStart + m_bodyLength)
+        return;
+    // The body is moved out of the buffer, never copied.
+    PhoneHttp::Request request = std::move(m_head);
+    m_buffer.remove(0, m_bodyStart);
+    m_buffer.truncate(m_bodyLength);
+    request.body = std::exchange(m_buffer, QByteArray());
+    handOn(request);
+}
+
+void PhoneConnection::handOn(const PhoneHttp::Request& request)
+{
+    if (request.authorised)
+        m_worker->authorisedBy(m_peer);
+    // Qt closes a socket whose peer half-closes; a second descriptor keeps
+    // the connection for the answer. TLS has no half-close to keep.
+    if (!m_secure)
+        m_spare = ::fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    setStage(Stage::Routed, request.authorised);
+    m_socket->setReadBufferSize(smallBuffer);
+    m_buffer.clear();
+    m_buffer.squeeze();
+    m_worker->route(this, request);
+}
+
+void PhoneConnection::releaseBody()
+{
+    if (m_reserved > 0)
+        m_worker->releaseBody(std::exchange(m_reserved, 0));
 }
 
 void PhoneConnection::checkDeadlines(qint64 now)
@@ -189,6 +262,9 @@ void PhoneConnection::answer(const QByteArray& bytes, bool linger)
     m_lingers = linger;
     m_buffer.clear();
     m_buffer.squeeze();
+    m_head = {};
+    releaseBody();
+    m_socket->setReadBufferSize(smallBuffer);
     if (m_peerDone) {
         sendToClosedPeer(bytes);
         drop();
@@ -260,11 +336,14 @@ void PhoneConnection::drop()
 {
     if (m_dropped)
         return;
+    m_worker->closed(*this);
     m_dropped = true;
+    releaseBody();
     if (m_spare >= 0)
         ::close(std::exchange(m_spare, -1));
-    m_worker->closed(*this);
-    m_stage = Stage::Routed; // no longer counted anywhere
+    // No longer counted anywhere.
+    m_stage = Stage::Routed;
+    m_authorised = true;
     m_socket->disconnect(this);
     m_socket->abort();
     deleteLater();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "phone/PhoneHttp.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -31,9 +33,12 @@ public:
     quint64 id() const { return m_id; }
     Stage stage() const { return m_stage; }
     const QHostAddress& peer() const { return m_peer; }
-    // Not yet trusted with a slot of its own: the oldest of these is dropped
-    // when too many wait.
-    bool isPending() const { return m_stage == Stage::Head || m_stage == Stage::Lingering; }
+    // Has shown the token (or the server has none).
+    bool isAuthorised() const { return m_authorised; }
+    // Not yet trusted with a slot of its own: whatever has not shown the
+    // token, at any stage, and whatever is only being discarded. One of these
+    // is dropped when too many wait.
+    bool isPending() const { return !m_authorised || m_stage == Stage::Lingering; }
 
     // Sends the whole answer and closes; a refusal lingers first, since its
     // client may still be sending. Later calls do nothing.
@@ -44,8 +49,14 @@ public:
     void drop();
 
 private:
-    void setStage(Stage stage);
+    void setStage(Stage stage, bool authorised);
+    void setStage(Stage stage) { setStage(stage, m_authorised); }
     void onReadyRead();
+    void readHead(qint64 now);
+    void readBody(qint64 now);
+    void startBody(const PhoneHttp::Request& head, qint64 now);
+    void handOn(const PhoneHttp::Request& request);
+    void releaseBody();
     void onBytesWritten();
     void refuse(const QString& status, const QString& message);
     void linger();
@@ -57,7 +68,12 @@ private:
     QHostAddress m_peer;
     bool m_secure = false;
     Stage m_stage = Stage::Head;
+    bool m_authorised = false;
     QByteArray m_buffer;
+    PhoneHttp::Request m_head; // Stage::Body: the request, its body still arriving
+    qint64 m_bodyStart = 0;    // where the body begins in m_buffer
+    qint64 m_bodyLength = 0;
+    qint64 m_reserved = 0;     // of the server's budget for bodies
     qint64 m_acceptedAt = 0;
     qint64 m_lastActivity = 0;  // last byte read, or written while answering
     qint64 m_windowStart = 0;   // body rate window

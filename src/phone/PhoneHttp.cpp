@@ -172,6 +172,7 @@ Parsed parse(const QByteArray& buffer, const QString& token)
         request.query = parseQuery(target.mid(question + 1));
 
     const bool isFont = request.method == QLatin1String("GET") && request.path.startsWith(QLatin1String("/font/"));
+    request.authorised = token.isEmpty() || !isFont;
     if (!token.isEmpty() && !isFont) {
         const auto given = request.query.constFind(QString::fromLatin1(tokenKey));
         if (given == request.query.constEnd() || !tokensEqual(*given, token))
@@ -186,6 +187,20 @@ Parsed parse(const QByteArray& buffer, const QString& token)
         request.headers.insert(trimmed(line.left(colon)).toLower(), trimmed(line.mid(colon + 1)));
     }
 
+    Parsed parsed;
+    // Whatever a token-free request declares, its body is never read.
+    if (!request.authorised) {
+        parsed.kind = Parsed::Kind::Request;
+        parsed.request = std::move(request);
+        return parsed;
+    }
+
+    // Only Content-Length frames a body here; a chunked upload would
+    // otherwise arrive empty.
+    if (request.headers.contains(QStringLiteral("transfer-encoding")))
+        return reject(QStringLiteral("411 Length Required"),
+                      QStringLiteral("The recording was sent in chunks; send it whole, with a Content-Length."));
+
     qint64 length = 0;
     const auto field = request.headers.constFind(QStringLiteral("content-length"));
     if (field != request.headers.constEnd()) {
@@ -198,14 +213,25 @@ Parsed parse(const QByteArray& buffer, const QString& token)
     }
 
     const qsizetype bodyStart = separator + 4;
-    if (buffer.size() - bodyStart < length)
-        return need(Parsed::Kind::NeedBody);
-    request.body = buffer.mid(bodyStart, length);
-
-    Parsed parsed;
-    parsed.kind = Parsed::Kind::Request;
     parsed.request = std::move(request);
+    if (buffer.size() - bodyStart < length) {
+        parsed.kind = Parsed::Kind::NeedBody;
+        return parsed;
+    }
+    parsed.request.body = buffer.mid(bodyStart, length);
+    parsed.kind = Parsed::Kind::Request;
     return parsed;
+}
+
+qint64 contentLength(const Request& request)
+{
+    return parseInteger(request.headers.value(QStringLiteral("content-length"))).value_or(0);
+}
+
+bool expectsContinue(const Request& request)
+{
+    return request.headers.value(QStringLiteral("expect")).compare(QLatin1String("100-continue"), Qt::CaseInsensitive)
+           == 0;
 }
 
 QByteArray response(const QString& status, const QString& contentType, const QByteArray& body,

@@ -21,6 +21,9 @@ struct Request
     QMap<QString, QString> query;
     QMap<QString, QString> headers;
     QByteArray body;
+    // The token was checked and matched (or the check is off). A request
+    // without it gets no body read: bytes after its head are not its own.
+    bool authorised = false;
 
     bool operator==(const Request&) const = default;
 };
@@ -30,7 +33,7 @@ struct Parsed
     enum class Kind { Request, Reject, NeedHeaders, NeedBody };
 
     Kind kind = Kind::NeedHeaders;
-    Request request;     // Kind::Request
+    Request request;     // Kind::Request; Kind::NeedBody: the head, without its body
     QString status;      // Kind::Reject: a whole status text, "403 Forbidden"
     QString message;     // Kind::Reject: the English sentence for the client
 
@@ -38,6 +41,12 @@ struct Parsed
 };
 
 Parsed parse(const QByteArray& buffer, const QString& token);
+
+// The declared Content-Length of a head that parse() accepted, 0 without one.
+qint64 contentLength(const Request& request);
+// The client waits for an interim answer before it sends the body.
+bool expectsContinue(const Request& request);
+inline constexpr char continueAnswer[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
 // The answer's bytes: status line, exactly four header fields, body.
 QByteArray response(const QString& status, const QString& contentType, const QByteArray& body,

@@ -62,7 +62,8 @@ int PhoneServer::defaultMaxConnections()
     if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
         return 1024;
     const rlim_t spare = files.rlim_cur > 2 * reserved ? files.rlim_cur - reserved : files.rlim_cur / 2;
-    return int(std::clamp<rlim_t>(spare / 2, 32, 4096));
+    // At most 512: each costs up to some 100 kB of buffers and TLS state.
+    return int(std::clamp<rlim_t>(spare / 2, 32, 512));
 }
 
 QStringList PhoneServer::localAddresses()
@@ -93,6 +94,7 @@ void PhoneServer::start(quint16 port, std::optional<quint16> plainPort, const QS
 {
     stop();
     m_lastError.clear();
+    m_portFailed = false;
     m_port = port;
     m_token = token;
     m_addresses = currentAddresses();
@@ -118,6 +120,7 @@ void PhoneServer::start(quint16 port, std::optional<quint16> plainPort, const QS
 
     m_generation = listening.generation;
     m_isRunning = listening.secureOk;
+    m_portFailed = !listening.secureOk;
     if (listening.secureOk)
         m_port = listening.securePort;
     else

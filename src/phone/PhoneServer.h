@@ -39,10 +39,15 @@ public:
         // A body may take as long as it needs while each window brings this much.
         int rateWindowMs = 30000;
         qint64 minBodyBytesPerWindow = 32768;
-        // Connections without an authorised head yet: when this many wait,
-        // the oldest of those of the device holding the most makes room for
-        // a newcomer.
+        // Connections that have not shown the token (or are only being
+        // discarded): when this many wait, one makes room for a newcomer,
+        // from devices that never showed the token first.
         int pendingBudget = 64;
+        // Bodies held at once, from the head that shows the token until the
+        // upload is answered: two of the largest uploads, with room to spare.
+        qint64 bodyBudget = 128 * 1024 * 1024;
+        // How long a device that showed the token is preferred when room is made.
+        int trustedPeerMs = 15 * 60 * 1000;
         // All connections at once, whatever their stage.
         int maxConnections = defaultMaxConnections();
         // After an answer: what the client still sends is read and discarded
@@ -80,6 +85,8 @@ public:
     bool isRunning() const { return m_isRunning; }
     bool plainIsRunning() const { return m_plainIsRunning; }
     QString lastError() const { return m_lastError; }
+    // The last start could not open the TLS port (taken, or not allowed).
+    bool portFailed() const { return m_portFailed; }
     quint16 port() const { return m_port; }
     quint16 plainPort() const { return m_plainPort; }
     QString token() const { return m_token; }
@@ -120,6 +127,7 @@ private:
     std::function<QStringList()> m_addressSource;
     bool m_isRunning = false;
     bool m_plainIsRunning = false;
+    bool m_portFailed = false;
     QString m_lastError;
     quint16 m_port = 8765;
     quint16 m_plainPort = 8766;

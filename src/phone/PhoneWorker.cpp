@@ -5,6 +5,7 @@
 #include "phone/PhoneConnection.h"
 #include "phone/PhoneRoutes.h"
 
+#include <QSslCipher>
 #include <QTcpServer>
 
 #include <unistd.h>
@@ -17,6 +18,28 @@ public:
 protected:
     void incomingConnection(qintptr descriptor) override { onAccept(descriptor); }
 };
+
+namespace {
+
+// TLS 1.3, and TLS 1.2 with an ephemeral key exchange and an AEAD cipher:
+// no static RSA key exchange, no CBC.
+QList<QSslCipher> forwardSecretAead()
+{
+    QList<QSslCipher> kept;
+    for (const QSslCipher& cipher : QSslConfiguration::supportedCiphers()) {
+        if (cipher.protocol() == QSsl::TlsV1_3) {
+            kept.append(cipher);
+            continue;
+        }
+        const QString name = cipher.name();
+        const bool aead = name.contains(QLatin1String("-GCM-")) || name.contains(QLatin1String("-CHACHA20-"));
+        if (name.startsWith(QLatin1String("ECDHE-")) && aead)
+            kept.append(cipher);
+    }
+    return kept;
+}
+
+} // namespace
 
 // Lets answers from any thread reach the worker only while it exists.
 struct PhoneWorker::Gate
@@ -81,11 +104,16 @@ PhoneWorker::Listening PhoneWorker::listen(quint16 port, std::optional<quint16> 
                                            const ServerIdentity::Identity& identity, const Settings& settings)
 {
     close();
+    // A new code takes the old one's trust away.
+    if (settings.token != m_settings.token)
+        m_trusted.clear();
     m_settings = settings;
     m_ssl = QSslConfiguration::defaultConfiguration();
     m_ssl.setLocalCertificate(identity.certificate);
     m_ssl.setPrivateKey(identity.key);
     m_ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_ssl.setProtocol(QSsl::TlsV1_2OrLater);
+    m_ssl.setCiphers(forwardSecretAead());
 
     Listening result;
     result.generation = m_generation;
@@ -133,39 +161,87 @@ void PhoneWorker::accept(qintptr descriptor, bool secure)
         m_sweep.start();
 }
 
-void PhoneWorker::pendingChanged(const PhoneConnection& connection, int delta)
+void PhoneWorker::pendingChanged(int delta)
 {
     m_pending += delta;
-    int& count = m_pendingByPeer[connection.peer()];
-    count += delta;
-    if (count <= 0)
-        m_pendingByPeer.remove(connection.peer());
 }
 
 void PhoneWorker::closed(const PhoneConnection& connection)
 {
     --m_open;
     if (connection.isPending())
-        pendingChanged(connection, -1);
+        pendingChanged(-1);
+}
+
+void PhoneWorker::authorisedBy(const QHostAddress& peer)
+{
+    if (m_settings.token.isEmpty())
+        return;
+    // Only token holders get here; the bound keeps a long run's table small.
+    constexpr qsizetype maxTrusted = 64;
+    if (m_trusted.size() >= maxTrusted && !m_trusted.contains(peer)) {
+        auto oldest = m_trusted.begin();
+        for (auto it = m_trusted.begin(); it != m_trusted.end(); ++it) {
+            if (it.value() < oldest.value())
+                oldest = it;
+        }
+        m_trusted.erase(oldest);
+    }
+    m_trusted.insert(peer, now());
+}
+
+bool PhoneWorker::isTrusted(const QHostAddress& peer, qint64 time) const
+{
+    const auto found = m_trusted.constFind(peer);
+    return found != m_trusted.constEnd() && time - found.value() < m_settings.limits.trustedPeerMs;
+}
+
+bool PhoneWorker::reserveBody(qint64 bytes)
+{
+    if (m_bodies + bytes > m_settings.limits.bodyBudget)
+        return false;
+    m_bodies += bytes;
+    return true;
+}
+
+void PhoneWorker::releaseBody(qint64 bytes)
+{
+    m_bodies -= bytes;
 }
 
 bool PhoneWorker::dropOldestPending()
 {
-    // The device holding the most waiting connections gives one up: a
-    // neighbour's flood never pushes out the phone's own connection.
-    QHostAddress busiest;
-    int most = 0;
-    for (auto it = m_pendingByPeer.constBegin(); it != m_pendingByPeer.constEnd(); ++it) {
-        if (it.value() > most) {
-            most = it.value();
-            busiest = it.key();
+    // Devices that showed the token give up a connection last. Among the
+    // others, the device holding the most waiting connections gives one up,
+    // so a neighbour's flood never pushes out the phone's own connection;
+    // when every device holds as many (a flood from many addresses), the
+    // oldest goes, never the newest handshake.
+    const qint64 time = now();
+    struct Candidate
+    {
+        int count = 0;
+        PhoneConnection* oldest = nullptr; // m_connections is in accept order
+    };
+    for (const bool trusted : {false, true}) {
+        QHash<QHostAddress, Candidate> peers;
+        for (const auto& [id, connection] : m_connections) {
+            if (!connection->isPending() || isTrusted(connection->peer(), time) != trusted)
+                continue;
+            Candidate& candidate = peers[connection->peer()];
+            ++candidate.count;
+            if (!candidate.oldest)
+                candidate.oldest = connection;
         }
-    }
-    if (most == 0)
-        return false;
-    for (const auto& [id, connection] : m_connections) {
-        if (connection->isPending() && connection->peer() == busiest) {
-            connection->drop();
+        PhoneConnection* victim = nullptr;
+        int most = 0;
+        for (const Candidate& candidate : std::as_const(peers)) {
+            if (candidate.count > most || (candidate.count == most && candidate.oldest->id() < victim->id())) {
+                most = candidate.count;
+                victim = candidate.oldest;
+            }
+        }
+        if (victim) {
+            victim->drop();
             return true;
         }
     }

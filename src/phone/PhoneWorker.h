@@ -72,9 +72,14 @@ public:
 
     void route(PhoneConnection* connection, const PhoneHttp::Request& request);
     // A connection entered (+1) or left (-1) the pending pool.
-    void pendingChanged(const PhoneConnection& connection, int delta);
+    void pendingChanged(int delta);
     // A connection closed; it goes from the map once deleted.
     void closed(const PhoneConnection& connection);
+    // A head from this device showed the token.
+    void authorisedBy(const QHostAddress& peer);
+    // Room for a body of this many bytes within the budget for bodies.
+    bool reserveBody(qint64 bytes);
+    void releaseBody(qint64 bytes);
 
 private:
     class Listener;
@@ -82,6 +87,7 @@ private:
 
     void accept(qintptr descriptor, bool secure);
     bool dropOldestPending();
+    bool isTrusted(const QHostAddress& peer, qint64 time) const;
     void sweep();
     std::unique_ptr<Listener> makeListener(quint16 port, bool secure, QString* error, quint16* bound);
     void answer(quint64 id, const QByteArray& bytes);
@@ -97,7 +103,9 @@ private:
     std::map<quint64, PhoneConnection*> m_connections;
     int m_open = 0; // connections not yet closed
     int m_pending = 0;
-    QHash<QHostAddress, int> m_pendingByPeer;
+    // Devices that showed the current token, with when they last did.
+    QHash<QHostAddress, qint64> m_trusted;
+    qint64 m_bodies = 0; // bytes reserved for bodies
     QTimer m_sweep{this}; // children, so they move to the server's thread
     QElapsedTimer m_elapsed;
     std::function<qint64()> m_timeSource;

@@ -107,15 +107,21 @@ void PhoneConnectCard::refresh()
         m_timer = 0;
         return;
     }
-    const QStringList links = m_state.phoneURLs();
-    m_qr->setLink(links.isEmpty() ? std::nullopt : std::optional<QString>(links.first()),
-                  !m_state.phoneError().isEmpty());
-    const bool connected = m_state.phoneConnected();
+    // A code only while the server listens: the controller publishes links
+    // only then, and a failure shows its reason above instead.
+    const bool failed = !m_state.phoneError().isEmpty();
+    const QStringList links = failed ? QStringList() : m_state.phoneURLs();
+    m_qr->setLink(links.isEmpty() ? std::nullopt : std::optional<QString>(links.first()), failed);
+    const bool connected = m_state.phoneConnected() && !failed;
     if (connected)
         m_dot->setColors(Palette::green600, Palette::green500);
+    else if (failed)
+        m_dot->setColors(Palette::neutral400, fixed(0, 0.0f));
     else
         m_dot->setColors(Palette::amber500, Palette::amber500);
-    m_status->setText(connected ? L10n::tr("Phone connected — you can talk") : L10n::tr("Waiting for the phone"));
+    m_status->setText(connected ? L10n::tr("Phone connected — you can talk")
+                      : failed  ? L10n::tr("The phone cannot reach the computer")
+                                : L10n::tr("Waiting for the phone"));
     m_status->setColor(connected ? Palette::green700 : Palette::textSecondary);
     m_newCode->setVisible(!connected);
     m_disconnect->setVisible(connected);

@@ -71,6 +71,17 @@ PhoneLinkController::PhoneLinkController(const Parts& parts, QObject* parent)
         connect(m_addressWatch.get(), &AddressWatch::changed, this, &PhoneLinkController::networkChanged);
     m_server.setStatusText([phase = m_phase] { return statusText(phase->load()); });
     connect(&m_server, &PhoneServer::seen, this, [this] { m_state.setPhoneLastSeen(m_clock.now()); });
+    // A listener that fails after its links were published takes them with
+    // it. Queued: a start or a stop reports before the controller has
+    // published what it means.
+    connect(
+        &m_server, &PhoneServer::stateChanged, this,
+        [this] {
+            if (!m_publishTimer && m_state.config().phoneServerEnabled
+                && m_state.phoneRunning() != m_server.isRunning())
+                publishLinks(m_phoneAddresses);
+        },
+        Qt::QueuedConnection);
     const QPointer<PhoneLinkController> self(this);
     m_server.setAudioHandler([self](const QByteArray& audio, const QString& contentType, AudioReply reply) {
         if (self)
@@ -184,8 +195,20 @@ void PhoneLinkController::applyPhoneServer()
 
 void PhoneLinkController::publishLinks(const QStringList& addresses)
 {
-    m_state.setPhoneRunning(m_server.isRunning());
-    m_state.setPhoneError(m_server.lastError());
+    const bool running = m_server.isRunning();
+    m_state.setPhoneRunning(running);
+    // A link is published only while the server listens and the phone has an
+    // address to reach: otherwise the screen shows why instead of a code.
+    QString error = m_server.lastError();
+    if (!running && m_server.portFailed())
+        error += QLatin1Char(' ') + L10n::tr("Change the port in Settings → Advanced.");
+    else if (running && addresses.isEmpty())
+        error = L10n::tr("This computer has no network address. Connect it to Wi-Fi or a network cable, and the code appears here.");
+    m_state.setPhoneError(error);
+    if (!running || addresses.isEmpty()) {
+        m_state.setPhoneLinks({}, {});
+        return;
+    }
     QStringList page;
     QStringList shortcut;
     for (const QString& address : addresses)

@@ -113,9 +113,19 @@ void TestPhoneHttp::verdicts_data()
     QTest::newRow("later length wins")
         << QByteArray("POST /audio?t=abcd2345efgh6789 HTTP/1.1\r\nContent-Length: 99\r\ncontent-length: 2\r\n\r\nab")
         << token << request << QString() << QString();
+    const QString s411 = QStringLiteral("411 Length Required");
+    const QString chunked = QStringLiteral("The recording was sent in chunks; send it whole, with a Content-Length.");
     QTest::newRow("chunked, no length")
         << QByteArray("POST /audio?t=abcd2345efgh6789 HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n")
-        << token << request << QString() << QString();
+        << token << reject << s411 << chunked;
+    QTest::newRow("chunked beside a length")
+        << QByteArray("POST /audio?t=abcd2345efgh6789 HTTP/1.1\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n")
+        << token << reject << s411 << chunked;
+    // A request without the token never waits for a body, whatever it declares.
+    QTest::newRow("font declaring a body") << get("/font/Onest-Bold.ttf", "Content-Length: 52428800\r\n") << token
+                                           << request << QString() << QString();
+    QTest::newRow("font declaring a bad length") << get("/font/Onest-Bold.ttf", "Content-Length: x\r\n") << token
+                                                 << request << QString() << QString();
 }
 
 void TestPhoneHttp::verdicts()

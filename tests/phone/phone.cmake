@@ -10,3 +10,4 @@ target_compile_definitions(TestPhonePage PRIVATE KESTO_GALLERY_DIR="${CMAKE_BINA
 # Sustained load with wrk: run alone, so the other tests' timers are not starved.
 kesto_add_test(TestPhoneLoad SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestPhoneLoad.cpp LINK kesto_phone TIMEOUT 120)
 set_tests_properties(TestPhoneLoad PROPERTIES RUN_SERIAL ON)
+kesto_add_test(TestPhoneHardening SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestPhoneHardening.cpp LINK kesto_phone TIMEOUT 240)

@@ -205,7 +205,11 @@ void TestPhoneScreen::showsEachStateOfTheLink_data()
     QTest::newRow("disconnected 45 s ago") << true << link << "" << 45 << "code" << "Waiting for the phone"
                                            << "newCode" << false;
     QTest::newRow("server error") << true << QStringList() << "Could not listen on port 8443: <in use>" << -1
-                                  << "still" << "Waiting for the phone" << "newCode" << true;
+                                  << "still" << "The phone cannot reach the computer" << "newCode" << true;
+    // Links left from before the port was taken never make a code beside the reason.
+    QTest::newRow("port busy, links left over")
+        << true << link << "Port 8443 is already in use. Change the port in Settings → Advanced." << 10 << "still"
+        << "The phone cannot reach the computer" << "newCode" << true;
 }
 
 void TestPhoneScreen::showsEachStateOfTheLink()

@@ -5,6 +5,7 @@
 #include "shell/PhoneLinkController.h"
 
 #include <QSslSocket>
+#include <QTcpServer>
 
 #include <cmath>
 
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void unreadableUploadHasItsOwnMessage();
     void failedTranscriptionLeavesHistoryAlone();
     void controllerGoneMidUpload();
+    void noLinkWithoutAListenerOrAnAddress();
 
 private:
     void enable(bool plain);
@@ -423,6 +425,47 @@ void TestPhoneLink::controllerGoneMidUpload()
     QCOMPARE(*outcome.value, AudioOutcome::failure(AudioReply::notTranscribedText()));
     QTRY_COMPARE(m_rig->tempFiles(), QStringList());
     QCOMPARE(m_gemini->requests("POST").size(), 0);
+}
+
+void TestPhoneLink::noLinkWithoutAListenerOrAnAddress()
+{
+    // The port is taken: the reason, where to change it, and no link.
+    AppState& state = m_rig->state;
+    QTcpServer squatter;
+    QVERIFY(squatter.listen(QHostAddress::Any, 0));
+    const quint16 taken = squatter.serverPort();
+    state.updateConfig([taken](Config& config) {
+        config.phoneServerEnabled = true;
+        config.phonePort = taken;
+    });
+    m_link->applyPhoneServer();
+    m_rig->clock.advance(PhoneLinkController::publishDelayMs);
+    QVERIFY(!state.phoneRunning());
+    QCOMPARE(state.phoneURLs(), QStringList());
+    QCOMPARE(state.shortcutURLs(), QStringList());
+    const QString busy = QStringLiteral("Port %1 is already in use. Change the port in Settings → Advanced.").arg(taken);
+    QCOMPARE(state.phoneError(), busy);
+    QCoreApplication::processEvents(); // the server's own reports change nothing of it
+    QCOMPARE(state.phoneError(), busy);
+    QCOMPARE(state.phoneURLs(), QStringList());
+
+    // Listening, but no address a phone could reach: said so, no link.
+    m_link->server().setAddressSource([] { return QStringList(); });
+    state.updateConfig([](Config& config) { config.phonePort = 0; });
+    m_link->applyPhoneServer();
+    m_rig->clock.advance(PhoneLinkController::publishDelayMs);
+    QVERIFY(state.phoneRunning());
+    QCOMPARE(state.phoneURLs(), QStringList());
+    QCOMPARE(state.phoneError(), QStringLiteral("This computer has no network address. Connect it to Wi-Fi or a "
+                                                "network cable, and the code appears here."));
+
+    // An address comes: the link, and the reason goes.
+    m_link->server().setAddressSource([] { return QStringList{QStringLiteral("192.168.7.20")}; });
+    m_link->networkChanged();
+    m_rig->clock.advance(PhoneLinkController::publishDelayMs);
+    QCOMPARE(state.phoneError(), QString());
+    QCOMPARE(state.phoneURLs().size(), 1);
+    QVERIFY(state.phoneURLs().first().startsWith(QStringLiteral("https://192.168.7.20:")));
 }
 
 QTEST_MAIN(TestPhoneLink)
