@@ -7,11 +7,46 @@
 
 PrivateSoundServer::PrivateSoundServer()
 {
-    if (!m_dir.isValid())
+    m_started = launch();
+}
+
+PrivateSoundServer::~PrivateSoundServer()
+{
+    end();
+}
+
+bool PrivateSoundServer::kill()
+{
+    if (m_daemon.state() == QProcess::NotRunning)
+        return false;
+    m_daemon.kill();
+    return m_daemon.waitForFinished(5000);
+}
+
+bool PrivateSoundServer::restart()
+{
+    end();
+    m_started = launch();
+    return m_started;
+}
+
+void PrivateSoundServer::end()
+{
+    if (m_daemon.state() == QProcess::NotRunning)
         return;
+    m_daemon.terminate();
+    if (!m_daemon.waitForFinished(3000))
+        m_daemon.kill();
+    m_daemon.waitForFinished(1000);
+}
+
+bool PrivateSoundServer::launch()
+{
+    if (!m_dir.isValid())
+        return false;
     const QString runtime = m_dir.filePath(QStringLiteral("xdg"));
     if (!QDir().mkpath(runtime) || !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return;
+        return false;
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), m_dir.path());
@@ -26,9 +61,10 @@ PrivateSoundServer::PrivateSoundServer()
                     QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix"),
                     QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=testspeaker")});
     if (!m_daemon.waitForStarted(5000))
-        return;
+        return false;
 
-    // The server is ready once its socket takes connections.
+    // The server is ready once its socket takes connections (a killed
+    // server's socket file stays behind until the next one replaces it).
     const QString socket = runtime + QStringLiteral("/pulse/native");
     const QString server = QStringLiteral("unix:") + socket;
     QProcessEnvironment client = QProcessEnvironment::systemEnvironment();
@@ -41,18 +77,10 @@ PrivateSoundServer::PrivateSoundServer()
             info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
             if (info.waitForFinished(5000) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0) {
                 qputenv("PULSE_SERVER", server.toUtf8());
-                m_started = true;
-                return;
+                return true;
             }
         }
         QThread::msleep(50);
     }
-}
-
-PrivateSoundServer::~PrivateSoundServer()
-{
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(3000))
-        m_daemon.kill();
-    m_daemon.waitForFinished(1000);
+    return false;
 }

@@ -15,7 +15,16 @@ public:
 
     bool started() const { return m_started; }
 
+    // Kills the server as a crash would: no goodbye to its clients.
+    bool kill();
+    // Starts it again on the same socket, as a desktop restarting its sound
+    // server does; true once it answers.
+    bool restart();
+
 private:
+    bool launch();
+    void end();
+
     QTemporaryDir m_dir;
     QProcess m_daemon;
     bool m_started = false;

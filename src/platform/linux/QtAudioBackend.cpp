@@ -2,36 +2,24 @@
 
 #include "platform/linux/PulseCaptureStream.h"
 
-#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
 namespace {
 
-bool isMonitor(const QAudioDevice& device)
-{
-    // Qt leaves PulseAudio's monitors out already; PipeWire names them alike.
-    return device.id().endsWith(".monitor");
-}
-
-QList<QAudioDevice> microphones()
-{
-    QList<QAudioDevice> result;
-    for (const QAudioDevice& device : QMediaDevices::audioInputs()) {
-        if (!isMonitor(device))
-            result.append(device);
-    }
-    return result;
-}
+// How long a question to the sound server waits for a connection still
+// being made, or made again after the server restarted.
+constexpr int answerWaitMs = 2000;
 
 } // namespace
 
 QtAudioBackend::QtAudioBackend(QObject* parent)
     : AudioBackend(parent)
-    , m_devices(new QMediaDevices(this))
+    , m_sources(m_pulse, [this] {
+        QMetaObject::invokeMethod(this, [this] { Q_EMIT inputsChanged(); }, Qt::QueuedConnection);
+    })
 {
-    connect(m_devices, &QMediaDevices::audioInputsChanged, this, &AudioBackend::inputsChanged);
 }
 
 QtAudioBackend::~QtAudioBackend() = default;
@@ -39,50 +27,53 @@ QtAudioBackend::~QtAudioBackend() = default;
 QList<AudioBackend::Input> QtAudioBackend::inputs() const
 {
     QList<Input> result;
-    for (const QAudioDevice& device : microphones())
-        result.append({QString::fromUtf8(device.id()), device.description()});
+    for (const PulseSourceWatch::Source& source : m_sources.sources(answerWaitMs).microphones)
+        result.append({source.name, source.description});
     return result;
 }
 
 QString QtAudioBackend::defaultInputId() const
 {
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull() || isMonitor(device))
-        return {};
-    return QString::fromUtf8(device.id());
-}
-
-QAudioDevice QtAudioBackend::device(const QString& id) const
-{
-    for (const QAudioDevice& device : microphones()) {
-        if (QString::fromUtf8(device.id()) == id)
-            return device;
+    // Asked of the server: the default a desktop's sound settings chose,
+    // never merely the first microphone listed. A monitor is no microphone.
+    const PulseSourceWatch::Sources sources = m_sources.sources(answerWaitMs);
+    for (const PulseSourceWatch::Source& source : sources.microphones) {
+        if (source.name == sources.defaultName)
+            return source.name;
     }
     return {};
 }
 
+std::optional<PulseSourceWatch::Source> QtAudioBackend::source(const QString& id) const
+{
+    for (const PulseSourceWatch::Source& source : m_sources.sources(answerWaitMs).microphones) {
+        if (source.name == id)
+            return source;
+    }
+    return std::nullopt;
+}
+
 QAudioFormat QtAudioBackend::preferredFormat(const QString& id) const
 {
-    const QAudioDevice found = device(id);
-    return found.isNull() ? QAudioFormat() : found.preferredFormat();
+    const std::optional<PulseSourceWatch::Source> found = source(id);
+    return found ? found->format : QAudioFormat();
 }
 
 bool QtAudioBackend::isFormatSupported(const QString& id, const QAudioFormat& format) const
 {
-    const QAudioDevice found = device(id);
-    return !found.isNull() && found.isFormatSupported(format);
+    // The server converts a source's audio to whatever a stream asks for.
+    return format.isValid() && format.sampleFormat() != QAudioFormat::Unknown && source(id).has_value();
 }
 
 std::unique_ptr<AudioInputStream> QtAudioBackend::openInput(const QString& id, const QAudioFormat& format,
                                                             QString* error)
 {
-    const QAudioDevice found = device(id);
-    if (found.isNull()) {
+    if (!source(id)) {
         if (error)
             *error = QStringLiteral("There is no microphone with the id \"%1\".").arg(id);
         return nullptr;
     }
-    return std::make_unique<PulseCaptureStream>(m_pulse, m_sourceWatch, QString::fromUtf8(found.id()), format);
+    return std::make_unique<PulseCaptureStream>(m_pulse, m_sources, id, format);
 }
 
 void QtAudioBackend::probeCapture(std::function<void(bool)> answer)

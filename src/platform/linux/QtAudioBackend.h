@@ -4,11 +4,11 @@
 #include "platform/linux/PulseConnection.h"
 #include "platform/linux/PulseSourceWatch.h"
 
-#include <QMediaDevices>
+#include <optional>
 
-// The sound server (PulseAudio or PipeWire): its microphones as Qt
-// Multimedia lists them, their streams on a connection of our own, made at
-// start, so that opening one costs a single request.
+// The sound server (PulseAudio or PipeWire): its microphones and its default
+// source as the server itself tells them, their streams on a connection of
+// our own, made at start, so that opening one costs a single request.
 class QtAudioBackend final : public AudioBackend
 {
     Q_OBJECT
@@ -26,9 +26,8 @@ public:
     void probeCapture(std::function<void(bool)> answer) override;
 
 private:
-    QAudioDevice device(const QString& id) const;
+    std::optional<PulseSourceWatch::Source> source(const QString& id) const;
 
-    QMediaDevices* m_devices;
     PulseConnection m_pulse;
-    PulseSourceWatch m_sourceWatch;
+    PulseSourceWatch m_sources;
 };
