@@ -28,6 +28,7 @@ class TestSoundServerRestart final : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void dictationOutlivesTheSoundServer_data();
     void dictationOutlivesTheSoundServer();
 
 private:
@@ -110,8 +111,16 @@ QJsonArray TestSoundServerRestart::history() const
     return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("entries")).toArray();
 }
 
+void TestSoundServerRestart::dictationOutlivesTheSoundServer_data()
+{
+    QTest::addColumn<bool>("noiseReduction");
+    QTest::newRow("plain") << false;
+    QTest::newRow("noise reduction") << true;
+}
+
 void TestSoundServerRestart::dictationOutlivesTheSoundServer()
 {
+    QFETCH(bool, noiseReduction);
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "DISPLAY is not set: start scripts/test-env");
     QVERIFY2(m_sound.started(), "the test's own sound server did not start");
     QVERIFY2(m_bus.started(), "the test's own session bus did not start");
@@ -128,10 +137,15 @@ void TestSoundServerRestart::dictationOutlivesTheSoundServer()
     FakeNotificationServer notifications;
     QVERIFY(notifications.isRegistered());
 
-    QVERIFY(QDir().mkpath(data()));
+    QVERIFY(QDir(data()).removeRecursively() && QDir().mkpath(data()));
     QFile settings(QDir(data()).filePath(QStringLiteral("config.json")));
     QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write(R"({"onboardingDone": true, "apiKey": "test-key", "hotkeyMode": "toggle", "trimSilence": false})");
+    settings.write(QJsonDocument(QJsonObject{{QStringLiteral("onboardingDone"), true},
+                                             {QStringLiteral("apiKey"), QStringLiteral("test-key")},
+                                             {QStringLiteral("hotkeyMode"), QStringLiteral("toggle")},
+                                             {QStringLiteral("trimSilence"), false},
+                                             {QStringLiteral("noiseReduction"), noiseReduction}})
+                       .toJson());
     settings.close();
     QProcess app;
     QVERIFY(AppProcess::start(app, AppProcess::environment(data(), gemini.url())));
@@ -142,6 +156,8 @@ void TestSoundServerRestart::dictationOutlivesTheSoundServer()
     auto mic = std::make_unique<TestMicrophone>(fifo());
     mic->start();
     QVERIFY2(startRecording(1), qPrintable(logEnd()));
+    if (noiseReduction)
+        QVERIFY2(AppLog::read(data()).contains(QStringLiteral("recording with noise reduction")), qPrintable(logEnd()));
     QElapsedTimer recording;
     recording.start();
     double heard = speak(*mic, recording);

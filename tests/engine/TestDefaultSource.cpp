@@ -117,8 +117,8 @@ void TestDefaultSource::recordsFromTheServersDefault()
         ids << input.id;
     QCOMPARE(ids, QStringList({QStringLiteral("firstmic"), QStringLiteral("secondmic")}));
 
-    QCOMPARE(AudioBackend::system().defaultInputId(), QStringLiteral("secondmic"));
     QCOMPARE(recordDefault(), 2222);
+    QCOMPARE(AudioBackend::system().defaultInputId(), QStringLiteral("secondmic"));
 
     // Changed in the desktop's sound settings while the application runs.
     QSignalSpy changed(&AudioBackend::system(), &AudioBackend::inputsChanged);
