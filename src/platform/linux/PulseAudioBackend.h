@@ -9,13 +9,13 @@
 // The sound server (PulseAudio or PipeWire): its microphones and its default
 // source as the server itself tells them, their streams on a connection of
 // our own, made at start, so that opening one costs a single request.
-class QtAudioBackend final : public AudioBackend
+class PulseAudioBackend final : public AudioBackend
 {
     Q_OBJECT
 
 public:
-    explicit QtAudioBackend(QObject* parent = nullptr);
-    ~QtAudioBackend() override;
+    explicit PulseAudioBackend(QObject* parent = nullptr);
+    ~PulseAudioBackend() override;
 
     QList<Input> inputs() const override;
     QString defaultInputId() const override;

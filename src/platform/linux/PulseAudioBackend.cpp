@@ -1,4 +1,4 @@
-#include "platform/linux/QtAudioBackend.h"
+#include "platform/linux/PulseAudioBackend.h"
 
 #include "platform/linux/PulseCaptureStream.h"
 
@@ -14,7 +14,7 @@ constexpr int answerWaitMs = 2000;
 
 } // namespace
 
-QtAudioBackend::QtAudioBackend(QObject* parent)
+PulseAudioBackend::PulseAudioBackend(QObject* parent)
     : AudioBackend(parent)
     , m_sources(m_pulse, [this] {
         QMetaObject::invokeMethod(this, [this] { Q_EMIT inputsChanged(); }, Qt::QueuedConnection);
@@ -22,9 +22,9 @@ QtAudioBackend::QtAudioBackend(QObject* parent)
 {
 }
 
-QtAudioBackend::~QtAudioBackend() = default;
+PulseAudioBackend::~PulseAudioBackend() = default;
 
-QList<AudioBackend::Input> QtAudioBackend::inputs() const
+QList<AudioBackend::Input> PulseAudioBackend::inputs() const
 {
     QList<Input> result;
     for (const PulseSourceWatch::Source& source : m_sources.sources(answerWaitMs).microphones)
@@ -32,7 +32,7 @@ QList<AudioBackend::Input> QtAudioBackend::inputs() const
     return result;
 }
 
-QString QtAudioBackend::defaultInputId() const
+QString PulseAudioBackend::defaultInputId() const
 {
     // Asked of the server: the default a desktop's sound settings chose,
     // never merely the first microphone listed. A monitor is no microphone.
@@ -44,7 +44,7 @@ QString QtAudioBackend::defaultInputId() const
     return {};
 }
 
-std::optional<PulseSourceWatch::Source> QtAudioBackend::source(const QString& id) const
+std::optional<PulseSourceWatch::Source> PulseAudioBackend::source(const QString& id) const
 {
     for (const PulseSourceWatch::Source& source : m_sources.sources(answerWaitMs).microphones) {
         if (source.name == id)
@@ -53,19 +53,19 @@ std::optional<PulseSourceWatch::Source> QtAudioBackend::source(const QString& id
     return std::nullopt;
 }
 
-QAudioFormat QtAudioBackend::preferredFormat(const QString& id) const
+QAudioFormat PulseAudioBackend::preferredFormat(const QString& id) const
 {
     const std::optional<PulseSourceWatch::Source> found = source(id);
     return found ? found->format : QAudioFormat();
 }
 
-bool QtAudioBackend::isFormatSupported(const QString& id, const QAudioFormat& format) const
+bool PulseAudioBackend::isFormatSupported(const QString& id, const QAudioFormat& format) const
 {
     // The server converts a source's audio to whatever a stream asks for.
     return format.isValid() && format.sampleFormat() != QAudioFormat::Unknown && source(id).has_value();
 }
 
-std::unique_ptr<AudioInputStream> QtAudioBackend::openInput(const QString& id, const QAudioFormat& format,
+std::unique_ptr<AudioInputStream> PulseAudioBackend::openInput(const QString& id, const QAudioFormat& format,
                                                             QString* error)
 {
     if (!source(id)) {
@@ -76,7 +76,7 @@ std::unique_ptr<AudioInputStream> QtAudioBackend::openInput(const QString& id, c
     return std::make_unique<PulseCaptureStream>(m_pulse, m_sources, id, format);
 }
 
-void QtAudioBackend::probeCapture(std::function<void(bool)> answer)
+void PulseAudioBackend::probeCapture(std::function<void(bool)> answer)
 {
     bool ok = false;
     const QString id = defaultInputId();
@@ -91,8 +91,8 @@ void QtAudioBackend::probeCapture(std::function<void(bool)> answer)
 
 AudioBackend& AudioBackend::system()
 {
-    static QPointer<QtAudioBackend> backend;
+    static QPointer<PulseAudioBackend> backend;
     if (!backend)
-        backend = new QtAudioBackend(QCoreApplication::instance());
+        backend = new PulseAudioBackend(QCoreApplication::instance());
     return *backend;
 }
