@@ -55,15 +55,9 @@ private:
 
 namespace {
 
-bool pactl(const QStringList& arguments, QString* output = nullptr)
+bool pactl(const QStringList& arguments)
 {
-    QProcess tool;
-    tool.start(QStringLiteral("pactl"), arguments);
-    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return false;
-    if (output)
-        *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    return true;
+    return PrivateSoundServer::pactl(arguments);
 }
 
 bool tapTalkKey()
@@ -75,14 +69,8 @@ bool tapTalkKey()
 
 QString TestSoundServerRestart::loadMicrophone()
 {
-    // A killed server leaves its pipe behind.
-    QFile::remove(fifo());
-    QString index;
-    if (!pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
-                QStringLiteral("source_name=restartmic"), QStringLiteral("file=") + fifo(),
-                QStringLiteral("format=s16le"), QStringLiteral("rate=16000"), QStringLiteral("channels=1")},
-               &index)
-        || !pactl({QStringLiteral("set-default-source"), QStringLiteral("restartmic")}))
+    const QString index = PrivateSoundServer::addPipeMicrophone(QStringLiteral("restartmic"), fifo());
+    if (index.isEmpty() || !pactl({QStringLiteral("set-default-source"), QStringLiteral("restartmic")}))
         return {};
     return index;
 }

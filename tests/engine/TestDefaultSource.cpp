@@ -11,7 +11,6 @@
 #include "engine/WavFile.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,9 +22,7 @@ namespace {
 
 bool pactl(const QStringList& arguments)
 {
-    QProcess tool;
-    tool.start(QStringLiteral("pactl"), arguments);
-    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    return PrivateSoundServer::pactl(arguments);
 }
 
 // 0.6 s of one sample value.
@@ -66,9 +63,7 @@ void TestDefaultSource::initTestCase()
     QVERIFY2(m_sound.started(), "the test's own sound server did not start");
     for (const QString& name : {QStringLiteral("firstmic"), QStringLiteral("secondmic")}) {
         const QString fifo = m_dir.filePath(name + QStringLiteral(".fifo"));
-        QVERIFY(pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
-                       QStringLiteral("source_name=") + name, QStringLiteral("file=") + fifo,
-                       QStringLiteral("format=s16le"), QStringLiteral("rate=16000"), QStringLiteral("channels=1")}));
+        QVERIFY(!PrivateSoundServer::addPipeMicrophone(name, fifo).isEmpty());
         m_mics[name] = std::make_unique<TestMicrophone>(fifo);
         m_mics[name]->start();
     }

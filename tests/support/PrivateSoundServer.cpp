@@ -84,3 +84,26 @@ bool PrivateSoundServer::launch()
     }
     return false;
 }
+
+bool PrivateSoundServer::pactl(const QStringList& arguments, QString* output)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pactl"), arguments);
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return false;
+    if (output)
+        *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    return true;
+}
+
+QString PrivateSoundServer::addPipeMicrophone(const QString& name, const QString& fifo)
+{
+    QFile::remove(fifo);
+    QString index;
+    if (!pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"), QStringLiteral("source_name=") + name,
+                QStringLiteral("file=") + fifo, QStringLiteral("format=s16le"), QStringLiteral("rate=16000"),
+                QStringLiteral("channels=1")},
+               &index))
+        return {};
+    return index;
+}

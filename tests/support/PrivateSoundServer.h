@@ -21,6 +21,13 @@ public:
     // server does; true once it answers.
     bool restart();
 
+    // Runs pactl on the server this program talks to; its output in output.
+    static bool pactl(const QStringList& arguments, QString* output = nullptr);
+    // Adds a pipe source of this name fed through fifo (raw s16le, 16 kHz,
+    // mono), removing a pipe a killed server left there; its module's index,
+    // empty when the server refused.
+    static QString addPipeMicrophone(const QString& name, const QString& fifo);
+
 private:
     bool launch();
     void end();
