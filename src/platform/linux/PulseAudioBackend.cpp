@@ -22,7 +22,11 @@ PulseAudioBackend::PulseAudioBackend(QObject* parent)
 {
 }
 
-PulseAudioBackend::~PulseAudioBackend() = default;
+PulseAudioBackend::~PulseAudioBackend()
+{
+    // The watch's callbacks stop before it goes.
+    m_pulse.close();
+}
 
 QList<AudioBackend::Input> PulseAudioBackend::inputs() const
 {

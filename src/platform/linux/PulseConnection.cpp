@@ -63,12 +63,18 @@ PulseConnection::PulseConnection()
 
 PulseConnection::~PulseConnection()
 {
-    if (!m_loop)
+    close();
+    if (m_loop)
+        pa_threaded_mainloop_free(m_loop);
+}
+
+void PulseConnection::close()
+{
+    if (!m_loop || std::exchange(m_closed, true))
         return;
     pa_threaded_mainloop_stop(m_loop);
     if (m_context)
-        drop(m_context);
-    pa_threaded_mainloop_free(m_loop);
+        drop(std::exchange(m_context, nullptr));
 }
 
 void PulseConnection::setListener(Listener listener)
@@ -104,7 +110,7 @@ void PulseConnection::stateChanged(pa_context* context)
 
 pa_context* PulseConnection::ready(int waitMs, QString* error)
 {
-    if (!m_loop) {
+    if (!m_loop || m_closed) {
         if (error)
             *error = QStringLiteral("The sound server could not be reached.");
         return nullptr;

@@ -32,6 +32,10 @@ public:
 
     // With the loop locked; told at once when the context is ready already.
     void setListener(Listener listener);
+    // Ends the loop's thread and the connection: no callback runs after it,
+    // and nothing connects again. For the owner's destructor, before the
+    // listener goes.
+    void close();
 
     // The context once it is ready, waiting up to waitMs for a connection
     // still being made, and trying once more when the server went away.
@@ -57,5 +61,6 @@ private:
 
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
+    bool m_closed = false;
     Listener m_listener;
 };
