@@ -67,7 +67,7 @@ public:
     // Whether a capture device can actually be opened; answered on the main thread.
     virtual void probeCapture(std::function<void(bool)> answer) = 0;
 
-    // The sound server of this machine (Qt Multimedia), created on first use.
+    // The sound server of this machine, created on first use.
     static AudioBackend& system();
 
 Q_SIGNALS:

@@ -43,28 +43,18 @@ private:
 
 namespace {
 
-bool pactl(const QStringList& arguments, QString* output = nullptr)
+bool pactl(const QStringList& arguments)
 {
-    QProcess tool;
-    tool.start(QStringLiteral("pactl"), arguments);
-    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return false;
-    if (output)
-        *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    return true;
+    return PrivateSoundServer::pactl(arguments);
 }
 
 } // namespace
 
 QString TestMicrophoneLoss::loadMicrophone()
 {
-    QString index;
-    const QString fifo = m_dir.filePath(QStringLiteral("lossmic.fifo"));
-    if (!pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
-                QStringLiteral("source_name=lossmic"), QStringLiteral("file=") + fifo, QStringLiteral("format=s16le"),
-                QStringLiteral("rate=16000"), QStringLiteral("channels=1")},
-               &index)
-        || !pactl({QStringLiteral("set-default-source"), QStringLiteral("lossmic")}))
+    const QString index =
+        PrivateSoundServer::addPipeMicrophone(QStringLiteral("lossmic"), m_dir.filePath(QStringLiteral("lossmic.fifo")));
+    if (index.isEmpty() || !pactl({QStringLiteral("set-default-source"), QStringLiteral("lossmic")}))
         return {};
     return index;
 }

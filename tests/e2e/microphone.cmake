@@ -5,3 +5,11 @@ if(TARGET kesto-viruz AND EXISTS ${PROJECT_SOURCE_DIR}/tests/support/FakeGemini.
     LINK Qt6::DBus LABELS x11 TIMEOUT 180 ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>")
   add_dependencies(TestMicrophoneLoss kesto-viruz)
 endif()
+
+# The sound server killed under the running application mid-recording and
+# started again, on a sound server and a session bus of the test's own.
+if(TARGET kesto-viruz AND EXISTS ${PROJECT_SOURCE_DIR}/tests/support/FakeGemini.h)
+  kesto_add_test(TestSoundServerRestart SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestSoundServerRestart.cpp
+    LINK Qt6::DBus LABELS x11 TIMEOUT 180 ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>")
+  add_dependencies(TestSoundServerRestart kesto-viruz)
+endif()

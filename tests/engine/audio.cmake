@@ -6,6 +6,8 @@ kesto_add_test(TestAudioRecorder SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestAudioReco
 kesto_add_test(TestMicLevelMeter SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestMicLevelMeter.cpp LINK kesto_engine)
 kesto_add_test(TestAudioTrimmer SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestAudioTrimmer.cpp LINK kesto_engine)
 kesto_add_test(TestUpload SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpload.cpp LINK kesto_engine)
+# TestDefaultSource runs a sound server of its own.
+kesto_add_test(TestDefaultSource SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestDefaultSource.cpp LINK kesto_engine TIMEOUT 120)
 kesto_add_test(TestAudioCapture SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestAudioCapture.cpp LINK kesto_engine
   LABELS audio TIMEOUT 120)
 kesto_add_test(TestLiveUpload SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestLiveUpload.cpp LINK kesto_engine TIMEOUT 300)

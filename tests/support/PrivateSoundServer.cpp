@@ -7,11 +7,46 @@
 
 PrivateSoundServer::PrivateSoundServer()
 {
-    if (!m_dir.isValid())
+    m_started = launch();
+}
+
+PrivateSoundServer::~PrivateSoundServer()
+{
+    end();
+}
+
+bool PrivateSoundServer::kill()
+{
+    if (m_daemon.state() == QProcess::NotRunning)
+        return false;
+    m_daemon.kill();
+    return m_daemon.waitForFinished(5000);
+}
+
+bool PrivateSoundServer::restart()
+{
+    end();
+    m_started = launch();
+    return m_started;
+}
+
+void PrivateSoundServer::end()
+{
+    if (m_daemon.state() == QProcess::NotRunning)
         return;
+    m_daemon.terminate();
+    if (!m_daemon.waitForFinished(3000))
+        m_daemon.kill();
+    m_daemon.waitForFinished(1000);
+}
+
+bool PrivateSoundServer::launch()
+{
+    if (!m_dir.isValid())
+        return false;
     const QString runtime = m_dir.filePath(QStringLiteral("xdg"));
     if (!QDir().mkpath(runtime) || !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return;
+        return false;
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), m_dir.path());
@@ -26,9 +61,10 @@ PrivateSoundServer::PrivateSoundServer()
                     QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix"),
                     QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=testspeaker")});
     if (!m_daemon.waitForStarted(5000))
-        return;
+        return false;
 
-    // The server is ready once its socket takes connections.
+    // The server is ready once its socket takes connections (a killed
+    // server's socket file stays behind until the next one replaces it).
     const QString socket = runtime + QStringLiteral("/pulse/native");
     const QString server = QStringLiteral("unix:") + socket;
     QProcessEnvironment client = QProcessEnvironment::systemEnvironment();
@@ -41,18 +77,33 @@ PrivateSoundServer::PrivateSoundServer()
             info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
             if (info.waitForFinished(5000) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0) {
                 qputenv("PULSE_SERVER", server.toUtf8());
-                m_started = true;
-                return;
+                return true;
             }
         }
         QThread::msleep(50);
     }
+    return false;
 }
 
-PrivateSoundServer::~PrivateSoundServer()
+bool PrivateSoundServer::pactl(const QStringList& arguments, QString* output)
 {
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(3000))
-        m_daemon.kill();
-    m_daemon.waitForFinished(1000);
+    QProcess tool;
+    tool.start(QStringLiteral("pactl"), arguments);
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return false;
+    if (output)
+        *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    return true;
+}
+
+QString PrivateSoundServer::addPipeMicrophone(const QString& name, const QString& fifo)
+{
+    QFile::remove(fifo);
+    QString index;
+    if (!pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"), QStringLiteral("source_name=") + name,
+                QStringLiteral("file=") + fifo, QStringLiteral("format=s16le"), QStringLiteral("rate=16000"),
+                QStringLiteral("channels=1")},
+               &index))
+        return {};
+    return index;
 }

@@ -15,7 +15,23 @@ public:
 
     bool started() const { return m_started; }
 
+    // Kills the server as a crash would: no goodbye to its clients.
+    bool kill();
+    // Starts it again on the same socket, as a desktop restarting its sound
+    // server does; true once it answers.
+    bool restart();
+
+    // Runs pactl on the server this program talks to; its output in output.
+    static bool pactl(const QStringList& arguments, QString* output = nullptr);
+    // Adds a pipe source of this name fed through fifo (raw s16le, 16 kHz,
+    // mono), removing a pipe a killed server left there; its module's index,
+    // empty when the server refused.
+    static QString addPipeMicrophone(const QString& name, const QString& fifo);
+
 private:
+    bool launch();
+    void end();
+
     QTemporaryDir m_dir;
     QProcess m_daemon;
     bool m_started = false;

@@ -101,6 +101,12 @@ bool PulseCaptureStream::start(BufferHandler onBuffer, QString* error)
         if (pa_stream_get_state(stream) == PA_STREAM_READY) {
             m_stream = stream;
             m_running = true;
+            // Watched from here on: a source removed before the answer was
+            // read is still heard of.
+            m_watch = m_sourceWatch.watch(pa_stream_get_device_index(stream), [lost = m_lost, this] {
+                *lost = true;
+                tell(&AudioInputStream::onLost);
+            });
         } else {
             m_onBuffer = nullptr;
             why = QString::fromUtf8(pa_strerror(pa_context_errno(context)));
@@ -113,10 +119,6 @@ bool PulseCaptureStream::start(BufferHandler onBuffer, QString* error)
             *error = why;
         return false;
     }
-    m_watch = m_sourceWatch.watch(m_source, [lost = m_lost, this] {
-        *lost = true;
-        tell(&AudioInputStream::onLost);
-    });
     return true;
 }
 
@@ -177,9 +179,16 @@ void PulseCaptureStream::stateChanged()
     if (!m_stream || !m_running)
         return;
     const pa_stream_state_t state = pa_stream_get_state(m_stream);
-    if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED) {
-        m_running = false;
-        m_onBuffer = nullptr;
+    if (state != PA_STREAM_FAILED && state != PA_STREAM_TERMINATED)
+        return;
+    m_running = false;
+    m_onBuffer = nullptr;
+    // The sound server itself went away (a crash, a restart): the microphone
+    // is gone as if unplugged, and what it heard until then stays.
+    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(pa_stream_get_context(m_stream)))) {
+        *m_lost = true;
+        tell(&AudioInputStream::onLost);
+    } else {
         tell(&AudioInputStream::onInterrupted);
     }
 }

@@ -1,51 +1,86 @@
 #pragma once
 
+#include <QAudioFormat>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <mutex>
 
+class PulseConnection;
 struct pa_context;
+struct pa_server_info;
 struct pa_source_info;
-struct pa_threaded_mainloop;
 
-// Hears the sound server remove a source (a headset unplugged, a module
-// unloaded). The server carries a stream recording from it on from another
-// source, a monitor of the speakers if need be, and says nothing to the
-// stream itself; this is how a recording learns that its microphone is gone.
-// One connection of its own, on its own thread; no server, no watch.
+// What the sound server says of its sources, heard on the application's one
+// connection and kept current from its events: the sources, which of them
+// is the server's default (what "System default" records from), and the
+// removal of a source (a headset unplugged, a module unloaded). The server
+// carries a stream recording from a removed source on from another source,
+// a monitor of the speakers if need be, and says nothing to the stream
+// itself; this is how a recording learns that its microphone is gone.
+// Starts again on every new context of the connection, so it outlives a
+// restart of the server.
 class PulseSourceWatch final
 {
 public:
     using Handler = std::function<void()>;
 
-    PulseSourceWatch();
+    struct Source
+    {
+        QString name;        // the server's name; the id the settings store
+        QString description; // for people
+        QAudioFormat format; // what it runs in natively
+        bool operator==(const Source&) const = default;
+    };
+
+    struct Sources
+    {
+        QList<Source> microphones; // monitors of outputs left out, in the server's order
+        QString defaultName;       // the server's default source, a monitor maybe
+    };
+
+    // changed runs on the connection's thread whenever the sources or the
+    // default changed, or the server went away; keep it short.
+    PulseSourceWatch(PulseConnection& connection, std::function<void()> changed);
     ~PulseSourceWatch();
     PulseSourceWatch(const PulseSourceWatch&) = delete;
     PulseSourceWatch& operator=(const PulseSourceWatch&) = delete;
 
-    // lost runs once, on the watch's own thread, when the source of this
-    // name goes away; keep it short. Returns a token for unwatch().
-    quint64 watch(const QString& source, Handler lost);
+    // The server's sources now; after a restart of the server asks it again,
+    // waiting up to waitMs for its answer. Empty when it cannot be reached.
+    Sources sources(int waitMs) const;
+
+    // lost runs once, on the connection's thread with its loop locked, when
+    // the source of this index goes away; keep it short. Returns a token for
+    // unwatch(). Watches end with the connection's context.
+    quint64 watch(uint32_t index, Handler lost);
     // After it returns, the handler of that token never runs.
     void unwatch(quint64 token);
 
 private:
-    friend struct PulseSourceWatchCallbacks; // the server's callbacks, on the watch's thread
+    friend struct PulseSourceWatchCallbacks; // the server's callbacks, on the connection's thread
 
-    void learned(uint32_t index, const char* name);
+    void connected(pa_context* context);
+    void disconnected();
+    void learned(const pa_source_info& info);
     void removed(uint32_t index);
+    void serverInfo(const pa_server_info& info);
+    void listed();
 
-    pa_threaded_mainloop* m_loop = nullptr;
-    pa_context* m_context = nullptr;
+    PulseConnection& m_connection;
+    const std::function<void()> m_changed;
 
-    std::mutex m_mutex; // guards the maps; handlers run under it
-    std::map<uint32_t, QString> m_sources; // index -> name
+    // Guarded by the connection's lock.
+    bool m_live = false;         // the current context was ready
+    bool m_listed = false;       // its sources were listed
+    bool m_serverKnown = false;  // its server info arrived
+    std::map<uint32_t, Source> m_sources; // index -> source, microphones only
+    QString m_defaultName;
     struct Watch
     {
-        QString source;
+        uint32_t index;
         Handler lost;
     };
     std::map<quint64, Watch> m_watches;

@@ -4,18 +4,18 @@
 #include "platform/linux/PulseConnection.h"
 #include "platform/linux/PulseSourceWatch.h"
 
-#include <QMediaDevices>
+#include <optional>
 
-// The sound server (PulseAudio or PipeWire): its microphones as Qt
-// Multimedia lists them, their streams on a connection of our own, made at
-// start, so that opening one costs a single request.
-class QtAudioBackend final : public AudioBackend
+// The sound server (PulseAudio or PipeWire): its microphones and its default
+// source as the server itself tells them, their streams on a connection of
+// our own, made at start, so that opening one costs a single request.
+class PulseAudioBackend final : public AudioBackend
 {
     Q_OBJECT
 
 public:
-    explicit QtAudioBackend(QObject* parent = nullptr);
-    ~QtAudioBackend() override;
+    explicit PulseAudioBackend(QObject* parent = nullptr);
+    ~PulseAudioBackend() override;
 
     QList<Input> inputs() const override;
     QString defaultInputId() const override;
@@ -26,9 +26,8 @@ public:
     void probeCapture(std::function<void(bool)> answer) override;
 
 private:
-    QAudioDevice device(const QString& id) const;
+    std::optional<PulseSourceWatch::Source> source(const QString& id) const;
 
-    QMediaDevices* m_devices;
     PulseConnection m_pulse;
-    PulseSourceWatch m_sourceWatch;
+    PulseSourceWatch m_sources;
 };
