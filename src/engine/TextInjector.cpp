@@ -535,8 +535,11 @@ void insert(const QString& text, const QString& method, const QString& newline, 
             KeyInjector& injector, ClipboardOffer& offer, Clock& clock, Finished finished)
 {
     const QString body = trimmed(text);
-    if (body.isEmpty())
+    if (body.isEmpty()) {
+        if (finished)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [finished] { finished({}); }, Qt::QueuedConnection);
         return;
+    }
     Job job;
     job.text = body;
     job.typing = method == QLatin1String("type");

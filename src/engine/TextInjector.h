@@ -88,7 +88,8 @@ struct Outcome
     bool operator==(const Outcome&) const = default;
 };
 
-// Called on the interface thread once the text is over.
+// Called on the interface thread once the text is over (for a blank text,
+// which does nothing, right after the call).
 using Finished = std::function<void(const Outcome&)>;
 
 // Types text when method is exactly "type", else pastes it. Blank text does

@@ -156,18 +156,10 @@ void TestPasteTargets::stalledTargetGetsTheDictation()
     }
     QString pasted;
     QTRY_VERIFY2_WITH_TIMEOUT((pasted = read()) == text, qPrintable(TextDifference::describe(pasted, text)), 20000);
-    // The user's clipboard comes back only once the text was read, and
-    // nothing of it reaches the target. xfce4-terminal puts what it pastes
-    // after its question on the clipboard itself: answered after the user's
-    // clipboard came back, that stays.
-    if (target == QLatin1String("GTK terminal")) {
-        QString held;
-        QTRY_VERIFY_WITH_TIMEOUT((held = clipboard->text()) == secret
-                                     || held.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) == text,
-                                 10000);
-    } else {
-        QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), secret, 10000);
-    }
+    // The user's clipboard comes back only once the text was read (after
+    // the question, where the terminal asks one), and nothing of it reaches
+    // the target.
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), secret, 10000);
     if (target == QLatin1String("xterm"))
         QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(QClipboard::Selection), secret, 10000);
     pasted = read();

@@ -175,12 +175,14 @@ void TestTypingTargets::chromiumTextArea()
                                         "<input id=next>")));
     QVERIFY(WindowSearch::focus(WindowSearch::find({QStringLiteral("--class"), QStringLiteral("chromium")})));
     QVERIFY(browser.click(QStringLiteral("#t")));
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
     TextInjector::insert(text, QStringLiteral("type"), QStringLiteral("shiftReturn"),
                          FrontApplication::system().current().id);
     TextInjector::waitForTyping();
     QVERIFY2(browser.waitFor(QStringLiteral("return document.getElementById('t').value"), text, 10000),
              qPrintable(browser.execute(QStringLiteral("return document.getElementById('t').value")).toString()));
     QCOMPARE(browser.execute(QStringLiteral("return document.activeElement.id")).toString(), QStringLiteral("t"));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("the user's clipboard"), 5000);
 }
 
 void TestTypingTargets::dictationsGoInWholeAndInOrder_data()

@@ -41,7 +41,6 @@ gi.require_version('Gtk', '3.0')
 from gi.repository import Gtk, GLib
 mark, out = sys.argv[1], sys.argv[2]
 window = Gtk.Window(title='kesto-gtk-box')
-window.set_wmclass('kestogtk', 'Kestogtk')
 view = Gtk.TextView()
 window.add(view)
 window.set_default_size(640, 480)
@@ -99,7 +98,8 @@ bool MarkedTextBox::start(const QString& toolkit, const QString& mark)
         m_process.start(QStringLiteral("/usr/bin/python3"), {script, mark, output});
     if (!m_process.waitForStarted())
         return false;
-    m_window = WindowSearch::ofClass(tk ? QStringLiteral("Kestotkbox") : QStringLiteral("Kestogtk"));
+    m_window = tk ? WindowSearch::ofClass(QStringLiteral("Kestotkbox"))
+                  : WindowSearch::find({QStringLiteral("--name"), QStringLiteral("^kesto-gtk-box$")});
     return !m_window.isEmpty();
 }
 
