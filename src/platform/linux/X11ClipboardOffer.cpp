@@ -60,7 +60,6 @@ struct X11ClipboardOffer::Owner
     enum class Stage { offered, confirming, asking, closing };
     Stage stage = Stage::offered;
     Window reader = 0;   // the window that had the focus when the text was offered
-    Window pingWindow = 0;
     std::vector<Window> created; // top-level windows the reader's client made since the offer
     Window question = 0;
     unsigned long pingToken = 0x4b560000;
@@ -241,6 +240,8 @@ void X11ClipboardOffer::Owner::handle(XEvent& event)
         // handled that, the text has gone where it was going.
         if (pending && stage == Stage::asking && event.xany.window == question) {
             stage = Stage::closing;
+            if (event.type == DestroyNotify)
+                question = 0;
             if (!ping())
                 finishTaken();
         }
@@ -354,10 +355,10 @@ bool X11ClipboardOffer::Owner::ofReader(Window window) const
 
 bool X11ClipboardOffer::Owner::ping()
 {
-    pingWindow = reader ? X11Ping::target(display, reader) : 0;
-    if (!pingWindow)
+    const Window target = reader ? X11Ping::target(display, reader) : 0;
+    if (!target)
         return false;
-    X11Ping::send(display, pingWindow, ++pingToken);
+    X11Ping::send(display, target, ++pingToken);
     pingTimer->start(confirmMs);
     return true;
 }
@@ -372,10 +373,20 @@ void X11ClipboardOffer::Owner::answered()
             return;
         }
         stage = Stage::asking;
-        // Its own end comes to this connection whoever its parent is.
-        XSelectInput(display, question, StructureNotifyMask);
-        XFlush(display);
         report(&ClipboardOffer::asking);
+        // Its own end comes to this connection whoever its parent is; one
+        // that came before this asked for it is seen at once.
+        XSelectInput(display, question, StructureNotifyMask);
+        XSync(display, False);
+        X11Display::takeLastError();
+        XWindowAttributes attributes{};
+        const bool shown = XGetWindowAttributes(display, question, &attributes) && X11Display::takeLastError() == 0;
+        if (!shown) {
+            stage = Stage::closing;
+            question = 0;
+            if (!ping())
+                finishTaken();
+        }
     } else if (stage == Stage::closing) {
         finishTaken();
     }
@@ -397,9 +408,12 @@ Window X11ClipboardOffer::Owner::openQuestion()
 void X11ClipboardOffer::Owner::finishTaken()
 {
     pingTimer->stop();
-    if (question)
+    if (question) {
+        // It may be gone meanwhile: the error is this connection's own.
         XSelectInput(display, question, NoEventMask);
-    X11Display::takeLastError();
+        XSync(display, False);
+        X11Display::takeLastError();
+    }
     question = 0;
     created.clear();
     stage = Stage::offered;
