@@ -4,10 +4,13 @@
 // meanwhile (typing must not hold up the interface). The speed is set
 // against the way other tools type, xdotool with no delay, on the same text,
 // window and server, the two taking turns: what the server and the machine
-// allow then falls on both alike.
+// allow then falls on both alike. The same for 2,000 characters of plain
+// English into a Tk and a GTK text box, each written out by the box the
+// moment it has a mark typed after the text.
 #include "BenchReport.h"
 #include "engine/TextInjector.h"
 
+#include "MarkedTextBox.h"
 #include "TextWindowClient.h"
 #include "TypingSample.h"
 
@@ -100,9 +103,78 @@ void BM_TypeMixedScript2000(benchmark::State& state)
     state.counters["xdotool_ratio"] = BenchReport::median(ratios);
 }
 
+const QString endMark = QStringLiteral("#end#");
+
+// 2,000 characters of English prose: every one on the keyboard map.
+QString plainSample()
+{
+    const QString sentence = QStringLiteral(
+        "The quick brown fox jumps over the lazy dog, and then it rests: 42 times in 7 days (really!). ");
+    QString text;
+    while (text.size() < 2000)
+        text += sentence;
+    text.truncate(2000);
+    return text.trimmed();
+}
+
+// Characters a second from the start until the box shows sample and the
+// mark; none when what arrived differs.
+std::optional<double> boxRate(MarkedTextBox& box, const QString& sample, bool ours)
+{
+    if (!box.clear() || !box.focus())
+        return std::nullopt;
+    QElapsedTimer timer;
+    timer.start();
+    if (ours) {
+        TextInjector::insert(sample + endMark, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString());
+    } else if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                             QStringLiteral("0"), QStringLiteral("--"),
+                                                             sample + endMark})
+               != 0) {
+        return std::nullopt;
+    }
+    const QString arrived = box.waitForMark(60000);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    TextInjector::waitForTyping();
+    if (arrived != sample + endMark)
+        return std::nullopt;
+    return double(sample.size()) / seconds;
+}
+
+void BM_TypePlainText2000(benchmark::State& state)
+{
+    const QString toolkit = state.range(0) == 0 ? QStringLiteral("Tk") : QStringLiteral("GTK");
+    MarkedTextBox box;
+    if (!box.start(toolkit, endMark)) {
+        state.SkipWithError("the text box did not start");
+        return;
+    }
+    const QString sample = plainSample();
+    std::vector<double> rates;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const std::optional<double> rate = boxRate(box, sample, true);
+        if (!rate) {
+            state.SkipWithError("the typed text did not arrive exactly");
+            return;
+        }
+        const std::optional<double> reference = boxRate(box, sample, false);
+        if (!reference) {
+            state.SkipWithError("xdotool did not type the sample");
+            return;
+        }
+        state.SetIterationTime(double(sample.size()) / *rate);
+        rates.push_back(*rate);
+        ratios.push_back(*rate / *reference);
+    }
+    state.counters["chars_per_s"] = BenchReport::median(rates);
+    state.counters["xdotool_ratio"] = BenchReport::median(ratios);
+}
+
 } // namespace
 
 BENCHMARK(BM_TypeMixedScript2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_TypePlainText2000)->ArgName("gtk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 int main(int argc, char** argv)
 {
@@ -123,6 +195,12 @@ int main(int argc, char** argv)
     // exactly: 1.7 to 2.7 times as fast measured, 1.3 times at least.
     BenchReport::headline(QStringLiteral("typing 2,000 mixed-script characters, next to xdotool --delay 0"),
                           "BM_TypeMixedScript2000", "xdotool_ratio", QStringLiteral("×"), BenchReport::atLeast(1.3));
+    // Plain text, every character on the keyboard map, into the toolkits
+    // people type in most: at least as fast as the common tool.
+    BenchReport::headline(QStringLiteral("typing 2,000 plain characters into Tk, next to xdotool --delay 0"),
+                          "BM_TypePlainText2000/gtk:0", "xdotool_ratio", QStringLiteral("×"), BenchReport::atLeast(1.0));
+    BenchReport::headline(QStringLiteral("typing 2,000 plain characters into GTK, next to xdotool --delay 0"),
+                          "BM_TypePlainText2000/gtk:1", "xdotool_ratio", QStringLiteral("×"), BenchReport::atLeast(1.0));
     // Typing runs beside the interface: it may cost it a frame or two, never a
     // pause the user sees (15 ms measured).
     BenchReport::headline(QStringLiteral("longest timer gap while typing"), "BM_TypeMixedScript2000", "timer_gap_ms",

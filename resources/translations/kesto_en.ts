@@ -1852,6 +1852,25 @@
         <source>This computer has no network address. Connect it to Wi-Fi or a network cable, and the code appears here.</source>
         <translation>This computer has no network address. Connect it to Wi-Fi or a network cable, and the code appears here.</translation>
     </message>
+    <message>
+        <source>Still typing…</source>
+        <translation>Still typing…</translation>
+    </message>
+    <message>
+        <source>Pasted, not typed: the text has a tab, which typing would press as the Tab key.</source>
+        <translation>Pasted, not typed: the text has a tab, which typing would press as the Tab key.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The application was busy: the first %n characters were typed and the rest pasted.</source>
+        <translation>
+            <numerusform>The application was busy: the first %n character was typed and the rest pasted.</numerusform>
+            <numerusform>The application was busy: the first %n characters were typed and the rest pasted.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The application did not take the text. It is on the clipboard.</source>
+        <translation>The application did not take the text. It is on the clipboard.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

@@ -1859,6 +1859,26 @@
         <source>This computer has no network address. Connect it to Wi-Fi or a network cable, and the code appears here.</source>
         <translation>У компьютера нет сетевого адреса. Подключите его к Wi-Fi или сетевому кабелю, и код появится здесь.</translation>
     </message>
+    <message>
+        <source>Still typing…</source>
+        <translation>Набор текста продолжается…</translation>
+    </message>
+    <message>
+        <source>Pasted, not typed: the text has a tab, which typing would press as the Tab key.</source>
+        <translation>Текст вставлен, а не набран: в нём есть табуляция, которую набор нажал бы как клавишу Tab.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The application was busy: the first %n characters were typed and the rest pasted.</source>
+        <translation>
+            <numerusform>Приложение было занято: набран первый %n символ, остальное вставлено.</numerusform>
+            <numerusform>Приложение было занято: набраны первые %n символа, остальное вставлено.</numerusform>
+            <numerusform>Приложение было занято: набраны первые %n символов, остальное вставлено.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The application did not take the text. It is on the clipboard.</source>
+        <translation>Приложение не приняло текст. Он в буфере обмена.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

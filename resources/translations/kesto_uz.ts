@@ -1852,6 +1852,25 @@
         <source>This computer has no network address. Connect it to Wi-Fi or a network cable, and the code appears here.</source>
         <translation>Bu kompyuterning tarmoq manzili yoʻq. Uni Wi-Fi yoki tarmoq kabeliga ulang, shunda kod shu yerda chiqadi.</translation>
     </message>
+    <message>
+        <source>Still typing…</source>
+        <translation>Matn hali yozilmoqda…</translation>
+    </message>
+    <message>
+        <source>Pasted, not typed: the text has a tab, which typing would press as the Tab key.</source>
+        <translation>Matn yozilmadi, joylandi: unda tabulyatsiya bor, yozishda u Tab tugmasi boʻlib bosilardi.</translation>
+    </message>
+    <message numerus="yes">
+        <source>The application was busy: the first %n characters were typed and the rest pasted.</source>
+        <translation>
+            <numerusform>Ilova band edi: dastlabki %n ta belgi yozildi, qolgani joylandi.</numerusform>
+            <numerusform>Ilova band edi: dastlabki %n ta belgi yozildi, qolgani joylandi.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The application did not take the text. It is on the clipboard.</source>
+        <translation>Ilova matnni qabul qilmadi. U almashuv buferida.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

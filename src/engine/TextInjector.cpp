@@ -3,6 +3,7 @@
 #include "core/Log.h"
 
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -11,6 +12,7 @@
 #include <QThread>
 #include <QThreadPool>
 
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -29,6 +31,8 @@ constexpr int announceMs = 100;
 constexpr int restoreAttempts = 5;
 // Long enough for a terminal that asks before it pastes several lines.
 constexpr int takeWaitMs = 30000;
+// A question the user answers: long enough for a person, not for ever.
+constexpr int askWaitMs = 300000;
 
 const QSet<QString>& terminals()
 {
@@ -60,19 +64,69 @@ const QSet<QString>& selectionTerminals()
     return ids;
 }
 
-// The user's clipboard (and primary selection) while a paste borrows it. Two
-// pastes close together keep what the first saved, and only the last one
-// restores it, once its text was read.
+// A text asked to go in, waiting for the one before it to be over.
+struct Job
+{
+    QString text;
+    bool typing = false;
+    NewlineMode newline = NewlineMode::shiftReturn;
+    QString frontAppId;
+    KeyInjector* injector = nullptr;
+    ClipboardOffer* offer = nullptr;
+    Clock* clock = nullptr;
+    Finished finished;
+};
+
+// Texts go in one after another: the first of jobs is the one under way.
+struct Queue
+{
+    std::deque<Job> jobs;
+    bool running = false;
+    int keysPending = 0; // typing jobs whose keys have not all gone out yet
+};
+
+Queue& queue()
+{
+    static Queue state;
+    return state;
+}
+
+void startNext();
+
+// The job under way is over: its caller hears how, and the next one starts.
+// Always from the event loop, so that no caller is re-entered.
+void complete(Outcome outcome)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [outcome] {
+            Queue& state = queue();
+            if (state.jobs.empty())
+                return;
+            Job job = std::move(state.jobs.front());
+            state.jobs.pop_front();
+            state.running = false;
+            if (job.finished)
+                job.finished(outcome);
+            startNext();
+        },
+        Qt::QueuedConnection);
+}
+
+// The user's clipboard (and primary selection) while a paste borrows it.
 struct PasteState
 {
     std::unique_ptr<QMimeData> saved;
     std::unique_ptr<QMimeData> savedSelection;
-    bool restorePending = false;
     bool selectionBorrowed = false;
     quint64 generation = 0;
     QMetaObject::Connection taken;
+    QMetaObject::Connection asking;
     QMetaObject::Connection lost;
     std::optional<Clock::TimerId> timeout;
+    // Told whether the text was read, once the paste is over.
+    std::function<void(bool)> done;
+    bool read = false;
 };
 
 PasteState& pasteState()
@@ -107,15 +161,18 @@ void endPaste(quint64 generation, Clock& clock)
     PasteState& state = pasteState();
     if (generation != state.generation)
         return;
+    ++state.generation;
     QObject::disconnect(state.taken);
+    QObject::disconnect(state.asking);
     QObject::disconnect(state.lost);
     if (state.timeout)
         clock.cancel(*state.timeout);
     state.timeout.reset();
-    state.restorePending = false;
     state.selectionBorrowed = false;
     state.saved.reset();
     state.savedSelection.reset();
+    if (auto done = std::exchange(state.done, nullptr))
+        done(state.read);
 }
 
 // Hands a copy of saved to the own clipboard; false when nothing was saved
@@ -147,46 +204,54 @@ void restoreClipboard(quint64 generation, ClipboardOffer& offer, Clock& clock, i
     endPaste(generation, clock);
 }
 
+// Nothing read the text within wait: it stays on the clipboard.
+void boundWait(quint64 generation, Clock& clock, int waitMs)
+{
+    PasteState& state = pasteState();
+    if (state.timeout)
+        clock.cancel(*state.timeout);
+    state.timeout = clock.schedule(waitMs, QCoreApplication::instance(), [&clock, generation, waitMs] {
+        Log::write(QStringLiteral("text not taken: no application read it within %1 s; it stays on the clipboard")
+                       .arg(waitMs / 1000));
+        endPaste(generation, clock);
+    });
+}
+
 // The text stays on the clipboard until the application has read it: the
 // user's own clipboard is put back only then, so a slow application never
 // pastes it instead, and one that never reads finds the text still there.
+// done hears whether it was read once the paste is over.
 void paste(const QString& text, const QString& frontAppId, KeyInjector& injector, ClipboardOffer& offer,
-           Clock& clock)
+           Clock& clock, std::function<void(bool)> done)
 {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app) {
         Log::write(QStringLiteral("paste skipped: no clipboard without a graphical session"));
+        done(false);
         return;
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
     const PasteChord chord = pasteChord(frontAppId);
     const bool selection = chord.primary && clipboard->supportsSelection();
     PasteState& state = pasteState();
-    if (!state.restorePending) {
-        state.saved = copyOf(clipboard->mimeData());
-        state.selectionBorrowed = false;
-    }
-    if (selection && !state.selectionBorrowed) {
+    state.saved = copyOf(clipboard->mimeData());
+    state.selectionBorrowed = selection;
+    if (selection)
         state.savedSelection = copyOf(clipboard->mimeData(QClipboard::Selection));
-        state.selectionBorrowed = true;
-    }
+    state.read = false;
+    state.done = std::move(done);
+    const quint64 generation = state.generation;
     QString error;
     if (!offer.offer(text, selection, &error)) {
         Log::write(QStringLiteral("text not pasted: ") + error);
-        endPaste(state.generation, clock);
+        endPaste(generation, clock);
         return;
     }
-    state.restorePending = true;
-    QObject::disconnect(state.taken);
-    QObject::disconnect(state.lost);
-    if (state.timeout)
-        clock.cancel(*state.timeout);
-    state.timeout.reset();
-    const quint64 generation = ++state.generation;
 
     state.taken = QObject::connect(&offer, &ClipboardOffer::taken, app, [&offer, &clock, app, generation] {
         Log::write(QStringLiteral("text delivered: the application read the pasted text"));
         PasteState& state = pasteState();
+        state.read = true;
         if (state.timeout)
             clock.cancel(*state.timeout);
         // The application may have put the text on the clipboard itself
@@ -202,26 +267,28 @@ void paste(const QString& text, const QString& frontAppId, KeyInjector& injector
             });
         });
     });
+    state.asking = QObject::connect(&offer, &ClipboardOffer::asking, app, [&clock, generation] {
+        // The user answers it in their own time; the text stays meanwhile.
+        Log::write(QStringLiteral("the application asks before it pastes; the text stays on the clipboard until "
+                                  "the question is over"));
+        boundWait(generation, clock, askWaitMs);
+    });
     state.lost = QObject::connect(&offer, &ClipboardOffer::lost, app, [&clock, generation] {
         // What the other program put there is newer than what was saved.
         Log::write(QStringLiteral("text not pasted: another program took the clipboard first"));
         endPaste(generation, clock);
     });
-    clock.schedule(keyDelayMs, app, [&injector, &clock, chord, generation, app] {
+    clock.schedule(keyDelayMs, app, [&injector, &clock, chord, generation] {
         PasteState& state = pasteState();
         if (generation != state.generation)
             return;
         injector.pressKey(chord.key, chord.modifiers);
-        state.timeout = clock.schedule(takeWaitMs, app, [&clock, generation] {
-            Log::write(QStringLiteral("text not taken: no application read it within %1 s; it stays on the clipboard")
-                           .arg(takeWaitMs / 1000));
-            endPaste(generation, clock);
-        });
+        boundWait(generation, clock, takeWaitMs);
     });
 }
 
 // Typing waits for the target between key-map changes, so it runs off the
-// interface thread; one typing at a time, in the order asked.
+// interface thread, one text at a time.
 // Made after the injector, so at exit it is destroyed first and lets the
 // typing under way finish while the injector is still there.
 QThreadPool& typingThread()
@@ -249,51 +316,109 @@ QString untyped(const QList<Action>& actions, qsizetype from, qsizetype typedOfF
     return rest;
 }
 
-// The rest of a text the application did not keep up with goes on the
-// clipboard, in place of any paste still waiting for its reader.
-void stopTyping(const QString& rest, ClipboardOffer& offer, Clock& clock, const Stopped& stopped)
+// Typing went as far as it could; the rest, if any, goes by paste.
+void typingEnded(const Job& job, const QString& rest, qsizetype typed, bool allRead)
 {
-    Log::write(QStringLiteral("typing stopped: the application did not keep up"));
-    endPaste(pasteState().generation, clock);
-    QString error;
-    if (!offer.offer(rest, false, &error))
-        Log::write(QStringLiteral("the rest of the text is not on the clipboard: ") + error);
-    if (stopped)
-        stopped();
+    if (rest.isEmpty()) {
+        Log::write(allRead ? QStringLiteral("text delivered: the application read every typed key")
+                           : QStringLiteral("text typed: the application gave no sign yet that it read the last keys"));
+        complete({Outcome::Kind::delivered, typed});
+        return;
+    }
+    Log::write(QStringLiteral("typing went on by paste after %1 characters: the application gave no sign that it "
+                              "read the keys")
+                   .arg(typed));
+    paste(rest, job.frontAppId, *job.injector, *job.offer, *job.clock, [typed](bool read) {
+        if (!read)
+            Log::write(QStringLiteral("typing stopped: the application did not keep up; the rest is on the clipboard"));
+        complete({read ? Outcome::Kind::restPasted : Outcome::Kind::onClipboard, typed});
+    });
 }
 
-void type(const QString& text, NewlineMode newline, KeyInjector& injector, ClipboardOffer& offer, Clock& clock,
-          Stopped stopped)
+qsizetype codePoints(const QString& text)
 {
-    const QList<Action> actions = typingActions(text, newline);
-    typingThread().start([actions, text, &injector, &offer, &clock, stopped] {
-        injector.prepareTyping(text);
-        for (qsizetype i = 0; i < actions.size(); ++i) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text.at(i).isLowSurrogate())
+            ++count;
+    }
+    return count;
+}
+
+void type(const Job& job)
+{
+    const QList<Action> actions = typingActions(job.text, job.newline);
+    KeyInjector* injector = job.injector;
+    const QString text = job.text;
+    typingThread().start([actions, text, injector] {
+        injector->prepareTyping(text);
+        QString rest;
+        for (qsizetype i = 0; i < actions.size() && rest.isEmpty(); ++i) {
             const Action& action = actions[i];
             switch (action.kind) {
             case Action::Kind::text: {
-                const qsizetype typed = injector.typeText(action.text);
-                if (typed < action.text.size()) {
-                    // Nothing more is typed on blind: the keys already sent
-                    // keep their meaning until the application reads them.
-                    const QString rest = untyped(actions, i, typed);
-                    QMetaObject::invokeMethod(
-                        QCoreApplication::instance(), [rest, &offer, &clock, stopped] { stopTyping(rest, offer, clock, stopped); },
-                        Qt::QueuedConnection);
-                    return;
-                }
+                const qsizetype typed = injector->typeText(action.text);
+                // Nothing more is typed on blind: the keys already sent
+                // keep their meaning until the application reads them.
+                if (typed < action.text.size())
+                    rest = untyped(actions, i, typed);
                 break;
             }
             case Action::Kind::key:
-                injector.pressKey(action.key, action.modifiers);
+                injector->pressKey(action.key, action.modifiers);
                 break;
             case Action::Kind::pause:
                 QThread::msleep(action.pauseMs);
                 break;
             }
         }
-        if (injector.finishTyping())
-            Log::write(QStringLiteral("text delivered: the application read every typed key"));
+        const bool allRead = injector->finishTyping();
+        QString normalized = text;
+        normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        const qsizetype typed = codePoints(normalized) - codePoints(rest);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [rest, typed, allRead] {
+                Queue& state = queue();
+                --state.keysPending;
+                if (!state.jobs.empty())
+                    typingEnded(state.jobs.front(), rest, typed, allRead);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void startNext()
+{
+    Queue& state = queue();
+    if (state.running || state.jobs.empty())
+        return;
+    state.running = true;
+    const Job& job = state.jobs.front();
+    QString error;
+    if (!job.injector->isAvailable(&error)) {
+        Log::write(QStringLiteral("text not inserted: ") + error);
+        if (job.typing)
+            --state.keysPending;
+        complete({Outcome::Kind::notInserted, 0});
+        return;
+    }
+    if (job.typing && !needsPaste(job.text)) {
+        type(job);
+        return;
+    }
+    if (job.typing) {
+        --state.keysPending;
+        Log::write(QStringLiteral("text pasted, not typed: it holds a tab or another control character, which "
+                                  "typing would send as a key that acts"));
+    }
+    const bool typing = job.typing;
+    paste(job.text, job.frontAppId, *job.injector, *job.offer, *job.clock, [typing](bool read) {
+        if (!typing)
+            complete({read ? Outcome::Kind::delivered : Outcome::Kind::onClipboard, 0});
+        else
+            complete({read ? Outcome::Kind::pastedInstead : Outcome::Kind::onClipboard, 0});
     });
 }
 
@@ -389,33 +514,55 @@ PasteChord pasteChord(const QString& frontAppId)
     return {KeyInjector::Key::V, KeySource::Control, false};
 }
 
-void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId,
-            Stopped stopped)
+bool needsPaste(const QString& text)
 {
-    insert(text, method, newline, frontAppId, KeyInjector::system(), ClipboardOffer::system(), Clock::system(),
-           std::move(stopped));
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\n' && u != u'\r') || (u >= 0x7f && u < 0xa0))
+            return true;
+    }
+    return false;
 }
 
 void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId,
-            KeyInjector& injector, ClipboardOffer& offer, Clock& clock, Stopped stopped)
+            Finished finished)
+{
+    insert(text, method, newline, frontAppId, KeyInjector::system(), ClipboardOffer::system(), Clock::system(),
+           std::move(finished));
+}
+
+void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId,
+            KeyInjector& injector, ClipboardOffer& offer, Clock& clock, Finished finished)
 {
     const QString body = trimmed(text);
-    if (body.isEmpty())
-        return;
-    QString error;
-    if (!injector.isAvailable(&error)) {
-        Log::write(QStringLiteral("text not inserted: ") + error);
+    if (body.isEmpty()) {
+        if (finished)
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [finished] { finished({}); }, Qt::QueuedConnection);
         return;
     }
-    if (method == QLatin1String("type"))
-        type(body, newlineModeFromRaw(newline), injector, offer, clock, std::move(stopped));
-    else
-        paste(body, frontAppId, injector, offer, clock);
+    Job job;
+    job.text = body;
+    job.typing = method == QLatin1String("type");
+    job.newline = newlineModeFromRaw(newline);
+    job.frontAppId = frontAppId;
+    job.injector = &injector;
+    job.offer = &offer;
+    job.clock = &clock;
+    job.finished = std::move(finished);
+    Queue& state = queue();
+    if (job.typing)
+        ++state.keysPending;
+    state.jobs.push_back(std::move(job));
+    startNext();
 }
 
 void waitForTyping()
 {
-    typingThread().waitForDone();
+    QDeadlineTimer deadline(120000);
+    while (queue().keysPending > 0 && !deadline.hasExpired()) {
+        typingThread().waitForDone(20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
 }
 
 } // namespace TextInjector

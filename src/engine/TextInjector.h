@@ -65,24 +65,51 @@ struct PasteChord
 bool isTerminal(const QString& frontAppId);
 PasteChord pasteChord(const QString& frontAppId);
 
-// Called on the interface thread when typing stopped before the end because
-// the application did not keep up; the rest of the text is then on the
-// clipboard.
-using Stopped = std::function<void()>;
+// Whether typing cannot deliver text as it stands: a tab or another control
+// character would go out as a key that acts (moves the focus, completes a
+// command) rather than as text, so such a text is pasted instead.
+bool needsPaste(const QString& text);
+
+// How a text went in, once it is over.
+struct Outcome
+{
+    enum class Kind {
+        delivered,    // typed or pasted as asked
+        pastedInstead, // asked to type, pasted whole (see needsPaste)
+        restPasted,   // partly typed; the target was too busy to show it read the keys, so the rest was pasted
+        onClipboard,  // asked to type; the text (or its rest) was left on the clipboard, as nothing read it
+        notInserted,  // nothing could be sent (no display)
+    };
+
+    Kind kind = Kind::delivered;
+    // Characters (code points) typed before the rest went by the clipboard.
+    qsizetype typed = 0;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+// Called on the interface thread once the text is over (for a blank text,
+// which does nothing, right after the call).
+using Finished = std::function<void(const Outcome&)>;
 
 // Types text when method is exactly "type", else pastes it. Blank text does
-// nothing. Both return at once: typing goes on in a worker thread, one text
-// after another, each key-map change waiting until the application has read
-// the keys before it; pasting finishes on the main loop: the key stroke after
-// 50 ms, and the user's clipboard (and the primary selection where it was
-// used) back 400 ms after the application read the text. Text that no
+// nothing. Returns at once; texts go out one after another, each only once
+// the one before is over (typed, or pasted and read, or left on the
+// clipboard). Typing runs in a worker thread, each key-map change waiting
+// until the application has read the keys before it; when that proof does
+// not come within seconds (a target that never goes quiet), the rest goes by
+// paste. Pasting finishes on the main loop: the key stroke after 50 ms, and
+// the user's clipboard (and the primary selection where it was used) back
+// 400 ms after the application itself read the text (a question it asks
+// first, as a terminal's paste confirmation, is waited out). Text that no
 // application reads within 30 s stays on the clipboard.
 void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId = {},
-            Stopped stopped = {});
+            Finished finished = {});
 // The same with the key injector, the clipboard and the clock given (tests).
 void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId,
-            KeyInjector& injector, ClipboardOffer& offer, Clock& clock, Stopped stopped = {});
-// Blocks until every text asked to be typed has gone out (tests, quitting).
+            KeyInjector& injector, ClipboardOffer& offer, Clock& clock, Finished finished = {});
+// Runs the event loop until every text asked to be typed so far has gone out
+// as keys (tests).
 void waitForTyping();
 
 } // namespace TextInjector

@@ -37,8 +37,13 @@ public:
     static ClipboardOffer& system();
 
 Q_SIGNALS:
-    // An application read the whole text (once per offer).
+    // The application read the whole text (once per offer); when it asked a
+    // question first, once the question is over.
     void taken();
+    // What read the text was a question the application asks before it
+    // pastes (a window of its own that opened on the read): taken comes
+    // once the question is answered.
+    void asking();
     // Another program took the clipboard before anyone read the text.
     void lost();
 };

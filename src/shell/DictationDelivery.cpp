@@ -68,9 +68,48 @@ void DictationDelivery::insert(const QString& text)
 {
     const Config& config = m_state.config();
     QPointer<DictationDelivery> self(this);
-    m_desktop.insert(text, config.insertMethod, config.newlineMode, m_frontApp.current().id, [self] {
-        // A dictation under way keeps the pill.
-        if (self && self->m_state.phase() == Phase::idle)
-            self->m_status.fail(L10n::tr("Typing stopped: the application did not keep up. The rest is on the clipboard."));
-    });
+    const bool typing = config.insertMethod == QLatin1String("type");
+    if (typing) {
+        ++m_typing;
+        m_clock.schedule(momentMs, this, [self] {
+            // A dictation under way keeps the pill.
+            if (self && self->m_typing > 0 && self->m_state.phase() == Phase::idle)
+                self->m_status.showLasting(L10n::tr("Still typing…"));
+        });
+    }
+    m_desktop.insert(text, config.insertMethod, config.newlineMode, m_frontApp.current().id,
+                     [self, typing](const TextInjector::Outcome& outcome) {
+                         if (!self)
+                             return;
+                         if (typing && --self->m_typing == 0)
+                             self->m_status.endLasting();
+                         self->finished(outcome);
+                     });
+}
+
+void DictationDelivery::finished(const TextInjector::Outcome& outcome)
+{
+    // A dictation under way keeps the pill.
+    if (m_state.phase() != Phase::idle && m_state.phase() != Phase::failed)
+        return;
+    using Kind = TextInjector::Outcome::Kind;
+    switch (outcome.kind) {
+    case Kind::pastedInstead:
+        m_status.showNotice(L10n::tr("Pasted, not typed: the text has a tab, which typing would press as the Tab key."));
+        break;
+    case Kind::restPasted:
+        m_status.showNotice(
+            L10n::tr("The application was busy: the first %n characters were typed and the rest pasted.", nullptr,
+                     int(outcome.typed)));
+        break;
+    case Kind::onClipboard:
+        if (outcome.typed > 0)
+            m_status.fail(L10n::tr("Typing stopped: the application did not keep up. The rest is on the clipboard."));
+        else
+            m_status.fail(L10n::tr("The application did not take the text. It is on the clipboard."));
+        break;
+    case Kind::delivered:
+    case Kind::notInserted:
+        break;
+    }
 }

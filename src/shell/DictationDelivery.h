@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "engine/NoteFiler.h"
+#include "engine/TextInjector.h"
 #include "platform/Clock.h"
 #include "shell/NoteJob.h"
 #include "shell/RecordingApp.h"
@@ -39,13 +40,20 @@ public:
     bool deliver(const QString& text, const Target& target, const RecordingApp& app,
                  const std::optional<Filing>& filing);
     void file(const QUuid& noteID, const NoteFiler::Result& result, const NoteJob& job);
-    // Types or pastes the text into the front application.
+    // Types or pastes the text into the front application, after the texts
+    // before it.
     void insert(const QString& text);
 
+    // How long typing goes on before the pill says it still does.
+    static constexpr qint64 momentMs = 1000;
+
 private:
+    void finished(const TextInjector::Outcome& outcome);
+
     AppState& m_state;
     FrontApplication& m_frontApp;
     DictationDesktop& m_desktop;
     Clock& m_clock;
     DictationStatus& m_status;
+    int m_typing = 0; // typings asked for and not over yet
 };

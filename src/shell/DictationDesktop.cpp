@@ -12,9 +12,9 @@ public:
     bool pauseMedia(std::function<void()> undone) override { return MediaControl::pauseIfPlaying(std::move(undone)); }
     void resumeMedia() override { MediaControl::resume(); }
     void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId,
-                std::function<void()> stopped) override
+                TextInjector::Finished finished) override
     {
-        TextInjector::insert(text, method, newline, frontAppId, std::move(stopped));
+        TextInjector::insert(text, method, newline, frontAppId, std::move(finished));
     }
     void notify(const QString& title, const QString& body) override { Notifier::post(title, body); }
     void notifyTagged(const QString& tag, const QString& title, const QString& body) override

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TextInjector.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -18,10 +20,10 @@ public:
     virtual bool pauseMedia(std::function<void()> undone) = 0;
     virtual void resumeMedia() = 0;
     // Pastes or types text into the front application, whose id picks the
-    // paste chord; stopped is called when typing stopped before the end
-    // because the application did not keep up (the rest is on the clipboard).
+    // paste chord, after the texts asked before it; finished hears how it
+    // went once it is over.
     virtual void insert(const QString& text, const QString& method, const QString& newline,
-                        const QString& frontAppId, std::function<void()> stopped) = 0;
+                        const QString& frontAppId, TextInjector::Finished finished) = 0;
     virtual void notify(const QString& title, const QString& body) = 0;
     // A notification that stays until withdrawn; a later one of the same tag
     // takes its place.

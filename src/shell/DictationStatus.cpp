@@ -38,12 +38,40 @@ void DictationStatus::setPhase(Phase phase)
 
 void DictationStatus::showDone(const QString& text, int words, bool plain)
 {
-    m_state.setDoneText(plain ? text
-                              : text + QStringLiteral(" \u00B7 ")
-                                    + Format::words(words));
+    showDoneText(plain ? text : text + QStringLiteral(" \u00B7 ") + Format::words(words), doneMs);
+}
+
+void DictationStatus::showNotice(const QString& text)
+{
+    showDoneText(text, failedMs);
+}
+
+void DictationStatus::showLasting(const QString& text)
+{
+    m_lasting = text;
+    showDoneText(text, std::nullopt);
+}
+
+void DictationStatus::endLasting()
+{
+    const std::optional<QString> lasting = std::exchange(m_lasting, std::nullopt);
+    if (!lasting || m_state.doneText() != lasting)
+        return;
+    m_state.setDoneText(std::nullopt);
+    if (m_hud)
+        m_hud->applyLayout();
+}
+
+void DictationStatus::showDoneText(const QString& text, std::optional<qint64> forMs)
+{
+    m_state.setDoneText(text);
     setPhase(Phase::idle);
+    if (!forMs) {
+        cancelTimer(m_doneTimer);
+        return;
+    }
     QPointer<DictationStatus> self(this);
-    restartTimer(m_doneTimer, doneMs, [self] {
+    restartTimer(m_doneTimer, *forMs, [self] {
         if (!self)
             return;
         self->m_doneTimer.reset();

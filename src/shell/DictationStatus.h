@@ -31,6 +31,11 @@ public:
 
     void setPhase(Phase phase);
     void showDone(const QString& text, int words, bool plain);
+    // A done text that says how something went, shown as long as a failure.
+    void showNotice(const QString& text);
+    // A done text that stays while something goes on, until endLasting().
+    void showLasting(const QString& text);
+    void endLasting();
     void fail(const QString& message);
     // A dictation or Retry went well after a failure: the failure's message
     // goes (another message stays) and so does the failed state.
@@ -45,6 +50,7 @@ Q_SIGNALS:
 private:
     void cancelTimer(std::optional<Clock::TimerId>& timer);
     void restartTimer(std::optional<Clock::TimerId>& timer, qint64 delayMs, std::function<void()> fn);
+    void showDoneText(const QString& text, std::optional<qint64> forMs);
 
     AppState& m_state;
     SoundPlayer& m_sounds;
@@ -53,4 +59,5 @@ private:
     std::optional<Clock::TimerId> m_doneTimer;
     std::optional<Clock::TimerId> m_failedTimer;
     std::optional<QString> m_failure; // the message fail() showed
+    std::optional<QString> m_lasting; // the text showLasting() showed
 };

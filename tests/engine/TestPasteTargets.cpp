@@ -3,13 +3,15 @@
 // user's clipboard and primary selection come back afterwards; a long
 // dictation arrives whole; and a target that stops reading its events for a
 // while, as on a busy computer, still gets the dictation and never the
-// user's own clipboard.
+// user's own clipboard; nor does a terminal that asks before it pastes,
+// however long the user takes to answer.
 #include "engine/TextInjector.h"
 #include "platform/FrontApplication.h"
 
 #include "ProcessStall.h"
 #include "TerminalWindow.h"
 #include "TextDifference.h"
+#include "TempDataDir.h"
 #include "TextTarget.h"
 #include "TextWindowClient.h"
 #include "WindowSearch.h"
@@ -32,6 +34,12 @@ private Q_SLOTS:
     void longTextArrivesWhole();
     void stalledTargetGetsTheDictation_data();
     void stalledTargetGetsTheDictation();
+    void confirmationBeforeThePasteIsWaitedOut_data();
+    void confirmationBeforeThePasteIsWaitedOut();
+
+private:
+    // The log goes here, not into the user's data folder.
+    TempDataDir m_dataDir;
 };
 
 void TestPasteTargets::pastesIntoRealTerminals_data()
@@ -148,22 +156,58 @@ void TestPasteTargets::stalledTargetGetsTheDictation()
     }
     QString pasted;
     QTRY_VERIFY2_WITH_TIMEOUT((pasted = read()) == text, qPrintable(TextDifference::describe(pasted, text)), 20000);
-    // The user's clipboard comes back only once the text was read, and
-    // nothing of it reaches the target. xfce4-terminal puts what it pastes
-    // after its question on the clipboard itself: answered after the user's
-    // clipboard came back, that stays.
-    if (target == QLatin1String("GTK terminal")) {
-        QString held;
-        QTRY_VERIFY_WITH_TIMEOUT((held = clipboard->text()) == secret
-                                     || held.replace(QStringLiteral("\r\n"), QStringLiteral("\n")) == text,
-                                 10000);
-    } else {
-        QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), secret, 10000);
-    }
+    // The user's clipboard comes back only once the text was read (after
+    // the question, where the terminal asks one), and nothing of it reaches
+    // the target.
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), secret, 10000);
     if (target == QLatin1String("xterm"))
         QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(QClipboard::Selection), secret, 10000);
     pasted = read();
     QVERIFY2(pasted == text, qPrintable(TextDifference::describe(pasted, text)));
+}
+
+void TestPasteTargets::confirmationBeforeThePasteIsWaitedOut_data()
+{
+    QTest::addColumn<QString>("answer"); // xdotool's name of the key
+    QTest::newRow("Paste") << "alt+p";
+    QTest::newRow("Cancel") << "Escape";
+}
+
+void TestPasteTargets::confirmationBeforeThePasteIsWaitedOut()
+{
+    QFETCH(QString, answer);
+    const bool pastes = answer == QLatin1String("alt+p");
+    TextTarget client;
+    QVERIFY(client.start(QStringLiteral("GTK terminal"), true));
+    const QString appId = FrontApplication::system().current().id;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString secret = QStringLiteral("OLD-CLIPBOARD-SECRET");
+    clipboard->setText(secret);
+    // Several lines: xfce4-terminal asks before it pastes them.
+    const QString text = QStringLiteral("echo 'Привет, Oʻzbekiston' — naïve €5 «ок» 👍\nsecond line");
+    TextInjector::insert(text, QStringLiteral("paste"), QString(), appId);
+    const QString question = WindowSearch::find({QStringLiteral("--name"), QStringLiteral("Unsafe Paste")});
+    QVERIFY(!question.isEmpty());
+    // The user reads the question for a while, well past the moment the
+    // clipboard comes back after a plain paste.
+    QTest::qWait(1500);
+    QVERIFY(WindowSearch::focus(question));
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), answer}), 0);
+    if (pastes) {
+        QString pasted;
+        QTRY_VERIFY2_WITH_TIMEOUT((pasted = client.text()) == text, qPrintable(TextDifference::describe(pasted, text)),
+                                  10000);
+    }
+    // Once the question is over the user's clipboard comes back.
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), secret, 10000);
+    // And nothing else arrives: a key typed afterwards comes right after.
+    QVERIFY(WindowSearch::focus(WindowSearch::ofClass(QStringLiteral("Xfce4-terminal"))));
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("#")}), 0);
+    const QString expected = (pastes ? text : QString()) + QLatin1Char('#');
+    QString received;
+    QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()).endsWith(QLatin1Char('#')),
+                              qPrintable(TextDifference::describe(received, expected)), 10000);
+    QVERIFY2(received == expected, qPrintable(TextDifference::describe(received, expected)));
 }
 
 QTEST_MAIN(TestPasteTargets)

@@ -70,27 +70,44 @@ private Q_SLOTS:
     void pasteRestoresEveryFormat_data();
     void pasteRestoresEveryFormat();
     void emptyClipboardKeepsThePastedText();
-    void secondPasteKeepsTheUsersClipboard();
+    void textsGoInOneAfterAnother();
+    void questionBeforeThePasteIsWaitedOut();
     void voidRestoreIsTriedAgain();
     void pasteNobodyReadsStaysOnTheClipboard_data();
     void pasteNobodyReadsStaysOnTheClipboard();
-    void typingThatStopsLeavesTheRestOnTheClipboard_data();
-    void typingThatStopsLeavesTheRestOnTheClipboard();
+    void typingTheTargetDoesNotKeepUpWithGoesOnByPaste_data();
+    void typingTheTargetDoesNotKeepUpWithGoesOnByPaste();
+    void textTypingCannotDeliverIsPasted_data();
+    void textTypingCannotDeliverIsPasted();
     void missingDisplayIsLogged();
 
 private:
     QByteArray log();
+    // Runs the clock and the event loop (where one text hands over to the next).
+    void advance(qint64 ms);
 
+    // What the texts of a case told when they were over.
+    QList<Outcome> m_outcomes;
+    Finished m_record = [this](const Outcome& outcome) { m_outcomes << outcome; };
     TempDataDir m_dataDir;
     FakeClock m_clock;
     RecordingKeyInjector m_injector;
     FakeClipboardOffer m_offer;
 };
 
+void TestTextInjector::advance(qint64 ms)
+{
+    m_clock.advance(ms);
+    QCoreApplication::processEvents();
+}
+
 void TestTextInjector::init()
 {
     // Lets any paste of an earlier case finish.
-    m_clock.advance(30000);
+    waitForTyping();
+    advance(30050);
+    advance(30050);
+    m_outcomes.clear();
     m_injector = RecordingKeyInjector();
     m_offer.offers.clear();
     m_offer.voidClaims = 0;
@@ -273,29 +290,48 @@ void TestTextInjector::emptyClipboardKeepsThePastedText()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dictated"));
 }
 
-void TestTextInjector::secondPasteKeepsTheUsersClipboard()
+void TestTextInjector::textsGoInOneAfterAnother()
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
-    insert(QStringLiteral("first"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock);
-    m_clock.advance(200);
-    insert(QStringLiteral("second"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock);
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second"));
-    m_clock.advance(50);
+    const Finished record = m_record;
+    insert(QStringLiteral("first"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock, record);
+    advance(200);
+    insert(QStringLiteral("second"), QStringLiteral("type"), QString(), QString(), m_injector, m_offer, m_clock, record);
+    insert(QStringLiteral("third"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock, record);
+    // The first is not over until its text was read and the clipboard given back.
+    advance(20000);
+    QCOMPARE(m_injector.calls, QStringList{"key:V+Ctrl"});
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("first"));
     m_offer.read();
-    m_clock.advance(399);
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second"));
-    m_clock.advance(1);
+    advance(400);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
-    QCOMPARE(m_injector.calls, (QStringList{"key:V+Ctrl", "key:V+Ctrl"}));
-
-    // Once restored, the next paste saves afresh.
-    QGuiApplication::clipboard()->setText(QStringLiteral("newer"));
-    insert(QStringLiteral("third"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock);
-    m_clock.advance(50);
+    waitForTyping();
+    QCOMPARE(m_injector.calls, (QStringList{"key:V+Ctrl", "text:second"}));
+    QTRY_COMPARE(m_offer.offers, (QStringList{"first", "third"}));
+    advance(50);
     m_offer.read();
-    m_clock.advance(400);
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("newer"));
+    advance(400);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
+    QCOMPARE(m_injector.calls, (QStringList{"key:V+Ctrl", "text:second", "key:V+Ctrl"}));
+    QTRY_COMPARE(m_outcomes, (QList<Outcome>{Outcome{}, Outcome{Outcome::Kind::delivered, 6}, Outcome{}}));
     QCOMPARE(log().count("text delivered: the application read the pasted text"), 2);
+}
+
+void TestTextInjector::questionBeforeThePasteIsWaitedOut()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+    insert(QStringLiteral("dictated"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock);
+    advance(50);
+    m_offer.ask();
+    // The user answers long after the wait for a mere read would have ended.
+    advance(60000);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dictated"));
+    m_offer.read();
+    advance(400);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
+    const QByteArray written = log();
+    QCOMPARE(written.count("the application asks before it pastes"), 1);
+    QVERIFY(!written.contains("text not taken"));
 }
 
 void TestTextInjector::voidRestoreIsTriedAgain()
@@ -343,28 +379,70 @@ void TestTextInjector::pasteNobodyReadsStaysOnTheClipboard()
     QVERIFY(!written.contains("text delivered"));
 }
 
-void TestTextInjector::typingThatStopsLeavesTheRestOnTheClipboard_data()
+void TestTextInjector::typingTheTargetDoesNotKeepUpWithGoesOnByPaste_data()
 {
     QTest::addColumn<int>("keepsUpFor");
     QTest::addColumn<QString>("rest");
-    QTest::newRow("within the first chunk") << 3 << "defghijklmnopqrstu\nsecond line";
-    QTest::newRow("after a line break") << 21 << "second line";
-    QTest::newRow("on the second line") << 24 << "ond line";
+    QTest::addColumn<bool>("read");
+    QTest::addColumn<int>("typed"); // the line break counts
+    QTest::newRow("within the first chunk") << 3 << "defghijklmnopqrstu\nsecond line" << true << 3;
+    QTest::newRow("after a line break") << 21 << "second line" << true << 22;
+    QTest::newRow("on the second line") << 24 << "ond line" << true << 25;
+    QTest::newRow("nothing reads the rest") << 24 << "ond line" << false << 25;
 }
 
-void TestTextInjector::typingThatStopsLeavesTheRestOnTheClipboard()
+void TestTextInjector::typingTheTargetDoesNotKeepUpWithGoesOnByPaste()
 {
     QFETCH(int, keepsUpFor);
     QFETCH(QString, rest);
+    QFETCH(bool, read);
+    QFETCH(int, typed);
     m_injector.keepsUpFor = keepsUpFor;
-    int stops = 0;
-    insert(QStringLiteral("abcdefghijklmnopqrstu\nsecond line"), QStringLiteral("type"), QString(), QString(),
-           m_injector, m_offer, m_clock, [&stops] { ++stops; });
+    QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+    insert(QStringLiteral("abcdefghijklmnopqrstu\nsecond line"), QStringLiteral("type"), QString(), QString("xterm"),
+           m_injector, m_offer, m_clock, m_record);
     waitForTyping();
-    QTRY_COMPARE(stops, 1);
     QCOMPARE(m_offer.offers, QStringList{rest});
-    QCOMPARE(QGuiApplication::clipboard()->text(), rest);
-    QCOMPARE(log().count("typing stopped: the application did not keep up"), 1);
+    advance(50);
+    QCOMPARE(m_injector.calls.last(), QStringLiteral("key:Insert+Shift"));
+    if (read)
+        m_offer.read();
+    advance(read ? 400 : 30000);
+    QTRY_COMPARE(m_outcomes.size(), 1);
+    QCOMPARE(m_outcomes.first(), (Outcome{read ? Outcome::Kind::restPasted : Outcome::Kind::onClipboard, typed}));
+    QCOMPARE(QGuiApplication::clipboard()->text(), read ? QStringLiteral("mine") : rest);
+    const QByteArray written = log();
+    QCOMPARE(written.count("typing went on by paste after"), 1);
+    QCOMPARE(written.count("typing stopped: the application did not keep up"), read ? 0 : 1);
+}
+
+void TestTextInjector::textTypingCannotDeliverIsPasted_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("pasted");
+    QTest::newRow("a tab") << "name\tvalue" << true;
+    QTest::newRow("an escape") << "a\x1b[Ab" << true;
+    QTest::newRow("a C1 control") << QStringLiteral("a\u0085b") << true;
+    QTest::newRow("line breaks are typed") << "one\r\ntwo\nthree" << false;
+    QTest::newRow("letters of any script") << "Oʻzbek ёж €" << false;
+}
+
+void TestTextInjector::textTypingCannotDeliverIsPasted()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, pasted);
+    QCOMPARE(needsPaste(text), pasted);
+    if (!pasted)
+        return;
+    insert(text, QStringLiteral("type"), QString(), QString(), m_injector, m_offer, m_clock, m_record);
+    waitForTyping();
+    QCOMPARE(m_offer.offers, QStringList{text});
+    advance(50);
+    m_offer.read();
+    advance(400);
+    QCOMPARE(m_injector.calls, QStringList{"key:V+Ctrl"});
+    QTRY_COMPARE(m_outcomes, (QList<Outcome>{Outcome{Outcome::Kind::pastedInstead, 0}}));
+    QCOMPARE(log().count("text pasted, not typed"), 1);
 }
 
 void TestTextInjector::missingDisplayIsLogged()

@@ -3,11 +3,16 @@
 // map is the English one of the test display, so nearly every character
 // goes through remapped spare keycodes, the first one included. Each target
 // is also typed into while it stops reading its events for a while, as on a
-// busy computer: keys it reads late must keep their meaning.
+// busy computer: keys it reads late must keep their meaning. A text with a
+// tab arrives whole in a browser, a terminal that prints all along gets its
+// text within seconds, and dictations asked while one is still typing
+// arrive after it, in order.
 #include "engine/TextInjector.h"
+#include "platform/FrontApplication.h"
 
 #include "ProcessStall.h"
 #include "TextDifference.h"
+#include "TempDataDir.h"
 #include "TextTarget.h"
 #include "TypingSample.h"
 #include "WebDriver.h"
@@ -15,6 +20,7 @@
 
 #include <QClipboard>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QtTest>
 
@@ -47,6 +53,16 @@ QString waitForText(const std::function<QString()>& read, const QString& expecte
     return text;
 }
 
+// A dictation as users make them: Russian, Uzbek Latin with its own
+// apostrophes, accented Latin, signs, quotes and an emoji.
+QString transcript(int part)
+{
+    const QString text = QStringLiteral(
+        "Ёлки-палки, съешь ещё этих мягких булок! Oʻzbekiston poytaxti Toshkent, maʼlumot va oʻqish. "
+        "Café déjà vu, naïve façade, Ångström, Straße — €5 «в кавычках» 👍 часть %1.");
+    return text.arg(part);
+}
+
 // A stall from 150 ms after typing starts, for 1.5 s: in the middle of the
 // keys and of the key-map changes.
 constexpr int stallAfterMs = 150;
@@ -61,9 +77,16 @@ class TestTypingTargets final : public QObject
 private Q_SLOTS:
     void typesExactly_data();
     void typesExactly();
-    void stopsWhenTheTargetDoesNotKeepUp_data();
-    void stopsWhenTheTargetDoesNotKeepUp();
+    void goesOnByPasteWhenTheTargetDoesNotKeepUp_data();
+    void goesOnByPasteWhenTheTargetDoesNotKeepUp();
+    void chromiumTextArea_data();
     void chromiumTextArea();
+    void dictationsGoInWholeAndInOrder_data();
+    void dictationsGoInWholeAndInOrder();
+
+private:
+    // The log goes here, not into the user's data folder.
+    TempDataDir m_dataDir;
 };
 
 void TestTypingTargets::typesExactly_data()
@@ -99,57 +122,105 @@ void TestTypingTargets::typesExactly()
     QVERIFY(!stall || stall->over());
 }
 
-void TestTypingTargets::stopsWhenTheTargetDoesNotKeepUp_data()
+void TestTypingTargets::goesOnByPasteWhenTheTargetDoesNotKeepUp_data()
 {
     QTest::addColumn<bool>("answersPings");
     QTest::newRow("Qt text field") << true;
     QTest::newRow("xterm") << false;
 }
 
-void TestTypingTargets::stopsWhenTheTargetDoesNotKeepUp()
+void TestTypingTargets::goesOnByPasteWhenTheTargetDoesNotKeepUp()
 {
     QFETCH(bool, answersPings);
-    // A second stands in for the long wait of a real desktop.
-    qputenv("KESTO_TYPING_PROOF_MS", "1000");
-    auto restore = qScopeGuard([] { qunsetenv("KESTO_TYPING_PROOF_MS"); });
-
     const QString expected = TypingSample::text();
     TextTarget client;
     QVERIFY(client.start(answersPings ? QStringLiteral("Qt text field") : QStringLiteral("xterm")));
+    const QString appId = FrontApplication::system().current().id;
     const std::function<QString()> read = [&client] { return client.text(); };
     QGuiApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
 
-    bool stopped = false;
+    // Stopped for longer than typing waits for a sign that keys were read:
+    // every key sent is read with its own meaning once the target goes on,
+    // and what was not typed is pasted after them.
+    std::optional<TextInjector::Outcome> outcome;
     {
         ProcessStall stall(client.processId(), stallAfterMs, 4000);
-        TextInjector::insert(expected, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString(),
-                             [&stopped] { stopped = true; });
-        TextInjector::waitForTyping();
-        QTRY_VERIFY_WITH_TIMEOUT(stopped, 5000);
+        TextInjector::insert(expected, QStringLiteral("type"), QStringLiteral("shiftReturn"), appId,
+                             [&outcome](const TextInjector::Outcome& done) { outcome = done; });
         QTRY_VERIFY_WITH_TIMEOUT(stall.over(), 10000);
     }
-    // Every key sent is read with its own meaning once the target goes on;
-    // what was not sent is on the clipboard.
-    const QString rest = QGuiApplication::clipboard()->text();
-    QVERIFY(!rest.isEmpty());
-    QVERIFY(expected.endsWith(rest));
-    const QString head = expected.chopped(rest.size());
-    const QString typed = waitForText(read, head, 20000);
-    QVERIFY2(typed == head, qPrintable(TextDifference::describe(typed, head)));
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 20000);
+    QCOMPARE(outcome->kind, TextInjector::Outcome::Kind::restPasted);
+    QVERIFY(outcome->typed > 0);
+    const QString typed = waitForText(read, expected, 20000);
+    QVERIFY2(typed == expected, qPrintable(TextDifference::describe(typed, expected)));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("the user's clipboard"), 5000);
+}
+
+void TestTypingTargets::chromiumTextArea_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("mixed script") << TypingSample::text();
+    // Typed as the Tab key, a tab would move the focus out of the box.
+    QTest::newRow("with a tab") << transcript(1) + QStringLiteral("\t") + transcript(2);
 }
 
 void TestTypingTargets::chromiumTextArea()
 {
+    QFETCH(QString, text);
     WebDriver browser;
     QString error;
     QVERIFY2(browser.start({QStringLiteral("--window-size=800,600")}, &error, false), qPrintable(error));
-    QVERIFY(browser.open(QStringLiteral("data:text/html,<textarea id=t style='width:90%;height:500px'></textarea>")));
+    QVERIFY(browser.open(QStringLiteral("data:text/html,<textarea id=t style='width:90%;height:500px'></textarea>"
+                                        "<input id=next>")));
     QVERIFY(WindowSearch::focus(WindowSearch::find({QStringLiteral("--class"), QStringLiteral("chromium")})));
     QVERIFY(browser.click(QStringLiteral("#t")));
-    TextInjector::insert(TypingSample::text(), QStringLiteral("type"), QStringLiteral("shiftReturn"), QString());
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
+    TextInjector::insert(text, QStringLiteral("type"), QStringLiteral("shiftReturn"),
+                         FrontApplication::system().current().id);
     TextInjector::waitForTyping();
-    QVERIFY2(browser.waitFor(QStringLiteral("return document.getElementById('t').value"), TypingSample::text(), 10000),
+    QVERIFY2(browser.waitFor(QStringLiteral("return document.getElementById('t').value"), text, 10000),
              qPrintable(browser.execute(QStringLiteral("return document.getElementById('t').value")).toString()));
+    QCOMPARE(browser.execute(QStringLiteral("return document.activeElement.id")).toString(), QStringLiteral("t"));
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("the user's clipboard"), 5000);
+}
+
+void TestTypingTargets::dictationsGoInWholeAndInOrder_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("methods");
+    // It never goes quiet, so no sign comes that it read the keys.
+    QTest::newRow("busy xterm, one dictation") << "busy xterm" << QStringList{"type"};
+    QTest::newRow("busy xterm, two dictations") << "busy xterm" << QStringList{"type", "type"};
+    QTest::newRow("Qt text field, typed, pasted, typed") << "Qt text field" << QStringList{"type", "paste", "type"};
+}
+
+void TestTypingTargets::dictationsGoInWholeAndInOrder()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, methods);
+    TextTarget client;
+    QVERIFY2(client.start(target), qPrintable(target + QStringLiteral(" did not start")));
+    const QString appId = FrontApplication::system().current().id;
+    const QString secret = QStringLiteral("OLD-CLIPBOARD-SECRET");
+    QGuiApplication::clipboard()->setText(secret);
+    QGuiApplication::clipboard()->setText(secret, QClipboard::Selection);
+
+    // Each answered while the one before is still going in.
+    QString expected;
+    QElapsedTimer sinceAnswer;
+    sinceAnswer.start();
+    for (qsizetype i = 0; i < methods.size(); ++i) {
+        const QString text = transcript(int(i + 1)) + QLatin1Char(' ');
+        expected += text.trimmed();
+        TextInjector::insert(text, methods[i], QStringLiteral("shiftReturn"), appId);
+    }
+    const std::function<QString()> read = [&client] { return client.text(); };
+    const QString arrived = waitForText(read, expected, 60000);
+    QVERIFY2(arrived == expected, qPrintable(TextDifference::describe(arrived, expected)));
+    qInfo("%s: every text in after %lld ms", qPrintable(target), sinceAnswer.elapsed());
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), secret, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(QClipboard::Selection), secret, 10000);
 }
 
 QTEST_MAIN(TestTypingTargets)

@@ -53,8 +53,8 @@ struct RecordingDesktop final : DictationDesktop
     std::function<void()> undo;
     QList<Insert> inserts;
     QList<std::pair<QString, QString>> notifications;
-    // Says, for the last insert, that typing stopped before the end.
-    std::function<void()> typingStopped;
+    // Says, for the last insert, how it went.
+    TextInjector::Finished finished;
 
     bool pauseMedia(std::function<void()> undone) override
     {
@@ -64,10 +64,10 @@ struct RecordingDesktop final : DictationDesktop
     }
     void resumeMedia() override { ++resumes; }
     void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId,
-                std::function<void()> stopped) override
+                TextInjector::Finished done) override
     {
         inserts << Insert{text, method, newline, frontAppId};
-        typingStopped = std::move(stopped);
+        finished = std::move(done);
     }
     void notify(const QString& title, const QString& body) override { notifications << std::pair{title, body}; }
 };

@@ -130,7 +130,7 @@ struct NotifyingDesktop final : DictationDesktop
     QList<std::pair<QString, QString>> notifications;
     bool pauseMedia(std::function<void()>) override { return false; }
     void resumeMedia() override {}
-    void insert(const QString&, const QString&, const QString&, const QString&, std::function<void()>) override {}
+    void insert(const QString&, const QString&, const QString&, const QString&, TextInjector::Finished) override {}
     void notify(const QString& title, const QString& body) override { notifications << std::pair{title, body}; }
 };
 

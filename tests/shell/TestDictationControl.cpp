@@ -2,6 +2,7 @@
 
 #include "core/L10n.h"
 
+#include "shell/DictationDelivery.h"
 #include "shell/NoteJob.h"
 
 #include <QSignalSpy>
@@ -10,6 +11,8 @@ Q_DECLARE_METATYPE(Target)
 
 // Starting, finishing and cancelling a dictation, the states that show its
 // outcome, media pause, delivery and the note rules, on fakes.
+Q_DECLARE_METATYPE(TextInjector::Outcome)
+
 class TestDictationControl final : public QObject
 {
     Q_OBJECT
@@ -492,25 +495,45 @@ void TestDictationControl::delivery()
 void TestDictationControl::typingThatStopsShowsOnThePill_data()
 {
     QTest::addColumn<bool>("recordingMeanwhile");
-    QTest::newRow("idle") << false;
+    QTest::addColumn<TextInjector::Outcome>("outcome");
+    QTest::addColumn<QString>("shown");
+    const QString stopped = "Typing stopped: the application did not keep up. The rest is on the clipboard.";
+    const TextInjector::Outcome rest{TextInjector::Outcome::Kind::onClipboard, 12};
+    QTest::newRow("rest on the clipboard") << false << rest << stopped;
     // A new dictation keeps its pill.
-    QTest::newRow("recording meanwhile") << true;
+    QTest::newRow("recording meanwhile") << true << rest << QString();
+    QTest::newRow("rest pasted") << false << TextInjector::Outcome{TextInjector::Outcome::Kind::restPasted, 151}
+                                 << "The application was busy: the first 151 characters were typed and the rest pasted.";
+    QTest::newRow("pasted for a tab") << false << TextInjector::Outcome{TextInjector::Outcome::Kind::pastedInstead, 0}
+                                      << "Pasted, not typed: the text has a tab, which typing would press as the Tab key.";
+    QTest::newRow("typed") << false << TextInjector::Outcome{} << QString();
 }
 
 void TestDictationControl::typingThatStopsShowsOnThePill()
 {
     QFETCH(bool, recordingMeanwhile);
+    QFETCH(TextInjector::Outcome, outcome);
+    QFETCH(QString, shown);
     DictationRig& rig = *m_rig;
     rig.state.updateConfig([](Config& config) { config.insertMethod = "type"; });
     rig.controller->deliver("one two three", Target::frontApp(), {std::nullopt, "org.example.editor"}, std::nullopt);
-    QVERIFY(rig.desktop.typingStopped);
+    QVERIFY(rig.desktop.finished);
+    QCOMPARE(rig.state.doneText(), QString("Kesto Viruz \u00B7 3 words"));
     if (recordingMeanwhile)
         rig.controller->toggleRecording(Target::frontApp());
-    rig.desktop.typingStopped();
-    QCOMPARE(rig.state.phase(), recordingMeanwhile ? Phase::recording : Phase::failed);
-    QCOMPARE(rig.state.message(),
-             recordingMeanwhile ? QString()
-                                : QString("Typing stopped: the application did not keep up. The rest is on the clipboard."));
+    // Typing that goes on for more than a moment says so.
+    rig.clock.advance(DictationDelivery::momentMs);
+    if (!recordingMeanwhile)
+        QCOMPARE(rig.state.doneText(), QString("Still typing…"));
+    rig.desktop.finished(outcome);
+    if (recordingMeanwhile) {
+        QCOMPARE(rig.state.phase(), Phase::recording);
+        QCOMPARE(rig.state.message(), QString());
+        return;
+    }
+    const bool failed = outcome.kind == TextInjector::Outcome::Kind::onClipboard;
+    QCOMPARE(rig.state.phase(), failed ? Phase::failed : Phase::idle);
+    QCOMPARE(failed ? rig.state.message() : rig.state.doneText().value_or(QString()), shown);
 }
 
 void TestDictationControl::filingTitlesAndFilesANewNote()

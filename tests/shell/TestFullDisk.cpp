@@ -70,7 +70,7 @@ struct BusDesktop final : DictationDesktop
     QStringList inserted;
     bool pauseMedia(std::function<void()>) override { return false; }
     void resumeMedia() override {}
-    void insert(const QString& text, const QString&, const QString&, const QString&, std::function<void()>) override
+    void insert(const QString& text, const QString&, const QString&, const QString&, TextInjector::Finished) override
     {
         inserted << text;
     }

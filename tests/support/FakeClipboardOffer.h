@@ -15,6 +15,7 @@ public:
 
     void read() { Q_EMIT taken(); }
     void takeOver() { Q_EMIT lost(); }
+    void ask() { Q_EMIT asking(); }
 
     // The texts offered, in order, "<text>" or "<text> +primary".
     QStringList offers;

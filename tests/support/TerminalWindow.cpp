@@ -21,7 +21,10 @@ bool TerminalWindow::start(const QString& program, const QStringList& arguments,
 {
     const QString received = m_dir.filePath(QStringLiteral("received"));
     const QString reader = bytes < 0 ? QStringLiteral("cat") : QStringLiteral("head -c %1").arg(bytes);
-    const QString command = QStringLiteral("stty -icanon -echo; exec %1 > '%2'").arg(reader, received);
+    const QString printer = m_printing
+        ? QStringLiteral("(while :; do echo busy output; done) & ")
+        : QString();
+    const QString command = QStringLiteral("stty -icanon -echo; %1exec %2 > '%3'").arg(printer, reader, received);
     QDir(m_dir.path()).mkpath(QStringLiteral("xfce4/terminal"));
     QFile settings(m_dir.filePath(QStringLiteral("xfce4/terminal/terminalrc")));
     if (!settings.open(QIODevice::WriteOnly)

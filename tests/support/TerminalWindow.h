@@ -21,6 +21,9 @@ public:
     // given, ends the shell after that many bytes.
     bool start(const QString& program, const QStringList& arguments, const QString& windowClass,
                bool confirmPaste = false, qint64 bytes = -1);
+    // Before start: the shell also prints lines as fast as it can all along,
+    // as a build or a log does, so the terminal never goes quiet.
+    void setPrinting(bool printing) { m_printing = printing; }
     qint64 processId() const { return m_process.processId(); }
     QString window() const { return m_window; }
     bool running() const { return m_process.state() != QProcess::NotRunning; }
@@ -32,4 +35,5 @@ private:
     QProcess m_process;
     QTemporaryDir m_dir;
     QString m_window;
+    bool m_printing = false;
 };

@@ -7,7 +7,9 @@ bool TextTarget::start(const QString& kind, bool confirmPaste)
         return m_window.start(QString::fromLocal8Bit(qgetenv("KESTO_TEXT_WINDOW"))) && m_window.focus();
     if (kind == QLatin1String("Tk text box"))
         return m_tk.start() && m_tk.focus();
-    if (kind == QLatin1String("xterm"))
+    if (kind == QLatin1String("busy xterm"))
+        m_terminal.setPrinting(true);
+    if (kind == QLatin1String("xterm") || kind == QLatin1String("busy xterm"))
         return m_terminal.start(QStringLiteral("xterm"), {QStringLiteral("-e")}, QStringLiteral("XTerm"))
             && m_terminal.focus();
     if (kind == QLatin1String("GTK terminal"))

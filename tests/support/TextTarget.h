@@ -8,8 +8,9 @@
 
 // One of the real X11 clients that dictations are typed and pasted into, by
 // name: "Qt text field" (the suite's own text window), "Tk text box",
-// "xterm" and "GTK terminal" (xfce4-terminal, asking before it pastes several
-// lines when confirmPaste is set). Started with the keyboard focus.
+// "xterm", "busy xterm" (whose shell prints all along) and "GTK terminal"
+// (xfce4-terminal, asking before it pastes several lines when confirmPaste
+// is set). Started with the keyboard focus.
 class TextTarget final
 {
 public:

@@ -1,17 +1,28 @@
 #include "platform/linux/X11ClipboardOffer.h"
 
 #include "platform/linux/X11Display.h"
+#include "platform/linux/X11Ping.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XRes.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <vector>
+
+namespace {
+
+// How long a reader may take to show it handled a read; one that does not
+// answer by then is taken to have read the text.
+constexpr int confirmMs = 2000;
+
+} // namespace
 
 // Everything here runs on the offer's own thread.
 struct X11ClipboardOffer::Owner
@@ -43,6 +54,16 @@ struct X11ClipboardOffer::Owner
     unsigned long readerBase = 0;
     unsigned long idMask = 0;
     std::vector<Transfer> transfers;
+    // A read by the reader is the end only once the reader shows it opened
+    // no question over it (a paste confirmation, a new transient window of
+    // its own): until the question is gone the text stays offered.
+    enum class Stage { offered, confirming, asking, closing };
+    Stage stage = Stage::offered;
+    Window reader = 0;   // the window that had the focus when the text was offered
+    std::vector<Window> created; // top-level windows the reader's client made since the offer
+    Window question = 0;
+    unsigned long pingToken = 0x4b560000;
+    QTimer* pingTimer = nullptr;
 
     bool open(QString* error);
     void close();
@@ -54,6 +75,13 @@ struct X11ClipboardOffer::Owner
     bool sendText(Window requestor, Atom property, Atom target);
     void continueTransfer(const XPropertyEvent& event);
     void readBy(Window requestor);
+    bool ofReader(Window window) const;
+    // Asks the reader for the proof that it handled everything so far; false
+    // when it answers no pings.
+    bool ping();
+    void answered();
+    Window openQuestion();
+    void finishTaken();
     void report(void (ClipboardOffer::*signal)());
 };
 
@@ -69,7 +97,8 @@ bool X11ClipboardOffer::Owner::open(QString* error)
     // The server's time comes from a property change on the root window,
     // which the application's own X connection sees as well: its clipboard
     // can then take the selection back with a time no older than this one.
-    XSelectInput(display, root, PropertyChangeMask);
+    // New top-level windows show a question; ping answers come here too.
+    XSelectInput(display, root, PropertyChangeMask | StructureNotifyMask | SubstructureNotifyMask);
     clipboard = XInternAtom(display, "CLIPBOARD", False);
     targets = XInternAtom(display, "TARGETS", False);
     timestamp = XInternAtom(display, "TIMESTAMP", False);
@@ -84,6 +113,13 @@ bool X11ClipboardOffer::Owner::open(QString* error)
     hasResources = XResQueryExtension(display, &event, &errorBase);
     notifier = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this] { drain(); });
+    pingTimer = new QTimer;
+    pingTimer->setSingleShot(true);
+    // A reader too busy to answer did read the text: that read is taken.
+    QObject::connect(pingTimer, &QTimer::timeout, pingTimer, [this] {
+        if (stage == Stage::confirming || stage == Stage::closing)
+            finishTaken();
+    });
     return true;
 }
 
@@ -91,6 +127,8 @@ void X11ClipboardOffer::Owner::close()
 {
     delete notifier;
     notifier = nullptr;
+    delete pingTimer;
+    pingTimer = nullptr;
     if (display) {
         XDestroyWindow(display, window);
         X11Display::close(display);
@@ -118,9 +156,14 @@ bool X11ClipboardOffer::Owner::start(const QString& content, bool primary, QStri
     if (!open(error))
         return false;
     transfers.clear();
+    stage = Stage::offered;
+    created.clear();
+    question = 0;
+    pingTimer->stop();
     utf8Text = content.toUtf8();
     latin1Text = content.toLatin1();
     readerBase = 0;
+    reader = 0;
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(display, &focus, &revert);
@@ -128,8 +171,10 @@ bool X11ClipboardOffer::Owner::start(const QString& content, bool primary, QStri
     int count = 0;
     if (hasResources && XResQueryClients(display, &count, &clients) && count > 0) {
         idMask = clients[0].resource_mask;
-        if (focus > PointerRoot)
+        if (focus > PointerRoot) {
             readerBase = focus & ~idMask;
+            reader = focus;
+        }
     }
     if (clients)
         XFree(clients);
@@ -169,6 +214,12 @@ void X11ClipboardOffer::Owner::handle(XEvent& event)
             ownsPrimary = false;
         if (!ownsClipboard && !ownsPrimary) {
             transfers.clear();
+            // The reader taking the clipboard while its question is open
+            // puts there what it is about to paste: the question's end is
+            // still awaited.
+            const Window owner = XGetSelectionOwner(display, event.xselectionclear.selection);
+            if (pending && stage != Stage::offered && owner != 0 && ofReader(owner))
+                break;
             if (pending) {
                 pending = false;
                 report(&ClipboardOffer::lost);
@@ -178,6 +229,26 @@ void X11ClipboardOffer::Owner::handle(XEvent& event)
     case PropertyNotify:
         if (event.xproperty.state == PropertyDelete)
             continueTransfer(event.xproperty);
+        break;
+    case CreateNotify:
+        if (pending && ofReader(event.xcreatewindow.window))
+            created.push_back(event.xcreatewindow.window);
+        break;
+    case UnmapNotify:
+    case DestroyNotify:
+        // The question was answered or dismissed: once the reader shows it
+        // handled that, the text has gone where it was going.
+        if (pending && stage == Stage::asking && event.xany.window == question) {
+            stage = Stage::closing;
+            if (event.type == DestroyNotify)
+                question = 0;
+            if (!ping())
+                finishTaken();
+        }
+        break;
+    case ClientMessage:
+        if (X11Ping::isAnswer(display, event, pingToken))
+            answered();
         break;
     default:
         break;
@@ -269,6 +340,83 @@ void X11ClipboardOffer::Owner::readBy(Window requestor)
 {
     if (readerBase != 0 && (requestor & ~idMask) != readerBase)
         return;
+    // While a question is open, its reads are its own.
+    if (!pending || stage != Stage::offered)
+        return;
+    stage = Stage::confirming;
+    if (!ping())
+        finishTaken();
+}
+
+bool X11ClipboardOffer::Owner::ofReader(Window window) const
+{
+    return readerBase != 0 && (window & ~idMask) == readerBase;
+}
+
+bool X11ClipboardOffer::Owner::ping()
+{
+    const Window target = reader ? X11Ping::target(display, reader) : 0;
+    if (!target)
+        return false;
+    X11Ping::send(display, target, ++pingToken);
+    pingTimer->start(confirmMs);
+    return true;
+}
+
+void X11ClipboardOffer::Owner::answered()
+{
+    pingTimer->stop();
+    if (stage == Stage::confirming) {
+        question = openQuestion();
+        if (!question) {
+            finishTaken();
+            return;
+        }
+        stage = Stage::asking;
+        report(&ClipboardOffer::asking);
+        // Its own end comes to this connection whoever its parent is; one
+        // that came before this asked for it is seen at once.
+        XSelectInput(display, question, StructureNotifyMask);
+        XSync(display, False);
+        X11Display::takeLastError();
+        XWindowAttributes attributes{};
+        const bool shown = XGetWindowAttributes(display, question, &attributes) && X11Display::takeLastError() == 0;
+        if (!shown) {
+            stage = Stage::closing;
+            question = 0;
+            if (!ping())
+                finishTaken();
+        }
+    } else if (stage == Stage::closing) {
+        finishTaken();
+    }
+}
+
+Window X11ClipboardOffer::Owner::openQuestion()
+{
+    for (auto it = created.rbegin(); it != created.rend(); ++it) {
+        X11Display::takeLastError();
+        XWindowAttributes attributes{};
+        Window parent = 0;
+        const bool exists = XGetWindowAttributes(display, *it, &attributes) && X11Display::takeLastError() == 0;
+        if (exists && !attributes.override_redirect && XGetTransientForHint(display, *it, &parent) && parent != 0)
+            return *it;
+    }
+    return 0;
+}
+
+void X11ClipboardOffer::Owner::finishTaken()
+{
+    pingTimer->stop();
+    if (question) {
+        // It may be gone meanwhile: the error is this connection's own.
+        XSelectInput(display, question, NoEventMask);
+        XSync(display, False);
+        X11Display::takeLastError();
+    }
+    question = 0;
+    created.clear();
+    stage = Stage::offered;
     if (pending) {
         pending = false;
         report(&ClipboardOffer::taken);

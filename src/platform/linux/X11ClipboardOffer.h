@@ -9,8 +9,12 @@
 // Owns CLIPBOARD (and PRIMARY) from an X connection and a window of its own,
 // on a thread of its own, so that requests are answered even while the
 // interface thread waits for the application's own clipboard. A text target
-// read in full (directly, or in increments for a large text) counts as taken;
-// a request for the list of targets does not.
+// read in full (directly, or in increments for a large text) by the client
+// that had the focus counts as taken, once that client answers a ping
+// without having opened a question over the read (a new transient window of
+// its own, as a terminal's paste confirmation); with a question, once the
+// question is gone and the client answered again. A request for the list of
+// targets is no read.
 class X11ClipboardOffer final : public ClipboardOffer
 {
     Q_OBJECT

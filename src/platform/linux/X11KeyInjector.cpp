@@ -3,6 +3,7 @@
 #include "platform/linux/ProcessActivity.h"
 #include "platform/linux/X11Display.h"
 #include "platform/linux/X11Keycodes.h"
+#include "platform/linux/X11Ping.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -17,19 +18,17 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include <poll.h>
 
 namespace {
 
-// Longest wait for the proof that a target read the keys; a target that
-// gives none by then is not typed into any further. Tests shorten it.
-int proofTimeoutMs()
-{
-    bool set = false;
-    const int ms = qEnvironmentVariableIntValue("KESTO_TYPING_PROOF_MS", &set);
-    return set && ms > 0 ? ms : 30000;
-}
+// Longest wait for the proof that a target read the keys; without it by
+// then, nothing more that needs a new key meaning is typed into it (the rest
+// goes by paste). Long enough for a target on a busy computer to answer,
+// short enough that one that never goes quiet gets its text within seconds.
+constexpr int proofTimeoutMs = 2500;
 // Some clients (browsers) apply a new keyboard map from their own queue a
 // moment after handling its notice.
 constexpr int settleMs = 8;
@@ -42,8 +41,6 @@ constexpr int remoteWaitMs = 500;
 
 unsigned long keysymFor(char32_t codePoint)
 {
-    if (codePoint == U'\t')
-        return XK_Tab;
     if ((codePoint >= 0x20 && codePoint < 0x7f) || (codePoint >= 0xa0 && codePoint <= 0xff))
         return codePoint;
     if (codePoint < 0xa0)
@@ -54,41 +51,6 @@ unsigned long keysymFor(char32_t codePoint)
 void fakeKey(Display* display, int keycode, bool press)
 {
     XTestFakeKeyEvent(display, unsigned(keycode), press ? True : False, CurrentTime);
-}
-
-bool supportsPing(Display* display, Window window, Atom ping)
-{
-    Atom* protocols = nullptr;
-    int count = 0;
-    if (!XGetWMProtocols(display, window, &protocols, &count))
-        return false;
-    const bool found = std::find(protocols, protocols + count, ping) != protocols + count;
-    XFree(protocols);
-    return found;
-}
-
-// The focused window or the nearest ancestor that answers pings.
-Window pingTarget(Display* display, Atom ping)
-{
-    Window window = 0;
-    int revert = 0;
-    XGetInputFocus(display, &window, &revert);
-    for (int depth = 0; depth < 8 && window > PointerRoot; ++depth) {
-        if (supportsPing(display, window, ping))
-            return window;
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, window, &root, &parent, &children, &count))
-            return 0;
-        if (children)
-            XFree(children);
-        if (parent == root)
-            return 0;
-        window = parent;
-    }
-    return 0;
 }
 
 // The local process of the client that made window; 0 when unknown.
@@ -154,16 +116,39 @@ bool X11KeyInjector::ensureDisplay()
     XDisplayKeycodes(display, &minCode, &maxCode);
     int perCode = 0;
     KeySym* map = XGetKeyboardMapping(display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
+    // Spare keys an earlier run left with characters (keys a target never
+    // showed it read keep theirs at exit) are still spare: the display
+    // remembers which keys were.
+    const Window root = DefaultRootWindow(display);
+    const Atom spareAtom = XInternAtom(display, "_KESTO_VIRUZ_SPARE_KEYS", False);
+    std::set<int> remembered;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, root, spareAtom, 0, 256, False, XA_INTEGER, &type, &format, &count, &after, &data)
+            == Success
+        && data && format == 32) {
+        const long* codes = reinterpret_cast<const long*>(data);
+        remembered.insert(codes, codes + count);
+    }
+    if (data)
+        XFree(data);
     m_spare.clear();
     for (int code = minCode; map && code <= maxCode; ++code) {
         bool empty = true;
         for (int i = 0; i < perCode && empty; ++i)
             empty = map[(code - minCode) * perCode + i] == NoSymbol;
-        if (empty)
+        if (empty || remembered.count(code))
             m_spare.push_back(code);
     }
     if (map)
         XFree(map);
+    const std::vector<long> spare(m_spare.begin(), m_spare.end());
+    XChangeProperty(display, root, spareAtom, XA_INTEGER, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(spare.data()), int(spare.size()));
+    XSync(display, False);
     m_display = display;
     m_error.clear();
     m_ready = true;
@@ -217,6 +202,7 @@ void X11KeyInjector::prepareTyping(const QString& text)
     std::lock_guard lock(m_mutex);
     m_upcoming.clear();
     m_position = 0;
+    m_gaveUp = false;
     if (!ensureDisplay())
         return;
     // Keys of the current map serve only when nothing changes what they
@@ -292,6 +278,18 @@ qsizetype X11KeyInjector::typeText(const QString& text)
             m_position = size_t(next - m_upcoming.begin()) + 1;
 
         auto slot = m_slots.find(keysym);
+        // A map the target never showed it read gives its keys no meaning yet.
+        if (slot != m_slots.end() && m_mapUnread && (m_gaveUp || !awaitTarget(true))) {
+            m_gaveUp = true;
+            XFlush(m_display);
+            return starts[i];
+        }
+        if (slot != m_slots.end())
+            m_mapUnread = false;
+        if (slot == m_slots.end() && m_gaveUp) {
+            XFlush(m_display);
+            return starts[i];
+        }
         if (slot == m_slots.end()) {
             // The rest of this piece must fit in the new map; then as many
             // of the characters after it as there is room for.
@@ -300,8 +298,10 @@ qsizetype X11KeyInjector::typeText(const QString& text)
                 if (!typedFromLayout(keysyms[j]))
                     must.push_back(keysyms[j]);
             }
-            if (!remap(must, m_position))
+            if (!remap(must, m_position)) {
+                m_gaveUp = true;
                 slot = m_slots.end();
+            }
             else
                 slot = m_slots.find(keysym);
             if (slot == m_slots.end()) {
@@ -329,8 +329,9 @@ void X11KeyInjector::typeFromSlot(const Slot& slot)
 bool X11KeyInjector::remap(const std::vector<unsigned long>& must, size_t from)
 {
     const size_t capacity = m_spare.size() * 2;
-    if (capacity == 0)
+    if (capacity == 0) {
         return false;
+    }
     std::vector<unsigned long> wanted;
     std::set<unsigned long> seen;
     auto want = [&](unsigned long keysym) {
@@ -364,14 +365,17 @@ bool X11KeyInjector::remap(const std::vector<unsigned long>& must, size_t from)
     }
 
     // Every key typed with the old meanings is read before they change.
-    if (m_spareKeysSent && !awaitTarget(false))
+    if (m_spareKeysSent && !awaitTarget(false)) {
         return false;
-    if (!writeSpares(slots))
+    }
+    if (!writeSpares(slots)) {
         return false;
+    }
     m_slots = std::move(slots);
     m_spareKeysSent = false;
     // And the new map is read before the first key that needs it.
-    return awaitTarget(true);
+    m_mapUnread = !awaitTarget(true);
+    return !m_mapUnread;
 }
 
 bool X11KeyInjector::writeSpares(const std::map<unsigned long, Slot>& slots)
@@ -417,12 +421,11 @@ bool X11KeyInjector::awaitTarget(bool newMap)
     // out the events that the first one followed, to every client.
     XSync(m_display, False);
     XSync(m_display, False);
-    const Atom ping = XInternAtom(m_display, "_NET_WM_PING", False);
-    const Window target = pingTarget(m_display, ping);
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    const Window target = X11Ping::target(m_display, focus);
     if (!target) {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(m_display, &focus, &revert);
         const pid_t pid = clientPid(m_display, focus);
         if (pid != 0) {
             // Quiet twice, with a round trip between: the server may still
@@ -433,7 +436,7 @@ bool X11KeyInjector::awaitTarget(bool newMap)
             for (int pass = 0; pass < 2; ++pass) {
                 if (pass > 0)
                     XSync(m_display, False);
-                const int left = int(std::max<qint64>(1, proofTimeoutMs() - waited.elapsed()));
+                const int left = int(std::max<qint64>(1, proofTimeoutMs - waited.elapsed()));
                 if (!ProcessActivity::waitUntilQuiet(pid, quietMs, left))
                     return false;
             }
@@ -443,30 +446,18 @@ bool X11KeyInjector::awaitTarget(bool newMap)
         return true;
     }
     const Window root = DefaultRootWindow(m_display);
-    // The answer goes to the root window, to clients that listen for its
-    // own or its children's changes (toolkits differ in which).
     XSelectInput(m_display, root, StructureNotifyMask | SubstructureNotifyMask);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = target;
-    event.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = long(ping);
-    event.xclient.data.l[1] = long(++m_pingToken);
-    event.xclient.data.l[2] = long(target);
-    XSendEvent(m_display, target, False, NoEventMask, &event);
-    XFlush(m_display);
+    X11Ping::send(m_display, target, ++m_pingToken);
 
     bool answered = false;
-    const int timeoutMs = proofTimeoutMs();
+    const int timeoutMs = proofTimeoutMs;
     QElapsedTimer waited;
     waited.start();
     while (!answered && waited.elapsed() < timeoutMs) {
         while (!answered && XPending(m_display)) {
             XEvent reply;
             XNextEvent(m_display, &reply);
-            answered = reply.type == ClientMessage && reply.xclient.data.l[0] == long(ping)
-                && (unsigned long)(reply.xclient.data.l[1]) == m_pingToken;
+            answered = X11Ping::isAnswer(m_display, reply, m_pingToken);
         }
         if (!answered) {
             pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
@@ -485,6 +476,10 @@ bool X11KeyInjector::finishTyping()
     std::lock_guard lock(m_mutex);
     m_upcoming.clear();
     m_position = 0;
+    // A target that gave no proof just now is not waited for again: the
+    // keys keep their meaning until a later typing sees it read them.
+    if (std::exchange(m_gaveUp, false))
+        return false;
     return restoreMap();
 }
 
@@ -497,6 +492,7 @@ bool X11KeyInjector::restoreMap()
         return false;
     writeSpares({});
     m_slots.clear();
+    m_mapUnread = false;
     m_spareKeysSent = false;
     return true;
 }

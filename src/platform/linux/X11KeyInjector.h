@@ -25,7 +25,8 @@ struct _XDisplay;
 // in the order of their events), with a short wait on top for clients that
 // apply a new map a moment later; for a client that answers no ping, from
 // its process going to sleep with nothing left to run. Without that proof
-// within a long bound, nothing more is typed and the map stays as it is.
+// within a few seconds, nothing more is typed that needs a key of a new
+// meaning, and the map stays as it is.
 class X11KeyInjector final : public KeyInjector
 {
 public:
@@ -72,5 +73,7 @@ private:
     size_t m_position = 0;                 // next entry of m_upcoming
     bool m_plainState = true;
     bool m_spareKeysSent = false; // a spare key was typed since the last map change
+    bool m_mapUnread = false;     // the target gave no proof it read the last map change
+    bool m_gaveUp = false;        // this typing waited in vain: nothing more needs a proof
     unsigned long m_pingToken = 0;
 };

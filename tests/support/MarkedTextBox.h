@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A plain text box of a real toolkit on the test display, "Tk" (wish) or
+// "GTK" (a GtkTextView), that writes its text out the moment it ends with a
+// mark: what arrived, and when, without polling the box on a timer.
+class MarkedTextBox final
+{
+public:
+    MarkedTextBox() = default;
+    ~MarkedTextBox();
+
+    // Starts the box and waits until its window shows.
+    bool start(const QString& toolkit, const QString& mark);
+    // Empties the box (and forgets what it wrote); true once it is empty.
+    bool clear();
+    bool focus();
+    // Waits until the box has shown a text that ends with the mark, at most
+    // timeoutMs; that text, or "" without one.
+    QString waitForMark(int timeoutMs);
+
+private:
+    QProcess m_process;
+    QTemporaryDir m_dir;
+    QString m_window;
+};
