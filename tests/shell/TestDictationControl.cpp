@@ -270,6 +270,8 @@ void TestDictationControl::levelFollowsTheRecorder()
     QVERIFY(rig.state.level() > 0.4);
     rig.controller->cancelRecording();
     QCOMPARE(rig.state.level(), 0.0);
+    // Nothing polls any more once the recorder's wait for the last audio is over.
+    rig.clock.advance(AudioRecorder::tailWaitMs);
     QCOMPARE(rig.clock.pendingTimers(), 0);
 }
 
