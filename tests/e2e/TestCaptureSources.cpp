@@ -53,17 +53,6 @@ constexpr int holdThresholdMs = 300;
 constexpr int tapMs = 200;
 constexpr double toleranceSeconds = 0.15;
 
-bool pactl(const QStringList& arguments, QString* output = nullptr)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("pactl"), arguments);
-    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return false;
-    if (output)
-        *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    return true;
-}
-
 bool xdotool(const QStringList& arguments)
 {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
@@ -76,7 +65,7 @@ struct LoadedSource
     ~LoadedSource()
     {
         if (!module.isEmpty())
-            pactl({QStringLiteral("unload-module"), module});
+            PrivateSoundServer::pactl({QStringLiteral("unload-module"), module});
     }
 };
 
@@ -158,7 +147,7 @@ void TestCaptureSources::keepsTheKeysLength()
     if (kind.startsWith(QStringLiteral("pipe"))) {
         name = QStringLiteral("pipemic");
         const QString fifo = m_dir.filePath(QStringLiteral("pipemic.fifo"));
-        QVERIFY(pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
+        QVERIFY(PrivateSoundServer::pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
                        QStringLiteral("source_name=") + name, QStringLiteral("file=") + fifo,
                        QStringLiteral("format=s16le"), QStringLiteral("rate=16000"), QStringLiteral("channels=1")},
                       &source.module));
@@ -167,16 +156,16 @@ void TestCaptureSources::keepsTheKeysLength()
         mic->say(m_speech + m_speech + m_speech);
     } else if (kind == QStringLiteral("sine")) {
         name = QStringLiteral("sinemic");
-        QVERIFY(pactl({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
+        QVERIFY(PrivateSoundServer::pactl({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
                        QStringLiteral("source_name=") + name, QStringLiteral("rate=16000")},
                       &source.module));
     } else {
         name = QStringLiteral("virtualmic");
-        QVERIFY(pactl({QStringLiteral("load-module"), QStringLiteral("module-virtual-source"),
+        QVERIFY(PrivateSoundServer::pactl({QStringLiteral("load-module"), QStringLiteral("module-virtual-source"),
                        QStringLiteral("source_name=") + name, QStringLiteral("master=testspeaker.monitor")},
                       &source.module));
     }
-    QVERIFY(pactl({QStringLiteral("set-default-source"), name}));
+    QVERIFY(PrivateSoundServer::pactl({QStringLiteral("set-default-source"), name}));
 
     FakeGemini gemini;
     QVERIFY(gemini.listen());

@@ -41,30 +41,15 @@ private:
     QTemporaryDir m_dir;
 };
 
-namespace {
-
-bool pactl(const QStringList& arguments, QString* output = nullptr)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("pactl"), arguments);
-    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-        return false;
-    if (output)
-        *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    return true;
-}
-
-} // namespace
-
 QString TestMicrophoneLoss::loadMicrophone()
 {
     QString index;
     const QString fifo = m_dir.filePath(QStringLiteral("lossmic.fifo"));
-    if (!pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
+    if (!PrivateSoundServer::pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
                 QStringLiteral("source_name=lossmic"), QStringLiteral("file=") + fifo, QStringLiteral("format=s16le"),
                 QStringLiteral("rate=16000"), QStringLiteral("channels=1")},
                &index)
-        || !pactl({QStringLiteral("set-default-source"), QStringLiteral("lossmic")}))
+        || !PrivateSoundServer::pactl({QStringLiteral("set-default-source"), QStringLiteral("lossmic")}))
         return {};
     return index;
 }
@@ -134,7 +119,7 @@ void TestMicrophoneLoss::recordingEndsWhereTheMicrophoneWent()
     QTest::qWait(1500);
     mic.reset(); // nothing writes into the pipe once its reader is gone
     const double heard = recording.elapsed() / 1000.0;
-    QVERIFY(pactl({QStringLiteral("unload-module"), module}));
+    QVERIFY(PrivateSoundServer::pactl({QStringLiteral("unload-module"), module}));
 
     QVERIFY2(AppLog::waitFor(data, QStringLiteral("the microphone went away during the recording"), 10000),
              qPrintable(AppLog::read(data)));

@@ -56,3 +56,14 @@ PrivateSoundServer::~PrivateSoundServer()
         m_daemon.kill();
     m_daemon.waitForFinished(1000);
 }
+
+bool PrivateSoundServer::pactl(const QStringList& arguments, QString* output)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pactl"), arguments);
+    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return false;
+    if (output)
+        *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    return true;
+}

@@ -15,6 +15,10 @@ public:
 
     bool started() const { return m_started; }
 
+    // Runs pactl on the server this program talks to; its trimmed output in
+    // output. False when it failed.
+    static bool pactl(const QStringList& arguments, QString* output = nullptr);
+
 private:
     QTemporaryDir m_dir;
     QProcess m_daemon;
