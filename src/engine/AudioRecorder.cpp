@@ -210,32 +210,34 @@ std::optional<qint64> AudioRecorder::audioStartMs() const
     return std::nullopt;
 }
 
-void AudioRecorder::whenHeard(const std::shared_ptr<AudioTimeline>& timeline, std::optional<qint64> untilMs,
+void AudioRecorder::whenHeard(const std::shared_ptr<AudioTimeline>& timeline, qint64 untilMs, bool running,
                               std::function<void()> then)
 {
     runPendingStop();
-    if (!untilMs) {
+    if (!running || timeline->reached(untilMs)) {
         then();
         return;
     }
     const quint64 tail = ++m_tails;
     m_pendingStop.emplace(tail, std::move(then));
-    checkHeard(tail, timeline, *untilMs, 0);
+    // The stop goes on the moment the audio comes, not at a polling step.
+    // The stream, and so the timeline's calls, end before this recorder does.
+    timeline->whenReached(untilMs, [this, tail] {
+        QMetaObject::invokeMethod(this, [this, tail] { tailCame(tail); }, Qt::QueuedConnection);
+    });
+    m_clock.schedule(tailWaitMs, this, [this, tail, timeline] {
+        if (!m_pendingStop || m_pendingStop->first != tail)
+            return;
+        Log::write(QStringLiteral("the audio up to the end did not come in time; keeping what came"));
+        timeline->whenReached(0, nullptr);
+        runPendingStop();
+    });
 }
 
-void AudioRecorder::checkHeard(quint64 tail, const std::shared_ptr<AudioTimeline>& timeline, qint64 untilMs,
-                               qint64 waitedMs)
+void AudioRecorder::tailCame(quint64 tail)
 {
-    if (!m_pendingStop || m_pendingStop->first != tail)
-        return;
-    if (timeline->reached(untilMs) || waitedMs >= tailWaitMs) {
+    if (m_pendingStop && m_pendingStop->first == tail)
         runPendingStop();
-        return;
-    }
-    constexpr qint64 stepMs = 10;
-    m_clock.schedule(stepMs, this, [this, tail, timeline, untilMs, waitedMs] {
-        checkHeard(tail, timeline, untilMs, waitedMs + stepMs);
-    });
 }
 
 void AudioRecorder::runPendingStop()
@@ -351,11 +353,12 @@ void AudioRecorder::stopCapture(Completion completion, std::optional<qint64> unt
     m_capture.reset();
     m_isRecording = false;
     m_finished[recording.run] = std::move(completion);
-    recording.timeline->end(untilMs.value_or(m_clock.monotonicMs()));
+    const qint64 until = untilMs.value_or(m_clock.monotonicMs());
+    recording.timeline->end(until);
     QPointer<AudioRecorder> self = this;
     // The recording travels with its own run and start time: a late report
     // can only ever finish the recording it belongs to.
-    whenHeard(recording.timeline, untilMs, [self, recording] {
+    whenHeard(recording.timeline, until, m_session->isRunning(), [self, recording] {
         if (!self)
             return;
         self->m_session->stop([self, recording]() mutable {

@@ -51,8 +51,9 @@ public:
 
     // How far back a prepared microphone keeps its audio.
     static constexpr qint64 keepMs = 10000;
-    // How long a stop at a given moment waits for the audio up to it.
-    static constexpr qint64 tailWaitMs = 150;
+    // How long a stop at a given moment waits, at most, for the audio up to
+    // it: some sources hand their audio over in blocks of up to two seconds.
+    static constexpr qint64 tailWaitMs = 2500;
 
     // Opens the microphone ahead of a recording that may follow, keeping
     // what it hears, so that the recording can begin at a moment already
@@ -75,6 +76,9 @@ public:
     void stop(Completion completion, std::optional<qint64> untilMs = std::nullopt);
     // Frees what is kept between recordings and not in use (termination).
     void release();
+    // A stop still waiting for the audio up to its moment goes on with what
+    // came (quitting, when timers no longer run).
+    void stopWaiting() { runPendingStop(); }
     // Builds the noise-reduction engine ahead of the next recording.
     void prepareNoiseReduction(const QString& deviceId);
 
@@ -101,6 +105,8 @@ Q_SIGNALS:
 
 private:
     static constexpr double recordingRate = 16000.0;
+    // The noise-reduction engine's blocks.
+    static constexpr qint64 tapMs = 20;
 
     struct CaptureRecording
     {
@@ -152,11 +158,12 @@ private:
                    Failure* failure);
     void stopEngineStream();
     void closePrepared(const Prepared& prepared);
-    // Runs then once the timeline heard untilMs, or tailWaitMs later; a
+    // Runs then once the timeline heard untilMs, or once the stream stops
+    // delivering (running says whether it does), or tailWaitMs later; a
     // start in between runs it first.
-    void whenHeard(const std::shared_ptr<AudioTimeline>& timeline, std::optional<qint64> untilMs,
+    void whenHeard(const std::shared_ptr<AudioTimeline>& timeline, qint64 untilMs, bool running,
                    std::function<void()> then);
-    void checkHeard(quint64 tail, const std::shared_ptr<AudioTimeline>& timeline, qint64 untilMs, qint64 waitedMs);
+    void tailCame(quint64 tail);
     void runPendingStop();
     CaptureEngine* engineFor(const QString& device, Failure* failure);
     void watch(quint64 run);

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
+
 std::optional<AudioRecorder::Failure> AudioRecorder::openEngine(const QString& deviceId,
                                                                 const std::shared_ptr<AudioTimeline>& timeline)
 {
@@ -59,7 +61,10 @@ bool AudioRecorder::runEngine(const QString& device, const std::shared_ptr<Audio
         return false;
     QPointer<AudioRecorder> self = this;
     Clock* clock = &m_clock;
-    engine->installTap(MicEngine::tapFrames(engine->outputFormat()), [timeline, self, run, clock](const QAudioBuffer& buffer) {
+    // Short blocks: a stop waits for the audio up to its moment, and what
+    // the engine holds back is at most one of them.
+    const quint32 frames = quint32(std::max(1, engine->outputFormat().sampleRate() * int(tapMs) / 1000));
+    engine->installTap(frames, [timeline, self, run, clock](const QAudioBuffer& buffer) {
         timeline->push(buffer);
         const QList<float> levels = MicEngine::windowDecibels(buffer, 0.05);
         MicEngine::deliverSpaced(levels, buffer, self.data(), [self, run](float level) {
@@ -134,7 +139,8 @@ void AudioRecorder::devicesChanged(quint64 run)
     std::shared_ptr<CaptureEngine> old(std::move(m_engine));
     m_drains[run] = nullptr;
     QPointer<AudioRecorder> self = this;
-    old->stop([self, run, old]() mutable {
+    old->stop([self, run, old, timeline = m_engineRecording->timeline]() mutable {
+        timeline->complete();
         old.reset();
         if (self)
             self->drained(run);
@@ -205,7 +211,8 @@ void AudioRecorder::stopEngine(Completion completion, std::optional<qint64> unti
     ++m_engineRun; // late levels, device changes and fallbacks of this run are ignored
     m_isRecording = false;
     stopWatching();
-    recording.timeline->end(untilMs.value_or(m_clock.monotonicMs()));
+    const qint64 until = untilMs.value_or(m_clock.monotonicMs());
+    recording.timeline->end(until);
 
     QPointer<AudioRecorder> self = this;
     auto finish = [self, recording, completion = std::move(completion)] {
@@ -232,11 +239,17 @@ void AudioRecorder::stopEngine(Completion completion, std::optional<qint64> unti
         QTimer::singleShot(0, this, finish);
         return;
     }
-    ++m_engineStops;
-    // The last partial block still reaches the tap, and so the file, first.
-    m_engine->stop([self, finish] {
-        if (self)
-            --self->m_engineStops;
-        finish();
+    whenHeard(recording.timeline, until - tapMs, m_engine->isRunning(), [self, finish] {
+        if (!self || !self->m_engine) {
+            finish();
+            return;
+        }
+        ++self->m_engineStops;
+        // The last partial block still reaches the tap, and so the file, first.
+        self->m_engine->stop([self, finish] {
+            if (self)
+                --self->m_engineStops;
+            finish();
+        });
     });
 }

@@ -16,11 +16,18 @@ QAudioBuffer slice(const QAudioBuffer& buffer, qint64 from, qint64 to)
     return QAudioBuffer(bytes, format);
 }
 
+QAudioBuffer silence(const QAudioFormat& format, qint64 frames)
+{
+    const char zero = format.sampleFormat() == QAudioFormat::UInt8 ? char(0x80) : char(0);
+    return QAudioBuffer(QByteArray(qsizetype(frames * format.bytesPerFrame()), zero), format);
+}
+
 } // namespace
 
 AudioTimeline::AudioTimeline(Clock& clock, qint64 keepMs)
     : m_clock(clock)
     , m_keepMs(keepMs)
+    , m_openedMs(clock.monotonicMs())
 {
 }
 
@@ -37,9 +44,9 @@ qint64 AudioTimeline::momentOf(qint64 frame) const
 void AudioTimeline::push(const QAudioBuffer& buffer)
 {
     const qint64 now = m_clock.monotonicMs();
-    std::lock_guard guard(m_lock);
+    std::unique_lock guard(m_lock);
     const qint64 frames = buffer.frameCount();
-    if (frames <= 0 || buffer.format().sampleRate() <= 0)
+    if (frames <= 0 || buffer.format().sampleRate() <= 0 || m_finished)
         return;
     m_rate = buffer.format().sampleRate();
     m_kept.push_back({m_frames, buffer});
@@ -50,6 +57,19 @@ void AudioTimeline::push(const QAudioBuffer& buffer)
         m_movedAt = now;
     m_anchorMs = m_anchorMs ? std::min(*m_anchorMs, anchor) : anchor;
     flush(now);
+    if (m_arrived && m_wishMs && reachedLocked(*m_wishMs)) {
+        const std::function<void()> arrived = std::exchange(m_arrived, nullptr);
+        m_wishMs.reset();
+        guard.unlock();
+        arrived();
+    }
+}
+
+void AudioTimeline::whenReached(qint64 ms, std::function<void()> arrived)
+{
+    std::lock_guard guard(m_lock);
+    m_wishMs = ms;
+    m_arrived = std::move(arrived);
 }
 
 void AudioTimeline::begin(std::shared_ptr<WavWriter> writer, std::optional<qint64> fromMs)
@@ -84,9 +104,23 @@ void AudioTimeline::flush(qint64 nowMs)
     const qint64 limit = frameAt(m_untilMs ? *m_untilMs : nowMs - holdBackMs);
     if (!m_written && !m_untilMs && nowMs - m_movedAt < settleMs)
         return;
+    // Where the recording begins is decided with the most moments known: an
+    // end whose audio is still to come waits for it.
+    if (!m_written && m_untilMs && !m_finished && limit > m_frames)
+        return;
     if (!m_written) {
         m_begin = std::max(m_keptFrom, m_fromMs ? frameAt(*m_fromMs) : qint64(0));
+        // The end never came at its moment: the span the key held ends with
+        // the last audio that came, in the order it came.
+        if (m_untilMs && limit > m_frames)
+            m_begin = std::max(m_keptFrom, std::min(m_begin, m_frames - (limit - m_begin)));
         m_written = m_begin;
+        if (m_fromMs && m_keptFrom == 0 && !m_kept.empty()) {
+            const qint64 owed = -frameAt(std::max(*m_fromMs, m_openedMs));
+            const qint64 most = qint64(m_keepMs) * m_rate / 1000;
+            if (owed > 0)
+                m_writer->append(silence(m_kept.front().buffer.format(), std::min(owed, most)));
+        }
     }
     while (!m_kept.empty()) {
         const Block& block = m_kept.front();
@@ -107,6 +141,11 @@ void AudioTimeline::flush(qint64 nowMs)
 bool AudioTimeline::reached(qint64 ms) const
 {
     std::lock_guard guard(m_lock);
+    return reachedLocked(ms);
+}
+
+bool AudioTimeline::reachedLocked(qint64 ms) const
+{
     return m_anchorMs && momentOf(m_frames) >= ms;
 }
 
@@ -123,9 +162,25 @@ std::optional<qint64> AudioTimeline::startMs() const
     return momentOf(first);
 }
 
+void AudioTimeline::complete()
+{
+    std::lock_guard guard(m_lock);
+    completeLocked();
+}
+
+void AudioTimeline::completeLocked()
+{
+    m_arrived = nullptr;
+    if (m_finished)
+        return;
+    m_finished = true;
+    flush(m_clock.monotonicMs());
+}
+
 qint64 AudioTimeline::finish()
 {
     std::lock_guard guard(m_lock);
+    completeLocked();
     if (!m_writer)
         return 0;
     const qint64 drop = m_rate > 0 ? qint64(std::llround(double(m_overshoot) * recordingRate / m_rate)) : 0;

@@ -6,6 +6,7 @@
 #include <QAudioBuffer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,13 @@
 // known before its later audio would have been written. Its first audio
 // waits too, until the moments have settled: a backlog read late, in parts,
 // places its first part too late until the rest has come.
+// Nothing that came is lost to the moments: when a recording's end has not
+// come by the time it is finished (a source that hands its audio over in
+// blocks of seconds, a clock that jumped), its span of the key's length ends
+// with the last audio that did come. A source that begins to deliver only
+// a while after its stream was opened (a monitor whose sink renders seconds
+// ahead) owes the recording that while: it is silence, as a hole in the
+// server's buffer is, so that the recording keeps the key's length.
 // push() runs on the audio thread, everything else on the main thread.
 class AudioTimeline final
 {
@@ -42,11 +50,17 @@ public:
     void end(qint64 untilMs);
     // Whether the audio captured up to ms has arrived.
     bool reached(qint64 ms) const;
+    // Calls arrived once (on the audio thread) when the audio captured up to
+    // ms has arrived; replaces an earlier wish.
+    void whenReached(qint64 ms, std::function<void()> arrived);
     // When the recording's first sample was captured; none while no audio
     // from its beginning on has arrived.
     std::optional<qint64> startMs() const;
+    // No more audio comes: what it holds for the writer goes to it now.
+    void complete();
     // Completes the writer's file without what it got past the end (read
-    // late), and returns the 16 kHz frames it keeps.
+    // late), and returns the 16 kHz frames it keeps. Called once no more
+    // audio comes.
     qint64 finish();
     // The writer got audio past the end before the end was known, and so did
     // anything fed from it.
@@ -61,11 +75,14 @@ private:
     };
 
     qint64 frameAt(qint64 ms) const;
+    bool reachedLocked(qint64 ms) const;
+    void completeLocked();
     qint64 momentOf(qint64 frame) const;
     void flush(qint64 nowMs);
 
     Clock& m_clock;
     const qint64 m_keepMs;
+    const qint64 m_openedMs; // when the stream was asked to start
     mutable std::mutex m_lock;
     int m_rate = 0;
     qint64 m_frames = 0;              // frames pushed so far
@@ -79,4 +96,7 @@ private:
     qint64 m_begin = 0;               // the first frame the writer gets
     std::optional<qint64> m_written;  // the next frame the writer gets, once the first is known
     qint64 m_overshoot = 0;           // frames written past the end
+    bool m_finished = false;          // no more audio comes
+    std::optional<qint64> m_wishMs;
+    std::function<void()> m_arrived;
 };

@@ -136,10 +136,11 @@ void AppDelegate::start()
         if (self)
             self->m_dictation.finishRecording(atMs);
     });
-    // A tap starts from its release and finishes at its press.
-    m_hotkey.setOnToggle([self](qint64 downMs, qint64 upMs) {
+    // A tap starts and finishes at its press: what is said while the key
+    // comes up is part of the dictation.
+    m_hotkey.setOnToggle([self](qint64 downMs, qint64) {
         if (self)
-            self->m_dictation.toggleRecording(Target::frontApp(), upMs, downMs);
+            self->m_dictation.toggleRecording(Target::frontApp(), downMs, downMs);
     });
     m_hotkey.setOnCancel([self] {
         if (self)

@@ -164,6 +164,7 @@ void RecordingControl::startRecording(const QString& source, const Target& reque
     m_status.setPhase(Phase::recording);
     m_hotkey.setExternalRecording(true);
     m_askedFrom = fromMs;
+    m_startedMs = fromMs.value_or(m_clock.monotonicMs());
     m_startHeard = false;
     followStart();
     startLevelUpdates();
@@ -219,6 +220,7 @@ void RecordingControl::finishRecording(std::optional<qint64> untilMs)
         Log::write(QStringLiteral("recorded ") + QString::asprintf("%.2f", recording->duration) + QStringLiteral("s -> ")
                    + recording->path.section(QLatin1Char('/'), -1));
         if (recording->duration * 1000.0 < double(self->m_state.config().minRecordingMs)) {
+            Log::write(QStringLiteral("too short to transcribe; dropped"));
             QFile::remove(recording->path);
             end();
             return;
@@ -248,15 +250,20 @@ AudioRecorder::Completion RecordingControl::keepCancelled(std::shared_ptr<bool> 
     const RecordingApp app = m_recordingApp;
     const QString source = m_state.source();
     const bool quitting = handedOver != nullptr;
+    // How long the user held it, from the key's moments: the audio of a
+    // source that hands it over in blocks may not all have come.
+    const double held = double(m_clock.monotonicMs() - m_startedMs) / 1000.0;
     QPointer<RecordingControl> self(this);
-    return [self, app, source, quitting, handedOver](std::optional<AudioRecorder::Recording> recording) {
+    return [self, app, source, quitting, handedOver, held](std::optional<AudioRecorder::Recording> recording) {
         if (handedOver)
             *handedOver = true;
-        if (!self || !recording)
+        const QString ended = quitting ? QStringLiteral("quit while recording; ") : QStringLiteral("recording cancelled; ");
+        if (!recording) {
+            Log::write(ended + QStringLiteral("nothing was recorded"));
             return;
-        if (recording->duration < keepCancelledSeconds) {
-            if (quitting)
-                Log::write(QStringLiteral("quit while recording; too short to keep"));
+        }
+        if (!self || held < keepCancelledSeconds) {
+            Log::write(ended + QStringLiteral("too short to keep"));
             QFile::remove(recording->path);
             return;
         }
@@ -270,8 +277,9 @@ AudioRecorder::Completion RecordingControl::keepCancelled(std::shared_ptr<bool> 
         entry.status = HistoryEntry::Status::discarded;
         entry.audioFile = History::keepOrLink(recording->path, entry.id);
         self->m_status.addToHistory(entry);
-        if (quitting)
-            Log::write(QStringLiteral("quit while recording; the recording is kept in History"));
+        Log::write(ended + QStringLiteral("the recording is kept in History (") + QString::asprintf("%.2f", held)
+                   + QStringLiteral("s held, ") + QString::asprintf("%.2f", recording->duration)
+                   + QStringLiteral("s recorded)"));
     };
 }
 
@@ -316,8 +324,13 @@ void RecordingControl::shutDown()
         // Only posted events run meanwhile, never the window system's: with
         // the display gone, Qt would end the process on reading it.
         const QDeadlineTimer deadline(shutDownWaitMs);
+        // Timers do not run here: the recorder's own wait for the last audio
+        // is ended from this loop.
+        const QDeadlineTimer tail(AudioRecorder::tailWaitMs);
         while (!*handedOver && !deadline.hasExpired()) {
             QCoreApplication::sendPostedEvents();
+            if (tail.hasExpired())
+                m_recorder.stopWaiting();
             if (!*handedOver)
                 QThread::msleep(5);
         }

@@ -77,8 +77,9 @@ private:
     // The start sound once the recording's audio has begun; the pill told
     // when that is later than the key asked for.
     void followStart();
-    // Keeps a cancelled recording in History when it is long enough; sets
-    // handedOver (quitting) once the recorder has handed the file over.
+    // Keeps a cancelled recording in History when the user held it long
+    // enough, whatever length of audio came; sets handedOver (quitting) once
+    // the recorder has handed the file over.
     AudioRecorder::Completion keepCancelled(std::shared_ptr<bool> handedOver);
     void startLevelUpdates();
     void stopLevelUpdates();
@@ -102,5 +103,6 @@ private:
     quint64 m_levelRun = 0; // a tick of an earlier poll finds another run and stops
     std::optional<Clock::TimerId> m_resumeTimer;
     std::optional<qint64> m_askedFrom; // the moment the running recording was asked to begin at
+    qint64 m_startedMs = 0;            // the moment it begins at, asked for or not
     bool m_startHeard = false;         // its start sound played
 };

@@ -141,6 +141,8 @@ void TestAudioRecorder::captureWithoutAudioIsDropped()
     m_clock->advance(2000);
     Result result;
     m_recorder->stop(into(result));
+    // The stop waits a while for audio that may still come.
+    m_clock->advance(AudioRecorder::tailWaitMs);
     QTRY_VERIFY(result.has_value());
     QCOMPARE(*result, std::nullopt);
     QCOMPARE(tempFiles(), QString()); // the header-only file is gone
@@ -403,6 +405,7 @@ void TestAudioRecorder::engineRecordingWithoutAudioIsDropped()
     QCOMPARE(m_recorder->start("", true), std::nullopt);
     Result result;
     m_recorder->stop(into(result));
+    m_clock->advance(AudioRecorder::tailWaitMs);
     QTRY_VERIFY(result.has_value());
     QCOMPARE(*result, std::nullopt);
     QVERIFY(logText().contains("noise reduction recording captured no audio"));

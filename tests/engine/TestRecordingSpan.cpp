@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 
 // What a recording keeps when its moments come from the talk key, however
 // late the application gets round to them: the audio between the moment it
@@ -26,12 +27,19 @@ private Q_SLOTS:
     void keepsTheSpanBetweenTheKeys_data();
     void keepsTheSpanBetweenTheKeys();
     void aBacklogReadInPartsStartsAtItsMoment();
+    // Sources whose audio does not come as it is captured.
+    void blocksOfSecondsKeepTheSpan();
+    void aSourceThatStartsLateIsPaddedToTheSpan();
+    void anEndThatNeverComesKeepsWhatCame();
     void anAbandonedPressLeavesNothing();
 
 private:
     // The microphone delivers its audio up to toMs, a block every 10 ms.
     void hear(qint64 toMs);
     std::optional<AudioRecorder::Recording> stop(qint64 untilMs);
+    // Stops at untilMs with no audio coming by itself; between calls to
+    // waiting, which may feed the microphone, the completion may come.
+    std::optional<AudioRecorder::Recording> stopAndWait(qint64 untilMs, const std::function<void(int)>& waiting);
 
     std::unique_ptr<TempDataDir> m_data;
     std::unique_ptr<FakeAudioBackend> m_backend;
@@ -158,6 +166,71 @@ void TestRecordingSpan::aBacklogReadInPartsStartsAtItsMoment()
     const std::optional<AudioRecorder::Recording> recording = stop(2000);
     QVERIFY(recording);
     QCOMPARE(span(recording->path), std::make_pair(qint64(300), qint64(1990)));
+}
+
+std::optional<AudioRecorder::Recording>
+TestRecordingSpan::stopAndWait(qint64 untilMs, const std::function<void(int)>& waiting)
+{
+    std::optional<std::optional<AudioRecorder::Recording>> result;
+    m_recorder->stop([&result](std::optional<AudioRecorder::Recording> recording) { result = recording; }, untilMs);
+    for (int step = 0; step < 400 && !result; ++step) {
+        waiting(step);
+        QCoreApplication::processEvents();
+    }
+    return result ? *result : std::nullopt;
+}
+
+void TestRecordingSpan::blocksOfSecondsKeepTheSpan()
+{
+    // As the server's sine source does: two seconds at a time, handed over
+    // when they begin.
+    m_recorder->prepare(QString(), false);
+    FakeInputStream* stream = m_backend->lastStream();
+    auto twoSeconds = [stream](qint64 fromMs) {
+        for (qint64 at = fromMs; at < fromMs + 2000; at += 10)
+            stream->feed(block(at));
+    };
+    twoSeconds(0);
+    m_clock->advance(100);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 0), std::nullopt);
+    m_clock->advance(1400);
+    // The end's audio comes with the next block, half a second on.
+    const std::optional<AudioRecorder::Recording> recording = stopAndWait(1500, [this, &twoSeconds](int step) {
+        m_clock->advance(10);
+        if (step == 49)
+            twoSeconds(2000);
+    });
+    QVERIFY(recording);
+    QCOMPARE(recording->duration, 1.5);
+}
+
+void TestRecordingSpan::aSourceThatStartsLateIsPaddedToTheSpan()
+{
+    // A monitor whose sink rendered ahead: nothing until 900 ms after the
+    // stream was opened, then audio as it comes.
+    m_recorder->prepare(QString(), false);
+    m_clock->advance(100);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 0), std::nullopt);
+    m_clock->advance(800);
+    hear(1500);
+    const std::optional<AudioRecorder::Recording> recording = stop(1500);
+    QVERIFY(recording);
+    QCOMPARE(recording->duration, 1.5);
+    QCOMPARE(span(recording->path), std::make_pair(qint64(0), qint64(1490)));
+}
+
+void TestRecordingSpan::anEndThatNeverComesKeepsWhatCame()
+{
+    m_recorder->prepare(QString(), false);
+    hear(300);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 300), std::nullopt);
+    hear(1000);
+    // The source stalls: the stop waits for it, a while, then keeps the
+    // audio that came.
+    const std::optional<AudioRecorder::Recording> recording =
+        stopAndWait(1200, [this](int) { m_clock->advance(10); });
+    QVERIFY(recording);
+    QCOMPARE(span(recording->path), std::make_pair(qint64(300), qint64(990)));
 }
 
 void TestRecordingSpan::anAbandonedPressLeavesNothing()

@@ -103,10 +103,12 @@ struct DictationRig
     }
 
     // Starts a dictation into the front application and records seconds of a tone.
+    // The user holds it that long; its audio comes at the end, in one block.
     void record(double seconds, const Target& target = Target::frontApp())
     {
         controller->toggleRecording(target);
         QCOMPARE(state.phase(), Phase::recording);
+        clock.advance(qint64(seconds * 1000.0));
         feed(seconds);
     }
 

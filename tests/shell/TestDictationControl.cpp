@@ -170,34 +170,42 @@ void TestDictationControl::shortRecordingsAreDroppedSilently()
 
 void TestDictationControl::cancelKeepsOnlyALongRecording_data()
 {
-    QTest::addColumn<double>("seconds");
+    QTest::addColumn<double>("seconds"); // how long it was held
+    QTest::addColumn<double>("heard");   // how much of its audio had come
     QTest::addColumn<bool>("quitting");
     QTest::addColumn<bool>("kept");
-    QTest::newRow("0.9 s") << 0.9 << false << false;
-    QTest::newRow("1.0 s") << 1.0 << false << true;
-    QTest::newRow("0.9 s, quitting") << 0.9 << true << false;
-    QTest::newRow("1.0 s, quitting") << 1.0 << true << true;
+    QTest::newRow("0.9 s") << 0.9 << 0.9 << false << false;
+    QTest::newRow("1.0 s") << 1.0 << 1.0 << false << true;
+    QTest::newRow("0.9 s, quitting") << 0.9 << 0.9 << true << false;
+    QTest::newRow("1.0 s, quitting") << 1.0 << 1.0 << true << true;
+    // A source that hands its audio over in long blocks.
+    QTest::newRow("1.5 s, 0.5 s heard") << 1.5 << 0.5 << false << true;
+    QTest::newRow("1.5 s, 0.5 s heard, quitting") << 1.5 << 0.5 << true << true;
 }
 
 void TestDictationControl::cancelKeepsOnlyALongRecording()
 {
     QFETCH(double, seconds);
+    QFETCH(double, heard);
     QFETCH(bool, quitting);
     QFETCH(bool, kept);
     DictationRig& rig = *m_rig;
     rig.state.updateConfig([](Config& config) { config.model = "gemini-test"; });
-    rig.record(seconds);
+    rig.controller->toggleRecording(Target::frontApp());
+    rig.clock.advance(qint64(seconds * 1000.0));
+    rig.feed(heard);
+    const QString outcome = kept ? "the recording is kept in History" : "too short to keep";
     if (quitting) {
         // Quitting waits for the file: the entry is there when it returns.
         rig.controller->shutDown();
         QCOMPARE(rig.state.history().entries.size(), kept ? 1 : 0);
-        QVERIFY(rig.log().contains(kept ? "quit while recording; the recording is kept in History"
-                                        : "quit while recording; too short to keep"));
+        QVERIFY(rig.log().contains("quit while recording; " + outcome));
     } else {
         rig.controller->cancelRecording();
         QCOMPARE(rig.state.phase(), Phase::idle);
         QCOMPARE(rig.sounds.played, (QStringList{"Tink", "Funk"}));
         QVERIFY(rig.log().contains("recording cancelled"));
+        QTRY_VERIFY(rig.log().contains("recording cancelled; " + outcome));
     }
     QVERIFY(!rig.hotkey.externalRecording());
     QTRY_VERIFY(rig.tempFiles().isEmpty());
@@ -212,7 +220,7 @@ void TestDictationControl::cancelKeepsOnlyALongRecording()
     QCOMPARE(entry.text, QString());
     QCOMPARE(entry.model, QString("gemini-test"));
     QCOMPARE(entry.appName, std::optional<QString>("Editor"));
-    QCOMPARE(entry.duration, 1.0);
+    QCOMPARE(entry.duration, heard);
     QVERIFY(entry.audioFile); // kept although keepAudio is off
     QCOMPARE(rig.keptAudio(), QStringList{*entry.audioFile});
 }
@@ -273,6 +281,8 @@ void TestDictationControl::levelFollowsTheRecorder()
     QVERIFY(rig.state.level() > 0.4);
     rig.controller->cancelRecording();
     QCOMPARE(rig.state.level(), 0.0);
+    // Nothing polls any more once the recorder's wait for the last audio is over.
+    rig.clock.advance(AudioRecorder::tailWaitMs);
     QCOMPARE(rig.clock.pendingTimers(), 0);
 }
 

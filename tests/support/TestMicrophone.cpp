@@ -12,8 +12,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-TestMicrophone::TestMicrophone(const QString& fifo)
+TestMicrophone::TestMicrophone(const QString& fifo, int chunkMs)
     : m_fifo(fifo)
+    , m_chunkMs(chunkMs)
 {
 }
 
@@ -57,7 +58,7 @@ void TestMicrophone::run()
         return;
     ::fcntl(pipe, F_SETPIPE_SZ, 16384);
     const qint64 bytesPerSecond = 16000 * 2;
-    const qint64 chunk = bytesPerSecond / 50;
+    const qint64 chunk = bytesPerSecond * m_chunkMs / 1000;
     QElapsedTimer clock;
     clock.start();
     {
@@ -65,7 +66,15 @@ void TestMicrophone::run()
         m_started = std::chrono::steady_clock::now();
     }
     qint64 written = 0;
+    // Longer chunks come as a device with long periods delivers them: each
+    // once its last sample is due.
+    const bool bursts = m_chunkMs > 20;
     while (!m_stop) {
+        if (bursts) {
+            const qint64 due = (written + chunk) * 1000 / bytesPerSecond - clock.elapsed();
+            if (due > 0)
+                msleep(ulong(due));
+        }
         QByteArray block;
         {
             std::lock_guard lock(m_mutex);

@@ -9,12 +9,14 @@
 #include <mutex>
 
 // Feeds the test environment's microphone (the pipe named by
-// KESTO_TEST_MIC_FIFO) in real time, 20 ms at a time: queued speech first,
-// silence otherwise, so the microphone always delivers audio.
+// KESTO_TEST_MIC_FIFO) in real time, 20 ms at a time (or chunkMs, for a
+// microphone that delivers in bursts, each once its last sample is due):
+// queued speech first, silence otherwise, so the microphone always delivers
+// audio.
 class TestMicrophone final : public QThread
 {
 public:
-    explicit TestMicrophone(const QString& fifo = qEnvironmentVariable("KESTO_TEST_MIC_FIFO"));
+    explicit TestMicrophone(const QString& fifo = qEnvironmentVariable("KESTO_TEST_MIC_FIFO"), int chunkMs = 20);
     ~TestMicrophone() override;
 
     // Queues raw s16le 16 kHz mono samples.
@@ -33,6 +35,7 @@ protected:
 
 private:
     QString m_fifo;
+    int m_chunkMs;
     std::mutex m_mutex;
     QByteArray m_queue;
     QByteArray m_timed;              // what playAt() asked for

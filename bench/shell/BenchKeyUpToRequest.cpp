@@ -1,0 +1,281 @@
+// What the user waits for after letting go of the talk key, on the user's
+// own path: the built application recording the test environment's
+// PulseAudio microphone, the key pressed and released through XTest, and the
+// request seen by a fake service on loopback. For 10 s and 60 s dictations,
+// the median from the release to the whole request having arrived.
+//
+// Beside it, measured in the same run, a yardstick: the same service reached
+// by a new process (curl) sending a body of the same size, which follows
+// the machine's own load. KESTO_BENCH_PATH_DELAY_MS puts a delay on the path
+// (a relay in front of the service holding each request back that long), to
+// show that the figure sees it.
+#include "BenchReport.h"
+#include "FakeGemini.h"
+#include "TestMicrophone.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double goalMs = 100;
+
+// The fake service (and the relay in front of it, when there is a delay) on
+// a thread of its own, so that the bench's waiting never delays them; when
+// each request has arrived is taken there.
+struct Service
+{
+    QThread thread;
+    QObject* context = new QObject;
+    FakeGemini* gemini = nullptr;
+    QTcpServer* relay = nullptr;
+    QElapsedTimer clock;
+    std::atomic<qint64> lastRequestNs = 0;
+    std::atomic<qint64> lastBodyBytes = 0;
+    std::atomic<int> requests = 0;
+    QString url;    // where the application sends its requests
+    QString direct; // the service itself
+
+    explicit Service(int delayMs)
+    {
+        clock.start();
+        context->moveToThread(&thread);
+        thread.start();
+        QMetaObject::invokeMethod(context, [this, delayMs] { make(delayMs); }, Qt::BlockingQueuedConnection);
+    }
+
+    void make(int delayMs)
+    {
+        gemini = new FakeGemini;
+        gemini->listen();
+        gemini->setFallback(FakeGemini::Reply::text(QStringLiteral("Hello from the test microphone")));
+        QObject::connect(gemini, &FakeGemini::requestReceived, gemini, [this](int index) {
+            const FakeGemini::Request request = gemini->requests().at(index);
+            if (request.method == "POST") {
+                lastRequestNs = clock.nsecsElapsed();
+                lastBodyBytes = request.rawBody.size();
+                ++requests;
+            }
+        }, Qt::DirectConnection);
+        url = gemini->url();
+        direct = url;
+        if (delayMs <= 0)
+            return;
+        relay = new QTcpServer;
+        relay->listen(QHostAddress::LocalHost);
+        const quint16 port = QUrl(url).port();
+        QObject::connect(relay, &QTcpServer::newConnection, relay, [this, port, delayMs] {
+            while (QTcpSocket* client = relay->nextPendingConnection()) {
+                auto* upstream = new QTcpSocket(client);
+                upstream->connectToHost(QHostAddress::LocalHost, port);
+                QObject::connect(client, &QTcpSocket::readyRead, upstream, [client, upstream, delayMs] {
+                    const QByteArray bytes = client->readAll();
+                    QTimer::singleShot(delayMs, upstream, [upstream, bytes] { upstream->write(bytes); });
+                });
+                QObject::connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] {
+                    client->write(upstream->readAll());
+                });
+                QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            }
+        });
+        QUrl relayed(url);
+        relayed.setPort(relay->serverPort());
+        url = relayed.toString();
+    }
+
+    ~Service()
+    {
+        QMetaObject::invokeMethod(context, [this] {
+            delete relay;
+            delete gemini;
+        }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+        delete context;
+    }
+};
+
+// The talk key (Ctrl+Super) through XTest, on a connection of its own.
+class TalkKey
+{
+public:
+    TalkKey() : m_x(XOpenDisplay(nullptr)) {}
+    ~TalkKey()
+    {
+        if (m_x)
+            XCloseDisplay(m_x);
+    }
+    bool ok() const { return m_x != nullptr; }
+    void press(bool down)
+    {
+        const KeyCode control = XKeysymToKeycode(m_x, XK_Control_L);
+        const KeyCode super = XKeysymToKeycode(m_x, XK_Super_L);
+        XTestFakeKeyEvent(m_x, down ? control : super, down, CurrentTime);
+        XTestFakeKeyEvent(m_x, down ? super : control, down, CurrentTime);
+        XSync(m_x, False);
+    }
+
+private:
+    Display* m_x;
+};
+
+QString appLog(const QString& data)
+{
+    QFile file(QDir(data).filePath(QStringLiteral("kesto.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A new process posting a body of bytes to url: the machine's own pace.
+std::optional<double> yardstick(Service& service, const QString& url, qint64 bytes, const QString& folder)
+{
+    const QString body = QDir(folder).filePath(QStringLiteral("body.json"));
+    QFile file(body);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    file.write(QByteArray(bytes, 'a'));
+    file.close();
+    const int before = service.requests;
+    const qint64 started = service.clock.nsecsElapsed();
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                        QStringLiteral("-X"), QStringLiteral("POST"),
+                                        QStringLiteral("-H"), QStringLiteral("Content-Type: application/json"),
+                                        QStringLiteral("--data-binary"), QLatin1Char('@') + body,
+                                        url + QStringLiteral("/v1beta/models/yardstick:generateContent")});
+    if (!curl.waitForFinished(10000) || service.requests == before)
+        return std::nullopt;
+    return double(service.lastRequestNs - started) / 1e6;
+}
+
+// The application with its own data folder, talking to the service.
+struct Rig
+{
+    QTemporaryDir data;
+    Service service{qEnvironmentVariableIntValue("KESTO_BENCH_PATH_DELAY_MS")};
+    TestMicrophone microphone;
+    TalkKey key;
+    QProcess app;
+    bool ok = false;
+
+    Rig()
+    {
+        microphone.start();
+        QFile config(QDir(data.path()).filePath(QStringLiteral("config.json")));
+        config.open(QIODevice::WriteOnly);
+        config.write(QJsonDocument(QJsonObject{{QStringLiteral("onboardingDone"), true},
+                                               {QStringLiteral("apiKey"), QStringLiteral("bench-key")}})
+                         .toJson());
+        config.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.insert(QStringLiteral("KESTO_DATA_DIR"), data.path());
+        env.insert(QStringLiteral("KESTO_GEMINI_URL"), service.url);
+        app.setProcessEnvironment(env);
+        app.start(QString::fromLocal8Bit(KESTO_APP), {});
+        QElapsedTimer waited;
+        waited.start();
+        while (!appLog(data.path()).contains(QStringLiteral(" ready\n")) && waited.elapsed() < 20000)
+            QThread::msleep(20);
+        ok = key.ok() && appLog(data.path()).contains(QStringLiteral(" ready\n"));
+    }
+
+    ~Rig()
+    {
+        app.terminate();
+        if (!app.waitForFinished(10000))
+            app.kill();
+        microphone.stop();
+    }
+};
+
+Rig* rig = nullptr;
+
+void KeyUpToRequest(benchmark::State& state)
+{
+    if (!rig || !rig->ok) {
+        state.SkipWithError("the application or the X display did not start");
+        return;
+    }
+    const int seconds = int(state.range(0));
+    const QByteArray speech = TestMicrophone::speech(seconds);
+    std::vector<double> waits;
+    std::vector<double> yardsticks;
+    Service& service = rig->service;
+    for (auto _ : state) {
+        QThread::msleep(2000); // the last result's done state ends
+        const int before = service.requests;
+        rig->key.press(true);
+        QThread::msleep(400);
+        rig->microphone.say(speech.left(qint64(seconds) * 32000));
+        QThread::msleep(ulong(seconds) * 1000);
+        const qint64 released = service.clock.nsecsElapsed();
+        rig->key.press(false);
+        QElapsedTimer limit;
+        limit.start();
+        while (service.requests == before && limit.elapsed() < 30000)
+            QThread::usleep(200);
+        if (service.requests == before) {
+            state.SkipWithError("the request never reached the service");
+            return;
+        }
+        const double wait = double(service.lastRequestNs - released) / 1e6;
+        state.SetIterationTime(wait / 1000.0);
+        waits.push_back(wait);
+        QThread::msleep(1000); // the reply is typed
+        const std::optional<double> reference = yardstick(service, service.direct, service.lastBodyBytes, rig->data.path());
+        if (!reference) {
+            state.SkipWithError("the yardstick's request never reached the service");
+            return;
+        }
+        yardsticks.push_back(*reference);
+    }
+    state.counters["release_to_request_ms"] = BenchReport::median(waits);
+    state.counters["yardstick_ms"] = BenchReport::median(yardsticks);
+}
+
+} // namespace
+
+BENCHMARK(KeyUpToRequest)->Arg(10)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(KeyUpToRequest)->Arg(60)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Rig theRig;
+    rig = &theRig;
+    BenchReport::run(argc, argv);
+    rig = nullptr;
+    for (const int seconds : {10, 60}) {
+        const std::string run = "KeyUpToRequest/" + std::to_string(seconds);
+        // What the user waits for: the audio up to the key-up's moment comes
+        // in tens of milliseconds, and the upload was encoded while the key
+        // was held.
+        BenchReport::headline(QStringLiteral("talk key up to the request on the real path, %1 s dictation").arg(seconds),
+                              run, "release_to_request_ms", QStringLiteral("ms"), BenchReport::atMost(goalMs));
+        // Beside it: on a loaded machine both grow together.
+        BenchReport::headline(QStringLiteral("yardstick: a new process's request of that size, %1 s dictation").arg(seconds),
+                              run, "yardstick_ms", QStringLiteral("ms"), std::nullopt);
+    }
+    return BenchReport::finish();
+}
+
