@@ -1840,6 +1840,14 @@
         <source>Maximize</source>
         <translation>Maximize</translation>
     </message>
+    <message>
+        <source>Kesto Viruz could not start</source>
+        <translation>Kesto Viruz could not start</translation>
+    </message>
+    <message>
+        <source>The installed program %1 could not be started: %2</source>
+        <translation>The installed program %1 could not be started: %2</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

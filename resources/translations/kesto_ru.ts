@@ -1847,6 +1847,14 @@
         <source>Maximize</source>
         <translation>Развернуть</translation>
     </message>
+    <message>
+        <source>Kesto Viruz could not start</source>
+        <translation>Не удалось запустить Kesto Viruz</translation>
+    </message>
+    <message>
+        <source>The installed program %1 could not be started: %2</source>
+        <translation>Не удалось запустить установленную программу %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

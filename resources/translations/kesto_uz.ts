@@ -1840,6 +1840,14 @@
         <source>Maximize</source>
         <translation>Yoyish</translation>
     </message>
+    <message>
+        <source>Kesto Viruz could not start</source>
+        <translation>Kesto Viruzni ishga tushirib boʻlmadi</translation>
+    </message>
+    <message>
+        <source>The installed program %1 could not be started: %2</source>
+        <translation>Oʻrnatilgan %1 dasturini ishga tushirib boʻlmadi: %2</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

@@ -288,6 +288,14 @@ void TestUpdateInstaller::refusesArchivesItCannotTrust_data()
     QList<ZipArchive::Entry> unnamed = entries(QStringLiteral("120"));
     unnamed.removeLast();
     QTest::newRow("no version file") << unnamed << "120" << notOffered;
+    // Swapped in, such an entry would take the place of the journal, the
+    // lock or the old files waiting to come back.
+    for (const char* own : {".kesto-update.journal", "share/.kesto-update.lock", ".kesto-update-0d1e/old/0",
+                            "share/kesto/.kesto-write-x1y2"}) {
+        QTest::addRow("the updater's own name %s", own)
+            << entries(QStringLiteral("120")) + QList<ZipArchive::Entry>{{QString::fromLatin1(own), "{}", 0644}}
+            << "120" << notInstalled;
+    }
 }
 
 void TestUpdateInstaller::refusesArchivesItCannotTrust()
