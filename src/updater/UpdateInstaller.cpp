@@ -331,8 +331,9 @@ void UpdateInstaller::verified(Verdict verdict)
         if (watcher->result().tree.kind != UpdateTree::Result::Kind::installed)
             return;
         QString reason;
-        Log::write(UpdateTree::rollBack(root, &reason) ? QStringLiteral("quit during the update; the previous version was put back")
-                                                       : QStringLiteral("quit during the update; not undone: ") + reason);
+        Log::write(UpdateTree::rollBack(root, &reason)
+                       ? QStringLiteral("quit during the update; the previous version was put back")
+                       : QStringLiteral("quit during the update; not undone: ") + reason);
     };
     // The job holds the lock too: the swap keeps it should this object go first.
     watcher->setFuture(QtConcurrent::run([entries = std::move(verdict.entries), root, program, version,

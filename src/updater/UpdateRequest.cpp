@@ -94,7 +94,8 @@ QString failure(const QNetworkReply& reply)
         return QStringLiteral("too many redirects: still sent on after %1")
             .arg(reply.property(visited).value<QList<QUrl>>().size() - 1);
     if (unanswered(reply))
-        return QStringLiteral("no answer: http %1").arg(reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+        return QStringLiteral("no answer: http %1")
+            .arg(reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
     if (timedOut(reply))
         return QStringLiteral("timed out: no data for %1 s").arg(reply.property(timeout).toInt() / 1000.0);
     return reply.errorString();

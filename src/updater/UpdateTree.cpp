@@ -294,7 +294,8 @@ Recovery recover(const QString& root)
     Recovery recovery;
     const QDir dir(root);
     const bool journalThere = present(dir.filePath(UpdateJournal::fileName));
-    const QStringList leftovers{UpdateJournal::stagingPrefix + QLatin1Char('*'), UpdateJournal::probePrefix + QLatin1Char('*')};
+    const QStringList leftovers{UpdateJournal::stagingPrefix + QLatin1Char('*'),
+                                UpdateJournal::probePrefix + QLatin1Char('*')};
     const QStringList staged = dir.entryList(leftovers, QDir::AllEntries | QDir::Hidden | QDir::System);
     // A lock a killed process left goes too, once taken over.
     if (!journalThere && staged.isEmpty() && !present(dir.filePath(lockName)))
@@ -305,7 +306,8 @@ Recovery recover(const QString& root)
         return {Recovery::Kind::busy, QStringLiteral("another process is updating ") + root, {}};
     // A folder this process may not write: a swap there stays as it is.
     if (!held)
-        return {journalThere ? Recovery::Kind::failed : Recovery::Kind::busy, root + QStringLiteral(" cannot be written"), {}};
+        return {journalThere ? Recovery::Kind::failed : Recovery::Kind::busy,
+                root + QStringLiteral(" cannot be written"), {}};
     QString keep;
     if (present(dir.filePath(UpdateJournal::fileName))) {
         std::optional<Journal> journal = UpdateJournal::read(root, &recovery.reason);

@@ -129,7 +129,8 @@ Outcome run(const Plan& plan, int timeoutMs, const std::function<int()>& signall
     bool gone = false;
     pid_t pid = 0;
     if (stopSignal != 0) {
-        Log::write(QStringLiteral("signal %1 before the update trial; the new version is not started").arg(int(stopSignal)));
+        Log::write(QStringLiteral("signal %1 before the update trial; the new version is not started")
+                       .arg(int(stopSignal)));
     } else if (UpdateJournal::step(QStringLiteral("start the new version")); !server.listen(name)) {
         Log::write(QStringLiteral("update trial cannot listen: ") + server.errorString());
     } else if (pid = startOwned(plan.program, {QLatin1String(readyOption), name}); pid == 0) {

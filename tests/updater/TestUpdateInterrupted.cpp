@@ -304,14 +304,15 @@ void TestUpdateInterrupted::aLauncherReleaseKilledHalfwayRunsTheOldBuild()
     QFETCH(QString, stopAt);
     QFETCH(QString, journal);
     const QByteArray launcher = "#!/bin/sh\nexec \"$(dirname \"$0\")/kesto-viruz-real\" \"$@\"\n";
+    const QByteArray real = contentOf(QStringLiteral(KESTO_NEXT_RELEASE));
     const QString zip = writeRelease({{QStringLiteral("bin/kesto-viruz"), launcher, 0755},
-                                      {QStringLiteral("bin/kesto-viruz-real"), contentOf(QStringLiteral(KESTO_NEXT_RELEASE)), 0755},
+                                      {QStringLiteral("bin/kesto-viruz-real"), real, 0755},
                                       {QStringLiteral("share/kesto-viruz/version"), m_nextBuild + '\n', 0644}});
     QProcess child;
     child.setProcessEnvironment(m_environment);
     child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install"), root(), zip, QString::fromLatin1(m_nextBuild),
-                                                    stopAt, QStringLiteral("60000")});
+    child.start(QStringLiteral(KESTO_UPDATE_CHILD),
+                {QStringLiteral("install"), root(), zip, QString::fromLatin1(m_nextBuild), stopAt, QStringLiteral("60000")});
     QVERIFY(child.waitForStarted());
     QByteArray said;
     while (!said.contains("stopped\n") && child.waitForReadyRead(30000))

@@ -428,8 +428,8 @@ void TestUpdateRecovery::aSignalBeforeTheTrialStartsNothing()
     entries.first().bytes = scriptProgram(QStringLiteral("120"), starts, QStringLiteral("exec sleep 600"));
     QProcess child;
     // Held where the journal says "placed", just before the trial.
-    child.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install"), root(), archive(entries),
-                                                    QStringLiteral("120"), QStringLiteral("trial"), QStringLiteral("60000")});
+    child.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install"), root(), archive(entries), QStringLiteral("120"),
+                                                    QStringLiteral("trial"), QStringLiteral("60000")});
     QVERIFY(child.waitForStarted());
     QByteArray said;
     QDeadlineTimer deadline(20000);

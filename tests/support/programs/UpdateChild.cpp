@@ -65,7 +65,8 @@ int main(int argc, char** argv)
     if (result.kind == UpdateTree::Result::Kind::installed && args.size() > 6) {
         const char* outcomes[] = {"started", "reverted", "mixed", "stopped"};
         const UpdateTrial::Outcome outcome
-            = UpdateTrial::run({root, QDir(root).filePath(program), lock}, args.at(6).toInt(), &TerminationSignals::received);
+            = UpdateTrial::run({root, QDir(root).filePath(program), lock}, args.at(6).toInt(),
+                               &TerminationSignals::received);
         std::printf("result %s\n", outcomes[int(outcome)]);
         return 0;
     }
