@@ -49,6 +49,7 @@ private Q_SLOTS:
     void endlessDownloadsEnd_data();
     void endlessDownloadsEnd();
     void aReleaseThatCannotStartIsUndone();
+    void aQuitWhileTheFilesGoInPutsTheOldOnesBack();
     void anotherInstallOfTheFolderIsRefused();
     void packageManagerFoldersAreNotSelfContained_data();
     void packageManagerFoldersAreNotSelfContained();
@@ -563,6 +564,19 @@ void TestUpdateInstaller::aReleaseThatCannotStartIsUndone()
     QTRY_VERIFY(startsLog().contains("100 --update-reverted"));
     QVERIFY2(startsLog().startsWith("120 --update-ready "), startsLog().constData());
     QVERIFY(UpdateTree::lock(m_root->path()));
+}
+
+void TestUpdateInstaller::aQuitWhileTheFilesGoInPutsTheOldOnesBack()
+{
+    const QMap<QString, QByteArray> before = snapshot(m_root->path());
+    auto installer = make(m_root->path());
+    QSignalSpy installing(installer.get(), &UpdateInstaller::installing);
+    installer->install(release(ReleaseArchive::bytes(ReleaseArchive::entries(QStringLiteral("120")))));
+    QVERIFY(installing.wait(20000));
+    // As the application ends: the installer goes with it, mid-swap.
+    installer.reset();
+    QCOMPARE(m_relaunches, 0);
+    QCOMPARE(snapshot(m_root->path()), before);
 }
 
 void TestUpdateInstaller::anotherInstallOfTheFolderIsRefused()
