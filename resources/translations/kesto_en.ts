@@ -1871,6 +1871,14 @@
         <source>The application did not take the text. It is on the clipboard.</source>
         <translation>The application did not take the text. It is on the clipboard.</translation>
     </message>
+    <message>
+        <source>Kesto Viruz could not start</source>
+        <translation>Kesto Viruz could not start</translation>
+    </message>
+    <message>
+        <source>The installed program %1 could not be started: %2</source>
+        <translation>The installed program %1 could not be started: %2</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

@@ -1879,6 +1879,14 @@
         <source>The application did not take the text. It is on the clipboard.</source>
         <translation>Приложение не приняло текст. Он в буфере обмена.</translation>
     </message>
+    <message>
+        <source>Kesto Viruz could not start</source>
+        <translation>Не удалось запустить Kesto Viruz</translation>
+    </message>
+    <message>
+        <source>The installed program %1 could not be started: %2</source>
+        <translation>Не удалось запустить установленную программу %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

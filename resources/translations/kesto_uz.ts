@@ -1871,6 +1871,14 @@
         <source>The application did not take the text. It is on the clipboard.</source>
         <translation>Ilova matnni qabul qilmadi. U almashuv buferida.</translation>
     </message>
+    <message>
+        <source>Kesto Viruz could not start</source>
+        <translation>Kesto Viruzni ishga tushirib boʻlmadi</translation>
+    </message>
+    <message>
+        <source>The installed program %1 could not be started: %2</source>
+        <translation>Oʻrnatilgan %1 dasturini ishga tushirib boʻlmadi: %2</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

@@ -14,10 +14,12 @@ namespace TerminationSignals {
 namespace {
 
 int pipeEnds[2] = {-1, -1};
+volatile std::sig_atomic_t lastSignal = 0;
 
 void handle(int number)
 {
     // Only async-signal-safe work here: the event loop does the rest.
+    lastSignal = number;
     const char byte = char(number);
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[0], &byte, 1);
 }
@@ -43,6 +45,11 @@ void install(QCoreApplication& app)
     action.sa_flags = SA_RESTART;
     for (int number : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(number, &action, nullptr);
+}
+
+int received()
+{
+    return lastSignal;
 }
 
 } // namespace TerminationSignals

@@ -8,5 +8,8 @@ class QCoreApplication;
 namespace TerminationSignals {
 
 void install(QCoreApplication& app);
+// The last of these signals this process received, 0 for none; safe to ask
+// once the event loop has ended.
+int received();
 
 } // namespace TerminationSignals

@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QNetworkInformation>
 #include <QStandardPaths>
 #include <QUrl>
@@ -34,12 +33,13 @@ bool networkReachable()
 // under root; any other copy only its own folder.
 UpdateInstaller::Target installedCopy(const UpdateSource& source)
 {
-    const QFileInfo program(QCoreApplication::applicationFilePath());
-    const QDir root(UpdateTree::rootOf(program.absoluteFilePath()));
+    // The program a user starts, which may start the file that runs.
+    const QString program = UpdateTree::entryPoint(QCoreApplication::applicationFilePath());
+    const QDir root(UpdateTree::rootOf(program));
     UpdateInstaller::Target target;
     target.publicKey = source.publicKey;
     target.installRoot = root.absolutePath();
-    target.program = root.relativeFilePath(program.absoluteFilePath());
+    target.program = root.relativeFilePath(program);
     // The new version starts once this one has shut down and let go of the
     // talk key, the phone port and the single-instance lock; until it
     // reports that it runs, the old files wait (main()).

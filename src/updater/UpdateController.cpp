@@ -200,7 +200,7 @@ void UpdateController::finished()
         finish({Result::Kind::error, std::nullopt, httpError(status), user});
         return;
     }
-    if (reply->error() != QNetworkReply::NoError) {
+    if (UpdateRequest::failed(*reply)) {
         Log::write(QStringLiteral("update check failed: ") + UpdateRequest::failure(*reply));
         finish({Result::Kind::error, std::nullopt,
                 m_online() ? L10n::tr("Could not reach the update server. Try again later.")

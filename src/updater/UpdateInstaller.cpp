@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "platform/UpdateSignature.h"
 #include "platform/ZipArchive.h"
+#include "updater/UpdateJournal.h"
 #include "updater/UpdateRequest.h"
 #include "updater/UpdateTree.h"
 
@@ -107,6 +108,10 @@ UpdateInstaller::UpdateInstaller(Target target, QObject* parent)
 
 UpdateInstaller::~UpdateInstaller()
 {
+    // The application quits while the new files go in: nothing will start
+    // them, so the old ones come back before it ends.
+    if (m_abandonPlacing)
+        m_abandonPlacing();
     if (m_reply)
         m_reply->abort();
     removeDownload();
@@ -123,7 +128,7 @@ bool UpdateInstaller::isSelfContained(const QString& root)
     if (root.isEmpty() || !QFileInfo(root).isDir() || isPackageManaged(root))
         return false;
     // Writable in fact, not only by its mode bits.
-    QTemporaryFile probe(QDir(root).filePath(QStringLiteral(".kesto-write-XXXXXX")));
+    QTemporaryFile probe(QDir(root).filePath(UpdateJournal::probePrefix + QStringLiteral("XXXXXX")));
     return probe.open();
 }
 
@@ -223,7 +228,7 @@ void UpdateInstaller::downloaded()
     m_reply = nullptr;
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 400 || reply->error() != QNetworkReply::NoError) {
+    if (status >= 400 || UpdateRequest::failed(*reply)) {
         fail(status >= 400 ? L10n::tr("The update server answered with an error (HTTP %1).").arg(status)
                            : L10n::tr("The download of the update failed. Try again later."),
              QStringLiteral("update download failed: ") + UpdateRequest::failure(*reply));
@@ -316,9 +321,20 @@ void UpdateInstaller::verified(Verdict verdict)
     auto* watcher = new QFutureWatcher<Verdict>(this);
     connect(watcher, &QFutureWatcher<Verdict>::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
+        m_abandonPlacing = nullptr;
         if (generation == m_generation)
             placed(watcher->result());
     });
+    m_abandonPlacing = [watcher, root] {
+        watcher->disconnect();
+        watcher->waitForFinished();
+        if (watcher->result().tree.kind != UpdateTree::Result::Kind::installed)
+            return;
+        QString reason;
+        Log::write(UpdateTree::rollBack(root, &reason)
+                       ? QStringLiteral("quit during the update; the previous version was put back")
+                       : QStringLiteral("quit during the update; not undone: ") + reason);
+    };
     // The job holds the lock too: the swap keeps it should this object go first.
     watcher->setFuture(QtConcurrent::run([entries = std::move(verdict.entries), root, program, version,
                                           lock = m_lock]() -> Verdict {

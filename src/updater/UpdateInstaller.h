@@ -112,4 +112,7 @@ private:
     qint64 m_received = 0;
     quint64 m_generation = 0;
     bool m_busy = false;
+    // Waits for the new files to be in and takes them out again; set while
+    // they go in.
+    std::function<void()> m_abandonPlacing;
 };

@@ -16,6 +16,8 @@ namespace UpdateJournal {
 
 inline const QString fileName = QStringLiteral(".kesto-update.journal");
 inline const QString stagingPrefix = QStringLiteral(".kesto-update-");
+// A file made only to learn whether the install can be written.
+inline const QString probePrefix = QStringLiteral(".kesto-write-");
 
 struct Step
 {

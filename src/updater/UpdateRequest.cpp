@@ -4,13 +4,25 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QNetworkRequest>
 
 namespace {
 
 constexpr auto refusedRedirect = "kestoRefusedRedirect";
 constexpr auto loopedRedirect = "kestoLoopedRedirect";
+constexpr auto endlessRedirects = "kestoEndlessRedirects";
+// No feed or release is further away than this.
+constexpr int maxRedirects = 10;
 constexpr auto visited = "kestoVisited";
 constexpr auto timeout = "kestoTimeoutMs";
+
+// Qt ends some chains of redirects without an error, at a status that is
+// no answer: the server was still sending the request on.
+bool unanswered(const QNetworkReply& reply)
+{
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return reply.error() == QNetworkReply::NoError && (status < 200 || (status >= 300 && status < 400));
+}
 
 } // namespace
 
@@ -37,6 +49,12 @@ QNetworkReply* get(QNetworkAccessManager& network, const QUrl& url, int timeoutM
             reply->abort();
             return;
         }
+        // A new address at every hop is a loop Qt does not end either.
+        if (asked.size() > maxRedirects) {
+            reply->setProperty(endlessRedirects, true);
+            reply->abort();
+            return;
+        }
         asked.append(resolved);
         reply->setProperty(visited, QVariant::fromValue(asked));
         if (UpdateFeed::isAllowedUrl(resolved)) {
@@ -54,7 +72,14 @@ bool timedOut(const QNetworkReply& reply)
     // Qt ends a request that outlived its transfer time-out as cancelled; the
     // updater's own cancels disconnect first and never get here.
     return reply.error() == QNetworkReply::OperationCanceledError && !reply.property(refusedRedirect).isValid()
-           && !reply.property(loopedRedirect).isValid();
+           && !reply.property(loopedRedirect).isValid() && !reply.property(endlessRedirects).isValid();
+}
+
+bool failed(const QNetworkReply& reply)
+{
+    return reply.error() != QNetworkReply::NoError || reply.property(refusedRedirect).isValid()
+           || reply.property(loopedRedirect).isValid() || reply.property(endlessRedirects).isValid()
+           || unanswered(reply);
 }
 
 QString failure(const QNetworkReply& reply)
@@ -63,6 +88,14 @@ QString failure(const QNetworkReply& reply)
         return QStringLiteral("redirected to an address that is not https: ") + target.toUrl().toString();
     if (const QVariant target = reply.property(loopedRedirect); target.isValid())
         return QStringLiteral("redirected in a loop: ") + target.toUrl().toString();
+    if (reply.property(endlessRedirects).isValid())
+        return QStringLiteral("too many redirects: more than %1").arg(maxRedirects);
+    if (unanswered(reply) && reply.property(visited).isValid())
+        return QStringLiteral("too many redirects: still sent on after %1")
+            .arg(reply.property(visited).value<QList<QUrl>>().size() - 1);
+    if (unanswered(reply))
+        return QStringLiteral("no answer: http %1")
+            .arg(reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
     if (timedOut(reply))
         return QStringLiteral("timed out: no data for %1 s").arg(reply.property(timeout).toInt() / 1000.0);
     return reply.errorString();

@@ -67,7 +67,7 @@ namespace UpdateStartup {
 Start withoutRecovery()
 {
     Start start;
-    start.program = startedFrom();
+    start.program = UpdateTree::entryPoint(startedFrom());
     start.root = UpdateTree::rootOf(start.program);
     return start;
 }
@@ -83,7 +83,10 @@ Start recover(char** argv)
     start.recovery = UpdateTree::recover(start.root);
     using Kind = UpdateTree::Recovery::Kind;
     const bool changed = start.recovery.kind == Kind::finished || start.recovery.kind == Kind::undone;
-    if (replacement || (!changed && runs(start.program)))
+    // The file this process runs may be one the recovery took out, as a
+    // release whose program starts another file brings: what goes on is what
+    // the install names as its program, never this process's own file.
+    if (replacement || (!changed && runs(startedFrom())))
         return start;
     QStringList lines = recoveryLines(start.recovery);
     lines.append(QStringLiteral("started again as the installed program ") + start.program);
@@ -91,14 +94,18 @@ Start recover(char** argv)
     ::execv(QFile::encodeName(start.program).constData(), argv);
     const int error = errno;
     qunsetenv(carriedLines);
-    start.earlier.append(QStringLiteral("the installed program %1 could not be started: %2")
-                             .arg(start.program, QString::fromLocal8Bit(std::strerror(error))));
+    start.cannotGoOn = QString::fromLocal8Bit(std::strerror(error));
     return start;
 }
 
 QStringList logLines(const Start& start)
 {
-    return start.earlier + recoveryLines(start.recovery);
+    QStringList lines = start.earlier + recoveryLines(start.recovery);
+    if (!start.cannotGoOn.isEmpty())
+        lines.append(QStringLiteral("the installed program %1 could not be started: %2; quitting rather than run a "
+                                    "build the install no longer holds")
+                         .arg(start.program, start.cannotGoOn));
+    return lines;
 }
 
 } // namespace UpdateStartup

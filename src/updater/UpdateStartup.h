@@ -15,18 +15,23 @@ namespace UpdateStartup {
 struct Start
 {
     QString root;    // the install this process was started from
-    QString program; // the program the install holds, absolute
+    QString program; // the program the install names, absolute: what a user starts
     UpdateTree::Recovery recovery;
     // What the process this one replaced had to say for the log.
     QStringList earlier;
+    // Why the install's program could not be started in place of this
+    // process, which must not go on then: the install no longer holds the
+    // file it runs, or holds another one. "" otherwise.
+    QString cannotGoOn;
 };
 
 // The install of this process, without a recovery (a new version on its
 // trial start leaves that to the old one, which holds the install).
 Start withoutRecovery();
-// Recovers the install and, when that changed the tree or this process does
-// not run the file now at the program's path, replaces this process by that
-// file with the same arguments. Returns in the process that goes on.
+// Recovers the install and, when that changed the tree or the file this
+// process runs is no longer in it, replaces this process by the install's
+// program with the same arguments. Returns in the process that goes on, or
+// with cannotGoOn set.
 Start recover(char** argv);
 
 // What the recovery did, in this process or in the one it replaced, for

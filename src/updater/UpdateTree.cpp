@@ -34,6 +34,20 @@ bool isFolder(const ZipArchive::Entry& entry)
     return entry.name.endsWith(QLatin1Char('/'));
 }
 
+// Names the updater gives its own files beside and inside the install: an
+// entry so named would be swapped over the journal, the lock or the old
+// files waiting to come back.
+bool updaterName(const QString& entryName)
+{
+    const QStringList own{UpdateJournal::fileName, lockName, UpdateJournal::stagingPrefix + QLatin1Char('*'),
+                          UpdateJournal::probePrefix + QLatin1Char('*')};
+    for (const QString& part : entryName.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (QDir::match(own, part))
+            return true;
+    }
+    return false;
+}
+
 QString archiveVersion(const QList<ZipArchive::Entry>& entries)
 {
     for (const ZipArchive::Entry& entry : entries) {
@@ -151,6 +165,8 @@ QString check(const QList<ZipArchive::Entry>& entries, const QString& program, c
             return QStringLiteral("unsafe name in the archive: ") + entry.name;
         if (entry.symlink)
             return QStringLiteral("a link in the archive: ") + entry.name;
+        if (updaterName(entry.name))
+            return QStringLiteral("a name the updater keeps for itself in the archive: ") + entry.name;
         hasProgram = hasProgram || entry.name == program;
     }
     if (!hasProgram)
@@ -278,14 +294,20 @@ Recovery recover(const QString& root)
     Recovery recovery;
     const QDir dir(root);
     const bool journalThere = present(dir.filePath(UpdateJournal::fileName));
-    const QStringList leftovers{UpdateJournal::stagingPrefix + QLatin1Char('*'), QStringLiteral(".kesto-write-*")};
+    const QStringList leftovers{UpdateJournal::stagingPrefix + QLatin1Char('*'),
+                                UpdateJournal::probePrefix + QLatin1Char('*')};
     const QStringList staged = dir.entryList(leftovers, QDir::AllEntries | QDir::Hidden | QDir::System);
     // A lock a killed process left goes too, once taken over.
     if (!journalThere && staged.isEmpty() && !present(dir.filePath(lockName)))
         return recovery;
-    const std::shared_ptr<QLockFile> held = lock(root);
-    if (!held)
+    bool busy = false;
+    const std::shared_ptr<QLockFile> held = lock(root, &busy);
+    if (!held && busy)
         return {Recovery::Kind::busy, QStringLiteral("another process is updating ") + root, {}};
+    // A folder this process may not write: a swap there stays as it is.
+    if (!held)
+        return {journalThere ? Recovery::Kind::failed : Recovery::Kind::busy,
+                root + QStringLiteral(" cannot be written"), {}};
     QString keep;
     if (present(dir.filePath(UpdateJournal::fileName))) {
         std::optional<Journal> journal = UpdateJournal::read(root, &recovery.reason);
@@ -348,6 +370,15 @@ QString rootOf(const QString& programPath)
     if (root.dirName() == QStringLiteral("bin"))
         root.cdUp();
     return root.absolutePath();
+}
+
+QString entryPoint(const QString& runningPath)
+{
+    const QFileInfo running(runningPath);
+    const QString named = running.dir().absoluteFilePath(QStringLiteral("kesto-viruz"));
+    if (running.dir().dirName() != QStringLiteral("bin") || !present(named))
+        return running.absoluteFilePath();
+    return named;
 }
 
 } // namespace UpdateTree

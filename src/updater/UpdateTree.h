@@ -84,6 +84,11 @@ QString startsAs(const QString& program, const QString& version);
 // The folder an update replaces for a program at path: the folder above
 // "bin", else the program's own folder.
 QString rootOf(const QString& programPath);
+// The program of the install a process started from runningPath belongs to,
+// absolute: "bin/kesto-viruz" there, as releases lay it out, however that
+// starts the file that runs; outside a "bin" folder, or without one there,
+// runningPath itself.
+QString entryPoint(const QString& runningPath);
 
 // Called before each change to the file system with what it is about to
 // do; tests stop the process there.

@@ -112,9 +112,15 @@ bool ownerRuns(const QString& name)
 
 namespace UpdateTrial {
 
-Outcome run(const Plan& plan, int timeoutMs)
+Outcome run(const Plan& plan, int timeoutMs, const std::function<int()>& signalledBefore)
 {
+    // The journal says "placed" here: the new files are in, nothing runs them.
+    UpdateJournal::step(QStringLiteral("trial"));
     const StopSignals signals;
+    // A quit asked for before this, even a moment before, is heard too: the
+    // user who asked for it never sees the new version start.
+    if (stopSignal == 0 && signalledBefore)
+        stopSignal = signalledBefore();
     QLocalServer server;
     server.setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = socketPrefix + QString::number(::getpid()) + QLatin1Char('-')
@@ -122,8 +128,10 @@ Outcome run(const Plan& plan, int timeoutMs)
     bool ready = false;
     bool gone = false;
     pid_t pid = 0;
-    UpdateJournal::step(QStringLiteral("start the new version"));
-    if (!server.listen(name)) {
+    if (stopSignal != 0) {
+        Log::write(QStringLiteral("signal %1 before the update trial; the new version is not started")
+                       .arg(int(stopSignal)));
+    } else if (UpdateJournal::step(QStringLiteral("start the new version")); !server.listen(name)) {
         Log::write(QStringLiteral("update trial cannot listen: ") + server.errorString());
     } else if (pid = startOwned(plan.program, {QLatin1String(readyOption), name}); pid == 0) {
         Log::write(QStringLiteral("the new version could not be started: ") + plan.program);
@@ -216,6 +224,9 @@ bool reportReady(const QStringList& arguments, const QString& root)
     socket.connectToServer(arguments.at(at + 1));
     if (!socket.waitForConnected(5000)) {
         Log::write(QStringLiteral("the previous version is not waiting: ") + socket.errorString());
+        // Its socket outlives a process that was killed.
+        if (!ownerRuns(arguments.at(at + 1)))
+            QLocalServer::removeServer(arguments.at(at + 1));
         const std::shared_ptr<QLockFile> held = UpdateTree::lock(root);
         if (!held || !UpdateTree::commit(root, &reason)) {
             Log::write(QStringLiteral("the update is left to the next start: ") + reason);

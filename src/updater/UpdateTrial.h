@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,7 +16,8 @@ class QLockFile;
 // then on the update is final. A program that ends or stays silent instead
 // is stopped, the old files come back, and the old program is started and
 // told so. A termination signal during the wait ends it at once: the old
-// files come back and nothing is started. Main thread only.
+// files come back and nothing is started; so does one that came before the
+// trial, once the install had begun. Main thread only.
 namespace UpdateTrial {
 
 inline constexpr auto readyOption = "--update-ready";
@@ -31,8 +33,10 @@ struct Plan
 // stopped: a termination signal ended the wait and nothing was started.
 enum class Outcome { started, reverted, mixed, stopped };
 
-// Starts plan.program and waits up to timeoutMs for it to be ready.
-Outcome run(const Plan& plan, int timeoutMs);
+// Starts plan.program and waits up to timeoutMs for it to be ready. A
+// termination signal that signalledBefore reports (its number, 0 for none),
+// one the application heard before this, ends it as one during the wait.
+Outcome run(const Plan& plan, int timeoutMs, const std::function<int()>& signalledBefore = {});
 inline constexpr int defaultTimeoutMs = 90 * 1000;
 
 // What run() is to do once the application has shut down.

@@ -41,7 +41,8 @@ private Q_SLOTS:
     void logsWhyNothingIsOffered();
     void refusesAPlainHttpFeedElsewhere();
     void timeOutsAreLoggedAsSuch();
-    void aRedirectLoopIsLoggedAsSuch();
+    void redirectLoopsAreLoggedAsSuch_data();
+    void redirectLoopsAreLoggedAsSuch();
     void scheduledChecksAfterLaunchAndEveryInterval();
     void remindLaterWaitsForTheNextInterval();
     void automaticChecksOff();
@@ -286,24 +287,38 @@ void TestUpdateController::timeOutsAreLoggedAsSuch()
     reply->deleteLater();
 }
 
-void TestUpdateController::aRedirectLoopIsLoggedAsSuch()
+void TestUpdateController::redirectLoopsAreLoggedAsSuch_data()
 {
-    // A server that sends every request back to where it came from.
+    QTest::addColumn<bool>("newAddress");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("back to where it came from") << false << "redirected in a loop: http://127.0.0.1:%1/feed.xml";
+    QTest::newRow("a new address each time") << true << "too many redirects";
+}
+
+void TestUpdateController::redirectLoopsAreLoggedAsSuch()
+{
+    QFETCH(bool, newAddress);
+    QFETCH(QString, logged);
+    // A server that sends every request on, to the same address or a new one.
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
-    connect(&server, &QTcpServer::newConnection, &server, [&server] {
+    int hops = 0;
+    connect(&server, &QTcpServer::newConnection, &server, [&server, &hops, newAddress] {
         QTcpSocket* socket = server.nextPendingConnection();
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] {
-            if (socket->readAll().contains("\r\n\r\n"))
-                socket->write("HTTP/1.1 302 Found\r\nLocation: /feed.xml\r\nContent-Length: 0\r\n\r\n");
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, &hops, newAddress] {
+            if (!socket->readAll().contains("\r\n\r\n"))
+                return;
+            const QByteArray target
+                = newAddress ? QByteArray("/feed-" + QByteArray::number(++hops) + ".xml") : QByteArray("/feed.xml");
+            socket->write("HTTP/1.1 302 Found\r\nLocation: " + target + "\r\nContent-Length: 0\r\n\r\n");
         });
     });
     auto controller = make(QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(server.serverPort()));
     const UpdateController::Result result = checkNow(*controller, true);
     QCOMPARE(result.kind, UpdateController::Result::Kind::error);
-    QVERIFY2(log().contains(QStringLiteral("update check failed: redirected in a loop: http://127.0.0.1:%1/feed.xml")
-                                .arg(server.serverPort())),
-             qPrintable(log()));
+    if (logged.contains(QStringLiteral("%1")))
+        logged = logged.arg(server.serverPort());
+    QVERIFY2(log().contains(QStringLiteral("update check failed: ") + logged), qPrintable(log()));
 }
 
 void TestUpdateController::scheduledChecksAfterLaunchAndEveryInterval()

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void endlessDownloadsEnd_data();
     void endlessDownloadsEnd();
     void aReleaseThatCannotStartIsUndone();
+    void aQuitWhileTheFilesGoInPutsTheOldOnesBack();
     void anotherInstallOfTheFolderIsRefused();
     void packageManagerFoldersAreNotSelfContained_data();
     void packageManagerFoldersAreNotSelfContained();
@@ -288,6 +289,14 @@ void TestUpdateInstaller::refusesArchivesItCannotTrust_data()
     QList<ZipArchive::Entry> unnamed = entries(QStringLiteral("120"));
     unnamed.removeLast();
     QTest::newRow("no version file") << unnamed << "120" << notOffered;
+    // Swapped in, such an entry would take the place of the journal, the
+    // lock or the old files waiting to come back.
+    for (const char* own : {".kesto-update.journal", "share/.kesto-update.lock", ".kesto-update-0d1e/old/0",
+                            "share/kesto/.kesto-write-x1y2"}) {
+        QTest::addRow("the updater's own name %s", own)
+            << entries(QStringLiteral("120")) + QList<ZipArchive::Entry>{{QString::fromLatin1(own), "{}", 0644}}
+            << "120" << notInstalled;
+    }
 }
 
 void TestUpdateInstaller::refusesArchivesItCannotTrust()
@@ -555,6 +564,19 @@ void TestUpdateInstaller::aReleaseThatCannotStartIsUndone()
     QTRY_VERIFY(startsLog().contains("100 --update-reverted"));
     QVERIFY2(startsLog().startsWith("120 --update-ready "), startsLog().constData());
     QVERIFY(UpdateTree::lock(m_root->path()));
+}
+
+void TestUpdateInstaller::aQuitWhileTheFilesGoInPutsTheOldOnesBack()
+{
+    const QMap<QString, QByteArray> before = snapshot(m_root->path());
+    auto installer = make(m_root->path());
+    QSignalSpy installing(installer.get(), &UpdateInstaller::installing);
+    installer->install(release(ReleaseArchive::bytes(ReleaseArchive::entries(QStringLiteral("120")))));
+    QVERIFY(installing.wait(20000));
+    // As the application ends: the installer goes with it, mid-swap.
+    installer.reset();
+    QCOMPARE(m_relaunches, 0);
+    QCOMPARE(snapshot(m_root->path()), before);
 }
 
 void TestUpdateInstaller::anotherInstallOfTheFolderIsRefused()

@@ -33,6 +33,8 @@ private Q_SLOTS:
 
     void killedAnywhereTheInstalledVersionRuns_data();
     void killedAnywhereTheInstalledVersionRuns();
+    void aLauncherReleaseKilledHalfwayRunsTheOldBuild_data();
+    void aLauncherReleaseKilledHalfwayRunsTheOldBuild();
 
 private:
     QString root() const { return m_dir->filePath(QStringLiteral("install")); }
@@ -40,6 +42,8 @@ private:
     QString data() const { return m_dir->filePath(QStringLiteral("data")); }
     // Writes an install at `at` whose program is bytes and whose version file names build.
     void writeTree(const QString& at, const QByteArray& bytes, const QByteArray& build);
+    // The archive of a release of entries; its path.
+    QString writeRelease(const QList<ZipArchive::Entry>& entries);
     // The processes running a program of the install, with their command lines.
     QMap<qint64, QString> processesOfInstall() const;
     // The state the update journal records, "" without one.
@@ -118,6 +122,15 @@ void TestUpdateInterrupted::writeTree(const QString& at, const QByteArray& bytes
     write(QStringLiteral("share/kesto-viruz/version"), build + '\n', readable);
 }
 
+QString TestUpdateInterrupted::writeRelease(const QList<ZipArchive::Entry>& entries)
+{
+    const QString zip = m_dir->filePath(QStringLiteral("release.zip"));
+    QFile file(zip);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ReleaseArchive::bytes(entries)) < 0)
+        qWarning("the release cannot be written: %s", qPrintable(file.errorString()));
+    return zip;
+}
+
 QMap<qint64, QString> TestUpdateInterrupted::processesOfInstall() const
 {
     QMap<qint64, QString> found;
@@ -193,13 +206,8 @@ void TestUpdateInterrupted::killedAnywhereTheInstalledVersionRuns()
     QFETCH(int, trialMs);
     const bool confirms = failure.isEmpty();
     const QByteArray newProgram = contentOf(QStringLiteral(KESTO_NEXT_RELEASE));
-    const QList<ZipArchive::Entry> entries{{QStringLiteral("bin/kesto-viruz"), newProgram, 0755},
-                                           {QStringLiteral("share/kesto-viruz/version"), m_nextBuild + '\n', 0644}};
-    const QString zip = m_dir->filePath(QStringLiteral("release.zip"));
-    QFile zipFile(zip);
-    QVERIFY(zipFile.open(QIODevice::WriteOnly));
-    zipFile.write(ReleaseArchive::bytes(entries));
-    zipFile.close();
+    const QString zip = writeRelease({{QStringLiteral("bin/kesto-viruz"), newProgram, 0755},
+                                      {QStringLiteral("share/kesto-viruz/version"), m_nextBuild + '\n', 0644}});
     writeTree(m_dir->filePath(QStringLiteral("reference")), newProgram, m_nextBuild);
     const QMap<QString, QByteArray> newTree = TreeSnapshot::of(m_dir->filePath(QStringLiteral("reference")));
     QProcessEnvironment installing = m_environment;
@@ -278,6 +286,50 @@ void TestUpdateInterrupted::killedAnywhereTheInstalledVersionRuns()
     QVERIFY2(steps.contains(confirms ? QStringLiteral("state committed") : QStringLiteral("put back bin/kesto-viruz")),
              qPrintable(steps));
     qInfo("killed at %lld steps: %s", qint64(killedAt.size()), qPrintable(steps));
+}
+
+void TestUpdateInterrupted::aLauncherReleaseKilledHalfwayRunsTheOldBuild_data()
+{
+    QTest::addColumn<QString>("stopAt");
+    QTest::addColumn<QString>("journal");
+    QTest::newRow("every file swapped in") << "state placed" << "swapping";
+    QTest::newRow("placed, before the trial") << "trial" << "placed";
+}
+
+// A release whose program is a script starting another file: started after
+// a kill, that file runs first, and the recovery takes it out again. What
+// then runs is the old build the install holds, never the file taken out.
+void TestUpdateInterrupted::aLauncherReleaseKilledHalfwayRunsTheOldBuild()
+{
+    QFETCH(QString, stopAt);
+    QFETCH(QString, journal);
+    const QByteArray launcher = "#!/bin/sh\nexec \"$(dirname \"$0\")/kesto-viruz-real\" \"$@\"\n";
+    const QByteArray real = contentOf(QStringLiteral(KESTO_NEXT_RELEASE));
+    const QString zip = writeRelease({{QStringLiteral("bin/kesto-viruz"), launcher, 0755},
+                                      {QStringLiteral("bin/kesto-viruz-real"), real, 0755},
+                                      {QStringLiteral("share/kesto-viruz/version"), m_nextBuild + '\n', 0644}});
+    QProcess child;
+    child.setProcessEnvironment(m_environment);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QStringLiteral(KESTO_UPDATE_CHILD),
+                {QStringLiteral("install"), root(), zip, QString::fromLatin1(m_nextBuild), stopAt, QStringLiteral("60000")});
+    QVERIFY(child.waitForStarted());
+    QByteArray said;
+    while (!said.contains("stopped\n") && child.waitForReadyRead(30000))
+        said += child.readAllStandardOutput();
+    QVERIFY2(said.contains("stopped\n"), said.constData());
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(journalState(), journal);
+    QCOMPARE(contentOf(program()), launcher);
+
+    QProcess app;
+    const qint64 instance = startInstalled(app);
+    QVERIFY(instance != 0);
+    checkRunningVersion(instance, m_oldTree, false);
+    QCOMPARE(TreeSnapshot::of(root()), m_oldTree);
+    endAll();
+    app.waitForFinished(5000);
 }
 
 void TestUpdateInterrupted::checkRunningVersion(qint64 pid, const QMap<QString, QByteArray>& newTree, bool confirmed)

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void theNewVersionMustReallyStart_data();
     void theNewVersionMustReallyStart();
     void aSignalEndsTheTrialAtOnce();
+    void aSignalBeforeTheTrialStartsNothing();
     void socketsOfEndedTrialsAreRemoved();
 
 private:
@@ -323,6 +324,12 @@ void TestUpdateRecovery::recoveryRemovesLeftoversAndSparesAnInstallInProgress()
         QCOMPARE(UpdateTree::recover(root()).kind, UpdateTree::Recovery::Kind::busy);
         QVERIFY(QFileInfo::exists(QDir(root()).filePath(QStringLiteral(".kesto-update-0d1e"))));
     }
+    {
+        // A folder this process may not write is no sign of another install.
+        const ReadOnlyFolder readOnly(root());
+        QVERIFY(readOnly.isReadOnly());
+        QCOMPARE(UpdateTree::recover(root()).reason, root() + QStringLiteral(" cannot be written"));
+    }
     const UpdateTree::Recovery recovery = UpdateTree::recover(root());
     QCOMPARE(recovery.kind, UpdateTree::Recovery::Kind::nothing);
     QCOMPARE(recovery.removed.size(), 2);
@@ -407,6 +414,43 @@ void TestUpdateRecovery::aSignalEndsTheTrialAtOnce()
     running.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), QStringLiteral("--update-reverted")});
     QVERIFY(running.waitForFinished(10000));
     QVERIFY2(running.readAllStandardOutput().isEmpty(), "the old version was started again");
+}
+
+// A quit asked for while the new files are in and nothing runs them yet, as
+// the application hears it: the trial never starts, the old files come back
+// and the process ends as asked.
+void TestUpdateRecovery::aSignalBeforeTheTrialStartsNothing()
+{
+    const QString starts = m_dir->filePath(QStringLiteral("starts.log"));
+    write(QDir(root()).filePath(program), scriptProgram(QStringLiteral("100"), starts, QStringLiteral("sleep 600")));
+    const QMap<QString, QByteArray> before = TreeSnapshot::of(root());
+    QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
+    entries.first().bytes = scriptProgram(QStringLiteral("120"), starts, QStringLiteral("exec sleep 600"));
+    QProcess child;
+    // Held where the journal says "placed", just before the trial.
+    child.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install"), root(), archive(entries), QStringLiteral("120"),
+                                                    QStringLiteral("trial"), QStringLiteral("60000")});
+    QVERIFY(child.waitForStarted());
+    QByteArray said;
+    QDeadlineTimer deadline(20000);
+    while (!said.contains("stopped\n") && !deadline.hasExpired() && child.waitForReadyRead(200))
+        said += child.readAllStandardOutput();
+    QVERIFY2(said.contains("stopped\n"), said.constData());
+    QFile journal(QDir(root()).filePath(QStringLiteral(".kesto-update.journal")));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    QVERIFY(journal.readAll().contains("\"placed\""));
+
+    child.terminate();
+    // Pending before the line that lets the hold go arrives, the signal
+    // reaches the child before it goes on.
+    child.write("\n");
+    QVERIFY2(child.waitForFinished(10000), "the install did not end after SIGTERM");
+    said += child.readAllStandardOutput();
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QVERIFY2(said.contains("result stopped"), said.constData());
+    QCOMPARE(TreeSnapshot::of(root()), before);
+    QVERIFY2(linesOf(starts).isEmpty(), qPrintable(linesOf(starts).join(QLatin1Char('\n'))));
 }
 
 // The socket a trial listens on goes with its process; one left by a killed

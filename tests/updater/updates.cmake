@@ -6,9 +6,11 @@ kesto_add_test(TestUpdateInstaller SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateI
 # Installs killed at every step, raced and started for real, by a child
 # process that installs as the application does.
 add_executable(kesto-test-update-child ${PROJECT_SOURCE_DIR}/tests/support/programs/UpdateChild.cpp)
-target_link_libraries(kesto-test-update-child PRIVATE kesto_updater)
+target_link_libraries(kesto-test-update-child PRIVATE kesto_updater kesto_shell)
 kesto_add_test(TestUpdateRecovery SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateRecovery.cpp LINK kesto_updater)
 target_compile_definitions(TestUpdateRecovery PRIVATE KESTO_UPDATE_CHILD="$<TARGET_FILE:kesto-test-update-child>")
 add_dependencies(TestUpdateRecovery kesto-test-update-child)
 # An update on the small file system of scripts/test-env, filled by the test.
 kesto_add_test(TestUpdateFullDisk SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateFullDisk.cpp LINK kesto_updater LABELS smallfs)
+# The signature check of a large download, in a child with little memory to spare.
+kesto_add_test(TestUpdateSignature SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateSignature.cpp LINK kesto_updater)

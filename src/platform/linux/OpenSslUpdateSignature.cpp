@@ -28,11 +28,14 @@ bool verifyFile(const QString& path, const QByteArray& signature, const QByteArr
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("cannot read the download: ") + file.errorString());
-    // Ed25519 signs the whole message at once; update files are small enough
-    // to read whole.
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    // Ed25519 signs the whole message at once: the file is mapped, not read
+    // into memory, so a download of any size costs no more than its pages
+    // the system can drop again.
+    const qint64 size = file.size();
+    const uchar* bytes = size > 0 ? file.map(0, size) : nullptr;
+    if (size > 0 && !bytes)
         return fail(error, QStringLiteral("cannot read the download: ") + file.errorString());
+    static const unsigned char empty = 0;
 
     const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
         EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
@@ -44,8 +47,7 @@ bool verifyFile(const QString& path, const QByteArray& signature, const QByteArr
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return fail(error, QStringLiteral("cannot start the signature check"));
     const int verdict = EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.constData()),
-                                         size_t(signature.size()),
-                                         reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()));
+                                         size_t(signature.size()), bytes ? bytes : &empty, size_t(size));
     if (verdict != 1)
         return fail(error, QStringLiteral("the signature does not match the download"));
     return true;

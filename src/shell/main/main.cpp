@@ -48,6 +48,21 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(KESTO_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("kesto-viruz"));
 
+    // This process runs a build the install no longer holds, and the one it
+    // holds would not start in its place.
+    if (!start.cannotGoOn.isEmpty()) {
+        for (const QString& line : UpdateStartup::logLines(start))
+            Log::write(line);
+        L10n::install();
+        DesktopNotifications::show(L10n::tr("Kesto Viruz could not start"),
+                                   L10n::tr("The installed program %1 could not be started: %2")
+                                       .arg(start.program, start.cannotGoOn));
+        // Answered only once the notification before it has left.
+        DesktopNotifications::isAvailable(nullptr);
+        Log::flush();
+        return 1;
+    }
+
     // A restart waits for the instance that started it to be gone.
     if (const std::optional<qint64> previous = Relaunch::waitingFor(app.arguments()))
         Relaunch::waitForExit(*previous);
@@ -118,6 +133,6 @@ int main(int argc, char** argv)
     }
     // Everything the new version needs is free now.
     if (std::optional<UpdateTrial::Plan> trial = UpdateTrial::takePending())
-        UpdateTrial::run(*trial, UpdateTrial::defaultTimeoutMs);
+        UpdateTrial::run(*trial, UpdateTrial::defaultTimeoutMs, &TerminationSignals::received);
     return status;
 }

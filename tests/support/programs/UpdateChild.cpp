@@ -12,6 +12,7 @@
 // process waiting for it.
 
 #include "platform/ZipArchive.h"
+#include "shell/TerminationSignals.h"
 #include "updater/UpdateTree.h"
 #include "updater/UpdateTrial.h"
 
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
     }
     if (args.size() < 5 || args.at(1) != QStringLiteral("install"))
         return 2;
+    // As in the application: a termination signal asks it to quit.
+    TerminationSignals::install(app);
     const QString root = args.at(2);
     const QString stop = args.size() > 5 ? args.at(5) : QString();
     const int stopAt = stop.toInt();
@@ -62,7 +65,8 @@ int main(int argc, char** argv)
     if (result.kind == UpdateTree::Result::Kind::installed && args.size() > 6) {
         const char* outcomes[] = {"started", "reverted", "mixed", "stopped"};
         const UpdateTrial::Outcome outcome
-            = UpdateTrial::run({root, QDir(root).filePath(program), lock}, args.at(6).toInt());
+            = UpdateTrial::run({root, QDir(root).filePath(program), lock}, args.at(6).toInt(),
+                               &TerminationSignals::received);
         std::printf("result %s\n", outcomes[int(outcome)]);
         return 0;
     }
