@@ -43,6 +43,7 @@ bench: deps
 	@cmake --build $(BUILD_RELEASE) -j $(JOBS)
 	@scripts/test-env start $(BUILD_RELEASE)/test-env >/dev/null
 	@rm -rf $(BUILD_RELEASE)/bench-figures
+	@bench/settle.sh $(BUILD_RELEASE)/bench-figures
 	@. $(BUILD_RELEASE)/test-env/env && cd $(BUILD_RELEASE) && ctest -L bench --output-on-failure; \
 		rc=$$?; cd $(CURDIR) && scripts/test-env stop $(BUILD_RELEASE)/test-env; \
 		bench/summary.py $(BUILD_RELEASE)/bench-figures $(BUILD_RELEASE)/bench-summary.md || rc=1; exit $$rc

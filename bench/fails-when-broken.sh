@@ -3,11 +3,12 @@
 # 0 and the reason on its error output. A benchmark that passed with a
 # measurement missing would publish a time-out or a dead process as a figure.
 # A goal nothing can meet must fail the program and the summary, by name.
+# And each goal must miss when its own path runs twice as slow, every time.
 # Usage: fails-when-broken.sh <BenchStartup> <BenchAudio> <BenchTyping>
 #        <BenchPhoneFlood> <BenchNoteTyping> <BenchDictationLatency>
-#        <BenchIcons> <summary.py>
+#        <BenchIcons> <summary.py> <BenchLongLists>
 set -u
-startup=$1 audio=$2 typing=$3 flood=$4 notes=$5 latency=$6 icons=$7 summary=$8
+startup=$1 audio=$2 typing=$3 flood=$4 notes=$5 latency=$6 icons=$7 summary=$8 lists=$9
 
 # These runs report nothing to the summary of make bench.
 unset KESTO_BENCH_FIGURES
@@ -51,6 +52,34 @@ expect "BenchNoteTyping without a display to open its window on" "could not conn
   env QT_QPA_PLATFORM=xcb DISPLAY=:97 "$notes"
 expect "BenchDictationLatency when the window cannot take the focus" "did not take the keyboard focus" \
   env PATH="$broken:$PATH" "$latency"
+
+# slowed <path> <figures, one a line> <program> [arguments...]: the program
+# with that path twice as slow misses each figure's goal, three runs out of
+# three.
+slowed() {
+  local path=$1 figures=$2
+  shift 2
+  local run output rc figure
+  for run in 1 2 3; do
+    output=$(env KESTO_BENCH_SLOWDOWN="$path" "$@" 2>&1 >/dev/null)
+    rc=$?
+    while IFS= read -r figure; do
+      if [ "$rc" -ne 0 ] && grep -qF -- "goal missed: $figure:" <<<"$output"; then
+        echo "ok   $figure, its path twice as slow (run $run): goal missed"
+      else
+        echo "FAIL $figure, its path twice as slow (run $run): exit status $rc, goal met"
+        status=1
+      fi
+    done <<<"$figures"
+  done
+}
+
+slowed trim "trim of 60 s of speech, CPU" "$audio" --benchmark_filter=BM_TrimSpeech60s
+first="first search key from the sidebar over 20,000 entries"
+slowed "search key" "$first, on History, to the frame, CPU
+$first, on Notes, to History's frame, CPU
+$first, on Vocabulary, to History's frame, CPU
+$first, on Phone, to History's frame, CPU" "$lists" --benchmark_filter=sidebarFirstKey
 
 goal="an icon at 24, cached"
 expect "BenchIcons with a goal set impossible" "goal missed: $goal" \

@@ -26,12 +26,15 @@ def main():
     folder, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
     rows, problems, missed = [], [], []
     for path in sorted(folder.glob("*.jsonl")):
-        bench, ended = path.stem, False
+        bench, ended, raw = path.stem, False, {}
         for line in path.read_text(encoding="utf-8").splitlines():
             record = json.loads(line)
             if "missing" in record:
                 problems.append(f"{bench}: {record['missing']}")
                 rows.append((bench, record["missing"], "missing", "", "", ""))
+            elif "raw" in record:
+                # A figure taken against the yardstick: its own time beside it.
+                raw[record["raw"]] = f" ({number(record['value'])} ms; yardstick {number(record['yardstick'])} ms)"
             elif record.get("event") == "end":
                 ended = True
             elif "name" in record:
@@ -47,11 +50,19 @@ def main():
                         ratio = (ratio + " MISSED").strip()
                         missed.append(f"{bench}: {record['name']}: {number(record['value'])} {record['unit']},"
                                       f" goal {goal}")
-                rows.append((bench, record["name"], number(record["value"]), record["unit"], goal, ratio))
+                rows.append((bench, record["name"], number(record["value"]) + raw.get(record["name"], ""),
+                             record["unit"], goal, ratio))
         if not ended:
             problems.append(f"{bench}: did not finish")
             rows.append((bench, "the program did not finish", "missing", "", "", ""))
 
+    load = ""
+    machine = folder / "machine-load.json"
+    if machine.exists():
+        m = json.loads(machine.read_text(encoding="utf-8"))
+        load = (f"Measured with the CPUs {m['cpu_busy_pct']}% busy before the first benchmark"
+                f" ({'settled' if m['settled'] else 'not settled'} after {m['waited_s']} s),"
+                f" load average {' '.join(str(x) for x in m['loadavg'])} on {m['cpus']} CPUs.")
     header = ("benchmark", "figure", "value", "unit", "goal", "ratio")
     table = [header] + rows
     widths = [max(len(str(row[i])) for row in table) for i in range(len(header))]
@@ -59,13 +70,16 @@ def main():
         print("  ".join(str(cell).ljust(width) for cell, width in zip(row, widths)).rstrip())
         if index == 0:
             print("  ".join("-" * width for width in widths))
-    markdown = ["| " + " | ".join(header) + " |", "|" + "|".join("---" for _ in header) + "|"]
+    markdown = ([load, ""] if load else []) + ["| " + " | ".join(header) + " |",
+                                               "|" + "|".join("---" for _ in header) + "|"]
     markdown += ["| " + " | ".join(str(cell) for cell in row) + " |" for row in rows]
     if missed:
         markdown += ["", "Missed goals:", ""] + [f"- {m}" for m in missed]
     if problems:
         markdown += ["", "Missing measurements:", ""] + [f"- {p}" for p in problems]
     out.write_text("\n".join(markdown) + "\n", encoding="utf-8")
+    if load:
+        print("\n" + load)
     print(f"\nwritten to {out}")
     if missed:
         print("missed goals:\n  " + "\n  ".join(missed), file=sys.stderr)

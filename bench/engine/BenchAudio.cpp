@@ -22,6 +22,7 @@ QTemporaryDir* work = nullptr;
 QString speech; // 60 s, 16 kHz mono 16-bit
 
 double trimSeconds = 0, trimRuns = 0;
+BenchReport::AgainstYardstick trimCpu; // each trim's CPU time
 double oursSeconds = 0, oursRuns = 0;
 double cliSeconds = 0, cliRuns = 0;
 
@@ -45,7 +46,13 @@ void BM_TrimSpeech60s(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = BenchReport::threadCpuMs();
         benchmark::DoNotOptimize(AudioTrimmer::trimSilence(speech, 0.25));
+        BenchReport::slowDown("trim", cpuBefore);
+        const double spent = BenchReport::threadCpuMs() - cpuBefore;
+        state.PauseTiming();
+        trimCpu.add(spent);
+        state.ResumeTiming();
         trimSeconds += timer.nsecsElapsed() / 1e9;
         ++trimRuns;
     }
@@ -132,9 +139,9 @@ int main(int argc, char** argv)
     // after the talk key: a minute of speech (0.6 to 0.8 s measured).
     BenchReport::headline(QStringLiteral("AAC encode of 60 s of speech, CPU"), "BM_EncodeSpeech60s", BenchReport::cpuTime,
                           QStringLiteral("ms"), atMost(1300));
-    // The trim takes 5 to 8 ms: twice that at most.
-    BenchReport::headline(QStringLiteral("trim of 60 s of speech, CPU"), "BM_TrimSpeech60s", BenchReport::cpuTime,
-                          QStringLiteral("ms"), atMost(15));
+    // The trim next to the yardstick: 0.42 measured (6 ms), 0.75 and more
+    // with the trim twice as slow.
+    BenchReport::againstYardstick(QStringLiteral("trim of 60 s of speech, CPU"), trimCpu, atMost(0.65));
     // The writer runs on the audio thread: far faster than the sound comes in
     // (some 1,900 times measured).
     BenchReport::headline(QStringLiteral("WAV writer, 48 kHz stereo to 16 kHz mono"), "BM_WavWriterResample48kStereo", "x_realtime",

@@ -30,8 +30,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <vector>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -268,6 +269,9 @@ void historySearchKey(benchmark::State& bench)
 // from another screen it opens History on what it found. Each run starts on
 // that screen with the field empty and the window done with its idle work,
 // as the user finds it; the median of the runs is the figure.
+// The first key's CPU time beside the yardstick, by screen and entries.
+std::map<std::pair<Screen, int>, BenchReport::AgainstYardstick> firstKeyCpu;
+
 void sidebarFirstKey(benchmark::State& bench)
 {
     TempDataDir dir;
@@ -288,6 +292,7 @@ void sidebarFirstKey(benchmark::State& bench)
     }
     std::vector<double> spent;
     std::vector<double> cpu;
+    BenchReport::AgainstYardstick steps;
     QElapsedTimer timer;
     for (auto _ : bench) {
         bench.PauseTiming();
@@ -303,10 +308,12 @@ void sidebarFirstKey(benchmark::State& bench)
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         view.render(&frame);
+        BenchReport::slowDown("search key", cpuBefore);
         spent.push_back(double(timer.nsecsElapsed()) / 1e6);
         cpu.push_back(BenchReport::threadCpuMs() - cpuBefore);
         bench.SetIterationTime(spent.back() / 1000);
         bench.PauseTiming();
+        steps.add(cpu.back());
         // A key that reached no list would time nothing.
         auto* history = qobject_cast<HistoryScreen*>(view.screen());
         const qsizetype found = history ? history->list()->rows().size() : 0;
@@ -318,6 +325,7 @@ void sidebarFirstKey(benchmark::State& bench)
     }
     bench.counters["median_ms"] = BenchReport::median(spent);
     bench.counters["median_cpu_ms"] = BenchReport::median(cpu);
+    firstKeyCpu[{from, int(bench.range(1))}] = steps;
 }
 
 } // namespace
@@ -363,22 +371,23 @@ int main(int argc, char** argv)
                           cpu, ms, atMost(16));
     BenchReport::headline(QStringLiteral("one search key over 20,000 History entries, CPU"), "historySearchKey", cpu, ms,
                           atMost(14));
-    // The key that looks through everything is the one a user waits for: one
-    // frame where History shows, three where it has to open first.
+    // The key that looks through everything is the one a user waits for,
+    // next to the yardstick: 0.96 to 1.10 measured where History shows, 2.0 to
+    // 2.6 where it has to open first; twice as slow, 1.9 and 4.6 and more.
     const auto firstKey = [](Screen from) {
         return QStringLiteral("sidebarFirstKey/from:%1/entries:20000").arg(int(from)).toStdString();
     };
-    BenchReport::headline(
+    BenchReport::againstYardstick(
         QStringLiteral("first search key from the sidebar over 20,000 entries, on History, to the frame, CPU"),
-        firstKey(Screen::history), "median_cpu_ms", ms, atMost(16));
+        firstKeyCpu[{Screen::history, 20000}], atMost(1.5));
     const QList<std::pair<Screen, QString>> others{{Screen::notes, QStringLiteral("Notes")},
                                                    {Screen::vocabulary, QStringLiteral("Vocabulary")},
                                                    {Screen::phone, QStringLiteral("Phone")}};
     for (const auto& [screen, name] : others)
-        BenchReport::headline(QStringLiteral("first search key from the sidebar over 20,000 entries, on %1, "
-                                             "to History's frame, CPU")
-                                  .arg(name),
-                              firstKey(screen), "median_cpu_ms", ms, atMost(48));
+        BenchReport::againstYardstick(QStringLiteral("first search key from the sidebar over 20,000 entries, "
+                                                     "on %1, to History's frame, CPU")
+                                          .arg(name),
+                                      firstKeyCpu[{screen, 20000}], atMost(3.4));
     const auto few = BenchReport::measured("sidebarFirstKey/from:0/entries:60", "median_cpu_ms");
     const auto many = BenchReport::measured(firstKey(Screen::history), "median_cpu_ms");
     if (few && many)

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +154,53 @@ double threadCpuMs()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+void slowDown(const char* path, double sinceCpuMs)
+{
+    static const QStringList slowed = qEnvironmentVariable("KESTO_BENCH_SLOWDOWN").split(u',', Qt::SkipEmptyParts);
+    if (!slowed.contains(QLatin1String(path)))
+        return;
+    const double until = threadCpuMs() * 2 - sinceCpuMs;
+    while (threadCpuMs() < until) {
+    }
+}
+
+double yardstickRunMs()
+{
+    const double start = threadCpuMs();
+    QStringList words;
+    words.reserve(20000);
+    quint32 seed = 2166136261u;
+    for (int i = 0; i < 20000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        words << QStringLiteral("entry %1 of the yardstick").arg(seed % 100000);
+    }
+    words.sort(Qt::CaseInsensitive);
+    size_t hash = 0;
+    for (const QString& word : std::as_const(words))
+        hash ^= qHash(word.toLower());
+    benchmark::DoNotOptimize(hash);
+    return threadCpuMs() - start;
+}
+
+void AgainstYardstick::add(double valueMs)
+{
+    const double yardstick = yardstickRunMs();
+    m_values.push_back(valueMs);
+    m_yardsticks.push_back(yardstick);
+    m_ratios.push_back(valueMs / yardstick);
+}
+
+void againstYardstick(const QString& name, const AgainstYardstick& steps, std::optional<Goal> goal)
+{
+    if (steps.empty()) {
+        missing(name + QStringLiteral(" was not measured"));
+        return;
+    }
+    write({{QStringLiteral("raw"), name}, {QStringLiteral("value"), median(steps.m_values)},
+           {QStringLiteral("unit"), QStringLiteral("ms")}, {QStringLiteral("yardstick"), median(steps.m_yardsticks)}});
+    figure(name, median(steps.m_ratios), QStringLiteral("× yardstick"), goal);
 }
 
 double median(std::vector<double> values)

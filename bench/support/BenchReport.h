@@ -57,6 +57,38 @@ void figure(const QString& name, double value, const QString& unit, std::optiona
 // machine do not change.
 double threadCpuMs();
 
+// The yardstick: the calling thread's CPU time, in milliseconds, for one run
+// of a fixed piece of work of the kind the interface thread does (making,
+// sorting and hashing 20,000 short strings). A CPU or time figure divided by
+// it holds on any machine of one class, whatever else runs there, and still
+// shows its own path slowing down (bench/README.md).
+double yardstickRunMs();
+
+// Steps of one path, each beside a yardstick run made right after it on the
+// same thread, so both meet the same machine.
+class AgainstYardstick
+{
+public:
+    // Notes a step's time in ms and runs the yardstick once.
+    void add(double valueMs);
+    bool empty() const { return m_ratios.empty(); }
+
+private:
+    friend void againstYardstick(const QString&, const AgainstYardstick&, std::optional<Goal>);
+    std::vector<double> m_values, m_yardsticks, m_ratios;
+};
+
+// Reports the median of the steps' ratios to their yardstick as the figure
+// `name` (unit "× yardstick"), with the goal on it; the median time and
+// yardstick are written beside it.
+void againstYardstick(const QString& name, const AgainstYardstick& steps, std::optional<Goal> goal);
+
+// fails-when-broken.sh shows that a goal catches its path slowing down:
+// with KESTO_BENCH_SLOWDOWN=<path> (or a list, comma-separated), slowDown(path,
+// sinceCpuMs) spins the calling thread for as much CPU time as it spent since
+// sinceCpuMs (a threadCpuMs()), making that path's step twice as slow.
+void slowDown(const char* path, double sinceCpuMs);
+
 // The middle of several runs' values (the mean of the middle two for an even
 // count): one noisy run decides nothing. Not a number when there are none.
 double median(std::vector<double> values);

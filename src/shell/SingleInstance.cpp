@@ -76,6 +76,13 @@ bool SingleInstance::claim()
     return true;
 }
 
+void SingleInstance::release()
+{
+    delete m_server;
+    m_server = nullptr;
+    m_lock.reset();
+}
+
 bool SingleInstance::notifyRunning() const
 {
     QLocalSocket socket;

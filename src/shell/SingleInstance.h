@@ -22,6 +22,9 @@ public:
     // starts); false when another one runs, which has then been asked to come
     // forward.
     bool claim();
+    // Gives the claim up now, its socket and lock file with it: for an exit
+    // that skips the destructors (the display gone).
+    void release();
 
     // The local socket name for a data folder (per user), the same for every
     // path that names it.

@@ -1,3 +1,4 @@
+#include "ReadOnlyFolder.h"
 #include "TempDataDir.h"
 
 #include "core/AppState.h"
@@ -11,11 +12,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
+#include <optional>
 
 #include <zip.h>
 
@@ -84,12 +85,6 @@ QStringList folderNames(const NotesStore& notes)
     for (const NoteFolder& folder : notes.folders)
         names << folder.name;
     return names;
-}
-
-// chattr +i: a file even root cannot delete. Only where the file system has it.
-bool makeImmutable(const QString& path, bool on)
-{
-    return QProcess::execute(QStringLiteral("chattr"), {on ? QStringLiteral("+i") : QStringLiteral("-i"), path}) == 0;
 }
 
 } // namespace
@@ -307,20 +302,19 @@ void TestDataActions::wipeReportsWhatItCouldNotDelete()
     AppState state;
     state.updateHistory([](History& history) { history.add(entryWithAudio(QStringLiteral("kept"), QStringLiteral("one.m4a"))); });
     QVERIFY(QDir(data.path()).mkpath(QStringLiteral("audio")));
-    bool immutable = false;
+    std::optional<ReadOnlyFolder> audio;
     if (blocker == QStringLiteral("history.json")) {
         QFile::remove(data.filePath(blocker));
         QVERIFY(QDir(data.path()).mkpath(QStringLiteral("history.json/inner")));
     } else {
+        // A file in a read-only folder cannot be deleted.
         data.write(blocker, "audio");
-        immutable = makeImmutable(data.filePath(blocker), true);
-        if (!immutable)
-            QSKIP("this file system cannot make a file undeletable");
+        audio.emplace(QFileInfo(data.filePath(blocker)).path());
+        QVERIFY2(audio->isReadOnly(), "the audio folder could not be made read-only (chattr +i as root)");
     }
 
     const QStringList left = DataActions::wipe(state);
-    if (immutable)
-        makeImmutable(data.filePath(blocker), false);
+    audio.reset();
     QCOMPARE(left, reported);
     // Everything else went all the same.
     QCOMPARE(folderNames(state.notes()), folderNames(NotesStore::starter()));

@@ -19,9 +19,14 @@
 #include <X11/keysym.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <thread>
 
 using Clock = std::chrono::steady_clock;
@@ -79,6 +84,7 @@ private:
     std::unique_ptr<TestMicrophone> m_mic;
     Display* m_x = nullptr;
     int m_cpu = 0;
+    int m_cpuClaim = -1; // the socket that holds m_cpu for this run
 };
 
 namespace {
@@ -98,32 +104,42 @@ QByteArray sine(double frequency, int ms)
     return pcm;
 }
 
-// The last CPU this test may run on, which the application and the load
-// then share; the test itself, its microphone included, leaves it to them.
-int takeLastCpu()
+// A CPU this test may run on that no other run of it on the machine (another
+// test environment's) has taken, from the last down, or -1: each run holds an
+// abstract socket named after its CPU, which goes with the process and leaves
+// no file. The application and the load then share the CPU; the test itself,
+// its microphone included, leaves it to them.
+int takeFreeCpu(int& claim)
 {
     cpu_set_t set;
     CPU_ZERO(&set);
     sched_getaffinity(0, sizeof(set), &set);
-    int last = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &set))
-            last = cpu;
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
+        if (!CPU_ISSET(cpu, &set))
+            continue;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = "kesto-busy-dictation-cpu-" + QByteArray::number(cpu);
+        std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size()))
+            != 0) {
+            ::close(fd);
+            continue;
+        }
+        claim = fd;
+        if (CPU_COUNT(&set) > 1) {
+            CPU_CLR(cpu, &set);
+            sched_setaffinity(0, sizeof(set), &set);
+        }
+        return cpu;
     }
-    if (CPU_COUNT(&set) > 1) {
-        CPU_CLR(last, &set);
-        sched_setaffinity(0, sizeof(set), &set);
-    }
-    return last;
+    return -1;
 }
 
-// Every thread of the test environment's sound server runs on the CPUs
-// this test runs on: the load is the application's alone.
-bool keepSoundServerOffTheLoad()
+// The CPUs this test runs on, for taskset.
+QString ownCpus()
 {
-    QFile pidFile(QDir(qEnvironmentVariable("KESTO_TEST_ENV")).filePath(QStringLiteral("pulse.pid")));
-    if (!pidFile.open(QIODevice::ReadOnly))
-        return false;
     cpu_set_t set;
     CPU_ZERO(&set);
     sched_getaffinity(0, sizeof(set), &set);
@@ -132,8 +148,18 @@ bool keepSoundServerOffTheLoad()
         if (CPU_ISSET(cpu, &set))
             cpus << QString::number(cpu);
     }
-    return QProcess::execute(QStringLiteral("taskset"), {QStringLiteral("-a"), QStringLiteral("-p"), QStringLiteral("-c"),
-                                                         cpus.join(QLatin1Char(',')), QString::fromLatin1(pidFile.readAll().trimmed())})
+    return cpus.join(QLatin1Char(','));
+}
+
+// Puts every thread of a process of the test environment ("xvfb", "pulse")
+// on the CPUs listed.
+bool pin(const QString& process, const QString& cpus)
+{
+    QFile pidFile(QDir(qEnvironmentVariable("KESTO_TEST_ENV")).filePath(process + QStringLiteral(".pid")));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    return QProcess::execute(QStringLiteral("taskset"), {QStringLiteral("-a"), QStringLiteral("-p"), QStringLiteral("-c"), cpus,
+                                                         QString::fromLatin1(pidFile.readAll().trimmed())})
         == 0;
 }
 
@@ -177,8 +203,12 @@ void TestBusyDictation::initTestCase()
     for (const char* name : {"DISPLAY", "PULSE_SERVER", "KESTO_TEST_MIC_FIFO", "KESTO_TEST_ENV"})
         QVERIFY2(qEnvironmentVariableIsSet(name), qPrintable(QStringLiteral("%1 is not set: start scripts/test-env").arg(QLatin1String(name))));
     QVERIFY2(!qEnvironmentVariableIsEmpty("KESTO_TEXT_WINDOW"), "KESTO_TEXT_WINDOW names the test window");
-    m_cpu = takeLastCpu();
-    QVERIFY2(keepSoundServerOffTheLoad(), "the sound server of scripts/test-env is not found");
+    m_cpu = takeFreeCpu(m_cpuClaim);
+    QVERIFY2(m_cpu >= 0, "every CPU is taken by other runs of this test");
+    // The load is the application's alone: the sound server and the X
+    // server stay on the test's CPUs.
+    QVERIFY2(pin(QStringLiteral("pulse"), ownCpus()), "the sound server of scripts/test-env is not found");
+    QVERIFY2(pin(QStringLiteral("xvfb"), ownCpus()), "the X server of scripts/test-env is not found");
     m_x = XOpenDisplay(nullptr);
     QVERIFY(m_x);
     m_mic = std::make_unique<TestMicrophone>();
@@ -214,7 +244,13 @@ void TestBusyDictation::cleanupTestCase()
         m_mic->stop();
     if (m_x)
         XCloseDisplay(m_x);
+    // The shared servers get every CPU back for the tests after this one.
+    const bool unpinned = pin(QStringLiteral("xvfb"), QStringLiteral("0-%1").arg(CPU_SETSIZE - 1))
+        && pin(QStringLiteral("pulse"), QStringLiteral("0-%1").arg(CPU_SETSIZE - 1));
+    if (m_cpuClaim >= 0)
+        ::close(m_cpuClaim);
     QVERIFY2(clean, qPrintable(AppProcess::ending(m_app)));
+    QVERIFY2(unpinned, "the X and sound servers could not be given their CPUs back");
 }
 
 void TestBusyDictation::init()

@@ -199,7 +199,7 @@ void TestDisplayLoss::endsCleanlyWhenTheServerGoesAway()
     XCloseDisplay(x);
     QVERIFY2(held, "saved before the display went, each time");
 
-    server.kill();
+    server.terminate(); // as a display closing does; a killed one leaves its socket behind
     server.waitForFinished();
     ::kill(pid_t(app.processId()), SIGCONT);
     QVERIFY(app.waitForFinished(20000));
@@ -247,7 +247,7 @@ void TestDisplayLoss::recordingIsKeptWhenTheServerGoesAway()
     mic.say(TestMicrophone::speech(3));
     QTest::qWait(2000); // longer than a recording a quit would drop
 
-    server.kill();
+    server.terminate(); // as a display closing does; a killed one leaves its socket behind
     server.waitForFinished();
     QVERIFY(app.waitForFinished(20000));
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);

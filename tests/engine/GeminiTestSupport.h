@@ -4,6 +4,7 @@
 #include "FakeGemini.h"
 #include "Wait.h"
 #include "engine/GeminiCall.h"
+#include "engine/GeminiClient.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,6 +62,27 @@ struct GeminiRig
         if (Wait::until(finished, 10000, 5))
             return true;
         qWarning("%s", qPrintable(Wait::timedOut(QStringLiteral("the operation to finish"), 10000)));
+        return false;
+    }
+
+    // Ends a "nothing more is sent" check on a later positive event: a models
+    // request sent through client now reaches the service after whatever the
+    // client still had to send. True when it is the only request after the
+    // first `sent`.
+    bool onlyTheNextRequestFollows(const GeminiClient& client, qsizetype sent)
+    {
+        const GeminiCall next = client.listModels([](const GeminiResult<QStringList>&) {});
+        const bool arrived = Wait::until([&] { return service.requests().size() > sent; }, 10000);
+        next.cancel();
+        if (!arrived) {
+            qWarning("%s", qPrintable(Wait::timedOut(QStringLiteral("the next request"), 10000)));
+            return false;
+        }
+        const QList<FakeGemini::Request> after = service.requests().mid(sent);
+        if (after.size() == 1 && after.first().method == "GET")
+            return true;
+        for (const FakeGemini::Request& request : after)
+            qWarning("sent after the end: %s %s", request.method.constData(), qPrintable(request.path));
         return false;
     }
 

@@ -60,7 +60,7 @@ void TestDesktopWithoutServices::nothingIsInserted()
     TextInjector::insert(QStringLiteral("hello"), QStringLiteral("paste"), QString());
     TextInjector::insert(QStringLiteral("hello"), QStringLiteral("type"), QString());
     TextInjector::insert(QStringLiteral("   "), QStringLiteral("type"), QString());
-    QTest::qWait(500);
+    TextInjector::waitForTyping();
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
     QCOMPARE(log().count("text not inserted: no X display (DISPLAY is not set)"), 2);
     QVERIFY(FrontApplication::system().current().isEmpty());

@@ -4,6 +4,8 @@
 #include "FakeClock.h"
 #include "TempDataDir.h"
 #include "TextWindowClient.h"
+#include "Wait.h"
+#include "WatchedClock.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -118,16 +120,26 @@ void TestDesktopX11::transcriptReachesTheFocusedWindow()
 {
     QFETCH(QString, method);
     QFETCH(QString, newline);
+    const QString mine = QStringLiteral("the user's own words");
     const QString transcript = QStringLiteral(
         "Café déjà vu, naïve façade.\nПривет, мир! Съешь ещё этих булок.\n東京で会いましょう。\n"
         "Done \U0001F600 and \U0001F469\u200D\U0001F4BB, Ångström ß €5.");
+    // A key pressed again later would paste the user's own words.
+    QVERIFY(m_window.setClipboardText(mine));
     QVERIFY(m_window.clear());
     QVERIFY(m_window.focus());
-    TextInjector::insert(QStringLiteral("  \n") + transcript + QStringLiteral("\n "), method, newline, QString());
+    WatchedClock clock;
+    TextInjector::insert(QStringLiteral("  \n") + transcript + QStringLiteral("\n "), method, newline, QString(),
+                         KeyInjector::system(), ClipboardOffer::system(), clock);
     QTRY_COMPARE_WITH_TIMEOUT(m_window.text(), transcript, 10000);
-    // Nothing more arrives later (a doubled key, a late restore pasted).
-    QTest::qWait(600);
-    QCOMPARE(m_window.text(), transcript);
+    // Nothing more arrives later (a doubled key, a late restore pasted): once
+    // the injector has nothing left to do, the transcript typed once more
+    // lands right after it, and any key it sent late before that.
+    KESTO_WAIT_FOR(clock.pending() == 0, 10000, QStringLiteral("the injector to have nothing left to do"));
+    TextInjector::waitForTyping();
+    QCOMPARE(m_window.clipboardText(), mine);
+    TextInjector::insert(transcript, QStringLiteral("type"), newline, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(m_window.text(), transcript + transcript, 10000);
 }
 
 void TestDesktopX11::pasteGivesBackTheUsersClipboard_data()

@@ -376,8 +376,7 @@ void TestGeminiClient::cancelDuringWaitSendsNothingMore()
     QCOMPARE(m_rig->clock.pendingTimers(), 0);
     m_rig->clock.advance(5000);
     call.cancel();
-    QTest::qWait(50);
-    QCOMPARE(m_rig->service.requests().size(), 1);
+    QVERIFY(m_rig->onlyTheNextRequestFollows(client(), 1));
     QCOMPARE(outcome.calls, 1);
 }
 
@@ -432,8 +431,7 @@ void TestGeminiClient::stalledServiceEndsInTime()
     QCOMPARE(outcome.error().kind, GeminiError::Kind::network);
     QCOMPARE(outcome.error().cause, GeminiError::Cause::timedOut);
     QCOMPARE(clock.pendingTimers(), 0);
-    QTest::qWait(50);
-    QCOMPARE(m_rig->service.requests().size(), 2);
+    QVERIFY(m_rig->onlyTheNextRequestFollows(client(), 2));
 }
 
 void TestGeminiClient::noKeyFailsBeforeAnything()
@@ -450,8 +448,7 @@ void TestGeminiClient::noKeyFailsBeforeAnything()
     QTRY_VERIFY(transcript.finished() && models.finished());
     QCOMPARE(transcript.error().description(), QStringLiteral("No API key. Add it in Settings, or set GEMINI_API_KEY."));
     QCOMPARE(models.error(), GeminiError::noApiKey());
-    QTest::qWait(50);
-    QVERIFY(m_rig->service.requests().isEmpty());
+    QVERIFY(m_rig->onlyTheNextRequestFollows(client(), 0));
 }
 
 void TestGeminiClient::unreadableAudio()

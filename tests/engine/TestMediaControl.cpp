@@ -9,6 +9,9 @@
 #include "PrivateSoundServer.h"
 #include "TempDataDir.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QProcess>
 #include <QtTest>
 
@@ -45,6 +48,21 @@ public:
 private:
     QProcess m_process;
 };
+
+// The calls a player got before a Stop of the test's own: sent on the bus
+// connection MediaControl uses, it reaches the player after anything sent
+// before it, so a call that should not have come shows before it.
+QStringList callsBeforeStop(const FakeMprisPlayer& player)
+{
+    QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
+        player.busName(), QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.mpris.MediaPlayer2.Player"),
+        QStringLiteral("Stop")));
+    if (!QTest::qWaitFor([&player] { return player.calls().contains(QStringLiteral("Stop")); }, 10000))
+        return {QStringLiteral("(no Stop within 10 s)")};
+    QStringList calls = player.calls();
+    calls.removeAt(calls.indexOf(QStringLiteral("Stop")));
+    return calls;
+}
 
 } // namespace
 
@@ -160,8 +178,7 @@ void TestMediaControl::pausesAndResumesExactlyThePlayingPlayers()
 
     // Resuming again, or without a pause, plays nothing.
     MediaControl::resume();
-    QTest::qWait(100);
-    QCOMPARE(playing.calls().size(), 2);
+    QCOMPARE(callsBeforeStop(playing), (QStringList{"Pause", "Play"}));
     QVERIFY(log().contains("media playing; pausing it for the recording"));
     QCOMPARE(log().count("resuming media"), 1);
 }
@@ -172,8 +189,7 @@ void TestMediaControl::callApplicationAloneIsLeftAlone()
     QVERIFY(call.waitUntilPlaying());
     FakeMprisPlayer player(QStringLiteral("music"), QStringLiteral("Playing"));
     QVERIFY(!MediaControl::pauseIfPlaying({}));
-    QTest::qWait(100);
-    QVERIFY(player.calls().isEmpty());
+    QCOMPARE(callsBeforeStop(player), QStringList());
     QVERIFY(log().contains("only call apps are playing; not pressing Play/Pause"));
 }
 
@@ -195,8 +211,7 @@ void TestMediaControl::nothingPlayingPausesNothing()
     Stream music(QStringLiteral("fakeplayer"));
     QVERIFY(music.waitUntilPlaying());
     QVERIFY(!MediaControl::pauseIfPlaying({}));
-    QTest::qWait(100);
-    QVERIFY(player.calls().isEmpty());
+    QCOMPARE(callsBeforeStop(player), QStringList());
 }
 
 void TestMediaControl::playerStartedMeanwhileUndoesThePause()
@@ -216,8 +231,7 @@ void TestMediaControl::playerStartedMeanwhileUndoesThePause()
     QVERIFY(log().contains("Play/Pause started otherplayer instead of pausing; pressing it again"));
 
     MediaControl::resume();
-    QTest::qWait(100);
-    QCOMPARE(player.calls(), (QStringList{"Pause", "Play"}));
+    QCOMPARE(callsBeforeStop(player), (QStringList{"Pause", "Play"}));
 }
 
 void TestMediaControl::newPauseCancelsThePendingCheck()

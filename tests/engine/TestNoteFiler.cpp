@@ -417,8 +417,8 @@ void TestNoteFiler::twoRequestsWithoutFiler()
                           m_context, std::nullopt, {}, outcome.done());
     QTRY_VERIFY(outcome.finished());
     QCOMPARE(outcome.value(), (NoteFiler::Transcript{QStringLiteral("Salom"), std::nullopt}));
-    QTest::qWait(50);
-    QCOMPARE(m_rig->service.requests().size(), 1);
+    QVERIFY(m_rig->onlyTheNextRequestFollows(client(QStringLiteral("gemini-3-transcribe")), 1));
+    m_rig->service.clearRequests();
 
     // A failed transcription fails the note.
     m_rig->service.enqueue(FakeGemini::Reply::error(400, QStringLiteral("Bad audio")));
@@ -427,7 +427,7 @@ void TestNoteFiler::twoRequestsWithoutFiler()
                           m_context, filer(QStringLiteral("gemini-3.8-flash")), {}, failed.done());
     QTRY_VERIFY(failed.finished());
     QCOMPARE(failed.error(), GeminiError::http(400, QStringLiteral("Bad audio")));
-    QCOMPARE(m_rig->service.requests().size(), 2);
+    QCOMPARE(m_rig->service.requests().size(), 1);
 }
 
 void TestNoteFiler::filingThinking_data()
@@ -465,8 +465,7 @@ void TestNoteFiler::filingWithoutKey()
     noKey.file(QStringLiteral("Salom"), m_context, {}, outcome.done());
     QTRY_VERIFY(outcome.finished());
     QCOMPARE(outcome.error(), GeminiError::noApiKey());
-    QTest::qWait(50);
-    QVERIFY(m_rig->service.requests().isEmpty());
+    QVERIFY(m_rig->onlyTheNextRequestFollows(client(QStringLiteral("gemini-3-transcribe")), 0));
 }
 
 void TestNoteFiler::cancelBetweenTheTwoRequests()

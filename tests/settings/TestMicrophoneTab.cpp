@@ -70,8 +70,7 @@ void TestMicrophoneTab::listsAndMetersTheTestMicrophone()
     QTest::mouseClick(find<SButton>(&panel, QStringLiteral("micTest")), Qt::LeftButton);
     QTRY_VERIFY(app.state().micTestLevel().has_value());
     QCOMPARE(find<SButton>(&panel, QStringLiteral("micTest"))->text(), QStringLiteral("Stop"));
-    // Silence first: nothing lit.
-    QTest::qWait(300);
+    // Silence first: nothing lit (and again after the tone, below).
     QCOMPARE(MicTestBars::lit(bars->level()), 0);
 
     microphone.say(tone(3));

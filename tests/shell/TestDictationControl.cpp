@@ -210,7 +210,8 @@ void TestDictationControl::cancelKeepsOnlyALongRecording()
     QVERIFY(!rig.hotkey.externalRecording());
     QTRY_VERIFY(rig.tempFiles().isEmpty());
     if (!kept) {
-        QTest::qWait(50);
+        // The recording's end removed its file, where a kept one becomes an
+        // entry: nothing comes after.
         QVERIFY(rig.state.history().entries.isEmpty());
         return;
     }

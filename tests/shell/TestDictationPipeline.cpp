@@ -369,6 +369,7 @@ void TestDictationPipeline::quittingWhileWorkingKeepsTheRecording()
     rig.record(1.0);
     rig.controller->finishRecording();
     QTRY_COMPARE(m_gemini->requests("POST").size(), 1);
+    QSignalSpy abandoned(m_gemini.get(), &FakeGemini::abandoned);
     rig.controller->shutDown();
 
     QCOMPARE(rig.state.history().entries.size(), 1);
@@ -380,8 +381,10 @@ void TestDictationPipeline::quittingWhileWorkingKeepsTheRecording()
     QCOMPARE(rig.tempFiles(), QStringList());
     QCOMPARE(rig.sounds.played, (QStringList{"Tink", "Pop"}));
     QVERIFY(rig.desktop.notifications.isEmpty());
-    QTest::qWait(100); // the cancelled request reports nothing more
+    // The request is dropped on the wire: its late answer never comes.
+    QTRY_COMPARE(abandoned.count(), 1);
     QCOMPARE(rig.state.history().entries.size(), 1);
+    QCOMPARE(rig.state.history().entries.first().status, HistoryEntry::Status::failed);
 }
 
 void TestDictationPipeline::stalledServiceEndsInTime_data()
@@ -615,8 +618,13 @@ void TestDictationPipeline::checkKey()
     const qsizetype requests = m_gemini->requests().size();
     rig.controller->checkKey();
     QCOMPARE(rig.state.keyStatus().kind, KeyStatus::Kind::unknown);
-    QTest::qWait(100);
-    QCOMPARE(m_gemini->requests().size(), requests);
+    // The next check, with a key, is the only request after it.
+    m_gemini->enqueue(FakeGemini::Reply::models({"gemini-3.8-flash"}).on("GET"));
+    rig.state.updateConfig([](Config& config) { config.apiKey = "next-key"; });
+    rig.controller->checkKey();
+    QTRY_COMPARE(rig.state.keyStatus().kind, KeyStatus::Kind::ok);
+    QCOMPARE(m_gemini->requests().size(), requests + 1);
+    QCOMPARE(m_gemini->requests().last().header("x-goog-api-key"), QByteArray("next-key"));
 }
 
 QTEST_MAIN(TestDictationPipeline)

@@ -62,10 +62,19 @@ public:
             return QStringLiteral("Xvfb did not start");
         pollfd wait{fds[0], POLLIN, 0};
         char number[16] = {};
-        const bool answered = poll(&wait, 1, 10000) == 1 && read(fds[0], number, sizeof number - 1) > 0;
+        const bool woke = poll(&wait, 1, 10000) == 1;
+        const bool answered = woke && read(fds[0], number, sizeof number - 1) > 0;
         close(fds[0]);
-        if (!answered)
+        if (!answered) {
+            int status = 0;
+            if (woke && waitpid(m_server, &status, 0) == m_server) {
+                m_server = 0;
+                return QStringLiteral("Xvfb ended before it named a display (%1 %2)")
+                    .arg(WIFEXITED(status) ? QStringLiteral("exit status") : QStringLiteral("signal"))
+                    .arg(WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+            }
             return QStringLiteral("Xvfb named no display within 10 s");
+        }
         qputenv("DISPLAY", ":" + QByteArray(number).trimmed());
         qputenv("QT_QPA_PLATFORM", "xcb");
         // Placement without centring: a window that does not place itself

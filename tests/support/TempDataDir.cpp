@@ -1,5 +1,7 @@
 #include "TempDataDir.h"
 
+#include "core/Log.h"
+
 #include <QFile>
 #include <QtTest>
 
@@ -19,6 +21,8 @@ TempDataDir::TempDataDir(const QString& base)
 
 TempDataDir::~TempDataDir()
 {
+    // A log line still on its way would make the folder again once it is gone.
+    Log::flush();
     if (m_hadPrevious)
         qputenv("KESTO_DATA_DIR", m_previous);
     else

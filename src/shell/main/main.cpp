@@ -19,6 +19,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -109,10 +110,13 @@ int main(int argc, char** argv)
         QObject::connect(&instance, &SingleInstance::activated, &delegate, &AppDelegate::comeForward);
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, &AppDelegate::shutdown);
         running = &delegate;
-        DisplayLoss::watch([&running] {
+        DisplayLoss::watch([&running, claimed = QPointer<SingleInstance>(&instance)] {
             Log::write(QStringLiteral("the X display went away; saving and quitting"));
             if (running)
                 running->shutdown();
+            // The exit skips the destructors: the socket and lock would stay.
+            if (claimed)
+                claimed->release();
         });
         delegate.start();
         // Ready once the event loop turns: what start() posted has run by then.
