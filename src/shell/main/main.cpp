@@ -100,6 +100,7 @@ int main(int argc, char** argv)
                 running->shutdown();
         });
         delegate.start();
+        delegate.reopen(app.arguments());
         // Ready once the event loop turns: what start() posted has run by then.
         QTimer::singleShot(0, &delegate, [installRoot] {
             Log::write(QStringLiteral("ready"));
