@@ -154,10 +154,7 @@ void TestApplicationStart::startsWithDamagedDataFiles()
 void TestApplicationStart::secondStartBringsTheFirstForward()
 {
     QTemporaryDir data;
-    QFile config(data.filePath(QStringLiteral("config.json")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(R"({"onboardingDone": true, "apiKey": "test-key"})");
-    config.close();
+    writeFiles(data.path(), {{QStringLiteral("config.json"), R"({"onboardingDone": true, "apiKey": "test-key"})"}});
 
     QProcess first;
     QVERIFY(AppProcess::start(first, environment(data.path())));
@@ -185,10 +182,7 @@ void TestApplicationStart::secondStartBringsTheFirstForward()
 void TestApplicationStart::secondStartAfterCtrlWEveryTime()
 {
     QTemporaryDir data;
-    QFile config(data.filePath(QStringLiteral("config.json")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(R"({"onboardingDone": true, "apiKey": "test-key"})");
-    config.close();
+    writeFiles(data.path(), {{QStringLiteral("config.json"), R"({"onboardingDone": true, "apiKey": "test-key"})"}});
     QProcess first;
     QVERIFY(AppProcess::start(first, environment(data.path())));
     QVERIFY2(waitForLog(data.path(), QStringLiteral(" ready\n")), qPrintable(log(data.path())));

@@ -69,12 +69,7 @@ void TestPillClearOfWindows::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     Onest::registerFaces();
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QDeadlineTimer deadline(10000);
-    while (!ManagedScreen::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QLatin1String("window id"))
-           && !deadline.hasExpired())
-        QTest::qWait(50);
-    QVERIFY2(!deadline.hasExpired(), "openbox did not take the screen within 10 s");
+    QVERIFY2(ManagedScreen::waitForManager(), "openbox did not take the screen within 10 s");
     QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry().size(), logicalScreen());
 }
 

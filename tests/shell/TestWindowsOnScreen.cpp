@@ -31,15 +31,6 @@ QString windowProperty(const QWidget* window, const char* name, const QString& f
     return ManagedScreen::property(window->winId(), name, format);
 }
 
-QList<int> numbers(const QString& text)
-{
-    QList<int> found;
-    static const QRegularExpression number(QStringLiteral(R"(-?\d+)"));
-    for (const QRegularExpressionMatch& match : number.globalMatch(text.section(QLatin1Char('='), 1)))
-        found << int(match.captured().toLongLong());
-    return found;
-}
-
 // The frame once the window manager has put the window up and framed it.
 QRect managedFrame(const QWidget* window)
 {
@@ -49,7 +40,7 @@ QRect managedFrame(const QWidget* window)
 // One picture of _NET_WM_ICON (width, height, then ARGB pixels, per size).
 QMap<int, QImage> windowIcons(const QWidget* window)
 {
-    const QList<int> data = numbers(windowProperty(window, "_NET_WM_ICON", QStringLiteral("32c")));
+    const QList<int> data = ManagedScreen::numbers(windowProperty(window, "_NET_WM_ICON", QStringLiteral("32c")));
     QMap<int, QImage> icons;
     for (qsizetype at = 0; at + 2 <= data.size();) {
         const int width = data[at];
@@ -118,12 +109,7 @@ void TestWindowsOnScreen::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     Onest::registerFaces();
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QDeadlineTimer deadline(10000);
-    while (!ManagedScreen::run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QLatin1String("window id"))
-           && !deadline.hasExpired())
-        QTest::qWait(50);
-    QVERIFY2(!deadline.hasExpired(), "openbox did not take the screen within 10 s");
+    QVERIFY2(ManagedScreen::waitForManager(), "openbox did not take the screen within 10 s");
     QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), screenArea);
 }
 

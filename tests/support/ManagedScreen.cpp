@@ -18,18 +18,6 @@
 
 extern char** environ;
 
-namespace {
-
-QList<int> numbers(const QString& text)
-{
-    QList<int> found;
-    static const QRegularExpression number(QStringLiteral(R"(-?\d+)"));
-    for (const QRegularExpressionMatch& match : number.globalMatch(text.section(QLatin1Char('='), 1)))
-        found << int(match.captured().toLongLong());
-    return found;
-}
-
-} // namespace
 
 ManagedScreen::~ManagedScreen()
 {
@@ -88,6 +76,27 @@ pid_t ManagedScreen::spawn(std::initializer_list<const char*> arguments)
     const bool started = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&quiet);
     return started ? pid : -1;
+}
+
+QList<int> ManagedScreen::numbers(const QString& property)
+{
+    QList<int> found;
+    static const QRegularExpression number(QStringLiteral(R"(-?\d+)"));
+    for (const QRegularExpressionMatch& match : number.globalMatch(property.section(QLatin1Char('='), 1)))
+        found << int(match.captured().toLongLong());
+    return found;
+}
+
+bool ManagedScreen::waitForManager()
+{
+    QDeadlineTimer deadline(10000);
+    while (!run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .contains(QLatin1String("window id"))) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
 }
 
 QString ManagedScreen::run(const QString& program, const QStringList& arguments)

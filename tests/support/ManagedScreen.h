@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -26,6 +27,11 @@ public:
     // when not.
     QString start(QSize pixels);
 
+    // Waits up to 10 s for the window manager to take the screen; false
+    // when it did not.
+    static bool waitForManager();
+    // The numbers of a property as xprop prints it (after its "=").
+    static QList<int> numbers(const QString& property);
     // A program's standard output, empty when it did not end within 10 s.
     static QString run(const QString& program, const QStringList& arguments);
     // A property of window id as xprop prints it.
