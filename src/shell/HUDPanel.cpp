@@ -193,7 +193,12 @@ QList<QRect> HUDPanel::appWindowFrames() const
         const Qt::WindowType type = window->windowType();
         if (type != Qt::Window && type != Qt::Dialog)
             continue;
-        frames << WindowFrame::frameOf(window);
+        // Qt's own frame when it knows the window manager's borders; asking
+        // the X server costs a connection, so only when it does not.
+        QRect frame = window->frameGeometry();
+        if (frame == window->geometry() && !window->windowFlags().testFlag(Qt::FramelessWindowHint))
+            frame = WindowFrame::frameOf(window);
+        frames << frame;
     }
     return frames;
 }
