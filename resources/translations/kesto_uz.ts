@@ -5,6 +5,7 @@
     <name>L10n</name>
     <message>
         <source>The file could not be read.</source>
+        <translatorcomment>Glossary, one Uzbek word per idea in every text: Paste = «Qoʻyish» (qoʻying), as in Qt&apos;s own menus; «joylash» only for placing something somewhere. Folder = «jild», never «papka». Quotation marks: «», never “” or &quot;&quot;.</translatorcomment>
         <translation>Faylni oʻqib boʻlmadi.</translation>
     </message>
     <message>
@@ -594,7 +595,7 @@
     </message>
     <message>
         <source>Paste it here</source>
-        <translation>Shu yerga joylang</translation>
+        <translation>Shu yerga qoʻying</translation>
     </message>
     <message>
         <source>AIza…</source>
@@ -778,7 +779,7 @@
     </message>
     <message>
         <source>Paste (Ctrl+V)</source>
-        <translation>Joylash (Ctrl+V)</translation>
+        <translation>Qoʻyish (Ctrl+V)</translation>
     </message>
     <message>
         <source>Type it out</source>
@@ -974,7 +975,7 @@
     </message>
     <message>
         <source>Paste the key here</source>
-        <translation>Kalitni shu yerga joylang</translation>
+        <translation>Kalitni shu yerga qoʻying</translation>
     </message>
     <message>
         <source>Get a key for free:</source>
@@ -1583,7 +1584,7 @@
     </message>
     <message>
         <source>The update could not be installed: the program&apos;s folder was left as it was.</source>
-        <translation>Yangilanishni oʻrnatib boʻlmadi: dastur papkasi oʻzgarmadi.</translation>
+        <translation>Yangilanishni oʻrnatib boʻlmadi: dastur jildi oʻzgarmadi.</translation>
     </message>
     <message>
         <source>The update is installed. Quit and start Kesto Viruz again to use it.</source>
@@ -1711,7 +1712,7 @@
     </message>
     <message>
         <source>The update was downloaded, checked and saved as “%1”.</source>
-        <translation>Yangilanish yuklab olindi, tekshirildi va “%1” sifatida saqlandi.</translation>
+        <translation>Yangilanish yuklab olindi, tekshirildi va «%1» sifatida saqlandi.</translation>
     </message>
     <message>
         <source>Changes are not being saved</source>
@@ -1928,12 +1929,12 @@
     <message>
         <source>&apos;%1&apos; is write protected.
 Do you want to delete it anyway?</source>
-        <translation>“%1” yozishdan himoyalangan.
+        <translation>«%1» yozishdan himoyalangan.
 Baribir oʻchirilsinmi?</translation>
     </message>
     <message>
         <source>Are you sure you want to delete &apos;%1&apos;?</source>
-        <translation>“%1” oʻchirilsinmi?</translation>
+        <translation>«%1» oʻchirilsinmi?</translation>
     </message>
     <message>
         <source>List of places and bookmarks</source>
@@ -2154,7 +2155,7 @@ Fayl nomi toʻgʻri kiritilganini tekshiring.</translation>
     </message>
     <message>
         <source>&lt;b&gt;The name &quot;%1&quot; cannot be used.&lt;/b&gt;&lt;p&gt;Try using another name, with fewer characters or no punctuation marks.</source>
-        <translation>&lt;b&gt;“%1” nomidan foydalanib boʻlmaydi.&lt;/b&gt;&lt;p&gt;Qisqaroq yoki tinish belgilarisiz boshqa nom tanlang.</translation>
+        <translation>&lt;b&gt;«%1» nomidan foydalanib boʻlmaydi.&lt;/b&gt;&lt;p&gt;Qisqaroq yoki tinish belgilarisiz boshqa nom tanlang.</translation>
     </message>
     <message>
         <source>Date Modified</source>

@@ -84,6 +84,7 @@ inline constexpr ColorToken tintAmberBorder = pair(0xF5DDA6, 0x4A3A17); // amber
 // Focus rings, the same in both themes.
 inline constexpr ColorToken ring = fixed(0x3B74F6, 0.9f);       // focus ring around inputs
 inline constexpr ColorToken errorRing = fixed(0xF04438, 0.9f);  // focus ring of an input in error
+inline constexpr ColorToken ringGap = surfaceCard;               // between a focus ring and a filled control
 
 // Plain white and black, for marks on brand fills and for shadows.
 inline constexpr ColorToken white = fixed(0xFFFFFF);

@@ -78,6 +78,11 @@ QSizeF TypeModifier::measure(const QString& text, qreal width) const
     return QSizeF(std::ceil(w), lineHeight() * laid.lines.size());
 }
 
+QStringList TypeModifier::lines(const QString& text, qreal width) const
+{
+    return breakLines(font(), text, width, singleLine()).lines;
+}
+
 void TypeModifier::draw(QPainter& painter, const QRectF& rect, const QString& text, const ColorToken& color,
                         Qt::Alignment alignment, bool wrap) const
 {

@@ -3,6 +3,7 @@
 #include "design/ColorToken.h"
 
 #include <QFont>
+#include <QStringList>
 #include <QString>
 
 #include <optional>
@@ -31,6 +32,8 @@ struct TypeModifier {
 
     // Size of the text laid out within width (unbounded when width <= 0).
     QSizeF measure(const QString& text, qreal width = 0) const;
+    // The lines text takes within width, as draw() breaks them.
+    QStringList lines(const QString& text, qreal width) const;
     // Draws plain text in rect, lines aligned horizontally by alignment,
     // the block vertically centred; lines that do not fit end in "...".
     // Without wrap the text stays on one line.

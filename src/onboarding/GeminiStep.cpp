@@ -10,6 +10,7 @@
 #include "onboarding/KeyCheck.h"
 #include "onboarding/StatusLine.h"
 #include "onboarding/StepTrail.h"
+#include "onboarding/OnboardingStep.h"
 
 #include <QHBoxLayout>
 #include <QUrl>
@@ -42,6 +43,9 @@ GeminiStep::GeminiStep(AppState& state, KeyCheck& check, QWidget* parent)
     m_input->setSecure(true);
     m_input->setText(m_state.config().apiKey);
     m_button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The key is what the step is about: it has the focus on arrival, before
+    // the links to the page that gives one.
+    setProperty(OnboardingStepFocus::property, QVariant::fromValue<QObject*>(m_input));
 
     auto* field = new QVBoxLayout;
     field->setSpacing(6);
@@ -67,7 +71,7 @@ GeminiStep::GeminiStep(AppState& state, KeyCheck& check, QWidget* parent)
             m_state.updateConfig([&text](Config& config) { config.apiKey = text; });
     });
     connect(m_input, &SInput::submitted, this, [this] {
-        if (m_check.canCheck())
+        if (m_check.canCheck() && !m_check.isChecked())
             m_check.start();
     });
     connect(m_button, &SButton::clicked, this, [this] {
@@ -97,4 +101,6 @@ void GeminiStep::refresh()
     m_error->setVisible(!m_check.error().isEmpty());
     m_status->setText(L10n::tr("The key works · %1").arg(m_state.config().model));
     m_status->setVisible(m_check.isChecked());
+    // Once the key works, Return in its field goes on, as "Next" would.
+    DefaultButton::passReturn(m_input, m_check.isChecked());
 }

@@ -17,6 +17,7 @@ LanguagesStep::LanguagesStep(AppState& state, QWidget* parent)
         // Native names are shown as they are, in every interface language.
         auto* chip = new Chip(language.nativeName);
         chip->setObjectName(QStringLiteral("language-") + language.code);
+        chip->setReservesIcon(true);
         const QString code = language.code;
         connect(chip, &Chip::clicked, this, [this, code] {
             const QStringList codes = toggled(m_state.config().languageCodes, code);

@@ -24,3 +24,11 @@ inline std::optional<OnboardingStep> fromIndex(int index)
 }
 
 } // namespace OnboardingSteps
+
+namespace OnboardingStepFocus {
+
+// A step's property naming the control that has the focus on arrival, when
+// it is not the step's first.
+inline constexpr const char* property = "kestoFirstControl";
+
+} // namespace OnboardingStepFocus

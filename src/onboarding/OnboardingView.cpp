@@ -7,6 +7,7 @@
 #include "design/Surface.h"
 #include "design/components/DefaultButton.h"
 #include "design/components/FocusChain.h"
+#include "design/components/FocusGuard.h"
 #include "design/components/SButton.h"
 #include "design/components/TextLabel.h"
 #include "onboarding/AccessibilityStep.h"
@@ -255,8 +256,27 @@ void OnboardingView::showStep()
     m_primary->setIconRight(last ? QString() : QStringLiteral("arrow-right"));
     m_counter->setText(QStringLiteral("%1 / %2").arg(int(m_step) + 1).arg(OnboardingSteps::count));
     refreshFooter();
-    if (isVisible())
+    if (isVisible()) {
         m_content->show();
+        focusStep();
+    }
+}
+
+void OnboardingView::focusStep()
+{
+    // The step's first control, so that typing and Return act on the step at
+    // once; a step with none leaves the focus by "Next". A step that took the
+    // focus itself (a dictation arriving) keeps it.
+    if (QWidget* focus = window()->focusWidget(); focus && m_content->isAncestorOf(focus))
+        return;
+    // A step whose main control is not its first names it.
+    QWidget* first = qobject_cast<QWidget*>(m_content->property(OnboardingStepFocus::property).value<QObject*>());
+    if (!first)
+        first = FocusChain::next(m_content, true, m_content);
+    if (!first && m_primary->isEnabled())
+        first = m_primary;
+    if (first)
+        FocusGuard::choose(first);
 }
 
 void OnboardingView::refreshFooter()
@@ -282,6 +302,7 @@ void OnboardingView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_microphone->start();
+    focusStep();
 }
 
 void OnboardingView::hideEvent(QHideEvent* event)

@@ -73,6 +73,7 @@ protected:
 private:
     void showStep();
     void refreshFooter();
+    void focusStep();
     void primaryClicked();
     QWidget* makeContent();
 

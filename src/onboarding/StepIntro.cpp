@@ -4,6 +4,7 @@
 #include "design/Palette.h"
 #include "design/components/ControlStyle.h"
 #include "design/components/FocusChain.h"
+#include "design/components/FocusGuard.h"
 #include "design/components/TextLabel.h"
 #include "onboarding/InfoButton.h"
 #include "onboarding/InfoCard.h"
@@ -111,8 +112,10 @@ void StepIntro::setInfoOpen(bool open)
     m_subtitle->setColor(open ? ControlPaint::clear : Palette::textSecondary);
     placeCard();
     m_card->setOpen(open);
-    if (underCard(QApplication::focusWidget()))
-        m_button->setFocus(Qt::TabFocusReason);
+    // A control the card now covers lets the focus go to a neutral place, so
+    // Return is still the step's "Next".
+    if (QWidget* focus = QApplication::focusWidget(); underCard(focus))
+        FocusGuard::neutralPlace(focus)->setFocus(Qt::OtherFocusReason);
 }
 
 void StepIntro::placeCard()

@@ -246,6 +246,10 @@ void TryItStep::refresh()
     m_cover->setVisible(!filled);
     // Hidden, the editor is out of the Tab chain; a click still reaches it.
     m_editor->setFocusPolicy(filled ? Qt::StrongFocus : Qt::ClickFocus);
+    // The sample is there to look at: Return presses "Done" (a transcript's
+    // own line breaks come as Shift+Return), except while one is arriving,
+    // and never when line breaks are typed as a plain Return.
+    DefaultButton::passReturn(m_editor, !active && m_state.config().newlineMode != QLatin1String("return"));
     m_active->setVisible(active);
     m_idle->setVisible(!active && !hasText);
     m_bars->setLevel(recording ? m_state.level() : 0.0);

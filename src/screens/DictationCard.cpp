@@ -54,9 +54,11 @@ DictationCard::DictationCard(AppState& state, QWidget* parent)
     m_status->setAlignment(Qt::AlignRight);
     m_progress->setObjectName(QStringLiteral("dictationProgress"));
     m_progress->setFont(statusType.font());
-    m_progress->setFixedHeight(20);
+    // A long stage sentence (Uzbek, Russian) wraps under itself rather than
+    // lose its end: the card is narrow.
+    m_progress->setMinimumHeight(20);
     m_progress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_progress->setElided(true);
+    m_progress->setWordWrap(true);
     m_hint->setWordWrap(true);
     m_hint->setObjectName(QStringLiteral("dictationHint"));
     m_button->setObjectName(QStringLiteral("dictationButton"));

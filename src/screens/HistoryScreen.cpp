@@ -6,6 +6,7 @@
 #include "core/L10n.h"
 #include "design/Palette.h"
 #include "design/components/EmptyStateView.h"
+#include "design/components/FocusChain.h"
 #include "design/components/SButton.h"
 #include "design/components/TextLabel.h"
 #include "design/components/TwoStepConfirm.h"
@@ -55,10 +56,13 @@ HistoryScreen::HistoryScreen(AppState& state, AppActions& actions, QWidget* pare
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(header());
+    QWidget* top = header();
+    column->addWidget(top);
     column->addWidget(m_list, 1);
     column->addWidget(m_empty, 0, Qt::AlignTop);
     column->addStretch(0);
+    // Tab goes the way the screen reads: the header's buttons, then the list.
+    FocusChain::follow({top, m_list});
 
     if (start.clearArmed)
         m_clear->arm();

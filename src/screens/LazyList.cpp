@@ -36,8 +36,8 @@ void LazyList::focusInEvent(QFocusEvent* event)
         // Inside the list's own edge: the list fills its screen.
         m_ring = new FocusRing(this, [this] {
             QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()).adjusted(FocusRing::width, FocusRing::width, -FocusRing::width,
-                                                         -FocusRing::width),
+            shape.addRoundedRect(QRectF(rect()).adjusted(FocusRing::reach, FocusRing::reach, -FocusRing::reach,
+                                                         -FocusRing::reach),
                                  4, 4);
             return shape;
         });

@@ -145,7 +145,7 @@ void PhoneRecordingList::keyPressEvent(QKeyEvent* event)
     for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(w)) {
             const QPoint middle = mapTo(area->widget(), lineRect(m_current).center());
-            area->ensureVisible(middle.x(), middle.y(), 0, lineHeight / 2 + FocusRing::width);
+            area->ensureVisible(middle.x(), middle.y(), 0, lineHeight / 2 + FocusRing::reach);
             break;
         }
     }
@@ -163,7 +163,9 @@ void PhoneRecordingList::paintEvent(QPaintEvent* event)
         const QRectF box(0, line * lineHeight, w, lineHeight);
         IconTile::paint(painter, QRectF(0, box.top() + 12, tile, tile), QStringLiteral("smartphone"),
                         IconTileStyle::of(tone, tile));
-        Surface::bottomBorder(painter, box, Palette::borderSubtle);
+        // Dividers go between lines, none under the last.
+        if (line + 1 < m_entries.size())
+            Surface::bottomBorder(painter, box, Palette::borderSubtle);
         return QRectF(tile + gap, box.top() + 12 + (tile - 20) / 2.0, w - tile - gap, 20);
     };
     if (m_entries.isEmpty()) {

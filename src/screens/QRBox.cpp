@@ -41,10 +41,13 @@ void QRBox::setLink(const std::optional<QString>& url, bool still)
         clearFocus();
     setFocusPolicy(url ? Qt::TabFocus : Qt::NoFocus);
     QWidget* next = nullptr;
-    if (const std::optional<QRCode> code = url ? QRCode::cached(*url) : std::nullopt)
+    const std::optional<QRCode> code = url ? QRCode::cached(*url) : std::nullopt;
+    m_showsCode = code.has_value();
+    if (code)
         next = new QRCodeView(*code);
     else
         next = new QRPlaceholder(still);
+    update();
     next->setFixedSize(190, 190);
     if (m_content) {
         layout()->removeWidget(m_content);
@@ -101,7 +104,8 @@ void QRBox::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
-    // White in both themes: the code must read the same to a camera.
-    ControlPaint::fill(painter, box, 16, Palette::white.color());
+    // A code is on white in both themes, to read the same to a camera; the
+    // placeholder follows the theme, no bright square in the dark one.
+    ControlPaint::fill(painter, box, 16, m_showsCode ? Palette::white.color() : Palette::surfaceCard.color());
     ControlPaint::innerBorder(painter, box, 16, Palette::borderDefault.color());
 }

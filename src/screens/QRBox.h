@@ -39,5 +39,6 @@ private:
     std::optional<QString> m_url;
     bool m_still = true;
     bool m_shown = false;
+    bool m_showsCode = false;
     QWidget* m_content = nullptr;
 };

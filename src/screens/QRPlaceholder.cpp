@@ -2,16 +2,10 @@
 
 #include "design/Animation.h"
 #include "design/Icon.h"
+#include "design/Palette.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
-
-namespace {
-
-// Fixed: the box around it is white in both themes.
-constexpr ColorToken mark = fixed(0x9AA3B2);
-
-} // namespace
 
 QRPlaceholder::QRPlaceholder(bool still, QWidget* parent)
     : QWidget(parent)
@@ -43,11 +37,11 @@ void QRPlaceholder::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QPointF centre = QRectF(rect()).center();
     if (m_still) {
-        Icon::paint(painter, QStringLiteral("qr-code"), QRectF(rect()), 40, mark, 1.5);
+        Icon::paint(painter, QStringLiteral("qr-code"), QRectF(rect()), 40, Palette::textTertiary, 1.5);
         return;
     }
     painter.translate(centre);
     painter.rotate(m_angle);
     painter.translate(-centre);
-    Icon::paint(painter, QStringLiteral("loader-circle"), QRectF(rect()), 28, mark, 2.0);
+    Icon::paint(painter, QStringLiteral("loader-circle"), QRectF(rect()), 28, Palette::textTertiary, 2.0);
 }

@@ -86,8 +86,16 @@ SnippetRow::SnippetRow(const Snippet& snippet, QWidget* parent)
     connect(m_delete, &SIconButton::clicked, this, [this] { Q_EMIT deleteRequested(m_snippet.id); });
 }
 
+void SnippetRow::setDivider(bool divider)
+{
+    m_divider = divider;
+    update();
+}
+
 void SnippetRow::paintEvent(QPaintEvent*)
 {
+    if (!m_divider)
+        return;
     QPainter painter(this);
     Surface::bottomBorder(painter, QRectF(rect()), Palette::borderSubtle);
 }

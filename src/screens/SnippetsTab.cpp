@@ -53,6 +53,7 @@ SnippetsTab::SnippetsTab(AppState& state, QWidget* parent)
     list->setSpacing(0);
     m_rows = new LazyRows({[this](int row, QWidget* parent) {
                                auto* widget = new SnippetRow(m_shown.at(row), parent);
+                               widget->setDivider(row + 1 < m_shown.size());
                                connect(widget, &SnippetRow::deleteRequested, this, [this](const QUuid& id) {
                                    m_state.updateConfig([&id](Config& c) {
                                        c.snippets.removeIf([&id](const Snippet& s) { return s.id == id; });
@@ -107,6 +108,11 @@ void SnippetsTab::refresh()
     // Rows are kept by id: a change builds or drops only the rows it touched.
     m_shown = snippets;
     m_rows->setRows(LazyRows::byId(m_shown));
+    // Rows built before keep their widgets: the one now last loses its line.
+    for (qsizetype i = 0; i < m_shown.size(); ++i) {
+        if (auto* row = qobject_cast<SnippetRow*>(m_rows->rowWidget(m_shown.at(i).id.toString(QUuid::WithoutBraces))))
+            row->setDivider(i + 1 < m_shown.size());
+    }
 }
 
 int SnippetsTab::estimateRow(int row, int width) const

@@ -396,7 +396,18 @@ void AppDelegate::shutdown()
 void AppDelegate::chooseInterfaceLanguage(const std::optional<QString>& code)
 {
     const InterfaceLanguage::Outcome outcome = InterfaceLanguage::choose(code, [this] {
-        const bool started = m_host.relaunch ? m_host.relaunch() : Relaunch::start(QCoreApplication::applicationFilePath());
+        // The new process opens the window and the settings tab the user is in.
+        QStringList reopen;
+        const QWidget* main = m_windows.mainWindow();
+        if (main && main->isVisible() && !main->isMinimized()) {
+            Relaunch::Reopen where;
+            where.screen = m_state.screen();
+            if (m_state.settingsOpen())
+                where.settings = m_state.settingsTab();
+            reopen = Relaunch::arguments(where);
+        }
+        const bool started = m_host.relaunch ? m_host.relaunch(reopen)
+                                             : Relaunch::start(QCoreApplication::applicationFilePath(), reopen);
         if (started) {
             Log::write(QStringLiteral("relaunching for the interface language"));
             QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -413,6 +424,15 @@ void AppDelegate::chooseInterfaceLanguage(const std::optional<QString>& code)
                           L10n::tr("Kesto Viruz cannot write to %1.").arg(QDir::toNativeSeparators(path)),
                           ToastTone::danger);
     }
+}
+
+void AppDelegate::reopen(const QStringList& arguments)
+{
+    const std::optional<Relaunch::Reopen> reopen = Relaunch::reopening(arguments);
+    if (!reopen || m_windows.onboardingWindow())
+        return;
+    Log::write(QStringLiteral("reopening the window of the previous run"));
+    openMainWindow(reopen->screen, reopen->settings);
 }
 
 void AppDelegate::comeForward()

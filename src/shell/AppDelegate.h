@@ -55,8 +55,9 @@ public:
         SoundPlayer* sounds = nullptr;
         FrontApplication* frontApp = nullptr;
         DictationDesktop* desktop = nullptr;
-        // Starts the new process of a restart; false when it could not.
-        std::function<bool()> relaunch;
+        // Starts the new process of a restart with the arguments of what it
+        // opens again; false when it could not.
+        std::function<bool(const QStringList& reopen)> relaunch;
         // Where updates come from; invalid: no updater.
         UpdateSource updates = Updater::builtIn();
     };
@@ -92,6 +93,8 @@ public:
     // A later start of the application: the wizard while it is open, else
     // the main window.
     void comeForward();
+    // Opens what a restart's arguments name (a language change's restart).
+    void reopen(const QStringList& arguments);
 
     // The tray picture for the phase and a fresh menu from the state.
     void refreshStatusItem();

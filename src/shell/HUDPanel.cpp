@@ -1,10 +1,14 @@
 #include "shell/HUDPanel.h"
 
+#include "core/AppState.h"
 #include "core/Config.h"
 #include "platform/CompositorWatcher.h"
 #include "platform/WindowPlacement.h"
 #include "shell/HUDView.h"
+#include "shell/WindowFrame.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPainterPath>
 #include <QRegion>
@@ -38,6 +42,22 @@ void showEverywhere(QWidget* window)
     WindowPlacement::onAllDesktops(window->windowHandle());
     WindowPlacement::outOfTaskbar(window->windowHandle());
     window->show();
+}
+
+// Space kept between the pill and a window it steps aside from.
+constexpr int windowGap = 8;
+
+qint64 area(const QRect& rect)
+{
+    return rect.isEmpty() ? 0 : qint64(rect.width()) * rect.height();
+}
+
+qint64 covered(const QRect& frame, const QList<QRect>& windows)
+{
+    qint64 total = 0;
+    for (const QRect& window : windows)
+        total += area(frame.intersected(window));
+    return total;
 }
 
 } // namespace
@@ -85,10 +105,15 @@ HUDPanel::HUDPanel(AppState& state, std::function<void()> onToggle, std::functio
     connect(qApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
         connect(screen, &QScreen::availableGeometryChanged, this, &HUDPanel::applyLayout);
     });
+    // The application's own windows opening, moving or closing may uncover
+    // the pill's place or take it.
+    qApp->installEventFilter(this);
+    WindowFrame::setPillRoom([this](const QRect& available) { return pillRoom(available); });
 }
 
 HUDPanel::~HUDPanel()
 {
+    WindowFrame::setPillRoom({});
     if (m_shrinkTimer)
         m_clock.cancel(*m_shrinkTimer);
     delete m_shadowWindow;
@@ -151,10 +176,102 @@ void HUDPanel::applyLayout()
     std::optional<QRect> available;
     if (screen)
         available = screen->availableGeometry();
-    const QRect frame = frameFor(p, m_panelWidth, available);
+    QRect frame = frameFor(p, m_panelWidth, available);
+    if (available)
+        frame = clearOfWindows(frame, *available);
     if (frame != current)
         setGeometry(frame);
     placeShadow();
+}
+
+QList<QRect> HUDPanel::appWindowFrames() const
+{
+    QList<QRect> frames;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || window == m_shadowWindow || !window->isVisible() || window->isMinimized())
+            continue;
+        const Qt::WindowType type = window->windowType();
+        if (type != Qt::Window && type != Qt::Dialog)
+            continue;
+        // Qt's own frame when it knows the window manager's borders; asking
+        // the X server costs a connection, so only when it does not.
+        QRect frame = window->frameGeometry();
+        if (frame == window->geometry() && !window->windowFlags().testFlag(Qt::FramelessWindowHint))
+            frame = WindowFrame::frameOf(window);
+        frames << frame;
+    }
+    return frames;
+}
+
+QRect HUDPanel::clearOfWindows(const QRect& wanted, const QRect& available) const
+{
+    const QList<QRect> windows = appWindowFrames();
+    if (covered(wanted, windows) == 0)
+        return wanted;
+    // Beside, above or below each window in the way, kept on the screen; the
+    // place that covers least of the windows, then the one nearest the
+    // wanted place.
+    const auto onScreen = [&available](QRect frame) {
+        frame.moveLeft(std::clamp(frame.left(), available.left(), available.right() + 1 - frame.width()));
+        frame.moveTop(std::clamp(frame.top(), available.top(), available.bottom() + 1 - frame.height()));
+        return frame;
+    };
+    QList<QRect> places{wanted};
+    for (const QRect& window : windows) {
+        places << onScreen(wanted.translated(window.left() - windowGap - wanted.right() - 1, 0))
+               << onScreen(wanted.translated(window.right() + 1 + windowGap - wanted.left(), 0))
+               << onScreen(wanted.translated(0, window.top() - windowGap - wanted.bottom() - 1))
+               << onScreen(wanted.translated(0, window.bottom() + 1 + windowGap - wanted.top()));
+    }
+    QRect best = wanted;
+    qint64 bestCovered = covered(wanted, windows);
+    qint64 bestDistance = 0;
+    for (const QRect& place : places) {
+        const QPoint moved = place.center() - wanted.center();
+        const qint64 distance = qint64(moved.x()) * moved.x() + qint64(moved.y()) * moved.y();
+        const qint64 cover = covered(place, windows);
+        if (cover < bestCovered || (cover == bestCovered && distance < bestDistance)) {
+            best = place;
+            bestCovered = cover;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+std::optional<QRect> HUDPanel::pillRoom(const QRect& available) const
+{
+    if (!m_state.config().hudVisible)
+        return std::nullopt;
+    const QPointF p = m_anchor.value_or(QPointF(available.center().x(), available.bottom() + 1 - 24.0));
+    if (!available.contains(p.toPoint()))
+        return std::nullopt;
+    // The widest the pill is while the user dictates.
+    const int widest = std::max(m_panelWidth, m_view->rowWidth(HUDView::Kind::listening));
+    return frameFor(p, widest, available);
+}
+
+bool HUDPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange:
+        if (watched != this && watched != m_shadowWindow && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->isWindow() && !m_layoutPending) {
+            m_layoutPending = true;
+            QMetaObject::invokeMethod(this, [this] {
+                m_layoutPending = false;
+                applyLayout();
+            }, Qt::QueuedConnection);
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HUDPanel::anchorToFrame()
@@ -162,6 +279,7 @@ void HUDPanel::anchorToFrame()
     const QRect frame = geometry();
     m_anchor = QPointF(frame.x() + frame.width() / 2.0, frame.y() + frame.height());
     applyLayout();
+    Q_EMIT moved();
 }
 
 void HUDPanel::orderFront()

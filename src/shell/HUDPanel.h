@@ -20,7 +20,9 @@ struct Config;
 // area, and follows the width of the pill it hosts: it grows at once and
 // shrinks a moment later, so the pill's own shrink is not cut off. Without a
 // compositor there is no transparency, so the shadow window stays hidden and
-// the pill window is masked to its capsule.
+// the pill window is masked to its capsule. It never covers the
+// application's own windows: they open clear of its place, and when one
+// comes over it anyway the pill steps aside.
 class HUDPanel final : public QWidget
 {
     Q_OBJECT
@@ -52,11 +54,16 @@ public:
     // The frame a width and an anchor give on a screen's available area.
     static QRect frameFor(QPointF anchor, int width, const std::optional<QRect>& available);
 
+    // Where the pill is while it dictates, on a screen's available area;
+    // none when it is hidden or elsewhere.
+    std::optional<QRect> pillRoom(const QRect& available) const;
+
 Q_SIGNALS:
     // The window's position changed (a drag or a layout).
     void moved();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -66,6 +73,10 @@ private:
     void syncShadow();
     void updateMask();
     QRect shadowFrame() const;
+    // The application's own windows on show, as the window manager framed them.
+    QList<QRect> appWindowFrames() const;
+    // The wanted frame, or a place beside the windows in its way.
+    QRect clearOfWindows(const QRect& wanted, const QRect& available) const;
 
     AppState& m_state;
     Clock& m_clock;
@@ -78,4 +89,5 @@ private:
     std::optional<Clock::TimerId> m_shrinkTimer;
     bool m_composited = true;
     bool m_syncingShadow = false;
+    bool m_layoutPending = false;
 };

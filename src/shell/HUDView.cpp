@@ -38,6 +38,12 @@ constexpr qreal iconGap = 10;
 constexpr qreal elapsedMinWidth = 36;
 constexpr int cancelSize = 34;
 constexpr int stopSize = 36;
+// A message row's text: one line up to this width; a longer one takes two
+// lines, as wide as two lines need, so its end is never cut.
+constexpr qreal messageLine = 360;
+constexpr int messageLines = 2;
+// Room kept between a grown pill and the screen's edges.
+constexpr int screenEdge = 16;
 
 qreal textWidth(const TypeModifier& type, const QString& text)
 {
@@ -192,12 +198,33 @@ int HUDView::rowWidth(Kind kind) const
         return int(std::ceil(leading + inner + gap + cancelSize + gap + stopSize + trailing));
     }
     case Kind::thinking:
-        return int(std::ceil(leading + 17 + iconGap + textWidth(rowType, rowText(kind)) + messageTrailing));
+        return int(std::ceil(leading + 17 + iconGap + messageWidth(17, rowText(kind)) + messageTrailing));
     case Kind::done:
     case Kind::failed:
-        return int(std::ceil(leading + 18 + iconGap + textWidth(rowType, rowText(kind)) + messageTrailing));
+        return int(std::ceil(leading + 18 + iconGap + messageWidth(18, rowText(kind)) + messageTrailing));
     }
     return height;
+}
+
+qreal HUDView::messageWidth(qreal iconSize, const QString& text) const
+{
+    const qreal natural = textWidth(rowType, text);
+    if (natural <= messageLine)
+        return natural;
+    const QScreen* screen = window()->screen() ? window()->screen() : QGuiApplication::primaryScreen();
+    const qreal room = std::max(messageLine, (screen ? screen->availableGeometry().width() : 1024) - 2 * screenEdge
+                                                 - (leading + iconSize + iconGap + messageTrailing));
+    const qreal twoLines = messageLines * rowType.lineHeight();
+    qreal width = std::min(room, std::max(messageLine, std::ceil(natural / messageLines)));
+    while (width < room && rowType.measure(text, width).height() > twoLines)
+        width = std::min(room, width + 8);
+    return std::ceil(rowType.measure(text, width).width());
+}
+
+QStringList HUDView::messageLinesShown(Kind kind) const
+{
+    const QString text = rowText(kind);
+    return rowType.lines(text, messageWidth(kind == Kind::thinking ? 17 : 18, text) + 1);
 }
 
 qreal HUDView::capsuleWidth() const
@@ -364,6 +391,11 @@ void HUDView::paintEvent(QPaintEvent*)
                                 fill.greenF() + (hovered.greenF() - fill.greenF()) * hover,
                                 fill.blueF() + (hovered.blueF() - fill.blueF()) * hover);
     }
+    // Without a compositor the window is cut to the capsule by a mask with no
+    // soft edge: what the antialiased edge leaves see-through would show as
+    // dark specks, so the fill goes under it too.
+    if (!window()->mask().isEmpty())
+        painter.fillRect(rect(), fill);
     painter.fillPath(shape, fill);
 
     painter.save();
@@ -448,7 +480,8 @@ void HUDView::paintIconAndText(QPainter& painter, const QRectF& row, const char*
     qreal x = row.x() + leading;
     Icon::paint(painter, QString::fromLatin1(icon), QPointF(x, middle - iconSize / 2), iconSize, iconColour, 1.75);
     x += iconSize + iconGap;
-    rowType.draw(painter, QRectF(x, middle - 10, textWidth(rowType, text) + 1, 20), text, textColour);
+    const qreal block = messageLines * rowType.lineHeight();
+    rowType.draw(painter, QRectF(x, middle - block / 2, messageWidth(iconSize, text) + 1, block), text, textColour);
 }
 
 void HUDView::mousePressEvent(QMouseEvent* event)

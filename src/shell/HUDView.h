@@ -52,6 +52,8 @@ public:
 
     // The ideal width of a kind's row for the current state.
     int rowWidth(Kind kind) const;
+    // A message row's text as it shows, line by line (one or two).
+    QStringList messageLinesShown(Kind kind) const;
     // The capsule as drawn now, centred in the view.
     qreal capsuleWidth() const;
     QRectF capsuleRect() const;
@@ -98,6 +100,7 @@ private:
     void paintIconAndText(QPainter& painter, const QRectF& row, const char* icon, qreal iconSize,
                           const ColorToken& iconColour, const QString& text, const ColorToken& textColour);
     QString rowText(Kind kind) const;
+    qreal messageWidth(qreal iconSize, const QString& text) const;
     bool clickable() const { return m_kind == Kind::idle || m_kind == Kind::failed; }
     bool animated() const;
 

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTextDocument>
 #include <QToolTip>
@@ -107,25 +106,9 @@ QString HUDView::toolTipFor(Kind kind) const
 
 QString HUDView::shortMessage(const QString& message)
 {
-    QString text = message.trimmed();
-    if (text.isEmpty())
-        return L10n::tr("Something went wrong");
-    static const QRegularExpression sentenceEnd(QStringLiteral("[.!?](\\s|$)"));
-    const QRegularExpressionMatch match = sentenceEnd.match(text);
-    if (match.hasMatch())
-        text = text.left(match.capturedStart());
-    if (text.size() <= 40)
-        return text;
-    text = text.left(40);
-    const int space = text.lastIndexOf(QLatin1Char(' '));
-    if (space >= 21)
-        text = text.left(space);
-    auto isTrimmed = [](QChar c) { return c.isSpace() || c.isPunct(); };
-    int start = 0;
-    int end = int(text.size());
-    while (start < end && isTrimmed(text.at(start)))
-        ++start;
-    while (end > start && isTrimmed(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start) + QChar(0x2026);
+    // The whole message on one line of words: its end often says what to do
+    // ("The rest is on the clipboard"), so nothing of it is dropped; the row
+    // wraps it instead.
+    const QString text = message.simplified();
+    return text.isEmpty() ? L10n::tr("Something went wrong") : text;
 }

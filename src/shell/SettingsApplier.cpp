@@ -115,10 +115,11 @@ void SettingsApplier::setUpHUD()
     if (m_state.config().hudVisible)
         m_hud->orderFront();
     // The pill's bottom centre is its anchor; the debounce turns a drag into
-    // one save.
+    // one save. A pill that stepped aside from a window keeps its anchor.
     connect(m_hud.get(), &HUDPanel::moved, this, [this] {
         const QRect frame = m_hud->geometry();
-        m_state.updateConfig([&frame](Config& config) { config.hudX = frame.x() + frame.width() / 2.0; });
-        m_state.updateConfig([&frame](Config& config) { config.hudY = double(frame.y() + frame.height()); });
+        const QPointF anchor = m_hud->anchor().value_or(QPointF(frame.x() + frame.width() / 2.0, frame.y() + frame.height()));
+        m_state.updateConfig([&anchor](Config& config) { config.hudX = anchor.x(); });
+        m_state.updateConfig([&anchor](Config& config) { config.hudY = anchor.y(); });
     });
 }

@@ -36,13 +36,17 @@ QWindow* shownHandle(const QWidget* window)
     return handle && window->isVisible() ? handle : nullptr;
 }
 
-// The frame as the window manager drew it around a shown window; before it
-// shows, the window's own rectangle.
-QRect frameOf(const QWidget* window)
+// Before the window manager frames a window, room for the title band it will
+// add (none for the frameless main window).
+QSize titleBand(const QWidget* window)
 {
-    if (const QWindow* handle = shownHandle(window))
-        return handle->geometry().marginsAdded(WindowPlacement::frameExtents(handle));
-    return window->frameGeometry();
+    return window->windowFlags().testFlag(Qt::FramelessWindowHint) ? QSize() : QSize(2, 32);
+}
+
+WindowFrame::PillRoom& pillRoom()
+{
+    static WindowFrame::PillRoom room;
+    return room;
 }
 
 void place(QWidget* window, const QRect& frame, const QScreen* screen)
@@ -52,10 +56,15 @@ void place(QWidget* window, const QRect& frame, const QScreen* screen)
     QWindow* handle = shownHandle(window);
     const QMargins margins = handle ? WindowPlacement::frameExtents(handle) : QMargins();
     const QSize extra(margins.left() + margins.right(), margins.top() + margins.bottom());
-    const QRect target = WindowFrame::fitted(frame, window->minimumSize() + extra, screen->availableGeometry());
+    // A window about to open goes clear of the pill where it fits; one on
+    // show stays where the user has it (the pill steps aside).
+    const QRect available = handle ? screen->availableGeometry()
+                                   : WindowFrame::roomFor(window->minimumSize() + titleBand(window),
+                                                          screen->availableGeometry());
+    const QRect target = WindowFrame::fitted(frame, window->minimumSize() + extra, available);
     if (target.size() != frame.size())
         window->resize(target.size() - extra);
-    if (target.topLeft() == frameOf(window).topLeft())
+    if (target.topLeft() == WindowFrame::frameOf(window).topLeft())
         return;
     if (handle)
         handle->setPosition(target.topLeft() + QPoint(margins.left(), margins.top()));
@@ -89,6 +98,45 @@ private:
 } // namespace
 
 namespace WindowFrame {
+
+QRect frameOf(const QWidget* window)
+{
+    if (const QWindow* handle = shownHandle(window))
+        return handle->geometry().marginsAdded(WindowPlacement::frameExtents(handle));
+    return window->frameGeometry();
+}
+
+void setPillRoom(PillRoom room)
+{
+    pillRoom() = std::move(room);
+}
+
+QRect roomFor(const QSize& size, const QRect& available)
+{
+    const std::optional<QRect> pill = pillRoom() ? pillRoom()(available) : std::nullopt;
+    if (!pill)
+        return available;
+    // A little air between a window and the pill.
+    constexpr int gap = 4;
+    QRect above = available;
+    above.setBottom(pill->top() - gap - 1);
+    QRect below = available;
+    below.setTop(pill->bottom() + gap + 1);
+    QRect left = available;
+    left.setRight(pill->left() - gap - 1);
+    QRect right = available;
+    right.setLeft(pill->right() + gap + 1);
+    // The pill steps aside to whichever side has room for it at its widest.
+    QRect besideLeft = available;
+    besideLeft.setRight(available.right() - pill->width() - 2 * gap);
+    QRect besideRight = available;
+    besideRight.setLeft(available.left() + pill->width() + 2 * gap);
+    for (const QRect& room : {above, below, left, right, besideLeft, besideRight}) {
+        if (room.width() >= size.width() && room.height() >= size.height())
+            return room;
+    }
+    return available;
+}
 
 QRect fitted(const QRect& frame, const QSize& minimum, const QRect& available)
 {
@@ -127,7 +175,8 @@ void centre(QWidget* window, const QWidget* over)
     QScreen* screen = onScreen ? screenOf(overFrame) : screenUnderPointer();
     if (!screen)
         return;
-    frame.moveCenter(onScreen ? overFrame.center() : screen->availableGeometry().center());
+    frame.moveCenter(onScreen ? overFrame.center()
+                              : roomFor(frame.size() + titleBand(window), screen->availableGeometry()).center());
     place(window, frame, screen);
 }
 

@@ -2,6 +2,9 @@
 
 #include <QRect>
 
+#include <functional>
+#include <optional>
+
 class QScreen;
 class QWidget;
 
@@ -17,6 +20,20 @@ QRect fitted(const QRect& frame, const QSize& minimum, const QRect& available);
 // The screen a window belongs to: the one holding most of its frame, else
 // the one under the mouse pointer, else the primary one.
 QScreen* screenOf(const QRect& frame);
+
+// The frame as the window manager drew it around a shown window; before it
+// shows, the window's own rectangle.
+QRect frameOf(const QWidget* window);
+
+// Where the floating pill is on a screen's available area, at its widest;
+// windows are placed clear of it where they fit beside it. Empty: no pill.
+using PillRoom = std::function<std::optional<QRect>(const QRect& available)>;
+void setPillRoom(PillRoom room);
+
+// Of available, the part a window of size (frame included) is placed in:
+// above or below the pill's band, else beside the pill, when the window fits
+// there; else all of it.
+QRect roomFor(const QSize& size, const QRect& available);
 
 // Fits a window's frame into its screen's available area.
 void fit(QWidget* window);

@@ -1,6 +1,7 @@
 #include "design/Onest.h"
 #include "design/Palette.h"
 #include "design/Theme.h"
+#include "design/components/FocusRing.h"
 #include "design/components/SButton.h"
 #include "design/components/SIconButton.h"
 #include "design/components/SInput.h"
@@ -260,7 +261,8 @@ private Q_SLOTS:
         round->move(140, 24);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        const QPoint beside(20 - 2, 40); // 2 left of the button's middle
+        // 2 into the ring, left of the button's middle, past the ring's gap.
+        const QPoint beside(20 - FocusRing::gap - 2, 40);
         const QColor ring = over(Palette::ring.color());
 
         QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
@@ -268,7 +270,7 @@ private Q_SLOTS:
         QCOMPARE_COLOR(host.grab().toImage().pixelColor(beside), ring);
         // Round controls get a round ring: nothing at the square's corner.
         QApplication::sendEvent(round, &tab);
-        QCOMPARE_COLOR(host.grab().toImage().pixelColor(140 - 2, 24 + 16), ring);
+        QCOMPARE_COLOR(host.grab().toImage().pixelColor(140 - FocusRing::gap - 2, 24 + 16), ring);
         QCOMPARE_COLOR(host.grab().toImage().pixelColor(140 - 2, 24 - 2), background);
 
         // A click gives no ring; leaving takes it away.

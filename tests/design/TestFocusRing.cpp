@@ -4,6 +4,7 @@
 #include "design/Palette.h"
 #include "design/components/ChoiceOption.h"
 #include "design/components/AbstractControl.h"
+#include "design/components/FocusRing.h"
 #include "design/components/SSegmented.h"
 
 #include <QPainter>
@@ -121,7 +122,7 @@ void TestFocusRing::ringIsWholeAroundTheControl()
     const QImage shown = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const QRect box(control->mapTo(window.get(), QPoint(0, 0)), control->size());
     const QColor ring = ControlPixels::over(Palette::ring.color(), 1.0, paper);
-    // The middle of the band, 2 pixels out, along every side; the rounded
+    // The middle of the band, past its gap, along every side; the rounded
     // corners are left out.
     const int corner = 14;
     QStringList missing;
@@ -131,12 +132,12 @@ void TestFocusRing::ringIsWholeAroundTheControl()
             missing << QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(found.name());
     };
     for (int x = box.left() + corner; x <= box.right() - corner; ++x) {
-        check(x, box.top() - 2);
-        check(x, box.bottom() + 2);
+        check(x, box.top() - FocusRing::gap - 2);
+        check(x, box.bottom() + FocusRing::gap + 2);
     }
     for (int y = box.top() + corner; y <= box.bottom() - corner; ++y) {
-        check(box.left() - 2, y);
-        check(box.right() + 2, y);
+        check(box.left() - FocusRing::gap - 2, y);
+        check(box.right() + FocusRing::gap + 2, y);
     }
     if (!missing.isEmpty())
         QFAIL(qPrintable(QStringLiteral("%1 pixels without the ring, e.g. %2 (ring %3)")

@@ -3,6 +3,8 @@
 #include "design/Theme.h"
 #include "design/ToneColors.h"
 #include "design/components/AbstractControl.h"
+#include "design/components/Chip.h"
+#include "design/components/SSwitch.h"
 #include "design/components/PopupMenu.h"
 #include "design/components/SButton.h"
 #include "design/components/SInput.h"
@@ -152,6 +154,14 @@ void TestPalette::edgesAndTextStandOut_data()
     QTest::newRow("focus ring on the window") << input.focusRing << bgApp << 3.0;
     QTest::newRow("focus ring on the sidebar") << ring << surfaceSubtle << 3.0;
     QTest::newRow("error ring on a card") << input.errorRing << surfaceCard << 3.0;
+    // A filled control's ring: the gap beside the fill stands out from the
+    // fill, the ring from the gap and from what lies around.
+    QTest::newRow("ring gap on a primary button") << ringGap << primary.fill << 3.0;
+    QTest::newRow("ring gap on a danger button") << ringGap << danger.fill << 3.0;
+    QTest::newRow("ring gap on a selected chip") << ringGap << ChipStyle::standard().selectedFill << 3.0;
+    QTest::newRow("ring gap on a switch that is on") << ringGap << SwitchStyle::standard().trackOn << 3.0;
+    QTest::newRow("focus ring on its gap") << ring << ringGap << 3.0;
+    QTest::newRow("focus ring on the window, by the gap") << ring << bgApp << 3.0;
     QTest::newRow("input edge on a card") << input.border << surfaceCard << 3.0;
     QTest::newRow("input edge on the window") << input.border << bgApp << 3.0;
     QTest::newRow("button edge on the window") << secondary.border << bgApp << 3.0;

@@ -1,5 +1,6 @@
 #include "AppLog.h"
 #include "AppProcess.h"
+#include "ScreenWindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void startsWithDamagedDataFiles_data();
     void startsWithDamagedDataFiles();
     void secondStartBringsTheFirstForward();
+    void secondStartAfterCtrlWEveryTime();
     void startClearsUnfinishedSavesAndLogsTheLaunchFirst();
 
 private:
@@ -152,10 +154,7 @@ void TestApplicationStart::startsWithDamagedDataFiles()
 void TestApplicationStart::secondStartBringsTheFirstForward()
 {
     QTemporaryDir data;
-    QFile config(data.filePath(QStringLiteral("config.json")));
-    QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(R"({"onboardingDone": true, "apiKey": "test-key"})");
-    config.close();
+    writeFiles(data.path(), {{QStringLiteral("config.json"), R"({"onboardingDone": true, "apiKey": "test-key"})"}});
 
     QProcess first;
     QVERIFY(AppProcess::start(first, environment(data.path())));
@@ -173,6 +172,45 @@ void TestApplicationStart::secondStartBringsTheFirstForward()
     QTRY_VERIFY2(visibleWindows(first.processId()) > windowsBefore, "the main window came up");
     QCOMPARE(first.state(), QProcess::Running);
     QCOMPARE(log(data.path()).count(QStringLiteral("launched, bundle=")), 1);
+    stop(first);
+}
+
+// Opened by a later start and closed with Ctrl+W, again and again, each
+// time with Ctrl and W left down afterwards, as a sender that stopped
+// half-way leaves them: every later start brings the main window up, and it
+// stays up.
+void TestApplicationStart::secondStartAfterCtrlWEveryTime()
+{
+    QTemporaryDir data;
+    writeFiles(data.path(), {{QStringLiteral("config.json"), R"({"onboardingDone": true, "apiKey": "test-key"})"}});
+    QProcess first;
+    QVERIFY(AppProcess::start(first, environment(data.path())));
+    QVERIFY2(waitForLog(data.path(), QStringLiteral(" ready\n")), qPrintable(log(data.path())));
+    const auto xdotool = [](const QStringList& arguments) { return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0; };
+    const QStringList keys{QStringLiteral("ctrl"), QStringLiteral("w")};
+    const auto releaseKeys = qScopeGuard([&] { xdotool(QStringList{QStringLiteral("keyup")} + keys); });
+    for (int round = 1; round <= 4; ++round) {
+        const std::optional<ScreenWindows::Window> window = AppProcess::bringMainWindowForward(first, environment(data.path()));
+        QVERIFY2(window, qPrintable(QStringLiteral("round %1: no main window").arg(round)));
+        QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window->id}));
+        // A later start is handled after the repeats that came before it.
+        QVERIFY(AppProcess::bringMainWindowForward(first, environment(data.path())));
+        const auto shown = [&] {
+            for (const ScreenWindows::Window& now : ScreenWindows::ofProcess(first.processId())) {
+                if (now.id == window->id)
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY2(shown(), qPrintable(QStringLiteral("round %1: the window closed as it came up").arg(round)));
+        // Closed as a hand does it, then the keys held down as a sender
+        // that stopped half-way leaves them.
+        QVERIFY(xdotool(QStringList{QStringLiteral("keyup")} + keys));
+        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
+        QTRY_VERIFY2_WITH_TIMEOUT(!shown(), qPrintable(QStringLiteral("round %1: Ctrl+W did not close the window").arg(round)), 10000);
+        QVERIFY(xdotool(QStringList{QStringLiteral("keydown")} + keys));
+    }
+    QCOMPARE(first.state(), QProcess::Running);
     stop(first);
 }
 

@@ -47,6 +47,7 @@ private Q_SLOTS:
     void cleanup();
     void cleanupTestCase();
     void firstRunThroughTheWizard();
+    void wizardByKeyboardAlone();
     void permissionsWindowWaitsForDone();
 
 private:
@@ -299,6 +300,65 @@ void TestOnboardingEndToEnd::firstRunThroughTheWizard()
     QVERIFY(!log(data.path()).contains(QStringLiteral("onboarding step")));
     QVERIFY(!log(data.path()).contains(QStringLiteral("permissions missing")));
     QVERIFY(log(data.path()).contains(QStringLiteral("accessibility granted=true")));
+}
+
+// The whole wizard with the keyboard alone, as the application gives the
+// focus: each step's first control has it on arrival; Space picks the first
+// language and Tab and Space a second; the key is typed and Return checks
+// it, and once it works the next Return goes on; after a dictation into the
+// sample box Return presses "Done" instead of adding a line to the sample.
+void TestOnboardingEndToEnd::wizardByKeyboardAlone()
+{
+    QTemporaryDir data;
+    startApp(data.path());
+    QTRY_COMPARE_WITH_TIMEOUT(windows(OnboardingView::designSize).size(), 1, 10000);
+    const auto key = [](const QString& name) { return xdotool({QStringLiteral("key"), name}); };
+    const auto reached = [&](const QString& step) {
+        return waitForLog(data.path(), QStringLiteral("onboarding step ") + step, 5000);
+    };
+    // A step's check may answer after the window shows: Return until it goes.
+    const auto onwards = [&](const QString& step) {
+        for (int attempt = 0; attempt < 20 && !log(data.path()).contains(QStringLiteral("onboarding step ") + step); ++attempt) {
+            if (!key(QStringLiteral("Return")))
+                return false;
+            waitForLog(data.path(), QStringLiteral("onboarding step ") + step, 500);
+        }
+        return log(data.path()).contains(QStringLiteral("onboarding step ") + step);
+    };
+
+    QVERIFY(key(QStringLiteral("space")));
+    QVERIFY(key(QStringLiteral("Tab")));
+    QVERIFY(key(QStringLiteral("space")));
+    QVERIFY(key(QStringLiteral("Return")));
+    QVERIFY2(reached(QStringLiteral("microphone")), qPrintable(log(data.path())));
+    QCOMPARE(readConfig(data.path()).value(QStringLiteral("languageCodes")).toArray().size(), 2);
+    QVERIFY2(onwards(QStringLiteral("accessibility")), qPrintable(log(data.path())));
+    QVERIFY2(onwards(QStringLiteral("gemini")), qPrintable(log(data.path())));
+
+    QSignalSpy answered(&m_gemini, &FakeGemini::replied);
+    const qsizetype checks = m_gemini.requests(QStringLiteral("GET")).size();
+    QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("test-key")}));
+    QVERIFY(key(QStringLiteral("Return")));
+    QTRY_VERIFY_WITH_TIMEOUT(!answered.isEmpty(), 10000);
+    const qsizetype checked = m_gemini.requests(QStringLiteral("GET")).size();
+    QVERIFY(checked > checks);
+    QCOMPARE(m_gemini.requests(QStringLiteral("GET")).last().header("x-goog-api-key"), QByteArray("test-key"));
+    // The key works: the same Return now goes on, and checks nothing again.
+    QVERIFY(key(QStringLiteral("Return")));
+    QVERIFY2(reached(QStringLiteral("try-it")), qPrintable(log(data.path())));
+    QCOMPARE(m_gemini.requests(QStringLiteral("GET")).size(), checked);
+
+    m_gemini.enqueue(FakeGemini::Reply::text(transcript).on(QStringLiteral("POST")));
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("super")}));
+    QTest::qWait(400);
+    m_mic->say(m_speech);
+    QTest::qWait(2600);
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}));
+    QVERIFY2(waitForLog(data.path(), QStringLiteral("text delivered"), 20000), qPrintable(log(data.path())));
+    QVERIFY(key(QStringLiteral("Return")));
+    QVERIFY2(waitForLog(data.path(), QStringLiteral("onboarding finished"), 5000), qPrintable(log(data.path())));
+    QTRY_VERIFY_WITH_TIMEOUT(windows(OnboardingView::designSize).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(readConfig(data.path()).value(QStringLiteral("onboardingDone")).toBool(), 5000);
 }
 
 void TestOnboardingEndToEnd::permissionsWindowWaitsForDone()

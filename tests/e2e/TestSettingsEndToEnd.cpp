@@ -297,8 +297,8 @@ void TestSettingsEndToEnd::choosingRussianRestartsInRussian()
     const Window window = waitForWindow(newPid, windowSize);
     QVERIFY2(!window.id.isEmpty(), "the restarted main window did not open");
 
-    // What it shows: the settings' tab list, beside the same list laid out
-    // here in Russian and in English.
+    // What it shows: the settings' tab list on the General tab the user was
+    // in, beside the same list laid out here in Russian and in English.
     QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")}));
     QTest::qWait(800);
     auto tabList = [this](const QString& language) {
@@ -309,7 +309,7 @@ void TestSettingsEndToEnd::choosingRussianRestartsInRussian()
         if (language != QStringLiteral("en") && table.load(QStringLiteral(":/i18n/kesto_") + language + QStringLiteral(".qm")))
             QCoreApplication::installTranslator(&table);
         L10n::setInterfaceLanguage(language);
-        MainView& view = twin(SettingsTab::ai);
+        MainView& view = twin(SettingsTab::general);
         QRect area;
         QImage image;
         if (QWidget* nav = view.findChild<QWidget*>(QStringLiteral("settingsNav"))) {

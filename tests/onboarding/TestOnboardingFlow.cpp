@@ -281,11 +281,13 @@ void TestOnboardingFlow::returnPressesThePrimaryButton()
     OnboardingView& view = w.open();
     QVERIFY(QTest::qWaitForWindowActive(&view));
 
-    // A clicked chip takes no focus, nor does any control when the window
-    // comes up; Return is "Next".
+    // The first language has the focus when the window comes up; a clicked
+    // chip takes none; Return is "Next".
+    QVERIFY(qobject_cast<Chip*>(QApplication::focusWidget()));
+    const QWidget* first = QApplication::focusWidget();
     auto* chip = w.find<Chip>(QStringLiteral("language-uz-UZ"));
     QTest::mouseClick(chip, Qt::LeftButton);
-    QVERIFY(!qobject_cast<AbstractControl*>(QApplication::focusWidget()));
+    QCOMPARE(QApplication::focusWidget(), first);
     Wizard::press(Qt::Key_Return);
     QCOMPARE(int(view.step()), 1);
     QCOMPARE(w.state.config().languageCodes, QStringList{QStringLiteral("uz-UZ")});
@@ -678,8 +680,11 @@ void TestOnboardingFlow::keyStepTabFollowsTheLayout()
     auto* input = w.find<SInput>(QStringLiteral("keyInput"));
     QVERIFY(trail && input);
     input->setText(QStringLiteral("AIzaTestKey"));
-    // Once round, by the nearest name: the step's info, its link and field
-    // top to bottom, then the footer.
+    // The field has the focus on arrival.
+    QCOMPARE(QApplication::focusWidget(), input->focusProxy());
+    // Once round from the top, by the nearest name: the step's info, its
+    // link and field top to bottom, then the footer.
+    view.window()->setFocus(Qt::OtherFocusReason);
     QStringList stops;
     for (int i = 0; i < 30; ++i) {
         QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);

@@ -313,6 +313,11 @@ void TestSidebar::titleHoldsBesideTheProgress()
     QVERIFY(progress->width() > 0);
     QVERIFY(progress->geometry().left() >= title->geometry().right());
     QVERIFY(progress->geometry().right() <= sidebar.dictationCard()->contentsRect().right());
+    // All of it: wrapped within its width, never cut.
+    const QRect needed = progress->fontMetrics().boundingRect(QRect(0, 0, progress->contentsRect().width(), 1000),
+                                                              Qt::TextWordWrap, progress->text());
+    QVERIFY2(needed.height() <= progress->contentsRect().height(),
+             qPrintable(QStringLiteral("%1 needs %2 px, has %3").arg(progress->text()).arg(needed.height()).arg(progress->contentsRect().height())));
 }
 
 QTEST_MAIN(TestSidebar)

@@ -23,6 +23,8 @@ struct ControllerRig
     FakeClock clock;
     FakeAudioBackend fakeAudio;
     std::function<bool()> relaunch = [] { return false; };
+    // What the last restart was asked to open again.
+    QStringList relaunchArguments;
     std::unique_ptr<AppDelegate> app;
 
     ControllerRig() { qputenv("XDG_CONFIG_HOME", configHome.path().toUtf8()); }
@@ -44,7 +46,10 @@ struct ControllerRig
         host.keySource = [] { return std::make_unique<FakeKeySource>(); };
         host.accessibility = [] { return Permissions::Check{true, {}}; };
         host.microphone = [] { return Permissions::Check{true, {}}; };
-        host.relaunch = [this] { return relaunch(); };
+        host.relaunch = [this](const QStringList& arguments) {
+            relaunchArguments = arguments;
+            return relaunch();
+        };
         app = std::make_unique<AppDelegate>(host);
         app->start();
         return *app;

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void languageWaitsWhenNoNewProcessStarts();
     void languageThatCannotBeStoredSaysSo();
     void restartWaitsForTheOldProcess();
+    void restartOpensTheSameWindowAndTab();
 };
 
 void TestSettingsWiring::keyCheck_data()
@@ -214,4 +215,38 @@ void TestSettingsWiring::restartWaitsForTheOldProcess()
 }
 
 QTEST_MAIN(TestSettingsWiring)
+// The language changed in the settings' General tab over the Notes screen:
+// the new process opens the main window on Notes with the settings on
+// General again. A change made with no window on show opens nothing.
+void TestSettingsWiring::restartOpensTheSameWindowAndTab()
+{
+    ControllerRig rig;
+    const QJsonObject config{{QStringLiteral("apiKey"), QStringLiteral("the-key")}};
+    AppDelegate& app = rig.start(config);
+    app.openMainWindow(Screen::notes, SettingsTab::general);
+    QVERIFY(app.mainWindow()->isVisible());
+    QVERIFY(pick(find<SSelect>(app.mainWindow(), QStringLiteral("language")), QStringLiteral(u"Русский")));
+    QVERIFY(!rig.relaunchArguments.isEmpty());
+    const QStringList arguments = QStringList{QStringLiteral("kesto-viruz"), QStringLiteral("--after"),
+                                              QStringLiteral("4242")} + rig.relaunchArguments;
+    QCOMPARE(Relaunch::waitingFor(arguments), std::optional<qint64>(4242));
+
+    rig.app.reset();
+    AppDelegate& again = rig.start(config);
+    QVERIFY(!again.mainWindow() || !again.mainWindow()->isVisible());
+    again.reopen(arguments);
+    QVERIFY(again.mainWindow() && again.mainWindow()->isVisible());
+    QCOMPARE(again.state().screen(), Screen::notes);
+    QVERIFY(again.state().settingsOpen());
+    QCOMPARE(again.state().settingsTab(), SettingsTab::general);
+    QVERIFY(find<SSelect>(again.mainWindow(), QStringLiteral("language")));
+
+    // Chosen with the window closed: the new process opens no window.
+    again.mainWindow()->close();
+    rig.relaunchArguments = {QStringLiteral("not asked")};
+    again.chooseInterfaceLanguage(QStringLiteral("en"));
+    QCOMPARE(rig.relaunchArguments, QStringList());
+    QCOMPARE(Relaunch::reopening(rig.relaunchArguments), std::nullopt);
+}
+
 #include "TestSettingsWiring.moc"

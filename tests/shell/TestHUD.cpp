@@ -3,6 +3,7 @@
 #include "TempDataDir.h"
 
 #include "core/AppState.h"
+#include "core/L10n.h"
 #include "design/Animation.h"
 #include "design/Elevation.h"
 #include "design/Onest.h"
@@ -49,6 +50,8 @@ private Q_SLOTS:
     void maskWithoutCompositor();
     void shortMessage_data();
     void shortMessage();
+    void longMessagesShowWhole_data();
+    void longMessagesShowWhole();
     void toolTips();
     void toolTipFollowsThePill();
     void stageSentencesOnWholeSeconds();
@@ -524,14 +527,12 @@ void TestHUD::shortMessage_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("two sentences") << "The key is wrong. Check it in Settings." << "The key is wrong";
+    QTest::newRow("two sentences, the second one too")
+        << "Typing stopped. The rest is on the clipboard." << "Typing stopped. The rest is on the clipboard.";
     QTest::newRow("blank") << "  \n " << "Something went wrong";
-    QTest::newRow("forty characters") << QString(40, QLatin1Char('a')) << QString(40, QLatin1Char('a'));
-    QTest::newRow("cut at a late space")
-        << "Gemini answered with something unexpected here" << QString("Gemini answered with something") + QChar(0x2026);
-    QTest::newRow("no late space")
-        << "Short " + QString(50, QLatin1Char('b')) << "Short " + QString(34, QLatin1Char('b')) + QChar(0x2026);
-    QTest::newRow("decimal point stays") << "Version 2.5 failed" << "Version 2.5 failed";
+    QTest::newRow("line breaks read as spaces") << " Gemini returned 500:\nInternal \n" << "Gemini returned 500: Internal";
+    QTest::newRow("long sentence, uncut")
+        << "Gemini answered with something unexpected here" << "Gemini answered with something unexpected here";
 }
 
 void TestHUD::shortMessage()
@@ -539,6 +540,52 @@ void TestHUD::shortMessage()
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(HUDView::shortMessage(message), shown);
+}
+
+void TestHUD::longMessagesShowWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("message");
+    for (const char* language : {"en", "ru", "uz"}) {
+        const QString code = QString::fromLatin1(language);
+        QTest::addRow("%s, service error", language)
+            << code << QStringLiteral("Gemini returned %1: %2|500|Internal error encountered, please retry later.");
+        QTest::addRow("%s, typing stopped", language)
+            << code << QStringLiteral("Typing stopped: the application did not keep up. The rest is on the clipboard.");
+    }
+}
+
+// Every word of a long failure is on the pill, in every interface language:
+// on one or two lines, the pill as wide as they need and inside the screen.
+void TestHUD::longMessagesShowWhole()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, message);
+    L10n::install(language);
+    const auto restore = qScopeGuard([] { L10n::install(QStringLiteral("en")); });
+    const QStringList parts = message.split(u'|');
+    QString text = L10n::tr(parts.first().toUtf8().constData());
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        text = text.arg(parts.at(i));
+    if (language != QLatin1String("en"))
+        QVERIFY2(text != parts.first(), "no translation loaded");
+    m_state->setMessage(text);
+    m_state->setPhase(Phase::failed);
+    QCoreApplication::processEvents();
+    m_clock->advance(HUDPanel::shrinkDelayMs);
+    QCoreApplication::processEvents();
+
+    const QStringList lines = m_panel->view()->messageLinesShown(HUDView::Kind::failed);
+    QVERIFY2(lines.size() <= 2, qPrintable(lines.join(u'/')));
+    QCOMPARE(lines.join(u' '), text.simplified());
+    const QRect screen = m_panel->screen()->availableGeometry();
+    QVERIFY2(screen.contains(m_panel->geometry()), qPrintable(QStringLiteral("%1 wide").arg(m_panel->width())));
+    QCOMPARE(m_panel->view()->capsuleWidth(), qreal(m_panel->view()->rowWidth(HUDView::Kind::failed)));
+    if (!qEnvironmentVariableIsEmpty("KESTO_GALLERY_DIR")) {
+        QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1String(", "), QLatin1String("-"));
+        QVERIFY(m_panel->grab().save(GalleryFile::path(qEnvironmentVariable("KESTO_GALLERY_DIR"),
+                                                       QStringLiteral("hud-message-") + name.replace(u' ', u'-'))));
+    }
 }
 
 void TestHUD::toolTips()
@@ -559,7 +606,7 @@ void TestHUD::toolTips()
     };
     setKind(HUDView::Kind::failed);
     QCOMPARE(shownToolTip(), QStringLiteral("Gemini could not be reached. Try again from History."));
-    QCOMPARE(m_panel->view()->accessibleName(), QStringLiteral("Gemini could not be reached"));
+    QCOMPARE(m_panel->view()->accessibleName(), QStringLiteral("Gemini could not be reached. Try again from History."));
     // A server's HTML page shows as its text, all of it, never rendered.
     const QString page = QStringLiteral("Gemini returned 502: <html><head><title>502 Bad Gateway</title></head><body>")
         + QStringLiteral("<p>Upstream timed out.</p>\n").repeated(40) + QStringLiteral("</body></html>");

@@ -7,6 +7,7 @@
 #include "shell/Updater.h"
 
 #include "FakeClock.h"
+#include "ManagedScreen.h"
 #include "TempDataDir.h"
 
 #include <QApplication>
@@ -17,160 +18,29 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
-#include <fcntl.h>
 #include <cstdio>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <memory>
-
-extern char** environ;
 
 namespace {
 
 const QRect screenArea(0, 0, 1366, 768);
 
-// An X server of a small laptop's size with a window manager, started before
-// the application connects to it, ended with the test.
-class SmallScreen final
-{
-public:
-    ~SmallScreen()
-    {
-        for (const pid_t pid : {m_manager, m_server}) {
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    }
-
-    // Starts Xvfb and openbox and points DISPLAY at them; why not, when not.
-    QString start()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return QStringLiteral("no pipe");
-        const std::string fd = std::to_string(fds[1]);
-        const std::string size = std::to_string(screenArea.width()) + "x" + std::to_string(screenArea.height()) + "x24";
-        m_server = spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp"});
-        close(fds[1]);
-        if (m_server <= 0)
-            return QStringLiteral("Xvfb did not start");
-        pollfd wait{fds[0], POLLIN, 0};
-        char number[16] = {};
-        const bool woke = poll(&wait, 1, 10000) == 1;
-        const bool answered = woke && read(fds[0], number, sizeof number - 1) > 0;
-        close(fds[0]);
-        if (!answered) {
-            int status = 0;
-            if (woke && waitpid(m_server, &status, 0) == m_server) {
-                m_server = 0;
-                return QStringLiteral("Xvfb ended before it named a display (%1 %2)")
-                    .arg(WIFEXITED(status) ? QStringLiteral("exit status") : QStringLiteral("signal"))
-                    .arg(WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
-            }
-            return QStringLiteral("Xvfb named no display within 10 s");
-        }
-        qputenv("DISPLAY", ":" + QByteArray(number).trimmed());
-        qputenv("QT_QPA_PLATFORM", "xcb");
-        // Placement without centring: a window that does not place itself
-        // opens in the top left corner, as under many window managers.
-        QFile config(m_config.filePath(QStringLiteral("rc.xml")));
-        if (!config.open(QIODevice::WriteOnly))
-            return QStringLiteral("no openbox configuration");
-        config.write("<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
-                     "<placement><policy>Smart</policy><center>no</center></placement>\n</openbox_config>\n");
-        config.close();
-        const QByteArray configPath = QFile::encodeName(config.fileName());
-        m_manager = spawn({"openbox", "--sm-disable", "--config-file", configPath.constData()});
-        return m_manager > 0 ? QString() : QStringLiteral("openbox did not start");
-    }
-
-private:
-    // Their chatter (displays tried, menus missing) stays out of the test's output.
-    static pid_t spawn(std::initializer_list<const char*> arguments)
-    {
-        std::vector<char*> argv;
-        for (const char* argument : arguments)
-            argv.push_back(const_cast<char*>(argument));
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const bool started = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ) == 0;
-        posix_spawn_file_actions_destroy(&quiet);
-        return started ? pid : -1;
-    }
-
-    QTemporaryDir m_config;
-    pid_t m_server = 0;
-    pid_t m_manager = 0;
-};
-
-QString run(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(10000))
-        return {};
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 QString windowProperty(const QWidget* window, const char* name, const QString& format = {})
 {
-    QStringList arguments{QStringLiteral("-id"), QString::number(window->winId()), QStringLiteral("-notype")};
-    if (!format.isEmpty())
-        arguments << format;
-    arguments << QString::fromLatin1(name);
-    return run(QStringLiteral("xprop"), arguments);
-}
-
-QList<int> numbers(const QString& text)
-{
-    QList<int> found;
-    static const QRegularExpression number(QStringLiteral(R"(-?\d+)"));
-    for (const QRegularExpressionMatch& match : number.globalMatch(text.section(QLatin1Char('='), 1)))
-        found << int(match.captured().toLongLong());
-    return found;
-}
-
-// The window's frame as the X server has it: the window where xwininfo puts
-// it, with the borders and title band the window manager added around it.
-std::optional<QRect> frameOnScreen(const QWidget* window)
-{
-    const QList<int> extents = numbers(windowProperty(window, "_NET_FRAME_EXTENTS"));
-    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
-    if (extents.size() != 4 || !info.contains(QLatin1String("IsViewable")))
-        return std::nullopt;
-    const auto field = [&info](const QString& name) {
-        const QRegularExpression line(name + QStringLiteral(R"(:\s+(-?\d+))"));
-        return line.match(info).captured(1).toInt();
-    };
-    const QRect inner(field(QStringLiteral("Absolute upper-left X")), field(QStringLiteral("Absolute upper-left Y")),
-                      field(QStringLiteral("Width")), field(QStringLiteral("Height")));
-    return inner.marginsAdded(QMargins(extents[0], extents[2], extents[1], extents[3]));
+    return ManagedScreen::property(window->winId(), name, format);
 }
 
 // The frame once the window manager has put the window up and framed it.
 QRect managedFrame(const QWidget* window)
 {
-    std::optional<QRect> frame;
-    QDeadlineTimer deadline(10000);
-    while (!(frame = frameOnScreen(window)) && !deadline.hasExpired())
-        QTest::qWait(50);
-    return frame.value_or(QRect());
+    return ManagedScreen::managedFrame(window->winId());
 }
 
 // One picture of _NET_WM_ICON (width, height, then ARGB pixels, per size).
 QMap<int, QImage> windowIcons(const QWidget* window)
 {
-    const QList<int> data = numbers(windowProperty(window, "_NET_WM_ICON", QStringLiteral("32c")));
+    const QList<int> data = ManagedScreen::numbers(windowProperty(window, "_NET_WM_ICON", QStringLiteral("32c")));
     QMap<int, QImage> icons;
     for (qsizetype at = 0; at + 2 <= data.size();) {
         const int width = data[at];
@@ -239,12 +109,7 @@ void TestWindowsOnScreen::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     Onest::registerFaces();
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    QDeadlineTimer deadline(10000);
-    while (!run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                .contains(QLatin1String("window id"))
-           && !deadline.hasExpired())
-        QTest::qWait(50);
-    QVERIFY2(!deadline.hasExpired(), "openbox did not take the screen within 10 s");
+    QVERIFY2(ManagedScreen::waitForManager(), "openbox did not take the screen within 10 s");
     QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), screenArea);
 }
 
@@ -417,8 +282,8 @@ void TestWindowsOnScreen::secondaryWindowsOpenCentredAndFixed()
 
 int main(int argc, char** argv)
 {
-    SmallScreen screen;
-    if (const QString failed = screen.start(); !failed.isEmpty()) {
+    ManagedScreen screen;
+    if (const QString failed = screen.start(screenArea.size()); !failed.isEmpty()) {
         std::fprintf(stderr, "FAIL: %s\n", qPrintable(failed));
         return 1;
     }

@@ -3,3 +3,8 @@
 # its own X server and openbox.
 kesto_add_test(TestWindowsOnScreen SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestWindowsOnScreen.cpp LINK kesto_shell
   LABELS x11)
+# The pill clear of every application window on a small screen, at scale 1
+# and 2, with a picture of the screen for each case (animations off, so the
+# pictures show the pill at rest, not mid-way through its resize).
+kesto_add_test(TestPillClearOfWindows SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestPillClearOfWindows.cpp
+  LINK kesto_shell LABELS x11 ENV "KESTO_GALLERY_DIR=${CMAKE_BINARY_DIR}/gallery" "KESTO_ANIMATIONS=off")

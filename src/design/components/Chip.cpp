@@ -60,6 +60,12 @@ void Chip::setIcon(const QString& name)
     update();
 }
 
+void Chip::setReservesIcon(bool reserves)
+{
+    m_reservesIcon = reserves;
+    updateGeometry();
+}
+
 QFont Chip::captionFont() const
 {
     return Onest::font(m_style.captionSize, QFont::Medium);
@@ -68,7 +74,7 @@ QFont Chip::captionFont() const
 QSize Chip::sizeHint() const
 {
     qreal width = std::ceil(QFontMetricsF(captionFont()).horizontalAdvance(m_text));
-    if (!m_icon.isEmpty())
+    if (!m_icon.isEmpty() || m_reservesIcon)
         width += m_style.iconSize + m_style.spacing;
     return QSize(int(width) + 2 * m_style.padding, m_style.height);
 }

@@ -39,6 +39,9 @@ public:
     void setSelected(bool selected);
     QString icon() const { return m_icon; }
     void setIcon(const QString& name);
+    // Keeps the icon's room when there is none, so a chip that gains its
+    // check mark when picked keeps its width and its neighbours their place.
+    void setReservesIcon(bool reserves);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -54,5 +57,6 @@ private:
     bool m_selected;
     QString m_icon;
     ChipStyle m_style = ChipStyle::standard();
+    bool m_reservesIcon = false;
     AnimatedValue* m_selection;
 };

@@ -14,8 +14,12 @@
 
 namespace {
 
+const char* const passesReturn = "kestoPassesReturn";
+
 bool isTextField(const QWidget* widget)
 {
+    if (!widget || widget->property(passesReturn).toBool())
+        return false;
     return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget)
         || qobject_cast<const QPlainTextEdit*>(widget);
 }
@@ -52,6 +56,13 @@ void DefaultButton::releaseFocus(QWidget* control)
     QWidget* focus = QApplication::focusWidget();
     if (focus && (focus == control || control->isAncestorOf(focus)))
         control->window()->setFocus(Qt::OtherFocusReason);
+}
+
+void DefaultButton::passReturn(QWidget* field, bool pass)
+{
+    field->setProperty(passesReturn, pass);
+    if (QWidget* proxy = field->focusProxy())
+        proxy->setProperty(passesReturn, pass);
 }
 
 bool DefaultButton::eventFilter(QObject* watched, QEvent* event)

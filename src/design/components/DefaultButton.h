@@ -25,6 +25,10 @@ public:
     static void setEnabled(QWidget* control, bool enabled);
     // The same for a control about to be hidden or removed.
     static void releaseFocus(QWidget* control);
+    // Lets a text field whose editing is over hand Return to the default
+    // button (a key that has been checked, a sample that has arrived), or
+    // takes it back.
+    static void passReturn(QWidget* field, bool pass);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -42,6 +42,12 @@ QWidget* FocusGuard::neutralPlace(QWidget* from)
     return from->window();
 }
 
+void FocusGuard::choose(QWidget* control)
+{
+    control->window()->setProperty(lastFocusProperty, QVariant::fromValue<QObject*>(control));
+    control->setFocus(Qt::TabFocusReason);
+}
+
 bool FocusGuard::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() && watched == QApplication::focusWidget()) {

@@ -23,6 +23,9 @@ public:
     static void install();
     // Where the focus goes when the focused widget can no longer hold it.
     static QWidget* neutralPlace(QWidget* from);
+    // Gives control the focus as the view's own choice (a step's first
+    // control on arrival): it keeps it when its window comes to the front.
+    static void choose(QWidget* control);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

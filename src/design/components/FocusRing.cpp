@@ -85,7 +85,7 @@ void FocusRing::follow()
         setVisible(shown);
     }
     const QRect at(m_control->mapTo(host, QPoint(0, 0)), m_control->size());
-    setGeometry(at.adjusted(-width, -width, width, width));
+    setGeometry(at.adjusted(-reach, -reach, reach, reach));
     raise();
 }
 
@@ -93,12 +93,16 @@ void FocusRing::paintEvent(QPaintEvent*)
 {
     if (!m_control)
         return;
-    const QPainterPath shape = m_shape().translated(width, width);
+    const QPainterPath shape = m_shape().translated(reach, reach);
+    const auto grown = [&shape](qreal by) {
+        QPainterPathStroker stroker;
+        stroker.setWidth(2 * by);
+        stroker.setJoinStyle(Qt::RoundJoin);
+        return stroker.createStroke(shape).united(shape);
+    };
+    const QPainterPath inner = grown(gap);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPathStroker stroker;
-    stroker.setWidth(2 * width);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    const QPainterPath band = stroker.createStroke(shape).united(shape).subtracted(shape);
-    painter.fillPath(band, m_colour ? m_colour() : Palette::ring.color());
+    painter.fillPath(inner.subtracted(shape), Palette::ringGap.color());
+    painter.fillPath(grown(reach).subtracted(inner), m_colour ? m_colour() : Palette::ring.color());
 }

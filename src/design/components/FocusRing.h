@@ -7,8 +7,10 @@
 
 #include <functional>
 
-// The keyboard-focus ring of a control: a band of the ring colour just
-// outside the control's shape. The control keeps its exact size; the ring
+// The keyboard-focus ring of a control: a band of the ring colour a small
+// gap outside the control's shape. The gap, in the card colour, keeps the
+// ring apart from a filled control of a like colour (a primary button, a
+// selected chip, a switch that is on). The control keeps its exact size; the ring
 // lies over its surroundings. It is drawn by a widget of the control's
 // window (or of the scrolled view the control scrolls in, which cuts off
 // what is scrolled away), kept above its siblings, so no container edge
@@ -19,6 +21,9 @@ class FocusRing final : public QWidget {
 
 public:
     static constexpr int width = 3;
+    static constexpr int gap = 2;
+    // How far the ring reaches out of its control.
+    static constexpr int reach = gap + width;
 
     // shape: the control's outline now, in the control's own coordinates;
     // colour: the band's colour now (the ring token when not given).

@@ -119,6 +119,7 @@ int main(int argc, char** argv)
                 claimed->release();
         });
         delegate.start();
+        delegate.reopen(app.arguments());
         // Ready once the event loop turns: what start() posted has run by then.
         QTimer::singleShot(0, &delegate, [installRoot] {
             Log::write(QStringLiteral("ready"));
