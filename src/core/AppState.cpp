@@ -127,7 +127,10 @@ bool AppState::saveUnsaved()
                                                  return entry.audioFile
                                                         && !RecordingsFolder::locate(*entry.audioFile).isEmpty();
                                              });
-            if (!waiting)
+            // A recording whose writer holds part of it in memory tells
+            // itself when it is written; until then its file is still there.
+            const bool writing = RecordingsFolder::holds(path) && QFileInfo::exists(path);
+            if (!waiting && !writing)
                 noteSaveResult(path, QString());
         }
     }
@@ -137,6 +140,11 @@ bool AppState::saveUnsaved()
 bool AppState::historyUnsaved() const
 {
     return m_unsaved.contains(QFileInfo(History::filePath()).absoluteFilePath());
+}
+
+bool AppState::isUnsaved(const QString& path) const
+{
+    return m_unsaved.contains(QFileInfo(path).absoluteFilePath());
 }
 
 QStringList AppState::unsavedReport() const

@@ -148,6 +148,8 @@ public:
     // memory: the settings, History, notes, or a recording to keep.
     bool hasUnsaved() const { return !m_unsaved.isEmpty(); }
     bool historyUnsaved() const;
+    // Whether the file at path could not be written and still waits.
+    bool isUnsaved(const QString& path) const;
     // Writes each of them again; a recording's is given up once no History
     // entry waits for its audio any more. True when nothing is left unsaved.
     bool saveUnsaved();

@@ -69,8 +69,10 @@ std::optional<T> fromRaw(const Names<T>& names, const QString& raw)
 class Reader
 {
 public:
-    explicit Reader(const QJsonObject& object)
+    // Keys with a value that could not be read (not absent, not null) go to unreadable.
+    Reader(const QJsonObject& object, QStringList* unreadable)
         : m_object(object)
+        , m_unreadable(unreadable)
     {
     }
 
@@ -79,22 +81,26 @@ public:
         const QJsonValue v = value(key);
         if (v.isString())
             field = v.toString();
+        else
+            unread(key, v);
     }
     void boolean(const char* key, bool& field) const
     {
         const QJsonValue v = value(key);
         if (v.isBool())
             field = v.toBool();
+        else
+            unread(key, v);
     }
     bool integer(const char* key, qint64& field) const
     {
         const QJsonValue v = value(key);
-        if (!v.isDouble())
-            return false;
         const double d = v.toDouble();
         // Only whole numbers that fit: 300.5 is not a millisecond count.
-        if (d != std::floor(d) || d < -9.2e18 || d > 9.2e18)
+        if (!v.isDouble() || d != std::floor(d) || d < -9.2e18 || d > 9.2e18) {
+            unread(key, v);
             return false;
+        }
         field = v.toInteger(qint64(d));
         return true;
     }
@@ -103,29 +109,39 @@ public:
         const QJsonValue v = value(key);
         if (v.isDouble() && std::isfinite(v.toDouble()))
             field = v.toDouble();
+        else
+            unread(key, v);
     }
     void optionalNumber(const char* key, std::optional<double>& field) const
     {
         const QJsonValue v = value(key);
         if (v.isDouble() && std::isfinite(v.toDouble()))
             field = v.toDouble();
+        else
+            unread(key, v);
     }
     void textList(const char* key, QStringList& field) const
     {
         if (const auto list = readTextList(value(key)))
             field = *list;
+        else
+            unread(key, value(key));
     }
     // Every readable record is kept; an element that cannot be one is left out.
     template <typename T>
     void records(const char* key, QList<T>& field) const
     {
         const QJsonValue v = value(key);
-        if (!v.isArray())
+        if (!v.isArray()) {
+            unread(key, v);
             return;
+        }
         QList<T> out;
         for (const QJsonValue& element : v.toArray()) {
             if (const auto record = T::read(element))
                 out.append(*record);
+            else
+                unread(key, element);
         }
         field = out;
     }
@@ -133,10 +149,17 @@ public:
     void enumeration(const char* key, const Names<T>& names, T& field) const
     {
         const QJsonValue v = value(key);
-        if (!v.isString())
-            return;
-        if (const auto parsed = fromRaw(names, v.toString()))
+        const auto parsed = v.isString() ? fromRaw(names, v.toString()) : std::nullopt;
+        if (parsed)
             field = *parsed;
+        else
+            unread(key, v);
+    }
+    void unread(const char* key, const QJsonValue& v) const
+    {
+        const QString name = QLatin1String(key);
+        if (m_unreadable && !v.isUndefined() && !v.isNull() && !m_unreadable->contains(name))
+            m_unreadable->append(name);
     }
 
     bool has(const char* key) const { return m_object.contains(QLatin1String(key)); }
@@ -157,6 +180,7 @@ public:
 
 private:
     const QJsonObject& m_object;
+    QStringList* m_unreadable;
 };
 
 template <typename T>
@@ -257,16 +281,30 @@ QString Config::recordingsDirectory()
     return QDir(directory()).filePath(QStringLiteral("recordings"));
 }
 
-QString Config::fallbackRecordingsDirectory()
+QString Config::fallbackDirectory()
 {
     // Private to the user and never shared by two data folders: another
-    // instance's waiting recordings are not this one's to touch.
+    // instance's waiting recordings are not this one's to touch. It must
+    // outlive a logout and a reboot, so not the runtime or temporary folder:
+    // the user's state folder, else /var/tmp.
     const QByteArray data = QFile::encodeName(DataFolder::realPath(directory()));
     const QString id = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().left(16));
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return QDir(runtime).filePath(QStringLiteral("kesto-viruz/recordings-") + id);
-    return QDir::temp().filePath(QStringLiteral("kesto-viruz-%1/recordings-%2").arg(::getuid()).arg(id));
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::home().filePath(QStringLiteral(".local/state"));
+    const QString inState = QDir(state).filePath(QStringLiteral("kesto-viruz/") + id);
+    // Made by whoever writes there first; here only whether it could be.
+    QString existing = inState;
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).path() != existing)
+        existing = QFileInfo(existing).path();
+    if (QFileInfo(existing).isDir() && QFileInfo(existing).isWritable())
+        return inState;
+    return QStringLiteral("/var/tmp/kesto-viruz-%1/%2").arg(::getuid()).arg(id);
+}
+
+QString Config::fallbackRecordingsDirectory()
+{
+    return QDir(fallbackDirectory()).filePath(QStringLiteral("recordings"));
 }
 
 QString Config::resolvedApiKey() const
@@ -335,14 +373,14 @@ QByteArray Config::encode() const
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
-std::optional<Config> Config::decode(const QByteArray& bytes)
+std::optional<Config> Config::decode(const QByteArray& bytes, QStringList* unreadable)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    const Reader r(object);
+    const Reader r(object, unreadable);
 
     Config c;
     r.text("apiKey", c.apiKey);
@@ -384,7 +422,7 @@ std::optional<Config> Config::decode(const QByteArray& bytes)
 
     // Old model choice: an early default paired with no thinking level.
     qint64 storedVersion = 1;
-    if (!r.integer("defaultsVersion", storedVersion))
+    if (!Reader(object, nullptr).integer("defaultsVersion", storedVersion))
         storedVersion = 1;
     if (storedVersion < 2 && c.model == QStringLiteral("gemini-3.7-flash") && c.thinkingLevel.isEmpty()) {
         c.model = QStringLiteral("gemini-3.8-flash");

@@ -110,8 +110,27 @@ Config Config::load(const QString& path)
         defaults.save(path);
         return defaults;
     }
-    if (const auto decoded = decode(bytes))
+    QStringList unreadable;
+    if (const auto decoded = decode(bytes, &unreadable)) {
+        if (unreadable.isEmpty())
+            return *decoded;
+        // A setting of the wrong type is at its default, a word or a snippet
+        // left out: the file as it was is kept before the next save writes
+        // over it, and the user is told which.
+        if (setAside(path)) {
+            SalvagedConfig salvaged{*decoded, {}, unreadable};
+            const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+            for (const QString& key : recordKeys()) {
+                if (object.contains(key) && !unreadable.contains(key))
+                    salvaged.taken << key;
+            }
+            Log::write(QStringLiteral("settings that could not be read, now at their defaults: ")
+                       + unreadable.join(QStringLiteral(", ")));
+            lastSalvaged() = salvaged;
+        }
+        decoded->save(path);
         return *decoded;
+    }
     const bool setApart = setAside(path);
     // Once the damaged file is kept aside, every setting it still holds is
     // taken back rather than starting from nothing.

@@ -23,8 +23,8 @@ public:
     // forward.
     bool claim();
 
-    // The local socket name for a data folder (per user), the same for every
-    // path that names it.
+    // The name for a data folder (per user), the same for every path that
+    // names it. The lock and the socket live in the data folder.
     static QString serverName(const QString& dataFolder);
 
 Q_SIGNALS:
@@ -35,6 +35,8 @@ private:
     bool notifyRunning() const;
 
     QString m_name;
+    QString m_lockPath;
+    QString m_socketPath;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
 };
