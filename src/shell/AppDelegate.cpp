@@ -429,6 +429,7 @@ void AppDelegate::shutdown()
         m_clock.cancel(*m_saveTimer);
         m_saveTimer.reset();
     }
+    m_state.followDataFolder();
     m_state.config().save();
     // What only memory holds (History, notes, a recording to keep) gets a
     // last chance; whatever ends the run comes through here.

@@ -2,13 +2,13 @@
 
 #include "core/AppState.h"
 #include "core/Log.h"
+#include "core/MergeById.h"
 #include "core/StoreFile.h"
 #include "shell/StaleRecordings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 
 #include <algorithm>
 
@@ -95,26 +95,6 @@ QString SaveRetry::keptFolder()
     return QDir(Config::fallbackDirectory()).filePath(QStringLiteral("unsaved"));
 }
 
-namespace {
-
-// The kept list first (it is what memory held last), then what the file
-// has that it has not; newest first.
-template <typename T, typename Date>
-QList<T> merged(const QList<T>& kept, const QList<T>& stored, Date date)
-{
-    QList<T> out = kept;
-    QSet<QUuid> ids;
-    for (const T& item : kept)
-        ids.insert(item.id);
-    for (const T& item : stored) {
-        if (!ids.contains(item.id))
-            out << item;
-    }
-    std::stable_sort(out.begin(), out.end(), [&date](const T& a, const T& b) { return date(a) > date(b); });
-    return out;
-}
-
-} // namespace
 
 int SaveRetry::restoreKept(AppState& state)
 {
@@ -139,7 +119,7 @@ int SaveRetry::restoreKept(AppState& state)
             return true; // nothing to put back
         bool saved = false;
         state.updateHistory([&](History& history) {
-            history.entries = merged(kept->entries, history.entries, [](const HistoryEntry& e) { return e.date; });
+            history.entries = mergeById(kept->entries, history.entries, [](const HistoryEntry& e) { return e.date; });
             saved = history.save();
         });
         return saved;
@@ -150,13 +130,8 @@ int SaveRetry::restoreKept(AppState& state)
             return true;
         bool saved = false;
         state.updateNotes([&](NotesStore& notes) {
-            notes.notes = merged(kept->notes, notes.notes, [](const Note& n) { return n.updated; });
-            QList<NoteFolder> folders = notes.folders;
-            for (const NoteFolder& f : kept->folders) {
-                if (std::none_of(folders.cbegin(), folders.cend(), [&f](const NoteFolder& g) { return g.id == f.id; }))
-                    folders << f;
-            }
-            notes.folders = folders;
+            notes.notes = mergeById(kept->notes, notes.notes, [](const Note& n) { return n.updated; });
+            notes.folders = unionById(notes.folders, kept->folders);
             saved = notes.save();
         });
         return saved;

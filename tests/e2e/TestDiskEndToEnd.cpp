@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtEndian>
 #include <QtTest>
 
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void diskFillingMidRecordingKeepsAllOfIt();
     void dataFolderMovedAwayMidRecording();
     void readOnlyDataFolderStillTakesDictation();
+    void replacedDataFolderIsReadAgain();
     void crashMidRecordingLeavesAWholeRecording_data();
     void crashMidRecordingLeavesAWholeRecording();
     void secondStartThroughALinkLeavesTheFirstAlone_data();
@@ -51,8 +53,9 @@ private:
     QProcessEnvironment environment(const QString& data, const QString& runtime) const;
     // Holds the talk key while the microphone speaks, without reading the
     // log (it cannot grow on a full disk), until the service got the
-    // recording; returns how long the key was held, in seconds.
-    double dictate(const std::function<void()>& whileSpeaking = {});
+    // recording; returns how long the key was held, in seconds. Starts once
+    // the pill is idle, unless a failure stands on it.
+    double dictate(const std::function<void()>& whileSpeaking = {}, bool fromIdlePill = true);
     static QJsonArray history(const QString& data);
     // The largest recording waiting in the data folder, in bytes.
     static qint64 waitingInDataFolder(const QString& data);
@@ -157,8 +160,11 @@ QProcessEnvironment TestDiskEndToEnd::environment(const QString& data, const QSt
     return env;
 }
 
-double TestDiskEndToEnd::dictate(const std::function<void()>& whileSpeaking)
+double TestDiskEndToEnd::dictate(const std::function<void()>& whileSpeaking, bool fromIdlePill)
 {
+    QDeadlineTimer idle(15000);
+    while (fromIdlePill && !AppProcess::pillIdle() && !idle.hasExpired())
+        QTest::qWait(50);
     const qsizetype posts = m_gemini.requests(QStringLiteral("POST")).size();
     m_gemini.enqueue(FakeGemini::Reply::text(QStringLiteral("Meet at nine")).on(QStringLiteral("POST")));
     QElapsedTimer held;
@@ -301,8 +307,62 @@ void TestDiskEndToEnd::readOnlyDataFolderStillTakesDictation()
     QProcess app;
     QVERIFY(AppProcess::start(app, environment(data, runtime.path())));
     QTRY_VERIFY_WITH_TIMEOUT(told(QStringLiteral("The data folder cannot be written: ")), 20000);
-    QVERIFY2(dictate() > 0, "the service got no recording");
+    QVERIFY2(dictate({}, false) > 0, "the service got no recording");
     QVERIFY2(AppProcess::stop(app), qPrintable(AppProcess::ending(app)));
+}
+
+void TestDiskEndToEnd::replacedDataFolderIsReadAgain()
+{
+    QTemporaryDir root;
+    const QString data = root.filePath(QStringLiteral("data"));
+    QVERIFY(writeConfig(data, false));
+    QTemporaryDir runtime;
+    QProcess app;
+    QVERIFY(AppProcess::start(app, environment(data, runtime.path())));
+    QVERIFY2(AppLog::waitFor(data, QStringLiteral("ready"), 20000), qPrintable(AppLog::read(data)));
+    QVERIFY(dictate() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(history(data).size(), 1, 20000);
+
+    // Another data folder, with its own key and seven entries, is put in its place.
+    const QString other = root.filePath(QStringLiteral("other"));
+    QVERIFY(writeConfig(other, false));
+    QFile config(QDir(other).filePath(QStringLiteral("config.json")));
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QJsonObject settings = QJsonDocument::fromJson(config.readAll()).object();
+    config.close();
+    settings.insert(QStringLiteral("apiKey"), QStringLiteral("the other key"));
+    QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(QJsonDocument(settings).toJson());
+    config.close();
+    QJsonArray seven;
+    QStringList ids;
+    for (int i = 0; i < 7; ++i) {
+        ids << QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        seven.append(QJsonObject{{QStringLiteral("id"), ids.last()},
+                                 {QStringLiteral("date"), QStringLiteral("2026-01-0%1T10:00:00Z").arg(i + 1)},
+                                 {QStringLiteral("text"), QStringLiteral("Entry %1").arg(i)}});
+    }
+    QFile stored(QDir(other).filePath(QStringLiteral("history.json")));
+    QVERIFY(stored.open(QIODevice::WriteOnly));
+    stored.write(QJsonDocument(QJsonObject{{QStringLiteral("entries"), seven}}).toJson());
+    stored.close();
+    QVERIFY(QDir().rename(data, root.filePath(QStringLiteral("before"))));
+    QVERIFY(QDir().rename(other, data));
+
+    QVERIFY2(dictate() > 0, qPrintable(AppLog::read(data) + AppLog::read(root.filePath(QStringLiteral("before")))));
+    // Its seven entries stay, and the two dictations join them.
+    QTRY_COMPARE_WITH_TIMEOUT(history(data).size(), 9, 20000);
+    QStringList found;
+    for (const QJsonValue& entry : history(data))
+        found << entry.toObject().value(QStringLiteral("id")).toString();
+    for (const QString& id : std::as_const(ids))
+        QVERIFY2(found.contains(id), qPrintable(id));
+    QVERIFY2(AppProcess::stop(app), qPrintable(AppProcess::ending(app)));
+    // Quitting keeps its key.
+    QFile kept(QDir(data).filePath(QStringLiteral("config.json")));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(kept.readAll()).object().value(QStringLiteral("apiKey")).toString(),
+             QStringLiteral("the other key"));
 }
 
 void TestDiskEndToEnd::crashMidRecordingLeavesAWholeRecording_data()
