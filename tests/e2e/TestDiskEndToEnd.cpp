@@ -265,6 +265,10 @@ void TestDiskEndToEnd::diskFillingMidRecordingKeepsAllOfIt()
     const QJsonObject entry = history(data.path()).first().toObject();
     QCOMPARE(entry.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
     QTRY_VERIFY_WITH_TIMEOUT(keptSeconds(data.path(), history(data.path()).first().toObject()) > held - 1.0, 20000);
+    // The log kept what it could not write meanwhile, with the real reason.
+    QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral("could not write the recording: No space left on device"),
+                             10000),
+             qPrintable(AppLog::read(data.path())));
     QVERIFY2(AppProcess::stop(app), qPrintable(AppProcess::ending(app)));
     data.removeRecursively();
 }
