@@ -41,9 +41,8 @@ SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
     : QObject(parent)
     , m_name(serverName(dataFolder))
 {
-    const QString folder = meetingFolder(dataFolder);
-    m_lockPath = QDir(folder).filePath(QStringLiteral(".kesto-viruz.lock"));
-    m_socketPath = QDir(folder).filePath(QStringLiteral(".kesto-viruz.socket"));
+    m_lockPath = lockPath(dataFolder);
+    m_socketPath = QDir(QFileInfo(m_lockPath).path()).filePath(QStringLiteral(".kesto-viruz.socket"));
     if (QFile::encodeName(m_socketPath).size() > longestSocketPath) {
         // A deep data folder: the socket goes where a short path is sure,
         // still named after the data folder's real path.
@@ -54,6 +53,11 @@ SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
 }
 
 SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::lockPath(const QString& dataFolder)
+{
+    return QDir(meetingFolder(dataFolder)).filePath(QStringLiteral(".kesto-viruz.lock"));
+}
 
 QString SingleInstance::serverName(const QString& dataFolder)
 {

@@ -26,6 +26,9 @@ public:
     // The name for a data folder (per user), the same for every path that
     // names it. The lock and the socket live in the data folder.
     static QString serverName(const QString& dataFolder);
+    // Where the lock of a data folder lies: in the data folder itself, or in
+    // its fallback folder when it cannot be written.
+    static QString lockPath(const QString& dataFolder);
 
 Q_SIGNALS:
     // A later start asked this instance to come forward.
