@@ -307,6 +307,11 @@ QString Config::fallbackRecordingsDirectory()
     return QDir(fallbackDirectory()).filePath(QStringLiteral("recordings"));
 }
 
+QString Config::unsavedDirectory()
+{
+    return QDir(fallbackDirectory()).filePath(QStringLiteral("unsaved"));
+}
+
 QString Config::resolvedApiKey() const
 {
     if (!apiKey.isEmpty())

@@ -106,6 +106,8 @@ struct Config
     static QString fallbackDirectory();
     // Where recordings wait that the data folder could not take.
     static QString fallbackRecordingsDirectory();
+    // Where the stores wait that could not be saved at the last quit.
+    static QString unsavedDirectory();
 
     // The key for requests: apiKey as it stands when not empty, else GEMINI_API_KEY.
     QString resolvedApiKey() const;

@@ -92,7 +92,7 @@ void SaveRetry::lastAttempt()
 
 QString SaveRetry::keptFolder()
 {
-    return QDir(Config::fallbackDirectory()).filePath(QStringLiteral("unsaved"));
+    return Config::unsavedDirectory();
 }
 
 
