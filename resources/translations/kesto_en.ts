@@ -1879,6 +1879,22 @@
         <source>The installed program %1 could not be started: %2</source>
         <translation>The installed program %1 could not be started: %2</translation>
     </message>
+    <message>
+        <source>Entries of %1 that could not be read: %2. The rest is shown; the file is left as it is, and changes to it are not saved.</source>
+        <translation>Entries of %1 that could not be read: %2. The rest is shown; the file is left as it is, and changes to it are not saved.</translation>
+    </message>
+    <message>
+        <source>Entries of %1 that could not be read: %2. The rest is shown, and the file as it was is kept as %3 in %4.</source>
+        <translation>Entries of %1 that could not be read: %2. The rest is shown, and the file as it was is kept as %3 in %4.</translation>
+    </message>
+    <message>
+        <source>The data folder cannot be written: %1</source>
+        <translation>The data folder cannot be written: %1</translation>
+    </message>
+    <message>
+        <source>Dictation goes on; recordings and unsaved changes wait in %1.</source>
+        <translation>Dictation goes on; recordings and unsaved changes wait in %1.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

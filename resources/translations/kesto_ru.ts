@@ -1887,6 +1887,22 @@
         <source>The installed program %1 could not be started: %2</source>
         <translation>Не удалось запустить установленную программу %1: %2</translation>
     </message>
+    <message>
+        <source>Entries of %1 that could not be read: %2. The rest is shown; the file is left as it is, and changes to it are not saved.</source>
+        <translation>Записи из %1, которые не удалось прочитать: %2. Остальные показаны; файл оставлен как есть, и изменения в нём не сохраняются.</translation>
+    </message>
+    <message>
+        <source>Entries of %1 that could not be read: %2. The rest is shown, and the file as it was is kept as %3 in %4.</source>
+        <translation>Записи из %1, которые не удалось прочитать: %2. Остальные показаны, а файл в прежнем виде сохранён как %3 в папке %4.</translation>
+    </message>
+    <message>
+        <source>The data folder cannot be written: %1</source>
+        <translation>В папку данных нельзя записать: %1</translation>
+    </message>
+    <message>
+        <source>Dictation goes on; recordings and unsaved changes wait in %1.</source>
+        <translation>Диктовка работает; записи и несохранённые изменения ждут в папке %1.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

@@ -1880,6 +1880,22 @@
         <source>The installed program %1 could not be started: %2</source>
         <translation>Oʻrnatilgan %1 dasturini ishga tushirib boʻlmadi: %2</translation>
     </message>
+    <message>
+        <source>Entries of %1 that could not be read: %2. The rest is shown; the file is left as it is, and changes to it are not saved.</source>
+        <translation>%1 faylidagi oʻqib boʻlmagan yozuvlar: %2. Qolganlari koʻrsatildi; fayl oʻz holicha qoldirildi, undagi oʻzgarishlar saqlanmaydi.</translation>
+    </message>
+    <message>
+        <source>Entries of %1 that could not be read: %2. The rest is shown, and the file as it was is kept as %3 in %4.</source>
+        <translation>%1 faylidagi oʻqib boʻlmagan yozuvlar: %2. Qolganlari koʻrsatildi, faylning avvalgi holati esa %4 jildida %3 nomi bilan saqlab qoʻyildi.</translation>
+    </message>
+    <message>
+        <source>The data folder cannot be written: %1</source>
+        <translation>Maʼlumotlar jildiga yozib boʻlmaydi: %1</translation>
+    </message>
+    <message>
+        <source>Dictation goes on; recordings and unsaved changes wait in %1.</source>
+        <translation>Diktovka ishlayveradi; yozuvlar va saqlanmagan oʻzgarishlar %1 jildida kutib turadi.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

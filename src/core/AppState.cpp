@@ -2,6 +2,8 @@
 
 #include "core/FileError.h"
 #include "core/L10n.h"
+#include "core/Log.h"
+#include "core/MergeById.h"
 #include "core/LoginItem.h"
 #include "core/RecordingsFolder.h"
 #include "platform/Clock.h"
@@ -79,6 +81,7 @@ AppState::AppState(Clock& clock, QObject* parent)
     , m_launchAtLogin(LoginItem::isEnabled())
     , m_userName(fullUserName())
 {
+    m_folder = DataFolder::identity(Config::directory());
     // Once per run of failures of a file, and once when it is written again.
     m_previousFailureHandler = StoreFile::setFailureHandler([this](const QString& path, const QString& error) {
         QMetaObject::invokeMethod(this, [this, path, error] { noteSaveResult(path, error); },
@@ -112,6 +115,7 @@ void AppState::noteSaveResult(const QString& path, const QString& error)
 
 bool AppState::saveUnsaved()
 {
+    followDataFolder();
     const QStringList paths = m_unsaved.keys();
     for (const QString& path : paths) {
         if (path == QFileInfo(History::filePath()).absoluteFilePath()) {
@@ -127,7 +131,10 @@ bool AppState::saveUnsaved()
                                                  return entry.audioFile
                                                         && !RecordingsFolder::locate(*entry.audioFile).isEmpty();
                                              });
-            if (!waiting)
+            // A recording whose writer holds part of it in memory tells
+            // itself when it is written; until then its file is still there.
+            const bool writing = RecordingsFolder::holds(path) && QFileInfo::exists(path);
+            if (!waiting && !writing)
                 noteSaveResult(path, QString());
         }
     }
@@ -137,6 +144,11 @@ bool AppState::saveUnsaved()
 bool AppState::historyUnsaved() const
 {
     return m_unsaved.contains(QFileInfo(History::filePath()).absoluteFilePath());
+}
+
+bool AppState::isUnsaved(const QString& path) const
+{
+    return m_unsaved.contains(QFileInfo(path).absoluteFilePath());
 }
 
 QStringList AppState::unsavedReport() const
@@ -200,8 +212,39 @@ void AppState::setAccessibilityGranted(bool granted)
         Q_EMIT accessibilityChanged();
 }
 
+void AppState::followDataFolder()
+{
+    const std::optional<DataFolder::Identity> now = DataFolder::identity(Config::directory());
+    // Gone: the next save makes it again, and then it is this one's own.
+    if (!now || now == m_folder)
+        return;
+    const bool replaced = m_folder.has_value();
+    m_folder = now;
+    if (!replaced)
+        return;
+    Log::write(QStringLiteral("the data folder was replaced; reading it again"));
+    if (QFileInfo::exists(Config::filePath())) {
+        m_config = Config::load();
+        Q_EMIT configChanged();
+    }
+    // Every entry and note of either stays; the folder's file gets them all.
+    const History stored = History::load();
+    m_history.entries = mergeById(m_history.entries, stored.entries, [](const HistoryEntry& e) { return e.date; });
+    if (!stored.entries.isEmpty())
+        m_history.save();
+    Q_EMIT historyChanged();
+    if (QFileInfo::exists(NotesStore::filePath())) {
+        const NotesStore notes = NotesStore::load();
+        m_notes.notes = mergeById(m_notes.notes, notes.notes, [](const Note& n) { return n.updated; });
+        m_notes.folders = unionById(notes.folders, m_notes.folders);
+        m_notes.save();
+        Q_EMIT notesChanged();
+    }
+}
+
 void AppState::updateConfig(const std::function<void(Config&)>& change)
 {
+    followDataFolder();
     Config next = m_config;
     change(next);
     next.sanitize();
@@ -211,12 +254,14 @@ void AppState::updateConfig(const std::function<void(Config&)>& change)
 
 void AppState::updateHistory(const std::function<void(History&)>& change)
 {
+    followDataFolder();
     change(m_history);
     Q_EMIT historyChanged();
 }
 
 void AppState::updateNotes(const std::function<void(NotesStore&)>& change)
 {
+    followDataFolder();
     change(m_notes);
     Q_EMIT notesChanged();
 }

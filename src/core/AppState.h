@@ -7,6 +7,7 @@
 #include "core/History.h"
 #include "core/NotesStore.h"
 #include "core/StoreFile.h"
+#include "platform/DataFolder.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -148,6 +149,13 @@ public:
     // memory: the settings, History, notes, or a recording to keep.
     bool hasUnsaved() const { return !m_unsaved.isEmpty(); }
     bool historyUnsaved() const;
+    // Before a store is written: when another folder now stands where the
+    // data folder was, its stores are read again and what memory holds is
+    // added to them, instead of memory being written over them. The store
+    // changes and saves here do it themselves.
+    void followDataFolder();
+    // Whether the file at path could not be written and still waits.
+    bool isUnsaved(const QString& path) const;
     // Writes each of them again; a recording's is given up once no History
     // entry waits for its audio any more. True when nothing is left unsaved.
     bool saveUnsaved();
@@ -224,4 +232,5 @@ private:
     QString m_userName;
     StoreFile::FailureHandler m_previousFailureHandler;
     QHash<QString, QString> m_unsaved; // path -> last error
+    std::optional<DataFolder::Identity> m_folder; // the data folder the stores were read from
 };

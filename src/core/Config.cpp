@@ -12,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <unistd.h>
@@ -70,8 +69,10 @@ std::optional<T> fromRaw(const Names<T>& names, const QString& raw)
 class Reader
 {
 public:
-    explicit Reader(const QJsonObject& object)
+    // Keys with a value that could not be read (not absent, not null) go to unreadable.
+    Reader(const QJsonObject& object, QStringList* unreadable)
         : m_object(object)
+        , m_unreadable(unreadable)
     {
     }
 
@@ -80,22 +81,26 @@ public:
         const QJsonValue v = value(key);
         if (v.isString())
             field = v.toString();
+        else
+            unread(key, v);
     }
     void boolean(const char* key, bool& field) const
     {
         const QJsonValue v = value(key);
         if (v.isBool())
             field = v.toBool();
+        else
+            unread(key, v);
     }
     bool integer(const char* key, qint64& field) const
     {
         const QJsonValue v = value(key);
-        if (!v.isDouble())
-            return false;
         const double d = v.toDouble();
         // Only whole numbers that fit: 300.5 is not a millisecond count.
-        if (d != std::floor(d) || d < -9.2e18 || d > 9.2e18)
+        if (!v.isDouble() || d != std::floor(d) || d < -9.2e18 || d > 9.2e18) {
+            unread(key, v);
             return false;
+        }
         field = v.toInteger(qint64(d));
         return true;
     }
@@ -104,29 +109,39 @@ public:
         const QJsonValue v = value(key);
         if (v.isDouble() && std::isfinite(v.toDouble()))
             field = v.toDouble();
+        else
+            unread(key, v);
     }
     void optionalNumber(const char* key, std::optional<double>& field) const
     {
         const QJsonValue v = value(key);
         if (v.isDouble() && std::isfinite(v.toDouble()))
             field = v.toDouble();
+        else
+            unread(key, v);
     }
     void textList(const char* key, QStringList& field) const
     {
         if (const auto list = readTextList(value(key)))
             field = *list;
+        else
+            unread(key, value(key));
     }
     // Every readable record is kept; an element that cannot be one is left out.
     template <typename T>
     void records(const char* key, QList<T>& field) const
     {
         const QJsonValue v = value(key);
-        if (!v.isArray())
+        if (!v.isArray()) {
+            unread(key, v);
             return;
+        }
         QList<T> out;
         for (const QJsonValue& element : v.toArray()) {
             if (const auto record = T::read(element))
                 out.append(*record);
+            else
+                unread(key, element);
         }
         field = out;
     }
@@ -134,10 +149,17 @@ public:
     void enumeration(const char* key, const Names<T>& names, T& field) const
     {
         const QJsonValue v = value(key);
-        if (!v.isString())
-            return;
-        if (const auto parsed = fromRaw(names, v.toString()))
+        const auto parsed = v.isString() ? fromRaw(names, v.toString()) : std::nullopt;
+        if (parsed)
             field = *parsed;
+        else
+            unread(key, v);
+    }
+    void unread(const char* key, const QJsonValue& v) const
+    {
+        const QString name = QLatin1String(key);
+        if (m_unreadable && !v.isUndefined() && !v.isNull() && !m_unreadable->contains(name))
+            m_unreadable->append(name);
     }
 
     bool has(const char* key) const { return m_object.contains(QLatin1String(key)); }
@@ -158,6 +180,7 @@ public:
 
 private:
     const QJsonObject& m_object;
+    QStringList* m_unreadable;
 };
 
 template <typename T>
@@ -258,16 +281,35 @@ QString Config::recordingsDirectory()
     return QDir(directory()).filePath(QStringLiteral("recordings"));
 }
 
-QString Config::fallbackRecordingsDirectory()
+QString Config::fallbackDirectory()
 {
     // Private to the user and never shared by two data folders: another
-    // instance's waiting recordings are not this one's to touch.
+    // instance's waiting recordings are not this one's to touch. It must
+    // outlive a logout and a reboot, so not the runtime or temporary folder:
+    // the user's state folder, else /var/tmp.
     const QByteArray data = QFile::encodeName(DataFolder::realPath(directory()));
     const QString id = QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex().left(16));
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
-        return QDir(runtime).filePath(QStringLiteral("kesto-viruz/recordings-") + id);
-    return QDir::temp().filePath(QStringLiteral("kesto-viruz-%1/recordings-%2").arg(::getuid()).arg(id));
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::home().filePath(QStringLiteral(".local/state"));
+    const QString inState = QDir(state).filePath(QStringLiteral("kesto-viruz/") + id);
+    // Made by whoever writes there first; here only whether it could be.
+    QString existing = inState;
+    while (!QFileInfo::exists(existing) && QFileInfo(existing).path() != existing)
+        existing = QFileInfo(existing).path();
+    if (QFileInfo(existing).isDir() && QFileInfo(existing).isWritable())
+        return inState;
+    return QStringLiteral("/var/tmp/kesto-viruz-%1/%2").arg(::getuid()).arg(id);
+}
+
+QString Config::fallbackRecordingsDirectory()
+{
+    return QDir(fallbackDirectory()).filePath(QStringLiteral("recordings"));
+}
+
+QString Config::unsavedDirectory()
+{
+    return QDir(fallbackDirectory()).filePath(QStringLiteral("unsaved"));
 }
 
 QString Config::resolvedApiKey() const
@@ -336,14 +378,14 @@ QByteArray Config::encode() const
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
-std::optional<Config> Config::decode(const QByteArray& bytes)
+std::optional<Config> Config::decode(const QByteArray& bytes, QStringList* unreadable)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    const Reader r(object);
+    const Reader r(object, unreadable);
 
     Config c;
     r.text("apiKey", c.apiKey);
@@ -385,7 +427,7 @@ std::optional<Config> Config::decode(const QByteArray& bytes)
 
     // Old model choice: an early default paired with no thinking level.
     qint64 storedVersion = 1;
-    if (!r.integer("defaultsVersion", storedVersion))
+    if (!Reader(object, nullptr).integer("defaultsVersion", storedVersion))
         storedVersion = 1;
     if (storedVersion < 2 && c.model == QStringLiteral("gemini-3.7-flash") && c.thinkingLevel.isEmpty()) {
         c.model = QStringLiteral("gemini-3.8-flash");
@@ -417,177 +459,4 @@ bool Config::save(const QString& path) const
         return false;
     }
     return true;
-}
-
-namespace {
-
-// The keys of the record, in declaration order, and two of an older format.
-const QStringList& recordKeys()
-{
-    static const QStringList keys = {
-        QStringLiteral("apiKey"), QStringLiteral("model"), QStringLiteral("removeFillers"),
-        QStringLiteral("punctuation"), QStringLiteral("resolveCorrections"), QStringLiteral("languageCodes"),
-        QStringLiteral("vocabulary"), QStringLiteral("snippets"), QStringLiteral("prompt"),
-        QStringLiteral("thinkingLevel"), QStringLiteral("insertMethod"), QStringLiteral("newlineMode"),
-        QStringLiteral("hotkey"), QStringLiteral("hotkeyMode"), QStringLiteral("holdThresholdMs"),
-        QStringLiteral("minRecordingMs"), QStringLiteral("hudVisible"), QStringLiteral("hudX"), QStringLiteral("hudY"),
-        QStringLiteral("inputDeviceID"), QStringLiteral("trimSilence"), QStringLiteral("keepSilenceSeconds"),
-        QStringLiteral("noiseReduction"), QStringLiteral("phoneServerEnabled"), QStringLiteral("phonePort"),
-        QStringLiteral("phonePlainPort"), QStringLiteral("phonePlainEnabled"), QStringLiteral("phoneToken"),
-        QStringLiteral("phoneInserts"), QStringLiteral("theme"), QStringLiteral("sounds"), QStringLiteral("pauseMedia"),
-        QStringLiteral("notificationsOff"), QStringLiteral("historyDays"), QStringLiteral("keepAudio"),
-        QStringLiteral("onboardingDone"), QStringLiteral("defaultsVersion")};
-    return keys;
-}
-
-const QStringList legacyKeys = {QStringLiteral("transcriptionMode"), QStringLiteral("customVocabulary")};
-
-// Where the value of a member "key": starts, or -1. Only a key that begins a
-// line or follows the start of an object or a comma counts, not one quoted
-// inside a text.
-qsizetype valueStart(const QString& text, const QString& key)
-{
-    const QRegularExpression member(QStringLiteral("(?:[{,]|^)\\s*\"") + QRegularExpression::escape(key)
-                                        + QStringLiteral("\"\\s*:\\s*"),
-                                    QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = member.match(text);
-    return match.hasMatch() ? match.capturedEnd() : -1;
-}
-
-// The JSON value at from, where it still parses on its own: a scalar, a text,
-// or an array or object whose brackets close.
-std::optional<QJsonValue> valueAt(const QString& text, qsizetype from)
-{
-    qsizetype end = from;
-    int depth = 0;
-    bool inText = false;
-    for (; end < text.size(); ++end) {
-        const QChar c = text.at(end);
-        if (inText) {
-            if (c == QLatin1Char('\\'))
-                ++end;
-            else if (c == QLatin1Char('"'))
-                inText = false;
-            if (!inText && depth == 0) {
-                ++end;
-                break;
-            }
-            continue;
-        }
-        if (c == QLatin1Char('"')) {
-            inText = true;
-        } else if (c == QLatin1Char('[') || c == QLatin1Char('{')) {
-            ++depth;
-        } else if (c == QLatin1Char(']') || c == QLatin1Char('}')) {
-            if (--depth <= 0) {
-                end += depth == 0 ? 1 : 0;
-                break;
-            }
-        } else if (depth == 0 && (c == QLatin1Char(',') || c == QLatin1Char('\n'))) {
-            break;
-        }
-    }
-    const QString literal = text.mid(from, end - from).trimmed();
-    if (literal.isEmpty())
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson((QLatin1Char('[') + literal + QLatin1Char(']')).toUtf8());
-    if (!document.isArray() || document.array().size() != 1)
-        return std::nullopt;
-    return document.array().at(0);
-}
-
-std::optional<SalvagedConfig>& lastSalvaged()
-{
-    static std::optional<SalvagedConfig> salvaged;
-    return salvaged;
-}
-
-} // namespace
-
-Config Config::load(const QString& path)
-{
-    QByteArray bytes;
-    if (!StoreFile::read(path, &bytes)) {
-        if (QFileInfo::exists(path)) {
-            // It holds the user's key: unreadable now is no reason to replace it.
-            StoreFile::setAside(path);
-        }
-        const Config defaults;
-        defaults.save(path);
-        return defaults;
-    }
-    if (const auto decoded = decode(bytes))
-        return *decoded;
-    const bool setApart = setAside(path);
-    // Once the damaged file is kept aside, every setting it still holds is
-    // taken back rather than starting from nothing.
-    Config fresh;
-    if (setApart) {
-        const SalvagedConfig salvaged = salvage(bytes);
-        fresh = salvaged.config;
-        Log::write(QStringLiteral("took back from the damaged settings: %1 of %2 settings; not readable: %3")
-                       .arg(salvaged.taken.size())
-                       .arg(recordKeys().size())
-                       .arg(salvaged.lost.isEmpty() ? QStringLiteral("none") : salvaged.lost.join(QStringLiteral(", "))));
-        lastSalvaged() = salvaged;
-    }
-    fresh.save(path);
-    return fresh;
-}
-
-SalvagedConfig Config::salvage(const QByteArray& bytes)
-{
-    const QString text = QString::fromUtf8(bytes);
-    QJsonObject found;
-    for (const QStringList& keys : {recordKeys(), legacyKeys}) {
-        for (const QString& key : keys) {
-            const qsizetype from = valueStart(text, key);
-            if (from < 0)
-                continue;
-            if (const std::optional<QJsonValue> value = valueAt(text, from))
-                found.insert(key, *value);
-        }
-    }
-    SalvagedConfig salvaged;
-    salvaged.config = *decode(QJsonDocument(found).toJson());
-
-    // Words and snippets are flat objects: where their lists are cut, each
-    // one that still parses alone is kept, wherever the damage is.
-    const bool wordsWhole = found.contains(QStringLiteral("vocabulary"));
-    const bool snippetsWhole = found.contains(QStringLiteral("snippets"));
-    static const QRegularExpression flatObject(QStringLiteral("\\{[^{}\\[\\]]*\\}"));
-    auto objects = flatObject.globalMatch(text);
-    while (objects.hasNext()) {
-        const QJsonDocument document = QJsonDocument::fromJson(objects.next().captured().toUtf8());
-        if (!document.isObject())
-            continue;
-        const QJsonObject object = document.object();
-        if (object.contains(QStringLiteral("word"))) {
-            if (const auto word = VocabularyWord::read(object); word && !wordsWhole)
-                salvaged.config.vocabulary << *word;
-        } else if (const auto snippet = Snippet::read(object); snippet && !snippetsWhole) {
-            salvaged.config.snippets << *snippet;
-        }
-    }
-
-    for (const QString& key : recordKeys()) {
-        const bool optional = key == QLatin1String("hudX") || key == QLatin1String("hudY");
-        const bool cameBack = found.contains(key) || (key == QLatin1String("vocabulary") && !salvaged.config.vocabulary.isEmpty())
-                              || (key == QLatin1String("snippets") && !salvaged.config.snippets.isEmpty());
-        if (cameBack)
-            salvaged.taken << key;
-        else if (!optional && key != QLatin1String("defaultsVersion"))
-            salvaged.lost << key;
-    }
-    return salvaged;
-}
-
-std::optional<SalvagedConfig> Config::takeSalvaged()
-{
-    return std::exchange(lastSalvaged(), std::nullopt);
-}
-
-bool Config::setAside(const QString& path)
-{
-    return StoreFile::setAside(path);
 }

@@ -100,9 +100,14 @@ struct Config
     static QString audioDirectory(); // data folder / "audio"
     // Where recordings wait for their transcript: data folder / "recordings".
     static QString recordingsDirectory();
-    // Where they wait while the data folder's disk is full: this data
-    // folder's own folder in the user's runtime folder (else the temporary one).
+    // This data folder's own folder outside it, for what the data folder
+    // could not take: in the user's state folder (else /var/tmp), which a
+    // logout or a reboot does not empty.
+    static QString fallbackDirectory();
+    // Where recordings wait that the data folder could not take.
     static QString fallbackRecordingsDirectory();
+    // Where the stores wait that could not be saved at the last quit.
+    static QString unsavedDirectory();
 
     // The key for requests: apiKey as it stands when not empty, else GEMINI_API_KEY.
     QString resolvedApiKey() const;
@@ -113,7 +118,9 @@ struct Config
     // Pretty JSON with sorted keys; hudX/hudY only when present.
     QByteArray encode() const;
     // Fails only when the bytes are not JSON or the top level is not an object.
-    static std::optional<Config> decode(const QByteArray& bytes);
+    // The keys whose value could not be read (kept at the default, or a word
+    // or snippet left out) go to unreadable when given.
+    static std::optional<Config> decode(const QByteArray& bytes, QStringList* unreadable = nullptr);
 
     // Writes the record privately (0600) and atomically; logs
     // "could not save <name>: <error>" and returns false on failure.

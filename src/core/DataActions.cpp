@@ -135,8 +135,10 @@ QStringList wipe(AppState& state)
             failed << name;
     }
 
-    // Recordings still waiting for a transcript are the user's words too.
-    for (const QString& folder : RecordingsFolder::all()) {
+    // Recordings still waiting for a transcript are the user's words too,
+    // and so are stores kept outside the data folder at a quit.
+    const QStringList waiting = RecordingsFolder::all() << Config::unsavedDirectory();
+    for (const QString& folder : waiting) {
         if (!removePath(folder))
             failed << QFileInfo(folder).fileName();
     }

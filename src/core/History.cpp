@@ -320,7 +320,7 @@ QByteArray History::encode() const
     return QJsonDocument(QJsonObject{{QStringLiteral("entries"), array}}).toJson(QJsonDocument::Indented);
 }
 
-std::optional<History> History::decode(const QByteArray& bytes)
+std::optional<History> History::decode(const QByteArray& bytes, int* unreadable)
 {
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     const QJsonValue list = document.object().value(QStringLiteral("entries"));
@@ -331,8 +331,12 @@ std::optional<History> History::decode(const QByteArray& bytes)
     history.entries.reserve(array.size());
     for (const QJsonValue& value : array) {
         auto entry = HistoryEntry::fromJson(value);
-        if (!entry)
+        if (!entry && !unreadable)
             return std::nullopt;
+        if (!entry) {
+            ++*unreadable;
+            continue;
+        }
         history.entries.append(std::move(*entry));
     }
     return history;
@@ -347,8 +351,17 @@ History History::load()
             Config::setAside(filePath());
         return {};
     }
-    if (auto decoded = decode(bytes))
-        return std::move(*decoded);
-    Config::setAside(filePath());
-    return {};
+    int unreadable = 0;
+    std::optional<History> decoded = decode(bytes, &unreadable);
+    if (!decoded) {
+        Config::setAside(filePath());
+        return {};
+    }
+    if (unreadable > 0) {
+        // The file keeps the entries that could not be read; the rest is
+        // written at once, so the next start finds it.
+        StoreFile::setAside(filePath(), unreadable);
+        decoded->save();
+    }
+    return std::move(*decoded);
 }

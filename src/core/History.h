@@ -103,7 +103,9 @@ struct History
     Stats stats(const QDateTime& now, Qt::DayOfWeek firstDayOfWeek = QLocale::system().firstDayOfWeek()) const;
 
     QByteArray encode() const;
-    static std::optional<History> decode(const QByteArray& bytes);
+    // With unreadable given, an entry that cannot be read is left out and
+    // counted there instead of failing the whole file.
+    static std::optional<History> decode(const QByteArray& bytes, int* unreadable = nullptr);
 
     // Reads the file: missing gives an empty History; undecodable is set aside.
     static History load();

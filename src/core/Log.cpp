@@ -92,10 +92,26 @@ private:
         const QByteArray bytes = (QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz"))
                                   + QLatin1Char(' ') + line.message + QLatin1Char('\n'))
                                      .toUtf8();
+        // What a full disk refused waits here and goes first once it takes
+        // lines again, so the log still tells what happened meanwhile.
+        QByteArray& waiting = unwritten();
+        waiting += bytes;
+        if (waiting.size() > maxUnwritten)
+            waiting.remove(0, waiting.indexOf('\n', waiting.size() - maxUnwritten) + 1);
         DataFolder::ensure(QFileInfo(line.path).path());
         QFile file(line.path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-            file.write(bytes);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+            return;
+        const qint64 written = file.write(waiting);
+        if (written > 0)
+            waiting.remove(0, qsizetype(written));
+    }
+
+    static constexpr qsizetype maxUnwritten = 1 << 20;
+    static QByteArray& unwritten()
+    {
+        static QByteArray lines; // only the writer's thread touches it
+        return lines;
     }
 
     // The run before stays beside the new log: an update's lines survive
@@ -112,6 +128,7 @@ private:
 
     static void handle(const Erase& erase)
     {
+        unwritten().clear();
         QFile::remove(erase.path);
         QFile::remove(previousPath(erase.path));
     }

@@ -304,7 +304,7 @@ QByteArray NotesStore::encode() const
         .toJson(QJsonDocument::Indented);
 }
 
-std::optional<NotesStore> NotesStore::decode(const QByteArray& bytes)
+std::optional<NotesStore> NotesStore::decode(const QByteArray& bytes, int* unreadable)
 {
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
     const QJsonValue folderList = document.object().value(QStringLiteral("folders"));
@@ -315,14 +315,22 @@ std::optional<NotesStore> NotesStore::decode(const QByteArray& bytes)
     for (const QJsonValue& value : folderList.toArray()) {
         const auto id = JsonUuid::parse(value.toObject().value(QStringLiteral("id")));
         const QJsonValue name = value.toObject().value(QStringLiteral("name"));
-        if (!id || !name.isString())
-            return std::nullopt;
+        if (!id || !name.isString()) {
+            if (!unreadable)
+                return std::nullopt;
+            ++*unreadable;
+            continue;
+        }
         store.folders.append(NoteFolder{*id, name.toString()});
     }
     for (const QJsonValue& value : noteList.toArray()) {
         auto n = noteFromJson(value);
-        if (!n)
-            return std::nullopt;
+        if (!n) {
+            if (!unreadable)
+                return std::nullopt;
+            ++*unreadable;
+            continue;
+        }
         store.notes.append(std::move(*n));
     }
     return store;
@@ -336,8 +344,16 @@ NotesStore NotesStore::load()
             Config::setAside(filePath());
         return starter();
     }
-    if (auto decoded = decode(bytes))
-        return std::move(*decoded);
-    Config::setAside(filePath());
-    return starter();
+    int unreadable = 0;
+    std::optional<NotesStore> decoded = decode(bytes, &unreadable);
+    if (!decoded) {
+        Config::setAside(filePath());
+        return starter();
+    }
+    if (unreadable > 0) {
+        // The file keeps what could not be read; the rest is written at once.
+        StoreFile::setAside(filePath(), unreadable);
+        decoded->save();
+    }
+    return std::move(*decoded);
 }

@@ -86,7 +86,9 @@ struct NotesStore
 
     QByteArray encode() const;
     // Strict: every key but a note's kind and number must be there.
-    static std::optional<NotesStore> decode(const QByteArray& bytes);
+    // With unreadable given, a note or folder that cannot be read is left
+    // out and counted there instead of failing the whole file.
+    static std::optional<NotesStore> decode(const QByteArray& bytes, int* unreadable = nullptr);
     // Missing gives the starter store (not written); undecodable is set aside.
     static NotesStore load();
 };

@@ -28,12 +28,12 @@ bool hasRoom(const QString& folder, qint64 bytes)
 QString forNew()
 {
     const QString primary = Config::recordingsDirectory();
-    if (DataFolder::ensure(primary) && hasRoom(primary, roomForNew))
+    if (DataFolder::ensure(primary) && QFileInfo(primary).isWritable() && hasRoom(primary, roomForNew))
         return primary;
     const QString fallback = Config::fallbackRecordingsDirectory();
     if (!DataFolder::ensure(fallback))
         return primary;
-    Log::write(QStringLiteral("no room for a recording in the data folder; it waits in ") + fallback);
+    Log::write(QStringLiteral("the data folder cannot take a recording now; it waits in ") + fallback);
     return fallback;
 }
 

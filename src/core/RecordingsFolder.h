@@ -5,13 +5,14 @@
 
 // Where recordings wait for their transcript, or for room in the data folder:
 // the data folder's own "recordings" folder, and a fallback folder of this
-// data folder outside it, used only while the data folder's disk is full.
+// data folder outside it, used only for what the data folder could not take.
 // Nothing else is ever put in either.
 namespace RecordingsFolder {
 
-// Free space a new recording needs in the data folder: about two minutes of
-// speech. With less, it is written into the fallback folder.
-inline constexpr qint64 roomForNew = 4 * 1024 * 1024;
+// Free space a new recording needs in the data folder: a few seconds of
+// speech. What does not fit later is held in memory and written anew once
+// the recording ends (WavWriter), so no more is asked for.
+inline constexpr qint64 roomForNew = 256 * 1024;
 
 // The folder for a new recording, created; logs when it is the fallback.
 QString forNew();

@@ -170,6 +170,11 @@ bool move(const QString& from, const QString& to, QString* error)
     return false;
 }
 
+void noteWrite(const QString& path, const QString& error)
+{
+    noteResult(path, error);
+}
+
 FailureHandler setFailureHandler(FailureHandler handler)
 {
     QMutexLocker lock(&heldMutex);
@@ -199,7 +204,7 @@ bool read(const QString& path, QByteArray* bytes)
     return file.error() == QFile::NoError;
 }
 
-bool setAside(const QString& path)
+bool setAside(const QString& path, int lost)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
@@ -217,15 +222,20 @@ bool setAside(const QString& path)
     QFile file(path);
     // QFile::rename never replaces an existing file, so a name taken meanwhile fails safely.
     if (!target.isEmpty() && file.rename(info.dir().filePath(target))) {
-        Log::write(QStringLiteral("could not read %1; kept it as %2").arg(name, target));
+        if (lost > 0)
+            Log::write(QStringLiteral("could not read %1 of the records in %2; left them out and kept the file as %3")
+                           .arg(lost)
+                           .arg(name, target));
+        else
+            Log::write(QStringLiteral("could not read %1; kept it as %2").arg(name, target));
         QMutexLocker lock(&heldMutex);
-        setAsideFiles.append({name, target});
+        setAsideFiles.append({name, target, lost});
         return true;
     }
     {
         QMutexLocker lock(&heldMutex);
         heldPaths.insert(key(path));
-        setAsideFiles.append({name, QString()});
+        setAsideFiles.append({name, QString(), lost});
     }
     Log::write(QStringLiteral("could not read %1; could not set it aside (%2), so it is left as it is and not "
                               "written this run")

@@ -29,6 +29,9 @@ bool move(const QString& from, const QString& to, QString* error = nullptr);
 // run of failures, with the error; and with an empty error when a later
 // write of that path succeeds, which arms it again.
 using FailureHandler = std::function<void(const QString& path, const QString& error)>;
+// Tells the failure handler how a write of path went that was made outside
+// this file's functions (a recording): error empty when it succeeded.
+void noteWrite(const QString& path, const QString& error);
 // Installs handler and returns the one it replaces.
 FailureHandler setFailureHandler(FailureHandler handler);
 
@@ -43,7 +46,9 @@ bool read(const QString& path, QByteArray* bytes);
 // does not exist yet) and logs it. When the move fails the file stays where it
 // is and the path is held: later writes to it are refused for this run, so the
 // user's unreadable file is never replaced by defaults. Returns whether moved.
-bool setAside(const QString& path);
+// With lost > 0 the file could be read but for that many of its records,
+// which are left out: it is kept all the same, for their bytes.
+bool setAside(const QString& path, int lost = 0);
 
 // The files set aside since the last call, as "<name>" -> "<new name>" pairs
 // (the new name empty when the move failed), oldest first.
@@ -51,6 +56,7 @@ struct SetAside
 {
     QString name;
     QString keptAs;
+    int lost = 0; // records left out of a file otherwise read; 0: the whole file
     bool operator==(const SetAside&) const = default;
 };
 QList<SetAside> takeSetAside();

@@ -77,6 +77,8 @@ std::shared_ptr<WavWriter> AudioRecorder::newWriter(const std::optional<LiveUplo
 {
     *path = newRecordingPath();
     std::shared_ptr<WavWriter> writer = WavWriter::create(*path, error);
+    if (writer)
+        *path = writer->path(); // the fallback folder when the data folder cannot take it
     if (writer && live) {
         *upload = std::make_shared<LiveUpload>(*path, *live);
         writer->setSink((*upload)->input());
@@ -377,12 +379,14 @@ void AudioRecorder::endOfFile(quint64 run, const CaptureRecording& recording, qi
     double duration = frames / recordingRate;
     if (!(duration > 0) && recording.startedAt.isValid())
         duration = recording.startedAt.msecsTo(m_clock.now()) / 1000.0;
-    const qint64 size = QFileInfo(recording.path).size();
+    // Written anew elsewhere when its folder went or its disk filled.
+    const QString path = recording.writer->path();
+    const qint64 size = QFileInfo(path).size();
     if (duration > 0 && size >= 45) {
-        handOver(run, Recording{recording.path, duration, recording.startedAt, recording.live});
+        handOver(run, Recording{path, duration, recording.startedAt, recording.live});
         return;
     }
-    QFile::remove(recording.path);
+    QFile::remove(path);
     handOver(run, std::nullopt);
 }
 

@@ -194,7 +194,7 @@ void AudioRecorder::fallBack(quint64 run, const QString& deviceId)
     const qint64 frames = recording.writer->finish();
     if (frames > 0)
         Log::write(QStringLiteral("dropping the first %1s of the recording").arg(frames / recordingRate, 0, 'f', 1));
-    QFile::remove(recording.path);
+    QFile::remove(recording.writer->path());
     m_isRecording = false;
     if (const std::optional<Failure> failure = startStream(false, deviceId, std::nullopt, std::nullopt)) {
         Log::write(QStringLiteral("recording did not start: ") + failure->logText());
@@ -223,11 +223,11 @@ void AudioRecorder::stopEngine(Completion completion, std::optional<qint64> unti
         const std::shared_ptr<LiveUpload> live = recording.timeline->overshot() ? nullptr : recording.live;
         if (frames > 0) {
             if (completion)
-                completion(Recording{recording.path, frames / recordingRate, recording.startedAt, live});
+                completion(Recording{recording.writer->path(), frames / recordingRate, recording.startedAt, live});
             return;
         }
         Log::write(QStringLiteral("noise reduction recording captured no audio"));
-        QFile::remove(recording.path);
+        QFile::remove(recording.writer->path());
         if (completion)
             completion(std::nullopt);
     };

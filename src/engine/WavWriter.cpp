@@ -1,13 +1,20 @@
 #include "engine/WavWriter.h"
 
+#include "core/Config.h"
 #include "core/Log.h"
+#include "core/StoreFile.h"
+#include "platform/DataFolder.h"
 #include "engine/WavFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,22 +53,42 @@ void firstChannel(const QAudioBuffer& buffer, std::vector<float>& out)
 
 std::shared_ptr<WavWriter> WavWriter::create(const QString& path, QString* error)
 {
-    auto file = std::make_unique<QFile>(path);
-    // Unbuffered, so a full disk shows at the append that hit it.
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    auto open = [](const QString& at, QString* why) -> std::unique_ptr<QFile> {
+        auto file = std::make_unique<QFile>(at);
+        // Unbuffered, so a full disk shows at the append that hit it; readable,
+        // so that what it holds can be written anew elsewhere.
+        if (!DataFolder::ensure(QFileInfo(at).absolutePath())
+            || !file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
+            *why = file->errorString();
+            return nullptr;
+        }
+        const QByteArray header = WavFile::header(WavFile::recording, 0);
+        if (file->write(header) != header.size()) {
+            *why = file->errorString();
+            file->close();
+            QFile::remove(at);
+            return nullptr;
+        }
+        return file;
+    };
+    QString why;
+    QString at = path;
+    std::unique_ptr<QFile> file = open(at, &why);
+    const QString fallback = QDir(Config::fallbackRecordingsDirectory()).filePath(QFileInfo(path).fileName());
+    if (!file && fallback != path) {
+        Log::write(QStringLiteral("could not create the recording in %1: %2; it goes to %3")
+                       .arg(QFileInfo(path).absolutePath(), why, QFileInfo(fallback).absolutePath()));
+        at = fallback;
+        file = open(at, &why);
+    }
+    if (!file) {
         if (error)
-            *error = file->errorString();
+            *error = why;
         return nullptr;
     }
-    const QByteArray header = WavFile::header(WavFile::recording, 0);
-    if (file->write(header) != header.size()) {
-        if (error)
-            *error = file->errorString();
-        file->close();
-        QFile::remove(path);
-        return nullptr;
-    }
-    return std::make_shared<WavWriter>(std::move(file));
+    auto writer = std::make_shared<WavWriter>(std::move(file));
+    writer->m_path = at;
+    return writer;
 }
 
 WavWriter::WavWriter(std::unique_ptr<QIODevice> device)
@@ -80,7 +107,7 @@ void WavWriter::append(const QAudioBuffer& buffer)
 {
     std::lock_guard lock(m_lock);
     // A buffer with frames always has a valid format.
-    if (!m_file || m_failed || buffer.frameCount() <= 0)
+    if (!m_file || buffer.frameCount() <= 0)
         return;
     const QAudioFormat format = buffer.format();
     if (!m_converter || m_inputFormat != format) {
@@ -104,25 +131,50 @@ void WavWriter::setSink(Sink sink)
     m_sink = std::move(sink);
 }
 
+QString WavWriter::path() const
+{
+    std::lock_guard lock(m_lock);
+    return m_path;
+}
+
+bool WavWriter::isWhole() const
+{
+    std::lock_guard lock(m_lock);
+    return m_whole;
+}
+
 qint64 WavWriter::finish(qint64 dropFrames)
 {
     std::lock_guard lock(m_lock);
     if (!m_file)
         return m_frames;
-    if (m_converter && !m_failed) {
+    if (m_converter) {
         m_resampled.clear();
         m_converter->finish(m_resampled);
         write(m_resampled);
     }
     if (dropFrames > 0) {
-        m_frames = std::max<qint64>(0, m_frames - dropFrames);
-        if (auto* file = qobject_cast<QFileDevice*>(m_file.get()))
-            file->resize(WavFile::headerBytes + m_frames * 2);
+        const qint64 dropBytes = std::min(dropFrames, m_frames) * 2;
+        m_frames -= dropBytes / 2;
+        const qint64 fromHeld = std::min<qint64>(dropBytes, m_held.size());
+        m_held.chop(qsizetype(fromHeld));
+        if (dropBytes > fromHeld) {
+            m_fileBytes = std::max<qint64>(0, m_fileBytes - (dropBytes - fromHeld));
+            if (auto* file = qobject_cast<QFileDevice*>(m_file.get()))
+                file->resize(WavFile::headerBytes + m_fileBytes);
+        }
     }
-    const quint32 dataBytes = quint32(std::min<qint64>(m_frames * 2, 0xFFFFFFFFll - WavFile::headerBytes));
+    flushHeld();
+    // The header tells what the file holds, so it reads as a whole WAV
+    // even when memory holds the rest.
+    const quint32 dataBytes = quint32(std::min<qint64>(m_fileBytes, 0xFFFFFFFFll - WavFile::headerBytes));
     const QByteArray header = WavFile::header(WavFile::recording, dataBytes);
     if (m_file->seek(0))
         m_file->write(header);
+    if (!m_path.isEmpty() && (!m_held.isEmpty() || !fileStillThere()))
+        relocate();
+    else if (!m_held.isEmpty())
+        m_whole = false; // a device of its own: nowhere else to go
     m_file->close();
     m_file.reset();
     m_converter.reset();
@@ -132,25 +184,139 @@ qint64 WavWriter::finish(qint64 dropFrames)
 
 void WavWriter::write(const std::vector<float>& samples)
 {
-    if (m_failed || samples.empty())
+    if (samples.empty())
         return;
     m_pcm.resize(samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i)
         m_pcm[i] = qint16(std::clamp(std::nearbyint(samples[i] * 32768.0f), -32768.0f, 32767.0f));
     m_output.resize(qsizetype(m_pcm.size() * 2));
     qToLittleEndian<qint16>(m_pcm.data(), qsizetype(m_pcm.size()), m_output.data());
-    if (m_file->write(m_output) != m_output.size()) {
-        fail(QStringLiteral("could not write the recording: ") + m_file->errorString());
-        return;
-    }
     m_frames += qint64(samples.size());
-    // Only what reached the file: the sink sees exactly the WAV's samples.
-    if (m_sink)
-        m_sink(m_pcm.data(), qsizetype(m_pcm.size()));
+    m_held.append(m_output);
+    flushHeld();
 }
 
-void WavWriter::fail(const QString& logLine)
+bool WavWriter::flushHeld()
 {
-    Log::write(logLine);
-    m_failed = true;
+    while (!m_held.isEmpty()) {
+        const qint64 n = m_file->write(m_held);
+        if (n <= 0) {
+            if (!m_refusing) {
+                m_refusing = true;
+                const QString why = m_file->errorString();
+                Log::write(QStringLiteral("could not write the recording: %1; what follows is kept in memory").arg(why));
+                if (!m_path.isEmpty())
+                    StoreFile::noteWrite(m_path, why);
+            }
+            return false;
+        }
+        // Only what reached the file: the sink sees exactly the WAV's samples.
+        feedSink(m_held.constData(), qsizetype(n));
+        m_fileBytes += n;
+        m_held.remove(0, qsizetype(n));
+    }
+    if (m_refusing) {
+        m_refusing = false;
+        Log::write(QStringLiteral("the recording is written to its file again"));
+        if (!m_path.isEmpty())
+            StoreFile::noteWrite(m_path, QString());
+    }
+    return true;
+}
+
+void WavWriter::feedSink(const char* bytes, qsizetype size)
+{
+    if (!m_sink)
+        return;
+    QByteArray done = m_sinkTail + QByteArray::fromRawData(bytes, size);
+    const qsizetype whole = done.size() / 2;
+    m_sinkTail = done.mid(whole * 2);
+    if (whole == 0)
+        return;
+    m_pcm.resize(std::size_t(whole));
+    qFromLittleEndian<qint16>(done.constData(), whole, m_pcm.data());
+    m_sink(m_pcm.data(), whole);
+}
+
+bool WavWriter::fileStillThere() const
+{
+    auto* file = qobject_cast<QFileDevice*>(m_file.get());
+    if (!file || file->handle() < 0)
+        return true;
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(file->handle(), &open) != 0)
+        return true;
+    return ::stat(QFile::encodeName(m_path).constData(), &named) == 0 && named.st_dev == open.st_dev
+           && named.st_ino == open.st_ino;
+}
+
+bool WavWriter::writeAnew(const QString& folder, QString* error)
+{
+    const QString target = QDir(folder).filePath(QFileInfo(m_path).fileName());
+    const QString partial = target + QStringLiteral(".part");
+    if (!DataFolder::ensure(folder)) {
+        *error = QStringLiteral("could not create the folder ") + folder;
+        return false;
+    }
+    QFile out(partial);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        *error = out.errorString();
+        return false;
+    }
+    bool ok = out.write(WavFile::header(WavFile::recording,
+                                        quint32(std::min<qint64>(m_frames * 2, 0xFFFFFFFFll - WavFile::headerBytes))))
+              == WavFile::headerBytes;
+    // What the old file holds, then what memory holds. The old file is read
+    // through its own descriptor, else by its name where that still opens.
+    QFile byName(m_path);
+    QIODevice* source = m_file.get();
+    if (!source->isReadable() || !source->seek(WavFile::headerBytes)
+        || source->peek(1).size() != (m_fileBytes > 0 ? 1 : 0)) {
+        source = &byName;
+        ok = ok && byName.open(QIODevice::ReadOnly) && byName.seek(WavFile::headerBytes);
+    }
+    qint64 copied = 0;
+    while (ok && copied < m_fileBytes) {
+        const QByteArray chunk = source->read(std::min<qint64>(1 << 16, m_fileBytes - copied));
+        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+        copied += chunk.size();
+    }
+    ok = ok && out.write(m_held) == m_held.size();
+    ok = ok && ::fdatasync(out.handle()) == 0;
+    if (!ok)
+        *error = out.errorString();
+    out.close();
+    ok = ok && ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) == 0;
+    if (!ok) {
+        QFile::remove(partial);
+        return false;
+    }
+    // The old file, where it still lies, holds less than the new one.
+    if (target != m_path && fileStillThere())
+        QFile::remove(m_path);
+    Log::write(QStringLiteral("the recording was written anew to ") + target);
+    StoreFile::noteWrite(m_path, QString());
+    m_path = target;
+    m_fileBytes = m_frames * 2;
+    m_held.clear();
+    m_refusing = false;
+    return true;
+}
+
+void WavWriter::relocate()
+{
+    QStringList folders;
+    // Its own folder first when it went away (moved, removed): made again there.
+    if (!fileStillThere())
+        folders << QFileInfo(m_path).absolutePath();
+    folders << Config::fallbackRecordingsDirectory();
+    for (const QString& folder : std::as_const(folders)) {
+        QString why;
+        if (writeAnew(folder, &why))
+            return;
+        Log::write(QStringLiteral("could not write the recording anew in %1: %2").arg(folder, why));
+    }
+    m_whole = false;
+    Log::write(QStringLiteral("the end of the recording is only in memory: %1 s").arg(double(m_held.size()) / 32000.0, 0, 'f', 1));
 }

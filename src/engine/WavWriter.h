@@ -4,6 +4,7 @@
 
 #include <QAudioBuffer>
 #include <QAudioFormat>
+#include <QByteArray>
 #include <QIODevice>
 #include <QString>
 
@@ -17,10 +18,17 @@
 // recording file (16 kHz mono 16-bit WAV), taking the first channel. Shared by
 // the audio thread (append) and the main thread (finish); its own lock keeps
 // them apart, so finish() counts every buffer appended before it.
+//
+// A recording never depends on its disk: what the file cannot take (a full
+// disk) is kept in memory and written as soon as the file takes it again; if
+// at the end the file still lacks some of it, or its folder went away, the
+// whole recording is written anew (its folder made again, else the fallback
+// folder of recordings).
 class WavWriter final
 {
 public:
-    // Creates the file; null with the reason in error when it cannot.
+    // Creates the file, in the fallback folder of recordings when path's
+    // folder cannot take it; null with the reason in error when neither can.
     static std::shared_ptr<WavWriter> create(const QString& path, QString* error);
     // Writes to an open, seekable device instead of a file of its own.
     explicit WavWriter(std::unique_ptr<QIODevice> device);
@@ -34,26 +42,45 @@ public:
     using Sink = std::function<void(const qint16* samples, qsizetype count)>;
     void setSink(Sink sink);
 
-    // Audio thread. After the first conversion or write error nothing more is written.
+    // Audio thread.
     void append(const QAudioBuffer& buffer);
     // Drains the resampler, drops the last dropFrames frames (written past
     // the recording's end), completes the header, closes the file and returns
     // the 16 kHz frames it keeps. Later calls write nothing and return the same.
     qint64 finish(qint64 dropFrames = 0);
 
+    // Where the recording is: the file it was created as, or where finish()
+    // wrote it anew. Empty for a device.
+    QString path() const;
+    // After finish(): whether every frame is in the file at path(). When not,
+    // the missing part is still held in memory (no disk could take it).
+    bool isWhole() const;
+
 private:
     void write(const std::vector<float>& samples);
-    void fail(const QString& logLine);
+    // Writes what memory holds to the file; false when the file refused.
+    bool flushHeld();
+    void feedSink(const char* bytes, qsizetype size);
+    // Whether the file still lies at m_path (its folder was not moved or removed).
+    bool fileStillThere() const;
+    // Writes the whole recording to a new file of the same name in folder.
+    bool writeAnew(const QString& folder, QString* error);
+    void relocate();
 
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::unique_ptr<QIODevice> m_file;
+    QString m_path;
     std::optional<SampleRateConverter> m_converter;
     QAudioFormat m_inputFormat;
     std::vector<float> m_input;
     std::vector<float> m_resampled;
     std::vector<qint16> m_pcm;
     QByteArray m_output;
+    QByteArray m_held;     // samples the file has not taken yet, in order
+    QByteArray m_sinkTail; // half a sample written, not yet handed on
     Sink m_sink;
-    qint64 m_frames = 0;
-    bool m_failed = false;
+    qint64 m_frames = 0;    // every frame recorded, in the file or held
+    qint64 m_fileBytes = 0; // sample bytes in the file
+    bool m_refusing = false; // the file refuses writes; told once per run
+    bool m_whole = true;
 };

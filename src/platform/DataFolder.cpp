@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace DataFolder {
 
 QString path()
@@ -47,6 +49,14 @@ bool ensure(const QString& folder)
     if (!QDir().mkdir(clean, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return QFileInfo(clean).isDir();
     return true;
+}
+
+std::optional<Identity> identity(const QString& folder)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    return Identity{quint64(info.st_dev), quint64(info.st_ino)};
 }
 
 } // namespace DataFolder

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace DataFolder {
 
 // The folder that holds every store file and the log: KESTO_DATA_DIR when it
@@ -15,5 +17,15 @@ QString realPath(const QString& folder);
 // Creates the folder (and missing parents) private to the user: mode 0700 on
 // every folder it creates. Returns false when it cannot be created.
 bool ensure(const QString& folder);
+
+// What a folder is, whatever its name: its device and inode; none when it
+// does not exist. A folder put in the place of another has another identity.
+struct Identity
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const Identity&) const = default;
+};
+std::optional<Identity> identity(const QString& folder);
 
 } // namespace DataFolder

@@ -2,10 +2,12 @@
 
 #include "core/InterfaceLanguage.h"
 #include "core/L10n.h"
+#include "core/FileError.h"
 #include "core/Log.h"
 #include "core/StoreFile.h"
 #include "design/Onest.h"
 #include "design/ToolTipLook.h"
+#include "platform/DataFolder.h"
 #include "platform/FrontApplication.h"
 #include "platform/SoundPlayer.h"
 #include "shell/DictationDesktop.h"
@@ -16,6 +18,10 @@
 #include <QFileInfo>
 #include <QNetworkInformation>
 #include <QPointer>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -149,6 +155,7 @@ void AppDelegate::start()
     connect(&m_recorder, &AudioRecorder::failed, &m_dictation, &DictationController::recordingFailed);
     startNetworkMonitor();
     noticeSetAsideFiles();
+    checkDataFolder();
     checkFirstRunAndPermissions();
     // The user hears of a damaged file even when no window would open.
     if (m_windows.hasNotice() && !m_windows.onboardingWindow())
@@ -161,6 +168,17 @@ void AppDelegate::noticeSetAsideFiles()
     const QString folder = QDir::toNativeSeparators(Config::directory());
     const std::optional<SalvagedConfig> salvaged = Config::takeSalvaged();
     for (const StoreFile::SetAside& file : StoreFile::takeSetAside()) {
+        if (file.lost > 0) {
+            const QString lost = QString::number(file.lost);
+            details << (file.keptAs.isEmpty()
+                            ? L10n::tr("Entries of %1 that could not be read: %2. The rest is shown; the file is left as "
+                                       "it is, and changes to it are not saved.")
+                                  .arg(file.name, lost)
+                            : L10n::tr("Entries of %1 that could not be read: %2. The rest is shown, and the file as it "
+                                       "was is kept as %3 in %4.")
+                                  .arg(file.name, lost, file.keptAs, folder));
+            continue;
+        }
         details << (file.keptAs.isEmpty()
                         ? L10n::tr("%1 could not be read and was left as it is; changes to it are not saved.")
                               .arg(file.name)
@@ -183,19 +201,46 @@ void AppDelegate::noticeSetAsideFiles()
         desktop().notify(title, details.join(QLatin1Char(' ')));
 }
 
+void AppDelegate::checkDataFolder()
+{
+    const QString folder = Config::directory();
+    QString why;
+    int code = 0;
+    if (!DataFolder::ensure(folder)) {
+        code = FileError::writeCause(QDir(folder).filePath(QStringLiteral("config.json")), EACCES);
+        why = QString::fromLocal8Bit(std::strerror(code));
+    } else {
+        QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".kesto-viruz-probe-XXXXXX")));
+        if (probe.open())
+            return;
+        why = probe.errorString();
+        code = FileError::codeOf(why);
+        if (code == 0)
+            code = FileError::writeCause(probe.fileTemplate(), 0);
+    }
+    const QString fallback = Config::fallbackDirectory();
+    Log::write(QStringLiteral("the data folder cannot be written: %1; what it cannot take waits in %2").arg(why, fallback));
+    const QString title = L10n::tr("The data folder cannot be written: %1").arg(FileError::describe(code, why));
+    const QString detail = L10n::tr("Dictation goes on; recordings and unsaved changes wait in %1.")
+                               .arg(QDir::toNativeSeparators(fallback));
+    m_windows.setNotice(title, detail);
+    m_dictation.fail(title);
+    desktop().notify(title, detail);
+}
+
 void AppDelegate::tellAwayFromWindow(const QString& title, const QString& detail)
 {
+    // The pill says so until everything is saved, whatever dictations come
+    // between; it does not break into one under way.
+    m_dictation.setStandingFailure(title);
     if (mainWindowOnScreen())
         return;
-    // The pill does not break into a dictation under way.
-    const Phase phase = m_state.phase();
-    if (phase != Phase::recording && phase != Phase::working)
-        m_dictation.fail(title);
     desktop().notifyTagged(saveNotificationTag, title, detail);
 }
 
 void AppDelegate::savesCaughtUp()
 {
+    m_dictation.setStandingFailure(std::nullopt);
     if (m_state.phase() == Phase::failed && m_state.message() == L10n::tr("Changes are not being saved")) {
         m_dictation.setPhase(Phase::idle);
         m_state.setMessage(QString());
@@ -385,6 +430,7 @@ void AppDelegate::shutdown()
         m_clock.cancel(*m_saveTimer);
         m_saveTimer.reset();
     }
+    m_state.followDataFolder();
     m_state.config().save();
     // What only memory holds (History, notes, a recording to keep) gets a
     // last chance; whatever ends the run comes through here.

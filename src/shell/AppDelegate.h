@@ -135,6 +135,8 @@ private:
     void noticeSetAsideFiles();
     // A failure the user must hear of wherever they are: without the main
     // window on screen, in the pill and as a desktop notification.
+    // Tells the user at start when the data folder cannot be written.
+    void checkDataFolder();
     void tellAwayFromWindow(const QString& title, const QString& detail);
     // Everything is saved again: the pill and the notification stop saying otherwise.
     void savesCaughtUp();

@@ -72,6 +72,7 @@ public:
     void setPhase(Phase phase) { m_status.setPhase(phase); }
     void showDone(const QString& text, int words, bool plain) { m_status.showDone(text, words, plain); }
     void fail(const QString& message) { m_status.fail(message); }
+    void setStandingFailure(const std::optional<QString>& message) { m_status.setStandingFailure(message); }
     void play(const QString& sound) { m_status.play(sound); }
     void addToHistory(const HistoryEntry& entry) { m_status.addToHistory(entry); }
     void resumeMedia() { m_recording.resumeMedia(); }

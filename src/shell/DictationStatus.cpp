@@ -30,6 +30,12 @@ void DictationStatus::setHUD(HUDPanel* hud)
 
 void DictationStatus::setPhase(Phase phase)
 {
+    // Back to idle, but what is not saved is still not saved; the done
+    // state keeps its moment first.
+    if (phase == Phase::idle && m_standing && !m_state.doneText()) {
+        m_state.setMessage(*m_standing);
+        phase = Phase::failed;
+    }
     m_state.setPhase(phase);
     if (m_hud)
         m_hud->applyLayout();
@@ -60,6 +66,8 @@ void DictationStatus::endLasting()
     m_state.setDoneText(std::nullopt);
     if (m_hud)
         m_hud->applyLayout();
+    if (m_standing && m_state.phase() == Phase::idle)
+        settle();
 }
 
 void DictationStatus::showDoneText(const QString& text, std::optional<qint64> forMs)
@@ -78,6 +86,8 @@ void DictationStatus::showDoneText(const QString& text, std::optional<qint64> fo
         self->m_state.setDoneText(std::nullopt);
         if (self->m_hud)
             self->m_hud->applyLayout();
+        if (self->m_standing && self->m_state.phase() == Phase::idle)
+            self->settle();
     });
 }
 
@@ -92,8 +102,30 @@ void DictationStatus::fail(const QString& message)
             return;
         self->m_failedTimer.reset();
         if (self->m_state.phase() == Phase::failed)
-            self->setPhase(Phase::idle);
+            self->settle();
     });
+}
+
+void DictationStatus::setStandingFailure(const std::optional<QString>& message)
+{
+    const std::optional<QString> before = std::exchange(m_standing, message);
+    if (before == message)
+        return;
+    const Phase phase = m_state.phase();
+    // A dictation under way keeps the pill; it settles here when it ends.
+    if (phase == Phase::recording || phase == Phase::working || m_failedTimer || m_doneTimer)
+        return;
+    if (message) {
+        settle();
+    } else if (phase == Phase::failed && before && m_state.message() == *before) {
+        m_state.setMessage(QString());
+        setPhase(Phase::idle);
+    }
+}
+
+void DictationStatus::settle()
+{
+    setPhase(Phase::idle);
 }
 
 void DictationStatus::clearFailure()
@@ -103,7 +135,7 @@ void DictationStatus::clearFailure()
         m_state.setMessage(QString());
     if (m_state.phase() == Phase::failed) {
         cancelTimer(m_failedTimer);
-        setPhase(Phase::idle);
+        settle();
     }
 }
 

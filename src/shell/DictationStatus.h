@@ -37,6 +37,10 @@ public:
     void showLasting(const QString& text);
     void endLasting();
     void fail(const QString& message);
+    // A failure that outlasts dictations (changes that are not being saved):
+    // whenever the pill would go back to idle, it shows this instead, until
+    // it is taken back with none.
+    void setStandingFailure(const std::optional<QString>& message);
     // A dictation or Retry went well after a failure: the failure's message
     // goes (another message stays) and so does the failed state.
     void clearFailure();
@@ -48,6 +52,8 @@ Q_SIGNALS:
     void statusChanged();
 
 private:
+    // Idle, or the standing failure when there is one.
+    void settle();
     void cancelTimer(std::optional<Clock::TimerId>& timer);
     void restartTimer(std::optional<Clock::TimerId>& timer, qint64 delayMs, std::function<void()> fn);
     void showDoneText(const QString& text, std::optional<qint64> forMs);
@@ -60,4 +66,5 @@ private:
     std::optional<Clock::TimerId> m_failedTimer;
     std::optional<QString> m_failure; // the message fail() showed
     std::optional<QString> m_lasting; // the text showLasting() showed
+    std::optional<QString> m_standing;
 };

@@ -2,7 +2,13 @@
 
 #include "core/AppState.h"
 #include "core/Log.h"
+#include "core/MergeById.h"
+#include "core/StoreFile.h"
 #include "shell/StaleRecordings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -58,8 +64,86 @@ void SaveRetry::lastAttempt()
         Log::write(QStringLiteral("quitting: the last attempt saved what was only in memory"));
         return;
     }
-    Log::write(QStringLiteral("quitting: still not saved, what it held since the last save is lost: ")
-               + m_state.unsavedReport().join(QStringLiteral("; ")));
+    // What the user dictated outlives the run: the stores as memory holds
+    // them go where the data folder's troubles cannot reach, for the next
+    // start to put back.
+    const QString folder = keptFolder();
+    QStringList kept;
+    QStringList lost;
+    auto keep = [&](const QString& path, const QByteArray& bytes) {
+        if (!m_state.isUnsaved(path))
+            return;
+        const QString name = QFileInfo(path).fileName();
+        if (StoreFile::write(QDir(folder).filePath(name), bytes, StoreFile::Access::owner))
+            kept << name;
+        else
+            lost << name;
+    };
+    keep(History::filePath(), m_state.history().encode());
+    keep(NotesStore::filePath(), m_state.notes().encode());
+    keep(Config::filePath(), m_state.config().encode());
+    if (!kept.isEmpty())
+        Log::write(QStringLiteral("quitting: not saved in the data folder, kept in %1 for the next start: %2")
+                       .arg(folder, kept.join(QStringLiteral(", "))));
+    if (!lost.isEmpty() || kept.isEmpty())
+        Log::write(QStringLiteral("quitting: still not saved, what it held since the last save is lost: ")
+                   + m_state.unsavedReport().join(QStringLiteral("; ")));
+}
+
+QString SaveRetry::keptFolder()
+{
+    return Config::unsavedDirectory();
+}
+
+
+int SaveRetry::restoreKept(AppState& state)
+{
+    const QDir folder(keptFolder());
+    int restored = 0;
+    auto take = [&](const QString& path, const std::function<bool(const QByteArray&)>& putBack) {
+        const QString kept = folder.filePath(QFileInfo(path).fileName());
+        QByteArray bytes;
+        if (!StoreFile::read(kept, &bytes))
+            return;
+        if (!putBack(bytes)) {
+            Log::write(QStringLiteral("what an earlier run kept in %1 could not be put back yet").arg(kept));
+            return;
+        }
+        QFile::remove(kept);
+        ++restored;
+        Log::write(QStringLiteral("put back what an earlier run could not save: ") + QFileInfo(path).fileName());
+    };
+    take(History::filePath(), [&state](const QByteArray& bytes) {
+        const std::optional<History> kept = History::decode(bytes);
+        if (!kept)
+            return true; // nothing to put back
+        bool saved = false;
+        state.updateHistory([&](History& history) {
+            history.entries = mergeById(kept->entries, history.entries, [](const HistoryEntry& e) { return e.date; });
+            saved = history.save();
+        });
+        return saved;
+    });
+    take(NotesStore::filePath(), [&state](const QByteArray& bytes) {
+        const std::optional<NotesStore> kept = NotesStore::decode(bytes);
+        if (!kept)
+            return true;
+        bool saved = false;
+        state.updateNotes([&](NotesStore& notes) {
+            notes.notes = mergeById(kept->notes, notes.notes, [](const Note& n) { return n.updated; });
+            notes.folders = unionById(notes.folders, kept->folders);
+            saved = notes.save();
+        });
+        return saved;
+    });
+    take(Config::filePath(), [&state](const QByteArray& bytes) {
+        const std::optional<Config> kept = Config::decode(bytes);
+        if (!kept)
+            return true;
+        state.updateConfig([&kept](Config& config) { config = *kept; });
+        return state.config().save();
+    });
+    return restored;
 }
 
 void SaveRetry::schedule()

@@ -24,9 +24,15 @@ public:
 
     // Tries everything that waits; true when nothing is left unsaved.
     bool attempt();
-    // The last try before quitting, with a log line of what is lost when
-    // something is still unsaved.
+    // The last try before quitting; what is still unsaved then is written
+    // to this data folder's fallback folder ("unsaved"), with a log line.
     void lastAttempt();
+    // At start, before anything is saved: what an earlier run kept in the
+    // fallback folder at quit goes back into the stores, newer than what
+    // their files hold. Returns how many files were put back.
+    static int restoreKept(AppState& state);
+    // Where the stores wait that could not be saved at quit.
+    static QString keptFolder();
 
 private:
     void schedule();

@@ -1,11 +1,13 @@
 #include "shell/SingleInstance.h"
 
+#include "core/Config.h"
 #include "core/Log.h"
 #include "core/LoggedError.h"
 #include "platform/DataFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -17,15 +19,45 @@ namespace {
 
 const QByteArray activateMessage = "activate\n";
 
+// Longest path a local socket takes (sun_path), with room to spare.
+constexpr qsizetype longestSocketPath = 100;
+
+// Where the lock and the socket live: the data folder itself, whatever the
+// environment says of temporary folders, so that every start on it meets
+// them; this data folder's fallback folder when it cannot be written.
+QString meetingFolder(const QString& dataFolder)
+{
+    const QString real = DataFolder::realPath(dataFolder);
+    if (DataFolder::ensure(real) && QFileInfo(real).isWritable())
+        return real;
+    const QString fallback = Config::fallbackDirectory();
+    DataFolder::ensure(fallback);
+    return fallback;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
     : QObject(parent)
     , m_name(serverName(dataFolder))
 {
+    m_lockPath = lockPath(dataFolder);
+    m_socketPath = QDir(QFileInfo(m_lockPath).path()).filePath(QStringLiteral(".kesto-viruz.socket"));
+    if (QFile::encodeName(m_socketPath).size() > longestSocketPath) {
+        // A deep data folder: the socket goes where a short path is sure,
+        // still named after the data folder's real path.
+        const QString sockets = QStringLiteral("/tmp/kesto-viruz-%1").arg(::getuid());
+        DataFolder::ensure(sockets);
+        m_socketPath = QDir(sockets).filePath(m_name);
+    }
 }
 
 SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::lockPath(const QString& dataFolder)
+{
+    return QDir(meetingFolder(dataFolder)).filePath(QStringLiteral(".kesto-viruz.lock"));
+}
 
 QString SingleInstance::serverName(const QString& dataFolder)
 {
@@ -40,7 +72,7 @@ bool SingleInstance::claim()
     // The lock decides who runs, so two starts at the same moment cannot both
     // listen; the socket only carries the request to come forward. A lock
     // left by a process that died is taken over.
-    m_lock = std::make_unique<QLockFile>(QDir::temp().filePath(m_name + QStringLiteral(".lock")));
+    m_lock = std::make_unique<QLockFile>(m_lockPath);
     m_lock->setStaleLockTime(0);
     QElapsedTimer waited;
     waited.start();
@@ -56,10 +88,10 @@ bool SingleInstance::claim()
             return false;
         QThread::msleep(100);
     }
-    QLocalServer::removeServer(m_name);
+    QLocalServer::removeServer(m_socketPath);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_name))
+    if (!m_server->listen(m_socketPath))
         Log::write(QStringLiteral("single-instance server failed: ") + LoggedError::of(m_server->serverError()));
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
@@ -86,7 +118,7 @@ void SingleInstance::release()
 bool SingleInstance::notifyRunning() const
 {
     QLocalSocket socket;
-    socket.connectToServer(m_name);
+    socket.connectToServer(m_socketPath);
     if (!socket.waitForConnected(500))
         return false;
     socket.write(activateMessage);

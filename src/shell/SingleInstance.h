@@ -26,9 +26,12 @@ public:
     // that skips the destructors (the display gone).
     void release();
 
-    // The local socket name for a data folder (per user), the same for every
-    // path that names it.
+    // The name for a data folder (per user), the same for every path that
+    // names it. The lock and the socket live in the data folder.
     static QString serverName(const QString& dataFolder);
+    // Where the lock of a data folder lies: in the data folder itself, or in
+    // its fallback folder when it cannot be written.
+    static QString lockPath(const QString& dataFolder);
 
 Q_SIGNALS:
     // A later start asked this instance to come forward.
@@ -38,6 +41,8 @@ private:
     bool notifyRunning() const;
 
     QString m_name;
+    QString m_lockPath;
+    QString m_socketPath;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
 };

@@ -410,11 +410,24 @@ void TestConfig::damagedFileKeepsEveryReadableSetting_data()
     garbage.hudVisible = true;
     QTest::newRow("garbage in the middle") << garbled << garbage << QStringList{"hudVisible"};
 
+    // The file decodes, but what a wrong type held would be written over
+    // at the next save: the file is kept all the same, and the fields named.
     QByteArray wrongType = file;
     wrongType.replace("\"sounds\": false", "\"sounds\": \"no\"");
     Config mistyped = user;
     mistyped.sounds = true;
-    QTest::newRow("one field of a wrong type") << wrongType << mistyped << QStringList();
+    QTest::newRow("one field of a wrong type") << wrongType << mistyped << QStringList{"sounds"};
+
+    QByteArray wrongTypes = wrongType;
+    wrongTypes.replace("\"keepAudio\": true", "\"keepAudio\": 1");
+    wrongTypes.replace("\"historyDays\": 30", "\"historyDays\": \"30\"");
+    wrongTypes.replace("\"vocabulary\": [", "\"vocabulary\": [\n        5,");
+    wrongTypes.replace("\"snippets\": [", "\"snippets\": [\n        {\"trigger\": 1},");
+    Config several = mistyped;
+    several.keepAudio = false;
+    several.historyDays = 0;
+    QTest::newRow("fields, a word and a snippet of a wrong type")
+        << wrongTypes << several << QStringList{"sounds", "keepAudio", "historyDays", "vocabulary", "snippets"};
 }
 
 void TestConfig::damagedFileKeepsEveryReadableSetting()

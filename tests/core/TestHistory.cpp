@@ -60,6 +60,8 @@ private Q_SLOTS:
     void parsesDatesStrictly();
     void unreadableFileIsSetAside_data();
     void unreadableFileIsSetAside();
+    void anUnreadableEntryIsSetAsideAlone_data();
+    void anUnreadableEntryIsSetAsideAlone();
     void missingFileStartsEmpty();
     void capsAtOneThousand();
     void prunesByAge();
@@ -170,10 +172,8 @@ void TestHistory::unreadableFileIsSetAside_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("garbage") << QByteArray("\x00\x01garbage", 9);
     QTest::newRow("truncated") << QByteArray(R"({"entries": [{"text": "a"}, {"te)");
-    QTest::newRow("number as text") << historyWith(R"({"text": 5})");
-    QTest::newRow("string duration") << historyWith(R"({"duration": "3"})");
     QTest::newRow("no entries key") << QByteArray(R"({"items": []})");
-    QTest::newRow("bad id") << historyWith(R"({"id": "not-a-uuid"})");
+    QTest::newRow("entries not a list") << QByteArray(R"({"entries": 5})");
 }
 
 void TestHistory::unreadableFileIsSetAside()
@@ -190,6 +190,44 @@ void TestHistory::unreadableFileIsSetAside()
     QCOMPARE(dir.read(QStringLiteral("notes.json")), QByteArray("untouched"));
     Log::flush();
     QVERIFY(dir.read(QStringLiteral("kesto.log")).contains(QByteArray("could not read history.json; kept it as ").append(aside.first().toUtf8())));
+}
+
+void TestHistory::anUnreadableEntryIsSetAsideAlone_data()
+{
+    QTest::addColumn<QByteArray>("bad");
+    QTest::newRow("number as text") << QByteArray(R"({"text": 5})");
+    QTest::newRow("string duration") << QByteArray(R"({"duration": "3"})");
+    QTest::newRow("bad id") << QByteArray(R"({"id": "not-a-uuid"})");
+    QTest::newRow("bad date") << QByteArray(R"({"date": "yesterday"})");
+    QTest::newRow("not an object") << QByteArray("[1, 2]");
+}
+
+void TestHistory::anUnreadableEntryIsSetAsideAlone()
+{
+    QFETCH(QByteArray, bad);
+    TempDataDir dir;
+    const QByteArray first = R"({"id": "6F9619FF-8B86-D011-B42D-00C04FC964FF", "text": "first"})";
+    const QByteArray last = R"({"id": "7F9619FF-8B86-D011-B42D-00C04FC964FF", "text": "last"})";
+    const QByteArray bytes = R"({"entries": [)" + first + ", " + bad + ", " + last + "]}";
+    dir.write(QStringLiteral("history.json"), bytes);
+    StoreFile::takeSetAside();
+
+    const History history = History::load();
+    QCOMPARE(history.entries.size(), 2);
+    QCOMPARE(history.entries[0].text, QStringLiteral("first"));
+    QCOMPARE(history.entries[1].text, QStringLiteral("last"));
+    // The file as it was keeps the entry's bytes; the rest is written at once.
+    const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("history.json.broken-*")});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(dir.read(aside.first()), bytes);
+    const std::optional<History> written = History::decode(dir.read(QStringLiteral("history.json")));
+    QVERIFY(written);
+    QCOMPARE(written->entries.size(), 2);
+    QCOMPARE(written->entries[1].id, history.entries[1].id);
+    const QList<StoreFile::SetAside> told = StoreFile::takeSetAside();
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().lost, 1);
+    QCOMPARE(told.first().keptAs, aside.first());
 }
 
 void TestHistory::missingFileStartsEmpty()

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void roundTripsThroughTheFile();
     void strictFileIsSetAside_data();
     void strictFileIsSetAside();
+    void anUnreadableNoteIsSetAsideAlone_data();
+    void anUnreadableNoteIsSetAsideAlone();
     void appendsAfterTrailingBlanks_data();
     void appendsAfterTrailingBlanks();
     void draftsAtMostOneBlankNote();
@@ -105,12 +107,46 @@ void TestNotesStore::strictFileIsSetAside_data()
     const QByteArray id = R"("id": "6F9619FF-8B86-D011-B42D-00C04FC964FF")";
     const QByteArray folder = R"("folderID": "6F9619FF-8B86-D011-B42D-00C04FC964FF")";
     const QByteArray dates = R"("created": "2026-03-14T09:30:00Z", "updated": "2026-03-14T09:30:00Z")";
-    QTest::newRow("note without title") << R"({"folders": [], "notes": [{)" + id + ", " + folder + R"(, "body": "", )" + dates + "}]}";
     QTest::newRow("no folders key") << QByteArray(R"({"notes": []})");
-    QTest::newRow("folder without name") << "{\"folders\": [{" + id + "}], \"notes\": []}";
-    QTest::newRow("fractional date") << R"({"folders": [], "notes": [{)" + id + ", " + folder
-                                            + R"(, "title": "", "body": "", "created": "2026-03-14T09:30:00.1Z", "updated": "2026-03-14T09:30:00Z"}]})";
+    QTest::newRow("notes not a list") << QByteArray(R"({"folders": [], "notes": {}})");
     QTest::newRow("not json") << QByteArray("<notes/>");
+}
+
+void TestNotesStore::anUnreadableNoteIsSetAsideAlone_data()
+{
+    QTest::addColumn<QByteArray>("badFolder");
+    QTest::addColumn<QByteArray>("badNote");
+    const QByteArray id = R"("id": "5F9619FF-8B86-D011-B42D-00C04FC964FF")";
+    const QByteArray folder = R"("folderID": "6F9619FF-8B86-D011-B42D-00C04FC964FF")";
+    const QByteArray dates = R"("created": "2026-03-14T09:30:00Z", "updated": "2026-03-14T09:30:00Z")";
+    QTest::newRow("note without title") << QByteArray() << "{" + id + ", " + folder + R"(, "body": "", )" + dates + "}";
+    QTest::newRow("fractional date") << QByteArray()
+                                     << "{" + id + ", " + folder
+                                            + R"(, "title": "", "body": "", "created": "2026-03-14T09:30:00.1Z", "updated": "2026-03-14T09:30:00Z"})";
+    QTest::newRow("bad date") << QByteArray() << "{" + id + ", " + folder + R"(, "title": "", "body": "", "created": "soon", "updated": "2026-03-14T09:30:00Z"})";
+    QTest::newRow("folder without name") << "{" + id + "}" << QByteArray();
+}
+
+void TestNotesStore::anUnreadableNoteIsSetAsideAlone()
+{
+    QFETCH(QByteArray, badFolder);
+    QFETCH(QByteArray, badNote);
+    const QByteArray good = R"({"id": "7F9619FF-8B86-D011-B42D-00C04FC964FF", "folderID": "6F9619FF-8B86-D011-B42D-00C04FC964FF", "title": "Kept", "body": "", "created": "2026-03-14T09:30:00Z", "updated": "2026-03-14T09:30:00Z"})";
+    const QByteArray home = R"({"id": "6F9619FF-8B86-D011-B42D-00C04FC964FF", "name": "Home"})";
+    const QByteArray bytes = "{\"folders\": [" + home + (badFolder.isEmpty() ? QByteArray() : ", " + badFolder)
+                             + "], \"notes\": [" + good + (badNote.isEmpty() ? QByteArray() : ", " + badNote) + "]}";
+    m_dir->write(QStringLiteral("notes.json"), bytes);
+    const NotesStore loaded = NotesStore::load();
+    QCOMPARE(loaded.folders.size(), 1);
+    QCOMPARE(loaded.folders[0].name, QStringLiteral("Home"));
+    QCOMPARE(loaded.notes.size(), 1);
+    QCOMPARE(loaded.notes[0].title, QStringLiteral("Kept"));
+    const QStringList aside = QDir(m_dir->path()).entryList({QStringLiteral("notes.json.broken-*")});
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(m_dir->read(aside.first()), bytes);
+    QCOMPARE(NotesStore::decode(m_dir->read(QStringLiteral("notes.json")))->notes.size(), 1);
+    Log::flush();
+    QVERIFY(m_dir->read(QStringLiteral("kesto.log")).contains("could not read 1 of the records in notes.json"));
 }
 
 void TestNotesStore::strictFileIsSetAside()

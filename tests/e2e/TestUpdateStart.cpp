@@ -104,7 +104,7 @@ void TestUpdateStart::theNewVersionConfirmsItselfAndSaysSo()
     qint64 pid = 0;
     QString host;
     QString name;
-    QLockFile instance(QDir::temp().filePath(SingleInstance::serverName(data()) + QStringLiteral(".lock")));
+    QLockFile instance(SingleInstance::lockPath(data()));
     QVERIFY(instance.getLockInfo(&pid, &host, &name));
     QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
     // The trial made it a child of this process, which reaps it.

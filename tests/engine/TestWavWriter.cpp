@@ -1,13 +1,18 @@
+#include "DiskFull.h"
 #include "FailingDevice.h"
 #include "FakeAudioBackend.h"
 #include "TempDataDir.h"
 
+#include "core/Config.h"
 #include "core/Log.h"
 #include "engine/SampleRateConverter.h"
 #include "engine/WavFile.h"
 #include "engine/WavWriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -50,7 +55,9 @@ private Q_SLOTS:
     void takesTheFirstChannelOnly();
     void sixteenKilohertzInt16PassesThroughExactly();
     void emptyWriterClosesAValidEmptyFile();
-    void writeErrorStopsWritingButFinishCounts();
+    void whatTheDiskRefusesWaitsInMemory();
+    void aRecordingWhoseFileFailedIsWrittenAnew_data();
+    void aRecordingWhoseFileFailedIsWrittenAnew();
     void badFilesAreRefused_data();
     void badFilesAreRefused();
     void resamplerRemovesWhatSixteenKilohertzCannotHold();
@@ -149,15 +156,80 @@ void TestWavWriter::emptyWriterClosesAValidEmptyFile()
     QCOMPARE(file.readAll(), WavFile::header(WavFile::recording, 0));
 }
 
-void TestWavWriter::writeErrorStopsWritingButFinishCounts()
+void TestWavWriter::whatTheDiskRefusesWaitsInMemory()
 {
-    WavWriter writer(std::make_unique<FailingDevice>(44 + 2 * 1000));
+    auto owned = std::make_unique<FailingDevice>(44 + 2 * 1000);
+    FailingDevice* device = owned.get();
+    WavWriter writer(std::move(owned));
     const QAudioFormat format = FakeAudio::format(16000, 1, QAudioFormat::Int16);
-    writer.append(FakeAudio::sine(format, 800, 440, 0.5));
-    writer.append(FakeAudio::sine(format, 800, 440, 0.5)); // does not fit
-    writer.append(FakeAudio::sine(format, 10, 440, 0.5));  // would fit, but writing has stopped
-    QCOMPARE(writer.finish(), 800);
+    const QAudioBuffer first = FakeAudio::sine(format, 800, 440, 0.5);
+    const QAudioBuffer second = FakeAudio::sine(format, 800, 440, 0.5); // does not fit
+    const QAudioBuffer third = FakeAudio::sine(format, 10, 440, 0.5);   // would fit, but after the second
+    writer.append(first);
+    writer.append(second);
+    writer.append(third);
+    QCOMPARE(device->size(), 44 + 2 * 800);
     QVERIFY(logText().contains("could not write the recording: No space left on device"));
+    // Room again: what waited goes first, in order.
+    device->setCapacity(1 << 20);
+    writer.append(FakeAudio::sine(format, 10, 440, 0.5));
+    const QByteArray bytes = device->data();
+    QCOMPARE(bytes.size(), 44 + 2 * 1620);
+    QCOMPARE(bytes.mid(44 + 1600, 1600), QByteArray(second.constData<char>(), 1600));
+    QCOMPARE(bytes.mid(44 + 3200, 20), QByteArray(third.constData<char>(), 20));
+    QVERIFY(logText().contains("the recording is written to its file again"));
+    QCOMPARE(writer.finish(), 1620);
+    QVERIFY(writer.isWhole());
+}
+
+void TestWavWriter::aRecordingWhoseFileFailedIsWrittenAnew_data()
+{
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<bool>("inItsFolder"); // else in the fallback folder
+    QTest::newRow("its folder removed") << QStringLiteral("removed") << true;
+    QTest::newRow("its folder moved away") << QStringLiteral("moved") << true;
+    // Every write fails as on a full disk; the descriptor is no longer its
+    // file, so it is written anew where it was, from what that file holds.
+    QTest::newRow("its file taken by a full device") << QStringLiteral("full") << true;
+}
+
+void TestWavWriter::aRecordingWhoseFileFailedIsWrittenAnew()
+{
+    QFETCH(QString, trouble);
+    QFETCH(bool, inItsFolder);
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toUtf8());
+    const QString folder = m_data.filePath("recordings");
+    const QString path = QDir(folder).filePath(QStringLiteral("kesto-%1.wav").arg(QTest::currentDataTag()));
+    QString error;
+    auto writer = WavWriter::create(path, &error);
+    QVERIFY2(writer, qPrintable(error));
+    const QAudioFormat format = FakeAudio::format(16000, 1, QAudioFormat::Int16);
+    writer->append(FakeAudio::sine(format, 8000, 440, 0.5));
+    if (trouble == QLatin1String("removed"))
+        QVERIFY(QDir(folder).removeRecursively());
+    else if (trouble == QLatin1String("moved"))
+        QVERIFY(QDir().rename(folder, m_data.filePath("moved")));
+    else
+        QVERIFY(DiskFull::strike(path));
+    writer->append(FakeAudio::sine(format, 8000, 440, 0.5));
+    QCOMPARE(writer->finish(), 16000);
+    QVERIFY(writer->isWhole());
+
+    const QString expected = inItsFolder
+        ? path
+        : QDir(Config::fallbackRecordingsDirectory()).filePath(QFileInfo(path).fileName());
+    QCOMPARE(writer->path(), expected);
+    WavFile::Audio audio;
+    QVERIFY2(WavFile::read(expected, &audio, &error), qPrintable(error));
+    QCOMPARE(audio.frames(), 16000);
+    if (!inItsFolder)
+        QVERIFY2(!QFileInfo::exists(path), "the part the data folder held went with it");
+    if (trouble == QLatin1String("full"))
+        QVERIFY(logText().contains("could not write the recording: No space left on device"));
+    QDir(m_data.filePath("moved")).removeRecursively();
+    QDir(folder).removeRecursively();
+    qunsetenv("XDG_STATE_HOME");
 }
 
 void TestWavWriter::badFilesAreRefused_data()

@@ -266,8 +266,10 @@ void TestAppDelegate::damagedFilesAreNamedAtStart()
         QCOMPARE(app.state().toast()->title, QStringLiteral("Some data could not be read"));
         const QStringList kept = QDir(h.data.path()).entryList({QStringLiteral("history.json.broken-*")});
         QCOMPARE(kept.size(), 1);
-        QCOMPARE(app.state().toast()->detail, QStringLiteral("history.json could not be read; it was kept as %1 in %2.")
-                                                  .arg(kept.first(), h.data.path()));
+        QCOMPARE(app.state().toast()->detail,
+                 QStringLiteral("Entries of history.json that could not be read: 1. The rest is shown, and the file "
+                                "as it was is kept as %1 in %2.")
+                     .arg(kept.first(), h.data.path()));
     }
     {
         // Damaged settings that did not say the wizard was done bring it

@@ -14,6 +14,7 @@
 #include "platform/FrontApplication.h"
 #include "platform/ZipArchive.h"
 #include "shell/AppDelegate.h"
+#include "shell/DictationStatus.h"
 #include "shell/DictationDesktop.h"
 #include "shell/StaleRecordings.h"
 
@@ -150,6 +151,7 @@ AppDelegate& TestFullDisk::start()
 
 void TestFullDisk::dictate(double seconds)
 {
+    const qsizetype inserted = busDesktop.inserted.size();
     m_gemini->enqueue(FakeGemini::Reply::text(QStringLiteral("Meet at nine")).on("POST"));
     m_app->dictation().startRecording(QStringLiteral("mac"), Target::frontApp());
     QCOMPARE(m_app->state().phase(), Phase::recording);
@@ -158,7 +160,7 @@ void TestFullDisk::dictate(double seconds)
     stream->feed(FakeAudio::sine(stream->format(), qint64(seconds * stream->format().sampleRate()), 440, 0.3));
     m_app->dictation().finishRecording();
     QTRY_VERIFY_WITH_TIMEOUT(m_app->state().phase() != Phase::working, 20000);
-    QCOMPARE(busDesktop.inserted.size(), 1);
+    QCOMPARE(busDesktop.inserted.size(), inserted + 1);
 }
 
 void TestFullDisk::dictateAndQuitWhileWaiting(double seconds)
@@ -309,6 +311,8 @@ void TestFullDisk::failedSaveShowsInThePillAndANotification()
 
     dictate(1.5);
 
+    // The dictation's done moment, then the pill says what is not saved.
+    m_clock.advance(DictationStatus::doneMs);
     QCOMPARE(state.phase(), Phase::failed);
     QCOMPARE(state.message(), QStringLiteral("Changes are not being saved"));
     QTRY_COMPARE(notifications.notifications.size(), 1);
@@ -316,11 +320,19 @@ void TestFullDisk::failedSaveShowsInThePillAndANotification()
     QCOMPARE(notifications.notifications.first().body,
              QStringLiteral("History could not be saved: The disk is full."));
 
-    // With the main window on screen its toast says it, and nothing else.
+    // It lasts until everything is saved, whatever dictations come between
+    // and however long it shows.
+    dictate(1.5);
+    m_clock.advance(DictationStatus::doneMs + DictationController::failedMs);
+    QCOMPARE(state.phase(), Phase::failed);
+    QCOMPARE(state.message(), QStringLiteral("Changes are not being saved"));
+
+    // With the main window on screen its toast says it too, and nothing else.
+    const qsizetype told = notifications.notifications.size();
     m_app->openMainWindow();
     QVERIFY(m_app->mainWindow()->isVisible());
     m_clock.advance(DictationController::failedMs);
-    QCOMPARE(state.phase(), Phase::idle);
+    QCOMPARE(state.phase(), Phase::failed);
     auto addEntry = [&state] {
         HistoryEntry entry;
         entry.text = QStringLiteral("Another dictation.");
@@ -329,13 +341,14 @@ void TestFullDisk::failedSaveShowsInThePillAndANotification()
     // Saved once there is room; then the disk fills up again.
     m_disk->release();
     addEntry();
+    QCOMPARE(state.phase(), Phase::idle);
     QVERIFY(m_disk->fill());
     QSignalSpy toasts(&state, &AppState::toastChanged);
     addEntry();
     QCOMPARE(toasts.size(), 1);
     QCOMPARE(state.toast()->detail, QStringLiteral("History could not be saved: The disk is full."));
-    QCOMPARE(state.phase(), Phase::idle);
-    QCOMPARE(notifications.notifications.size(), 1);
+    QCOMPARE(state.phase(), Phase::failed);
+    QCOMPARE(notifications.notifications.size(), told);
 }
 
 void TestFullDisk::unkeptRecordingStaysLinkedAfterTheNextStart_data()

@@ -13,6 +13,9 @@ public:
         open(QIODevice::ReadWrite);
     }
 
+    // Room again (or less): later writes go by the new capacity.
+    void setCapacity(qint64 capacity) { m_capacity = capacity; }
+
 protected:
     qint64 writeData(const char* data, qint64 length) override
     {

@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -65,6 +67,14 @@ bool SmallDisk::fill()
     const bool full = writeUntilFull(fd, 65536) && writeUntilFull(fd, 4096) && writeUntilFull(fd, 1);
     ::close(fd);
     return full;
+}
+
+bool SmallDisk::fillLeaving(qint64 bytes)
+{
+    if (!fill())
+        return false;
+    const QString filler = fillerPath(m_path);
+    return ::truncate(QFile::encodeName(filler).constData(), std::max<qint64>(0, QFileInfo(filler).size() - bytes)) == 0;
 }
 
 void SmallDisk::release()

@@ -18,6 +18,8 @@ public:
 
     // Takes every free byte; false when the file system did not fill up.
     bool fill();
+    // Takes every free byte but about bytes.
+    bool fillLeaving(qint64 bytes);
     // Gives the space back.
     void release();
 

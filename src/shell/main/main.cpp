@@ -8,6 +8,7 @@
 #include "platform/FileChooser.h"
 #include "shell/AppDelegate.h"
 #include "shell/Relaunch.h"
+#include "shell/SaveRetry.h"
 #include "shell/SingleInstance.h"
 #include "shell/StaleRecordings.h"
 #include "shell/TerminationSignals.h"
@@ -99,6 +100,9 @@ int main(int argc, char** argv)
         TerminationSignals::install(app);
 
         AppDelegate delegate;
+        // Entries kept at the last quit come back before leftovers are read:
+        // a recording they link is theirs, not a stranger's.
+        SaveRetry::restoreKept(delegate.state());
         const StaleRecordings::Outcome stale = StaleRecordings::tidy(delegate.state(), QDateTime::currentDateTimeUtc());
         if (stale.removed || stale.recovered || stale.kept)
             Log::write(QStringLiteral("recordings left by an earlier run: %1 put in History, %2 kept, %3 copies or "
