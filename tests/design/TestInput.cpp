@@ -1,5 +1,6 @@
 #include "design/Onest.h"
 #include "design/Palette.h"
+#include "design/components/FocusRing.h"
 #include "design/components/SInput.h"
 
 #include "ControlPixels.h"
@@ -119,15 +120,17 @@ private Q_SLOTS:
         QCOMPARE(form.field->ringColor().alpha(), ring.color().alpha());
         QCOMPARE(form.field->shadow(), shadow);
 
-        // Read back: the box's left edge, its fill and, when focused, the ring
-        // beside it (without focus the shadow of the box lies there).
+        // Read back: the box's left edge, its fill and, when focused, the gap
+        // and the ring beside it (without focus the shadow of the box lies there).
         const QImage image = form.window.grab().toImage();
         const QColor fill = (sunken ? Palette::surfaceSubtle : Palette::surfaceCard).color();
         const QColor window = form.window.palette().color(QPalette::Window);
         QCOMPARE_COLOR(image.pixelColor(10, 23), over(border.color(), 1.0, window));
         QCOMPARE_COLOR(image.pixelColor(17, 23), over(fill, 1.0, window));
-        if (focused)
-            QCOMPARE_COLOR(image.pixelColor(8, 23), over(ring.color(), 1.0, window));
+        if (focused) {
+            QCOMPARE_COLOR(image.pixelColor(10 - FocusRing::gap, 23), over(Palette::ringGap.color(), 1.0, window));
+            QCOMPARE_COLOR(image.pixelColor(10 - FocusRing::gap - 2, 23), over(ring.color(), 1.0, window));
+        }
     }
 
     void disabledIsDimmedWhole()
