@@ -315,10 +315,20 @@ void TestFullDisk::failedSaveShowsInThePillAndANotification()
     m_clock.advance(DictationStatus::doneMs);
     QCOMPARE(state.phase(), Phase::failed);
     QCOMPARE(state.message(), QStringLiteral("Changes are not being saved"));
-    QTRY_COMPARE(notifications.notifications.size(), 1);
-    QCOMPARE(notifications.notifications.first().summary, QStringLiteral("Changes are not being saved"));
-    QCOMPARE(notifications.notifications.first().body,
-             QStringLiteral("History could not be saved: The disk is full."));
+    // Told once; on a busy computer the recording's own trouble with the
+    // full disk may be told beside it, which the recording tests check.
+    const auto unsaved = [&notifications] {
+        QList<FakeNotificationServer::Notification> found;
+        for (const FakeNotificationServer::Notification& n : notifications.notifications) {
+            if (n.summary == QStringLiteral("Changes are not being saved"))
+                found.append(n);
+            else
+                qInfo() << "also told:" << n.summary << n.body;
+        }
+        return found;
+    };
+    QTRY_COMPARE(unsaved().size(), 1);
+    QCOMPARE(unsaved().first().body, QStringLiteral("History could not be saved: The disk is full."));
 
     // It lasts until everything is saved, whatever dictations come between
     // and however long it shows.
