@@ -8,6 +8,7 @@
 #include "platform/FileChooser.h"
 #include "shell/AppDelegate.h"
 #include "shell/Relaunch.h"
+#include "shell/QuitRequest.h"
 #include "shell/SingleInstance.h"
 #include "shell/StaleRecordings.h"
 #include "shell/TerminationSignals.h"
@@ -137,6 +138,6 @@ int main(int argc, char** argv)
     }
     // Everything the new version needs is free now.
     if (std::optional<UpdateTrial::Plan> trial = UpdateTrial::takePending())
-        UpdateTrial::run(*trial, UpdateTrial::defaultTimeoutMs, &TerminationSignals::received);
+        UpdateTrial::run(*trial, UpdateTrial::defaultTimeoutMs, &QuitRequest::reason);
     return status;
 }
