@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "engine/AudioRecorder.h"
+#include "shell/QuitRequest.h"
 #include "shell/StatusItem.h"
 #include "shell/Updater.h"
 
@@ -98,7 +99,7 @@ void StatusItemController::perform(const StatusMenuItem& item)
         QDesktopServices::openUrl(QUrl::fromLocalFile(Log::filePath()));
         break;
     case Action::quit:
-        QCoreApplication::quit();
+        QuitRequest::ask();
         break;
     case Action::pickMicrophone:
         m_state.updateConfig([&item](Config& config) { config.inputDeviceID = item.data; });

@@ -1,5 +1,7 @@
 #include "shell/WindowKeys.h"
 
+#include "shell/QuitRequest.h"
+
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QShortcut>
@@ -21,7 +23,7 @@ void install(QWidget* window)
     minimise->setAutoRepeat(false);
     QObject::connect(minimise, &QShortcut::activated, window, &QWidget::showMinimized);
     QObject::connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window), &QShortcut::activated, qApp,
-                     &QCoreApplication::quit);
+                     &QuitRequest::ask);
 }
 
 } // namespace WindowKeys

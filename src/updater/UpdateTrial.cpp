@@ -112,15 +112,14 @@ bool ownerRuns(const QString& name)
 
 namespace UpdateTrial {
 
-Outcome run(const Plan& plan, int timeoutMs, const std::function<int()>& signalledBefore)
+Outcome run(const Plan& plan, int timeoutMs, const std::function<QString()>& quitBefore)
 {
     // The journal says "placed" here: the new files are in, nothing runs them.
     UpdateJournal::step(QStringLiteral("trial"));
     const StopSignals signals;
     // A quit asked for before this, even a moment before, is heard too: the
     // user who asked for it never sees the new version start.
-    if (stopSignal == 0 && signalledBefore)
-        stopSignal = signalledBefore();
+    const QString askedBefore = stopSignal == 0 && quitBefore ? quitBefore() : QString();
     QLocalServer server;
     server.setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = socketPrefix + QString::number(::getpid()) + QLatin1Char('-')
@@ -128,9 +127,9 @@ Outcome run(const Plan& plan, int timeoutMs, const std::function<int()>& signall
     bool ready = false;
     bool gone = false;
     pid_t pid = 0;
-    if (stopSignal != 0) {
-        Log::write(QStringLiteral("signal %1 before the update trial; the new version is not started")
-                       .arg(int(stopSignal)));
+    if (stopSignal != 0 || !askedBefore.isEmpty()) {
+        Log::write(QStringLiteral("%1 before the update trial; the new version is not started")
+                       .arg(askedBefore.isEmpty() ? QStringLiteral("signal %1").arg(int(stopSignal)) : askedBefore));
     } else if (UpdateJournal::step(QStringLiteral("start the new version")); !server.listen(name)) {
         Log::write(QStringLiteral("update trial cannot listen: ") + server.errorString());
     } else if (pid = startOwned(plan.program, {QLatin1String(readyOption), name}); pid == 0) {
@@ -179,7 +178,7 @@ Outcome run(const Plan& plan, int timeoutMs, const std::function<int()>& signall
     // The next start, and its recovery, must not wait for this process.
     if (plan.lock)
         plan.lock->unlock();
-    if (stopSignal != 0)
+    if (stopSignal != 0 || !askedBefore.isEmpty())
         return Outcome::stopped;
     const QStringList arguments = confirmed ? QStringList() : QStringList{QLatin1String(revertedOption)};
     if (!QProcess::startDetached(plan.program, arguments))

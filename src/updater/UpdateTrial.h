@@ -17,7 +17,8 @@ class QLockFile;
 // is stopped, the old files come back, and the old program is started and
 // told so. A termination signal during the wait ends it at once: the old
 // files come back and nothing is started; so does one that came before the
-// trial, once the install had begun. Main thread only.
+// trial, once the install had begun, and a quit the user asked for. Main
+// thread only.
 namespace UpdateTrial {
 
 inline constexpr auto readyOption = "--update-ready";
@@ -33,10 +34,11 @@ struct Plan
 // stopped: a termination signal ended the wait and nothing was started.
 enum class Outcome { started, reverted, mixed, stopped };
 
-// Starts plan.program and waits up to timeoutMs for it to be ready. A
-// termination signal that signalledBefore reports (its number, 0 for none),
-// one the application heard before this, ends it as one during the wait.
-Outcome run(const Plan& plan, int timeoutMs, const std::function<int()>& signalledBefore = {});
+// Starts plan.program and waits up to timeoutMs for it to be ready. A quit
+// the application was asked for before this, which quitBefore says (what
+// asked, for the log; empty for nothing), ends it as a termination signal
+// during the wait does.
+Outcome run(const Plan& plan, int timeoutMs, const std::function<QString()>& quitBefore = {});
 inline constexpr int defaultTimeoutMs = 90 * 1000;
 
 // What run() is to do once the application has shut down.

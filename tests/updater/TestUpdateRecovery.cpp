@@ -41,7 +41,8 @@ private Q_SLOTS:
     void theNewVersionMustReallyStart_data();
     void theNewVersionMustReallyStart();
     void aSignalEndsTheTrialAtOnce();
-    void aSignalBeforeTheTrialStartsNothing();
+    void aQuitBeforeTheTrialStartsNothing_data();
+    void aQuitBeforeTheTrialStartsNothing();
     void socketsOfEndedTrialsAreRemoved();
 
 private:
@@ -417,10 +418,18 @@ void TestUpdateRecovery::aSignalEndsTheTrialAtOnce()
 }
 
 // A quit asked for while the new files are in and nothing runs them yet, as
-// the application hears it: the trial never starts, the old files come back
-// and the process ends as asked.
-void TestUpdateRecovery::aSignalBeforeTheTrialStartsNothing()
+// the application hears it from the session or from its Quit item: the
+// trial never starts, the old files come back and the process ends as asked.
+void TestUpdateRecovery::aQuitBeforeTheTrialStartsNothing_data()
 {
+    QTest::addColumn<bool>("bySignal");
+    QTest::newRow("SIGTERM") << true;
+    QTest::newRow("the Quit item") << false;
+}
+
+void TestUpdateRecovery::aQuitBeforeTheTrialStartsNothing()
+{
+    QFETCH(bool, bySignal);
     const QString starts = m_dir->filePath(QStringLiteral("starts.log"));
     write(QDir(root()).filePath(program), scriptProgram(QStringLiteral("100"), starts, QStringLiteral("sleep 600")));
     const QMap<QString, QByteArray> before = TreeSnapshot::of(root());
@@ -440,11 +449,15 @@ void TestUpdateRecovery::aSignalBeforeTheTrialStartsNothing()
     QVERIFY(journal.open(QIODevice::ReadOnly));
     QVERIFY(journal.readAll().contains("\"placed\""));
 
-    child.terminate();
-    // Pending before the line that lets the hold go arrives, the signal
-    // reaches the child before it goes on.
-    child.write("\n");
-    QVERIFY2(child.waitForFinished(10000), "the install did not end after SIGTERM");
+    if (bySignal) {
+        child.terminate();
+        // Pending before the line that lets the hold go arrives, the signal
+        // reaches the child before it goes on.
+        child.write("\n");
+    } else {
+        child.write("quit\n");
+    }
+    QVERIFY2(child.waitForFinished(10000), "the install did not end after the quit");
     said += child.readAllStandardOutput();
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);

@@ -13,4 +13,9 @@ add_dependencies(TestUpdateRecovery kesto-test-update-child)
 # An update on the small file system of scripts/test-env, filled by the test.
 kesto_add_test(TestUpdateFullDisk SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateFullDisk.cpp LINK kesto_updater LABELS smallfs)
 # The signature check of a large download, in a child with little memory to spare.
-kesto_add_test(TestUpdateSignature SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateSignature.cpp LINK kesto_updater)
+# OpenSSL's one-shot check is the reference; libsodium makes the signatures
+# that only a strict check refuses.
+find_package(OpenSSL REQUIRED)
+pkg_check_modules(KESTO_TEST_SODIUM REQUIRED IMPORTED_TARGET libsodium)
+kesto_add_test(TestUpdateSignature SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateSignature.cpp
+  LINK kesto_updater OpenSSL::Crypto PkgConfig::KESTO_TEST_SODIUM)

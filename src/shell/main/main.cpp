@@ -7,6 +7,7 @@
 #include "platform/DisplayLoss.h"
 #include "platform/FileChooser.h"
 #include "shell/AppDelegate.h"
+#include "shell/QuitRequest.h"
 #include "shell/Relaunch.h"
 #include "shell/SaveRetry.h"
 #include "shell/SingleInstance.h"
@@ -142,6 +143,6 @@ int main(int argc, char** argv)
     }
     // Everything the new version needs is free now.
     if (std::optional<UpdateTrial::Plan> trial = UpdateTrial::takePending())
-        UpdateTrial::run(*trial, UpdateTrial::defaultTimeoutMs, &TerminationSignals::received);
+        UpdateTrial::run(*trial, UpdateTrial::defaultTimeoutMs, &QuitRequest::reason);
     return status;
 }

@@ -3,7 +3,8 @@
 //   install <root> <archive> <version> [stop-at [trial-ms]]
 // prints "step <n> <what>" before each change to the install; at step
 // stop-at (its number or what it does; 0 for none) it prints "stopped" and
-// waits for a line on its input (a test kills it there, or lets it go on).
+// waits for a line on its input (a test kills it there, or lets it go on;
+// "quit" asks to quit as the Quit item does).
 // Without trial-ms the update is committed at once; with it the new
 // program then has its trial start, waiting up to trial-ms for it, as after
 // the application's quit. Ends with "result <kind>".
@@ -12,6 +13,7 @@
 // process waiting for it.
 
 #include "platform/ZipArchive.h"
+#include "shell/QuitRequest.h"
 #include "shell/TerminationSignals.h"
 #include "updater/UpdateTree.h"
 #include "updater/UpdateTrial.h"
@@ -57,6 +59,8 @@ int main(int argc, char** argv)
             char line[16];
             if (!std::fgets(line, sizeof line, stdin))
                 std::printf("input closed\n");
+            else if (QByteArray(line).trimmed() == "quit")
+                QuitRequest::ask();
         }
     });
     const QString program = QStringLiteral("bin/kesto-viruz");
@@ -66,7 +70,7 @@ int main(int argc, char** argv)
         const char* outcomes[] = {"started", "reverted", "mixed", "stopped"};
         const UpdateTrial::Outcome outcome
             = UpdateTrial::run({root, QDir(root).filePath(program), lock}, args.at(6).toInt(),
-                               &TerminationSignals::received);
+                               &QuitRequest::reason);
         std::printf("result %s\n", outcomes[int(outcome)]);
         return 0;
     }
