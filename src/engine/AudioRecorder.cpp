@@ -151,17 +151,27 @@ std::optional<AudioRecorder::Failure> AudioRecorder::begin(bool engine, const QS
         m_engineRecording = EngineRecording{writer, path, deviceId, m_clock.now(), upload, timeline};
     else {
         m_capture = CaptureRecording{++m_captureRun, path, m_clock.now(), writer, upload, timeline};
-        m_session->onLost = [this, run = m_captureRun] { captureLost(run); };
+        m_session->onLost = [this, run = m_captureRun] {
+            captureLost(run, QStringLiteral("the microphone went away during the recording"));
+        };
+        // A stream the server ended (its output killed, a device error) hears
+        // nothing more: the recording ends there as for a lost microphone.
+        m_session->onInterrupted = [this, run = m_captureRun] {
+            captureLost(run, QStringLiteral("the microphone stopped delivering during the recording"));
+        };
     }
     m_isRecording = true;
     return std::nullopt;
 }
 
-void AudioRecorder::captureLost(quint64 run)
+void AudioRecorder::captureLost(quint64 run, const QString& logLine)
 {
+    // A stop already waiting for the rest of the audio has all there is.
+    if (!m_capture && m_pendingStop && m_session && !m_session->isRunning())
+        runPendingStop();
     if (!m_isRecording || !m_capture || m_capture->run != run)
         return;
-    Log::write(QStringLiteral("the microphone went away during the recording"));
+    Log::write(logLine);
     Q_EMIT microphoneLost();
 }
 

@@ -150,7 +150,7 @@ private:
     std::optional<Failure> openCapture(const QString& deviceId, const std::shared_ptr<AudioTimeline>& timeline);
     void stopCapture(Completion completion, std::optional<qint64> untilMs);
     void endOfFile(quint64 run, const CaptureRecording& recording, qint64 frames);
-    void captureLost(quint64 run);
+    void captureLost(quint64 run, const QString& logLine);
     void handOver(quint64 run, std::optional<Recording> recording);
 
     std::optional<Failure> openEngine(const QString& deviceId, const std::shared_ptr<AudioTimeline>& timeline);

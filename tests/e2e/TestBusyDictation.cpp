@@ -83,6 +83,9 @@ private:
     QProcess m_app;
     std::unique_ptr<TestMicrophone> m_mic;
     Display* m_x = nullptr;
+    KeyCode m_control = 0;
+    KeyCode m_super = 0;
+    int m_keyTakenMs = 0; // from the last key-down's moment to the X server having taken it
     int m_cpu = 0;
     int m_cpuClaim = -1; // the socket that holds m_cpu for this run
 };
@@ -205,12 +208,24 @@ void TestBusyDictation::initTestCase()
     QVERIFY2(!qEnvironmentVariableIsEmpty("KESTO_TEXT_WINDOW"), "KESTO_TEXT_WINDOW names the test window");
     m_cpu = takeFreeCpu(m_cpuClaim);
     QVERIFY2(m_cpu >= 0, "every CPU is taken by other runs of this test");
-    // The load is the application's alone: the sound server and the X
-    // server stay on the test's CPUs.
+    // The X server shares the application's CPU, as on a user's busy
+    // computer; the sound server stays on the test's CPUs, as a
+    // microphone delivers in real time however busy the computer is.
     QVERIFY2(pin(QStringLiteral("pulse"), ownCpus()), "the sound server of scripts/test-env is not found");
-    QVERIFY2(pin(QStringLiteral("xvfb"), ownCpus()), "the X server of scripts/test-env is not found");
+    QVERIFY2(pin(QStringLiteral("xvfb"), QString::number(m_cpu)), "the X server of scripts/test-env is not found");
     m_x = XOpenDisplay(nullptr);
     QVERIFY(m_x);
+    // Everything the key needs from the X server is asked now: a round trip
+    // to a server on the loaded CPU would send the key late, after the sound
+    // that goes with it.
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    QVERIFY(XTestQueryExtension(m_x, &event, &error, &major, &minor));
+    m_control = XKeysymToKeycode(m_x, XK_Control_L);
+    m_super = XKeysymToKeycode(m_x, XK_Super_L);
+    QVERIFY(m_control && m_super);
     m_mic = std::make_unique<TestMicrophone>();
     m_mic->start();
     QVERIFY(m_gemini.listen());
@@ -266,10 +281,8 @@ void TestBusyDictation::init()
 
 void TestBusyDictation::talkKey(bool down)
 {
-    const KeyCode control = XKeysymToKeycode(m_x, XK_Control_L);
-    const KeyCode super = XKeysymToKeycode(m_x, XK_Super_L);
-    XTestFakeKeyEvent(m_x, down ? control : super, down, CurrentTime);
-    XTestFakeKeyEvent(m_x, down ? super : control, down, CurrentTime);
+    XTestFakeKeyEvent(m_x, down ? m_control : m_super, down, CurrentTime);
+    XTestFakeKeyEvent(m_x, down ? m_super : m_control, down, CurrentTime);
     XFlush(m_x);
 }
 
@@ -300,6 +313,11 @@ void TestBusyDictation::dictate(Clock::time_point at, int holdMs, const std::fun
     m_mic->playAt(sine(880, beepMs) + sine(440, holdMs - thresholdMs - beepMs), at + milliseconds(thresholdMs));
     std::this_thread::sleep_until(at);
     talkKey(true);
+    // The X server stamps the key when it takes it, on the loaded CPU maybe
+    // much later than it was sent: that much of the sound is before the key
+    // for everyone who reads the key, the application included.
+    XSync(m_x, False);
+    m_keyTakenMs = int(std::chrono::duration_cast<milliseconds>(Clock::now() - at).count());
     if (onDown)
         onDown();
     std::this_thread::sleep_until(at + milliseconds(holdMs - 100));
@@ -361,9 +379,10 @@ void TestBusyDictation::firstDictationUnderLoadKeepsItsFirstWords()
     dictate(Clock::now() + milliseconds(200), 2000);
     QTRY_COMPARE_WITH_TIMEOUT(m_gemini.requests(QStringLiteral("POST")).size(), 2, 30000);
     const Sound sound = sentSound();
-    const QString detail = describe(sound);
-    // Starts with the beep, all of it, and ends with the key-up.
-    QVERIFY2(sound.leadingMs <= 30 && sound.beepMs >= beepMs - 50, qPrintable(detail));
+    const QString detail = describe(sound) + QStringLiteral("\nthe X server took the key-down %1 ms after it was sent").arg(m_keyTakenMs);
+    // Starts with the beep, all of it but what the X server's own delay put
+    // before the key, and ends with the key-up.
+    QVERIFY2(sound.leadingMs <= 30 && sound.beepMs >= beepMs - 50 - m_keyTakenMs, qPrintable(detail));
     QVERIFY2(sound.trailingMs <= 50, qPrintable(detail));
     QTRY_VERIFY_WITH_TIMEOUT(!microphoneOpen(), 5000);
 }

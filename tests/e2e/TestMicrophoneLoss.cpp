@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -27,13 +28,26 @@ class TestMicrophoneLoss final : public QObject
 
 private Q_SLOTS:
     void recordingEndsWhereTheMicrophoneWent();
+    // The server ends the recording's stream (pactl kill-source-output) while
+    // the microphone stays: the same ending, and the next dictation works.
+    void recordingEndsWhereTheServerEndedTheStream();
 
 private:
     // Adds the pipe source "lossmic" as the default microphone; its module's
     // index, empty when the server refused.
     QString loadMicrophone();
     bool tapTalkKey();
-    QJsonArray history() const;
+    // Taps until the application's log has its started-th recording, a few
+    // times at most.
+    bool tapUntilStarted(const QString& data, int started);
+    // Has the server end the record stream of this index, as "pacmd
+    // kill-source-output" does (pactl 16 has no such command).
+    bool endStream(const QString& index);
+    // Starts the application in toggle mode on its own data folder, talking
+    // to gemini, which answers "Hello before", then "Hello again"; false when
+    // either did not come up.
+    bool startApp(QProcess& app, const QString& data, FakeGemini& gemini);
+    QJsonArray history(const QString& data) const;
 
     // Made first: everything after talks to these, not the shared ones.
     PrivateBus m_bus;
@@ -64,9 +78,56 @@ bool TestMicrophoneLoss::tapTalkKey()
     return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+super")}) == 0;
 }
 
-QJsonArray TestMicrophoneLoss::history() const
+bool TestMicrophoneLoss::tapUntilStarted(const QString& data, int started)
 {
-    QFile file(m_dir.filePath(QStringLiteral("data/history.json")));
+    auto reached = [&] { return AppLog::read(data).count(QStringLiteral("recording started")) == started; };
+    for (int tap = 0; tap < 5 && !reached(); ++tap) {
+        if (!tapTalkKey())
+            return false;
+        QTest::qWaitFor(reached, 3000);
+    }
+    return reached();
+}
+
+bool TestMicrophoneLoss::endStream(const QString& index)
+{
+    const QString path = m_dir.filePath(QStringLiteral("cli"));
+    QString module;
+    if (!PrivateSoundServer::pactl({QStringLiteral("load-module"), QStringLiteral("module-cli-protocol-unix"),
+                                    QStringLiteral("socket=") + path},
+                                   &module))
+        return false;
+    QLocalSocket cli;
+    cli.connectToServer(path);
+    bool sent = cli.waitForConnected(5000);
+    if (sent) {
+        cli.write("kill-source-output " + index.toUtf8() + "\n");
+        // Read before the connection's end: the server answers nothing.
+        sent = cli.waitForBytesWritten(5000);
+        cli.disconnectFromServer();
+    }
+    return PrivateSoundServer::pactl({QStringLiteral("unload-module"), module}) && sent;
+}
+
+bool TestMicrophoneLoss::startApp(QProcess& app, const QString& data, FakeGemini& gemini)
+{
+    if (!gemini.listen())
+        return false;
+    gemini.setFallback(FakeGemini::Reply::models({QStringLiteral("gemini-3.8-flash")}).on(QStringLiteral("GET")));
+    gemini.enqueue(FakeGemini::Reply::text(QStringLiteral("Hello before")).on(QStringLiteral("POST")));
+    gemini.enqueue(FakeGemini::Reply::text(QStringLiteral("Hello again")).on(QStringLiteral("POST")));
+    QFile settings(QDir(data).filePath(QStringLiteral("config.json")));
+    if (!QDir().mkpath(data) || !settings.open(QIODevice::WriteOnly))
+        return false;
+    settings.write(R"({"onboardingDone": true, "apiKey": "test-key", "hotkeyMode": "toggle", "trimSilence": false})");
+    settings.close();
+    return AppProcess::start(app, AppProcess::environment(data, gemini.url()))
+        && AppLog::waitFor(data, QStringLiteral("ready"), 20000);
+}
+
+QJsonArray TestMicrophoneLoss::history(const QString& data) const
+{
+    QFile file(QDir(data).filePath(QStringLiteral("history.json")));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("entries")).toArray();
@@ -97,22 +158,12 @@ void TestMicrophoneLoss::recordingEndsWhereTheMicrophoneWent()
     QVERIFY(speakers.waitForStarted());
 
     FakeGemini gemini;
-    QVERIFY(gemini.listen());
-    gemini.setFallback(FakeGemini::Reply::models({QStringLiteral("gemini-3.8-flash")}).on(QStringLiteral("GET")));
-    gemini.enqueue(FakeGemini::Reply::text(QStringLiteral("Hello before")).on(QStringLiteral("POST")));
-    gemini.enqueue(FakeGemini::Reply::text(QStringLiteral("Hello again")).on(QStringLiteral("POST")));
     FakeNotificationServer notifications;
     QVERIFY(notifications.isRegistered());
 
     const QString data = m_dir.filePath(QStringLiteral("data"));
-    QVERIFY(QDir().mkpath(data));
-    QFile settings(QDir(data).filePath(QStringLiteral("config.json")));
-    QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write(R"({"onboardingDone": true, "apiKey": "test-key", "hotkeyMode": "toggle", "trimSilence": false})");
-    settings.close();
     QProcess app;
-    QVERIFY(AppProcess::start(app, AppProcess::environment(data, gemini.url())));
-    QVERIFY2(AppLog::waitFor(data, QStringLiteral("ready"), 20000), qPrintable(AppLog::read(data)));
+    QVERIFY2(startApp(app, data, gemini), qPrintable(AppLog::read(data)));
 
     auto mic = std::make_unique<TestMicrophone>(fifo);
     mic->start();
@@ -132,8 +183,8 @@ void TestMicrophoneLoss::recordingEndsWhereTheMicrophoneWent()
     QCOMPARE(notifications.notifications.first().summary, QStringLiteral("The microphone was disconnected"));
     QCOMPARE(notifications.notifications.first().body,
              QStringLiteral("The recording ended there."));
-    QTRY_COMPARE_WITH_TIMEOUT(history().size(), 1, 20000);
-    QJsonObject entry = history().first().toObject();
+    QTRY_COMPARE_WITH_TIMEOUT(history(data).size(), 1, 20000);
+    QJsonObject entry = history(data).first().toObject();
     QCOMPARE(entry.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
     QCOMPARE(entry.value(QStringLiteral("text")).toString(), QStringLiteral("Hello before"));
     // What was sent ends where the microphone went (what the key's tap
@@ -152,18 +203,12 @@ void TestMicrophoneLoss::recordingEndsWhereTheMicrophoneWent()
     // The application hears of the new source a moment after the server has
     // it; a tap before that finds no microphone and says so, and the next
     // tap tries again.
-    auto started = [&data] { return AppLog::read(data).count(QStringLiteral("recording started")) == 2; };
-    for (int tap = 0; tap < 5; ++tap) {
-        QVERIFY(tapTalkKey());
-        if (QTest::qWaitFor(started, 3000))
-            break;
-    }
-    QVERIFY2(started(), qPrintable(AppLog::read(data)));
+    QVERIFY2(tapUntilStarted(data, 2), qPrintable(AppLog::read(data)));
     mic->say(speech);
     QTest::qWait(1500);
     QVERIFY(tapTalkKey());
-    QTRY_COMPARE_WITH_TIMEOUT(history().size(), 2, 20000);
-    entry = history().first().toObject();
+    QTRY_COMPARE_WITH_TIMEOUT(history(data).size(), 2, 20000);
+    entry = history(data).first().toObject();
     QCOMPARE(entry.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
     QCOMPARE(entry.value(QStringLiteral("text")).toString(), QStringLiteral("Hello again"));
     mic.reset();
@@ -173,5 +218,58 @@ void TestMicrophoneLoss::recordingEndsWhereTheMicrophoneWent()
     speakers.waitForFinished();
 }
 
+void TestMicrophoneLoss::recordingEndsWhereTheServerEndedTheStream()
+{
+    QVERIFY2(m_sound.started(), "the test's own sound server did not start");
+    QVERIFY2(m_bus.started(), "the test's own session bus did not start");
+    const QByteArray speech = TestMicrophone::speech(1.5);
+    QVERIFY2(!speech.isEmpty(), "espeak-ng and sox make the speech");
+    const QString fifo = m_dir.filePath(QStringLiteral("endmic.fifo"));
+    QVERIFY(!PrivateSoundServer::addPipeMicrophone(QStringLiteral("endmic"), fifo).isEmpty());
+    QVERIFY(pactl({QStringLiteral("set-default-source"), QStringLiteral("endmic")}));
+    auto mic = std::make_unique<TestMicrophone>(fifo);
+    mic->start();
+
+    FakeGemini gemini;
+    FakeNotificationServer notifications;
+    QVERIFY(notifications.isRegistered());
+    const QString data = m_dir.filePath(QStringLiteral("ended"));
+    QProcess app;
+    QVERIFY2(startApp(app, data, gemini), qPrintable(AppLog::read(data)));
+
+    QVERIFY(tapTalkKey());
+    QVERIFY2(AppLog::waitFor(data, QStringLiteral("recording started"), 10000), qPrintable(AppLog::read(data)));
+    mic->say(speech);
+    QTest::qWait(1500);
+    // The recording's stream is the only one on this server.
+    QString outputs;
+    QVERIFY(PrivateSoundServer::pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")}, &outputs));
+    const QStringList streams = outputs.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(streams.size(), 1);
+    QVERIFY2(endStream(streams.first().section(QLatin1Char('\t'), 0, 0)), qPrintable(outputs));
+
+    QVERIFY2(AppLog::waitFor(data, QStringLiteral("the microphone stopped delivering during the recording"), 10000),
+             qPrintable(AppLog::read(data)));
+    QTRY_VERIFY_WITH_TIMEOUT(!notifications.notifications.isEmpty(), 10000);
+    QCOMPARE(notifications.notifications.first().summary, QStringLiteral("The microphone was disconnected"));
+    QTRY_COMPARE_WITH_TIMEOUT(history(data).size(), 1, 20000);
+    QJsonObject entry = history(data).first().toObject();
+    QCOMPARE(entry.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+    QCOMPARE(entry.value(QStringLiteral("text")).toString(), QStringLiteral("Hello before"));
+
+    // The microphone never went: the next dictation records from it. A tap
+    // right after the transcript was typed may meet the paste's own keys and
+    // be no clean tap; the next tap tries again.
+    QVERIFY2(tapUntilStarted(data, 2), qPrintable(AppLog::read(data)));
+    mic->say(speech);
+    QTest::qWait(1500);
+    QVERIFY(tapTalkKey());
+    QTRY_COMPARE_WITH_TIMEOUT(history(data).size(), 2, 20000);
+    QCOMPARE(history(data).first().toObject().value(QStringLiteral("text")).toString(), QStringLiteral("Hello again"));
+    mic.reset();
+    QVERIFY2(AppProcess::stop(app), qPrintable(AppProcess::ending(app)));
+}
+
 QTEST_GUILESS_MAIN(TestMicrophoneLoss)
 #include "TestMicrophoneLoss.moc"
+

@@ -80,15 +80,22 @@ void TestDictationSession::lostMicrophoneEndsTheRecording_data()
 {
     QTest::addColumn<bool>("noiseReduction");
     QTest::addColumn<double>("heard"); // seconds before the microphone went away
-    QTest::newRow("what was heard is transcribed") << false << 1.0;
-    QTest::newRow("with noise reduction") << true << 1.0;
-    QTest::newRow("too short to send") << false << 0.2;
+    QTest::addColumn<bool>("streamEnded"); // the server ended the stream; the device is still there
+    QTest::addColumn<QString>("logLine");
+    const QString wentAway = QStringLiteral("the microphone went away during the recording");
+    QTest::newRow("what was heard is transcribed") << false << 1.0 << false << wentAway;
+    QTest::newRow("with noise reduction") << true << 1.0 << false << wentAway;
+    QTest::newRow("too short to send") << false << 0.2 << false << wentAway;
+    QTest::newRow("the stream ended by the server")
+        << false << 1.0 << true << QStringLiteral("the microphone stopped delivering during the recording");
 }
 
 void TestDictationSession::lostMicrophoneEndsTheRecording()
 {
     QFETCH(bool, noiseReduction);
     QFETCH(double, heard);
+    QFETCH(bool, streamEnded);
+    QFETCH(QString, logLine);
     DictationRig& rig = *m_rig;
     rig.state.updateConfig([&](Config& config) {
         config.noiseReduction = noiseReduction;
@@ -98,14 +105,17 @@ void TestDictationSession::lostMicrophoneEndsTheRecording()
     HUDView pill(rig.state, HUDView::Layer::Content, rig.clock);
     rig.record(heard);
     FakeInputStream* stream = rig.backend.lastStream();
-    stream->lose();
+    if (streamEnded)
+        stream->interrupt();
+    else
+        stream->lose();
     // The pill says why the recording ended.
     QCOMPARE(pill.accessibleName(), QStringLiteral("The microphone was disconnected"));
     rig.feed(3.0); // the server carries on from elsewhere: none of it is kept
     const bool sent = heard * 1000 >= rig.state.config().minRecordingMs;
     QTRY_VERIFY_WITH_TIMEOUT(rig.state.phase() != Phase::working && rig.state.phase() != Phase::recording, 20000);
 
-    QVERIFY(rig.log().contains("the microphone went away during the recording"));
+    QVERIFY(rig.log().contains(logLine));
     QCOMPARE(rig.desktop.notifications,
              (QList{std::pair<QString, QString>{"The microphone was disconnected",
                                                 "The recording ended there."}}));
