@@ -37,12 +37,13 @@ bool failed = false;
 constexpr int blockSamples = 160; // 10 ms, as a capture hands them over
 // The live path is fed faster than real time so the runs stay short.
 constexpr double feedSpeedup = 30.0;
-// One and a half times the figures next to the yardstick (0.15 measured,
-// bench/README.md), so that a twice slower finish misses. The 60 s
-// recording's finish varies from run to run with the audio still queued at
-// its end (0.15 to 0.34 measured): shown, without a goal.
+// One and a half times the figures next to the yardstick (0.13 to 0.16
+// after 10 s, 0.11 to 0.15 after 300 s measured, bench/README.md), so that a
+// twice slower finish misses. The 60 s recording's finish varies from run to
+// run with the audio still queued at its end (0.15 to 0.34 measured): shown,
+// without a goal.
 const std::map<int, std::optional<BenchReport::Goal>> readyGoals{
-    {10, BenchReport::atMost(0.24)}, {60, std::nullopt}, {300, BenchReport::atMost(0.24)}};
+    {10, BenchReport::atMost(0.24)}, {60, std::nullopt}, {300, BenchReport::atMost(0.18)}};
 constexpr double readyAgainstFileGoal = 0.001;
 
 // Speech with short pauses and, every few sentences, a long one to cut.
