@@ -6,9 +6,9 @@
 # And each goal must miss when its own path runs twice as slow, every time.
 # Usage: fails-when-broken.sh <BenchStartup> <BenchAudio> <BenchTyping>
 #        <BenchPhoneFlood> <BenchNoteTyping> <BenchDictationLatency>
-#        <BenchIcons> <summary.py> <BenchLongLists>
+#        <BenchIcons> <summary.py> <BenchLongLists> <BenchLiveUpload>
 set -u
-startup=$1 audio=$2 typing=$3 flood=$4 notes=$5 latency=$6 icons=$7 summary=$8 lists=$9
+startup=$1 audio=$2 typing=$3 flood=$4 notes=$5 latency=$6 icons=$7 summary=$8 lists=$9 liveupload=${10}
 
 # These runs report nothing to the summary of make bench.
 unset KESTO_BENCH_FIGURES
@@ -80,6 +80,14 @@ slowed "search key" "$first, on History, to the frame, CPU
 $first, on Notes, to History's frame, CPU
 $first, on Vocabulary, to History's frame, CPU
 $first, on Phone, to History's frame, CPU" "$lists" --benchmark_filter=sidebarFirstKey
+slowed "upload ready" "upload ready after a 10 s recording, encoded while recording, CPU
+upload ready after a 300 s recording, encoded while recording, CPU" \
+  "$liveupload" '--benchmark_filter=BM_ReadyAfterRecording/live:1/seconds:(10|300)'
+slowed typing "typing 2,000 mixed-script characters, next to xdotool --delay 0
+typing 2,000 plain characters into Tk, next to xdotool --delay 0
+typing 2,000 plain characters into GTK, next to xdotool --delay 0" "$typing" --benchmark_filter=BM_Type
+slowed "phone status" "https /status, CPU of one answer
+http /status, CPU of one answer" "$flood" --benchmark_filter=_alone
 
 goal="an icon at 24, cached"
 expect "BenchIcons with a goal set impossible" "goal missed: $goal" \

@@ -25,6 +25,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace {
@@ -36,6 +37,14 @@ bool failed = false;
 constexpr int blockSamples = 160; // 10 ms, as a capture hands them over
 // The live path is fed faster than real time so the runs stay short.
 constexpr double feedSpeedup = 30.0;
+// One and a half times the figures next to the yardstick (0.13 to 0.16
+// after 10 s, 0.11 to 0.15 after 300 s measured, bench/README.md), so that a
+// twice slower finish misses. The 60 s recording's finish varies from run to
+// run with the audio still queued at its end (0.15 to 0.34 measured): shown,
+// without a goal.
+const std::map<int, std::optional<BenchReport::Goal>> readyGoals{
+    {10, BenchReport::atMost(0.24)}, {60, std::nullopt}, {300, BenchReport::atMost(0.18)}};
+constexpr double readyAgainstFileGoal = 0.001;
 
 // Speech with short pauses and, every few sentences, a long one to cut.
 QByteArray dictation(double seconds)
@@ -72,12 +81,21 @@ void waitUntilIdle()
     }
 }
 
+// What finishing an upload cost: its real time, and the CPU of the whole
+// process meanwhile (the live path's worker does the work while the caller
+// waits; the file path works on the caller's thread).
+struct Finish
+{
+    double ms = 0;
+    double cpuMs = 0;
+};
+
 // Feeds the live path in 10 ms blocks (speedup 0: as fast as it takes them)
-// and finishes it; finishMs gets how long the finish took. With a speedup,
+// and finishes it; finish gets what the finish took. With a speedup,
 // the last second goes in at the pace of speech after the worker has caught
 // up with the rest: a busy computer may not keep up with the sped-up feed,
 // but it does with a microphone, and the wait measured is the user's.
-std::optional<Upload> feedLive(const QString& wav, const QByteArray& pcm, double speedup, double* finishMs = nullptr)
+std::optional<Upload> feedLive(const QString& wav, const QByteArray& pcm, double speedup, Finish* finish = nullptr)
 {
     LiveUpload live(wav, {true, 0.25});
     const LiveUpload::Input input = live.input();
@@ -97,13 +115,20 @@ std::optional<Upload> feedLive(const QString& wav, const QByteArray& pcm, double
         if (speedup > 0 && clock.nsecsElapsed() < due)
             QThread::usleep(ulong((due - clock.nsecsElapsed()) / 1000));
     }
+    const double cpuBefore = BenchReport::processCpuMs();
     QElapsedTimer finishing;
     finishing.start();
     std::optional<Upload> upload = live.finish();
-    if (finishMs)
-        *finishMs = double(finishing.nsecsElapsed()) / 1e6;
+    if (finish) {
+        BenchReport::slowDownFor("upload ready", BenchReport::processCpuMs() - cpuBefore);
+        finish->ms = double(finishing.nsecsElapsed()) / 1e6;
+        finish->cpuMs = BenchReport::processCpuMs() - cpuBefore;
+    }
     return upload;
 }
+
+// Each path and length's steps against the yardstick, for main().
+std::map<std::pair<bool, int>, BenchReport::AgainstYardstick> readySteps;
 
 void BM_ReadyAfterRecording(benchmark::State& state)
 {
@@ -115,20 +140,23 @@ void BM_ReadyAfterRecording(benchmark::State& state)
         failed = true;
         return;
     }
+    BenchReport::AgainstYardstick& steps = readySteps[{live, int(seconds)}];
     std::vector<double> waits;
+    std::vector<double> cpu;
     for (auto _ : state) {
         const QString wav = writeWav(QStringLiteral("rec.wav"), pcm);
         std::optional<Upload> upload;
-        double readyMs = 0;
+        Finish ready;
         if (live) {
             // Everything but the finish happens while the user speaks.
-            upload = feedLive(wav, pcm, feedSpeedup, &readyMs);
+            upload = feedLive(wav, pcm, feedSpeedup, &ready);
         } else {
-            QElapsedTimer ready;
-            ready.start();
+            const double cpuBefore = BenchReport::processCpuMs();
+            QElapsedTimer clock;
+            clock.start();
             const std::optional<QString> trimmed = AudioTrimmer::trimSilence(wav, 0.25);
             upload = Upload::of(trimmed.value_or(wav));
-            readyMs = double(ready.nsecsElapsed()) / 1e6;
+            ready = {double(clock.nsecsElapsed()) / 1e6, BenchReport::processCpuMs() - cpuBefore};
             if (trimmed)
                 QFile::remove(*trimmed);
         }
@@ -138,10 +166,15 @@ void BM_ReadyAfterRecording(benchmark::State& state)
             return;
         }
         QFile::remove(upload->path);
-        state.SetIterationTime(readyMs / 1000.0);
-        waits.push_back(readyMs);
+        state.SetIterationTime(ready.ms / 1000.0);
+        waits.push_back(ready.ms);
+        cpu.push_back(ready.cpuMs);
+        state.PauseTiming();
+        steps.add(ready.cpuMs);
+        state.ResumeTiming();
     }
     state.counters["median_ms"] = BenchReport::median(waits);
+    state.counters["median_cpu_ms"] = BenchReport::median(cpu);
     state.SetLabel(live ? "live" : "file");
 }
 
@@ -264,11 +297,20 @@ int peak(const QString& task)
 
 } // namespace
 
+// Short recordings are quick to make: more of them.
 BENCHMARK(BM_ReadyAfterRecording)
-    ->ArgsProduct({{0, 1}, {10, 60, 300}})
+    ->Args({1, 10})
     ->ArgNames({"live", "seconds"})
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(9)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadyAfterRecording)
+    ->Args({1, 60})
+    ->Args({1, 300})
+    ->Args({0, 300})
+    ->ArgNames({"live", "seconds"})
+    ->UseManualTime()
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveCpuPerMinuteOfSpeech)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemoryTenMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -284,18 +326,20 @@ int main(int argc, char** argv)
     BenchReport::run(argc, argv);
     using BenchReport::atMost;
     const QString ms = QStringLiteral("ms");
-    // The talk key up to the upload: a wait the user should not notice
-    // (1.6 to 3.5 ms measured).
-    for (const int seconds : {10, 60, 300})
-        BenchReport::headline(QStringLiteral("upload ready after a %1 s recording, encoded while recording").arg(seconds),
-                              "BM_ReadyAfterRecording/live:1/seconds:" + std::to_string(seconds), "median_ms", ms,
-                              atMost(7));
-    // Encoding while recording must spare most of the wait of encoding afterwards.
-    const auto live = BenchReport::measured("BM_ReadyAfterRecording/live:1/seconds:300", "median_ms");
-    const auto file = BenchReport::measured("BM_ReadyAfterRecording/live:0/seconds:300", "median_ms");
+    // The talk key up to the upload, a wait the user should not notice: the
+    // CPU the finish costs, next to the yardstick (its real time beside it,
+    // without a goal: on a busy machine it is the scheduler's).
+    for (const int seconds : {10, 60, 300}) {
+        const QString name = QStringLiteral("upload ready after a %1 s recording, encoded while recording").arg(seconds);
+        BenchReport::headline(name, "BM_ReadyAfterRecording/live:1/seconds:" + std::to_string(seconds), "median_ms", ms);
+        BenchReport::againstYardstick(name + QStringLiteral(", CPU"), readySteps[{true, seconds}], readyGoals.at(seconds));
+    }
+    // Encoding while recording must spare most of the work of encoding afterwards.
+    const auto live = BenchReport::measured("BM_ReadyAfterRecording/live:1/seconds:300", "median_cpu_ms");
+    const auto file = BenchReport::measured("BM_ReadyAfterRecording/live:0/seconds:300", "median_cpu_ms");
     if (live && file)
-        BenchReport::figure(QStringLiteral("upload ready after a 300 s recording, encoded while recording next to afterwards"),
-                            *live / *file, QStringLiteral("×"), atMost(0.001));
+        BenchReport::figure(QStringLiteral("upload ready after a 300 s recording, encoded while recording next to afterwards, CPU"),
+                            *live / *file, QStringLiteral("×"), atMost(readyAgainstFileGoal));
     else
         BenchReport::missing(QStringLiteral("the 300 s recording's waits were not measured"));
     // A fortieth of one core while the user speaks, so nothing else slows

@@ -81,8 +81,9 @@ void BM_TypeMixedScript2000(benchmark::State& state)
         TextInjector::insert(sample, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString());
         while (window->text() != sample && timer.elapsed() < 30000)
             QTest::qWait(5);
-        const double seconds = timer.nsecsElapsed() / 1e9;
         ticker.stop();
+        BenchReport::slowDownFor("typing", timer.nsecsElapsed() / 1e6);
+        const double seconds = timer.nsecsElapsed() / 1e9;
         TextInjector::waitForTyping();
         if (window->text() != sample) {
             state.SkipWithError("the typed text did not arrive exactly");
@@ -134,6 +135,8 @@ std::optional<double> boxRate(MarkedTextBox& box, const QString& sample, bool ou
         return std::nullopt;
     }
     const QString arrived = box.waitForMark(60000);
+    if (ours)
+        BenchReport::slowDownFor("typing", timer.nsecsElapsed() / 1e6);
     const double seconds = timer.nsecsElapsed() / 1e9;
     TextInjector::waitForTyping();
     if (arrived != sample + endMark)

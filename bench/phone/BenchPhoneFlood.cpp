@@ -19,6 +19,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,14 @@ struct Fixture
 
 Fixture* fixture = nullptr;
 
+// Each listener's steps against the yardstick, alone and flooded, for main().
+constexpr int stepsPerRun = 7;
+std::map<std::pair<bool, bool>, BenchReport::AgainstYardstick> statusSteps;
+// One and a half times the figures next to the yardstick (bench/README.md),
+// alone and flooded: the flood's connections cost the server's thread too.
+constexpr std::pair httpsCpuGoals{0.13, 0.18};
+constexpr std::pair httpCpuGoals{0.0028, 0.0032};
+
 // Idle and dribbling connections per listener, on both listeners.
 constexpr int floodIdle = 100;
 constexpr int floodDribbling = 100;
@@ -129,11 +139,31 @@ void statusWith(benchmark::State& state, bool secure, bool flood)
         state.counters["flood_open"] = floodOpen(neighbour);
     }
     const double during = residentMb();
+    // Short wrk runs, each followed by the yardstick: the server's CPU for
+    // one answer, from this process's CPU (the server's thread does the
+    // work, this one waits), against it.
+    BenchReport::AgainstYardstick& steps = statusSteps[{secure, flood}];
     Wrk wrk;
+    std::vector<double> rates;
     for (auto _ : state) {
-        wrk = runWrk(fixture->url(secure), 5);
-        state.SetIterationTime(5);
+        for (int step = 0; step < stepsPerRun; ++step) {
+            const double cpuBefore = BenchReport::processCpuMs();
+            const Wrk one = runWrk(fixture->url(secure), 1);
+            const double spent = BenchReport::processCpuMs() - cpuBefore;
+            if (!one.ok || one.requests <= 0) {
+                wrk = one;
+                break;
+            }
+            BenchReport::slowDownFor("phone status", spent);
+            steps.add((BenchReport::processCpuMs() - cpuBefore) / double(one.requests));
+            rates.push_back(one.perSecond);
+            wrk.ok = true;
+            wrk.requests += one.requests;
+            wrk.failures += one.failures;
+        }
+        state.SetIterationTime(stepsPerRun);
     }
+    wrk.perSecond = BenchReport::median(rates);
     const double after = residentMb();
     if (flood) {
         state.counters["flood_open_after"] = floodOpen(neighbour);
@@ -185,16 +215,22 @@ int main(int argc, char** argv)
     fixture = nullptr;
     using BenchReport::atLeast;
     using BenchReport::atMost;
-    // Half of what each listener answers here (some 830 a second over TLS,
-    // 23,600 in plain HTTP), alone and beside the flood: a phone
-    // asks every few seconds, so this is about the server keeping its speed.
-    for (const auto& [listener, floor] : {std::pair{"https", 400.0}, std::pair{"http", 10000.0}}) {
+    // What the server's thread spends on one answer, next to the yardstick,
+    // alone and beside the flood (twice the quiet figure); how many answers
+    // a second wrk gets beside it, which is as much wrk's and the machine's
+    // as the server's, without a goal.
+    for (const auto& [listener, goal] : {std::pair{"https", httpsCpuGoals}, std::pair{"http", httpCpuGoals}}) {
         const QString name = QString::fromLatin1(listener);
+        const bool secure = name == QLatin1String("https");
         const std::string alone = std::string("statusWith/") + listener + "_alone";
         const std::string flooded = std::string("statusWith/") + listener + "_flooded";
-        BenchReport::headline(name + QStringLiteral(" /status"), alone, "req_per_s", QStringLiteral("requests/s"), atLeast(floor));
+        BenchReport::headline(name + QStringLiteral(" /status"), alone, "req_per_s", QStringLiteral("requests/s"));
         BenchReport::headline(name + QStringLiteral(" /status under an idle flood"), flooded, "req_per_s",
-                              QStringLiteral("requests/s"), atLeast(floor * 0.8));
+                              QStringLiteral("requests/s"));
+        BenchReport::againstYardstick(name + QStringLiteral(" /status, CPU of one answer"), statusSteps[{secure, false}],
+                                      atMost(goal.first));
+        BenchReport::againstYardstick(name + QStringLiteral(" /status under an idle flood, CPU of one answer"),
+                                      statusSteps[{secure, true}], atMost(goal.second));
         // The neighbour may slow the phone down, not take away more than half.
         const auto calm = BenchReport::measured(alone, "req_per_s");
         const auto busy = BenchReport::measured(flooded, "req_per_s");

@@ -156,12 +156,33 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+double processCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 void slowDown(const char* path, double sinceCpuMs)
 {
+    slowDownFor(path, threadCpuMs() - sinceCpuMs);
+}
+
+void slowDownFor(const char* path, double ms)
+{
     static const QStringList slowed = qEnvironmentVariable("KESTO_BENCH_SLOWDOWN").split(u',', Qt::SkipEmptyParts);
-    if (!slowed.contains(QLatin1String(path)))
+    if (!slowed.contains(QLatin1String(path)) || !(ms > 0))
         return;
-    const double until = threadCpuMs() * 2 - sinceCpuMs;
+    // No step measured here takes seconds of CPU; a reading from the wrong
+    // clock would, and would double at every step.
+    static bool refused = false;
+    if (refused || ms > 10000) {
+        if (!refused)
+            missing(QStringLiteral("the slowdown of %1 was asked for %2 ms, more than any step takes").arg(QLatin1String(path)).arg(ms));
+        refused = true;
+        return;
+    }
+    const double until = threadCpuMs() + ms;
     while (threadCpuMs() < until) {
     }
 }

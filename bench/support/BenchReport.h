@@ -57,6 +57,10 @@ void figure(const QString& name, double value, const QString& unit, std::optiona
 // machine do not change.
 double threadCpuMs();
 
+// The whole process's CPU time so far, in milliseconds: for a step whose work
+// is done by a thread of the code under test while the caller waits.
+double processCpuMs();
+
 // The yardstick: the calling thread's CPU time, in milliseconds, for one run
 // of a fixed piece of work of the kind the interface thread does (making,
 // sorting and hashing 20,000 short strings). A CPU or time figure divided by
@@ -88,6 +92,13 @@ void againstYardstick(const QString& name, const AgainstYardstick& steps, std::o
 // sinceCpuMs) spins the calling thread for as much CPU time as it spent since
 // sinceCpuMs (a threadCpuMs()), making that path's step twice as slow.
 void slowDown(const char* path, double sinceCpuMs);
+
+// The same for a step whose cost was measured otherwise (another thread's
+// CPU, a real time): spins the calling thread for that many ms of its CPU
+// time. More than 10 s is refused and reported as missing: a reading from
+// the wrong clock (a real time where a CPU time belongs) would spin for as
+// long as the thread has run, doubling at each step.
+void slowDownFor(const char* path, double ms);
 
 // The middle of several runs' values (the mean of the middle two for an even
 // count): one noisy run decides nothing. Not a number when there are none.
