@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 class TestCaptureSources final : public QObject
 {
@@ -34,10 +35,17 @@ private Q_SLOTS:
     void keepsTheKeysLength();
 
 private:
-    // Ends after the recording's length (from the key's moments) in
-    // seconds, or a negative number when a key could not be sent.
-    double toggle(int ms, bool cancel);
-    double hold(int ms, bool cancel);
+    // The recording's length by the key's moments, in seconds: at least
+    // least, at most most (the X server stamps a key somewhere within the
+    // xdotool call that sends it, which a busy computer makes long); none
+    // when a key could not be sent.
+    struct Held
+    {
+        double least;
+        double most;
+    };
+    std::optional<Held> toggle(int ms, bool cancel);
+    std::optional<Held> hold(int ms, bool cancel);
     QJsonArray history(const QString& data) const;
 
     // Made first: everything after talks to these, not the shared ones.
@@ -56,6 +64,23 @@ constexpr double toleranceSeconds = 0.15;
 bool xdotool(const QStringList& arguments)
 {
     return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+// When an xdotool call began and ended, on one clock.
+struct Moment
+{
+    qint64 from = 0;
+    qint64 to = 0;
+};
+
+std::optional<Moment> send(const QElapsedTimer& clock, const QStringList& arguments)
+{
+    Moment moment;
+    moment.from = clock.elapsed();
+    if (!xdotool(arguments))
+        return std::nullopt;
+    moment.to = clock.elapsed();
+    return moment;
 }
 
 // A source loaded for one row, unloaded after it.
@@ -80,42 +105,46 @@ void TestCaptureSources::initTestCase()
     QVERIFY2(!m_speech.isEmpty(), "espeak-ng and sox make the speech");
 }
 
-// Moments are taken when xdotool returns: most of its time goes before the
-// key moves (starting the program), little after.
-double TestCaptureSources::toggle(int ms, bool cancel)
+std::optional<TestCaptureSources::Held> TestCaptureSources::toggle(int ms, bool cancel)
 {
     // A tap as a hand makes it: the key stays down a moment.
-    QElapsedTimer held;
-    if (!xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+super")}))
-        return -1;
-    held.start();
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<Moment> start = send(clock, {QStringLiteral("keydown"), QStringLiteral("ctrl+super")});
+    if (!start)
+        return std::nullopt;
     QTest::qWait(tapMs);
-    if (!xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}))
-        return -1;
-    QTest::qWait(int(ms - held.elapsed()));
-    if (!xdotool({QStringLiteral("keydown"), cancel ? QStringLiteral("Escape") : QStringLiteral("ctrl+super")}))
-        return -1;
-    const double seconds = held.elapsed() / 1000.0;
+    if (!send(clock, {QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}))
+        return std::nullopt;
+    QTest::qWait(int(start->to + ms - clock.elapsed()));
+    const std::optional<Moment> end =
+        send(clock, {QStringLiteral("keydown"), cancel ? QStringLiteral("Escape") : QStringLiteral("ctrl+super")});
+    if (!end)
+        return std::nullopt;
     QTest::qWait(tapMs);
-    if (!xdotool(cancel ? QStringList{QStringLiteral("keyup"), QStringLiteral("Escape")}
-                        : QStringList{QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}))
-        return -1;
-    return seconds;
+    if (!send(clock, cancel ? QStringList{QStringLiteral("keyup"), QStringLiteral("Escape")}
+                            : QStringList{QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}))
+        return std::nullopt;
+    return Held{(end->from - start->to) / 1000.0, (end->to - start->from) / 1000.0};
 }
 
-double TestCaptureSources::hold(int ms, bool cancel)
+std::optional<TestCaptureSources::Held> TestCaptureSources::hold(int ms, bool cancel)
 {
-    QElapsedTimer held;
-    if (!xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl+super")}))
-        return -1;
-    held.start();
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<Moment> start = send(clock, {QStringLiteral("keydown"), QStringLiteral("ctrl+super")});
+    if (!start)
+        return std::nullopt;
     QTest::qWait(holdThresholdMs + ms);
-    if (cancel && !xdotool({QStringLiteral("key"), QStringLiteral("Escape")}))
-        return -1;
-    const qint64 cancelled = held.elapsed();
-    if (!xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}))
-        return -1;
-    return ((cancel ? cancelled : held.elapsed()) - holdThresholdMs) / 1000.0;
+    std::optional<Moment> cancelled;
+    if (cancel && !(cancelled = send(clock, {QStringLiteral("key"), QStringLiteral("Escape")})))
+        return std::nullopt;
+    const std::optional<Moment> released =
+        send(clock, {QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")});
+    if (!released)
+        return std::nullopt;
+    const Moment end = cancel ? *cancelled : *released;
+    return Held{(end.from - start->to - holdThresholdMs) / 1000.0, (end.to - start->from - holdThresholdMs) / 1000.0};
 }
 
 QJsonArray TestCaptureSources::history(const QString& data) const
@@ -194,16 +223,21 @@ void TestCaptureSources::keepsTheKeysLength()
     };
     int entries = 0;
     for (const Take take : {Take{1500, false}, Take{3000, false}, Take{1500, true}}) {
-        const double held = mode == QStringLiteral("toggle") ? toggle(take.ms, take.cancel) : hold(take.ms, take.cancel);
-        QVERIFY(held > 0);
+        const std::optional<Held> held =
+            mode == QStringLiteral("toggle") ? toggle(take.ms, take.cancel) : hold(take.ms, take.cancel);
+        QVERIFY2(held, "xdotool could not send the key");
         ++entries;
         QTRY_VERIFY2_WITH_TIMEOUT(history(data).size() == entries, qPrintable(AppLog::read(data)), 15000);
         const QJsonObject entry = history(data).first().toObject();
         QCOMPARE(entry.value(QStringLiteral("status")).toString(),
                  take.cancel ? QStringLiteral("discarded") : QStringLiteral("done"));
         const double duration = entry.value(QStringLiteral("duration")).toDouble();
-        QVERIFY2(std::abs(duration - held) <= toleranceSeconds,
-                 qPrintable(QStringLiteral("%1 s recorded, %2 s held\n%3").arg(duration).arg(held).arg(AppLog::read(data))));
+        QVERIFY2(duration >= held->least - toleranceSeconds && duration <= held->most + toleranceSeconds,
+                 qPrintable(QStringLiteral("%1 s recorded, %2 to %3 s held\n%4")
+                                .arg(duration)
+                                .arg(held->least)
+                                .arg(held->most)
+                                .arg(AppLog::read(data))));
         QTRY_VERIFY_WITH_TIMEOUT(AppProcess::pillIdle(), 10000);
     }
     QCOMPARE(gemini.requests(QStringLiteral("POST")).size(), 2);
