@@ -55,20 +55,11 @@ private:
     QTemporaryDir m_dir;
 };
 
-namespace {
-
-bool pactl(const QStringList& arguments)
-{
-    return PrivateSoundServer::pactl(arguments);
-}
-
-} // namespace
-
 QString TestMicrophoneLoss::loadMicrophone()
 {
     const QString index =
         PrivateSoundServer::addPipeMicrophone(QStringLiteral("lossmic"), m_dir.filePath(QStringLiteral("lossmic.fifo")));
-    if (index.isEmpty() || !pactl({QStringLiteral("set-default-source"), QStringLiteral("lossmic")}))
+    if (index.isEmpty() || !PrivateSoundServer::pactl({QStringLiteral("set-default-source"), QStringLiteral("lossmic")}))
         return {};
     return index;
 }
@@ -175,7 +166,7 @@ void TestMicrophoneLoss::recordingEndsWhereTheMicrophoneWent()
     QTest::qWait(1500);
     mic.reset(); // nothing writes into the pipe once its reader is gone
     const double heard = recording.elapsed() / 1000.0;
-    QVERIFY(pactl({QStringLiteral("unload-module"), module}));
+    QVERIFY(PrivateSoundServer::pactl({QStringLiteral("unload-module"), module}));
 
     QVERIFY2(AppLog::waitFor(data, QStringLiteral("the microphone went away during the recording"), 10000),
              qPrintable(AppLog::read(data)));
@@ -226,7 +217,7 @@ void TestMicrophoneLoss::recordingEndsWhereTheServerEndedTheStream()
     QVERIFY2(!speech.isEmpty(), "espeak-ng and sox make the speech");
     const QString fifo = m_dir.filePath(QStringLiteral("endmic.fifo"));
     QVERIFY(!PrivateSoundServer::addPipeMicrophone(QStringLiteral("endmic"), fifo).isEmpty());
-    QVERIFY(pactl({QStringLiteral("set-default-source"), QStringLiteral("endmic")}));
+    QVERIFY(PrivateSoundServer::pactl({QStringLiteral("set-default-source"), QStringLiteral("endmic")}));
     auto mic = std::make_unique<TestMicrophone>(fifo);
     mic->start();
 

@@ -55,11 +55,6 @@ private:
 
 namespace {
 
-bool pactl(const QStringList& arguments)
-{
-    return PrivateSoundServer::pactl(arguments);
-}
-
 bool tapTalkKey()
 {
     return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+super")}) == 0;
@@ -70,7 +65,7 @@ bool tapTalkKey()
 QString TestSoundServerRestart::loadMicrophone()
 {
     const QString index = PrivateSoundServer::addPipeMicrophone(QStringLiteral("restartmic"), fifo());
-    if (index.isEmpty() || !pactl({QStringLiteral("set-default-source"), QStringLiteral("restartmic")}))
+    if (index.isEmpty() || !PrivateSoundServer::pactl({QStringLiteral("set-default-source"), QStringLiteral("restartmic")}))
         return {};
     return index;
 }
@@ -183,7 +178,7 @@ void TestSoundServerRestart::dictationOutlivesTheSoundServer()
     recording.restart();
     heard = speak(*mic, recording);
     mic.reset();
-    QVERIFY(pactl({QStringLiteral("unload-module"), module}));
+    QVERIFY(PrivateSoundServer::pactl({QStringLiteral("unload-module"), module}));
     QTRY_VERIFY2_WITH_TIMEOUT(AppLog::read(data()).count(wentAway) == 2, qPrintable(logEnd()), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(history().size(), 3, 20000);
     entry = history().first().toObject();

@@ -20,11 +20,6 @@
 
 namespace {
 
-bool pactl(const QStringList& arguments)
-{
-    return PrivateSoundServer::pactl(arguments);
-}
-
 // 0.6 s of one sample value.
 QByteArray steady(qint16 value)
 {
@@ -67,7 +62,7 @@ void TestDefaultSource::initTestCase()
         m_mics[name] = std::make_unique<TestMicrophone>(fifo);
         m_mics[name]->start();
     }
-    QVERIFY(pactl({QStringLiteral("set-default-source"), QStringLiteral("secondmic")}));
+    QVERIFY(PrivateSoundServer::pactl({QStringLiteral("set-default-source"), QStringLiteral("secondmic")}));
     qputenv("TMPDIR", m_dir.path().toUtf8());
 }
 
@@ -117,7 +112,7 @@ void TestDefaultSource::recordsFromTheServersDefault()
 
     // Changed in the desktop's sound settings while the application runs.
     QSignalSpy changed(&AudioBackend::system(), &AudioBackend::inputsChanged);
-    QVERIFY(pactl({QStringLiteral("set-default-source"), QStringLiteral("firstmic")}));
+    QVERIFY(PrivateSoundServer::pactl({QStringLiteral("set-default-source"), QStringLiteral("firstmic")}));
     QTRY_COMPARE(AudioBackend::system().defaultInputId(), QStringLiteral("firstmic"));
     QTRY_VERIFY(!changed.isEmpty());
     QCOMPARE(recordDefault(), 1111);
