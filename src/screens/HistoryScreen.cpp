@@ -18,6 +18,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -37,9 +38,6 @@ HistoryScreen::HistoryScreen(AppState& state, AppActions& actions, QWidget* pare
     : QWidget(parent)
     , m_state(state)
     , m_actions(actions)
-    , m_showDiscarded(start.showDiscarded)
-    , m_editingID(start.editingID)
-    , m_editText(start.editText)
     , m_clear(new TwoStepConfirm(state.clock(), this))
     , m_list(new LazyList({[this](int row, QWidget* parent) { return createRow(row, parent); },
                            [this](int row, QWidget* widget) { updateRow(row, widget); },
@@ -64,8 +62,7 @@ HistoryScreen::HistoryScreen(AppState& state, AppActions& actions, QWidget* pare
     // Tab goes the way the screen reads: the header's buttons, then the list.
     FocusChain::follow({top, m_list});
 
-    if (start.clearArmed)
-        m_clear->arm();
+    applyPreset(start);
     connect(m_clear, &TwoStepConfirm::armedChanged, this, &HistoryScreen::refreshHeader);
     connect(m_clear, &TwoStepConfirm::confirmed, this, &HistoryScreen::clearAll);
     m_clear->disarmOnEscape(this);
@@ -82,6 +79,35 @@ HistoryScreen::HistoryScreen(AppState& state, AppActions& actions, QWidget* pare
     });
     reload();
     scheduleMidnight();
+}
+
+void HistoryScreen::applyPreset(const Preset& start)
+{
+    m_showDiscarded = start.showDiscarded;
+    m_editingID = start.editingID;
+    m_editText = start.editText;
+    if (start.clearArmed)
+        m_clear->arm();
+    else
+        m_clear->disarm();
+}
+
+void HistoryScreen::putAside()
+{
+    m_aside = true;
+    // No card outlives the visit: nothing it held (a selection, a ring)
+    // shows again.
+    m_rows.clear();
+    m_listRows.clear();
+    m_list->setRows(m_listRows);
+}
+
+void HistoryScreen::bringBack(const Preset& start)
+{
+    m_aside = false;
+    applyPreset(start);
+    m_list->verticalScrollBar()->setValue(0);
+    reload();
 }
 
 void HistoryScreen::scheduleMidnight()
@@ -251,6 +277,8 @@ QList<int> HistoryScreen::shownIndices(const QString& query)
 
 void HistoryScreen::reload()
 {
+    if (m_aside)
+        return;
     refreshHeader();
     const QString query = m_state.search().trimmed();
     m_query = query;

@@ -36,6 +36,13 @@ public:
 
     HistoryScreen(AppState& state, AppActions& actions, QWidget* parent = nullptr, const Preset& start = preset);
 
+    // The main view keeps this screen while another one shows, so that a
+    // search typed elsewhere finds it ready. Put aside, it lets its cards go
+    // and follows no change; brought back, it starts from start again, at the
+    // top of the list, as a screen built afresh would.
+    void putAside();
+    void bringBack(const Preset& start = preset);
+
     // The entries the list shows, in their order: cancelled ones only with
     // showDiscarded; with a query, those whose text and origin contain it,
     // ignoring case and accents.
@@ -83,6 +90,7 @@ private:
     void scheduleMidnight();
     // The indices of the entries shown for the search and the toggle.
     QList<int> shownIndices(const QString& query);
+    void applyPreset(const Preset& start);
     void reload();
     void refreshHeader();
     QWidget* createRow(int row, QWidget* parent);
@@ -104,7 +112,8 @@ private:
 
     AppState& m_state;
     AppActions& m_actions;
-    bool m_showDiscarded;
+    bool m_showDiscarded = false;
+    bool m_aside = false;
     std::optional<QUuid> m_editingID;
     QString m_editText;
     TwoStepConfirm* m_clear;

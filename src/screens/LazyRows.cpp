@@ -5,7 +5,6 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -155,8 +154,25 @@ void LazyRows::findScrollArea()
     m_area->viewport()->installEventFilter(this);
 }
 
+void LazyRows::prefetch()
+{
+    if (m_filling)
+        return;
+    m_filling = true;
+    const auto [top, bottom] = span();
+    const int view = std::max(1, bottom - top);
+    buildWithin(-int(view * buildReach), view + int(view * buildReach));
+    m_filling = false;
+}
+
 bool LazyRows::event(QEvent* event)
 {
+    if (event->type() == QEvent::Paint && m_prefetchDue) {
+        // Posted from the paint, the rows within reach are built once this
+        // frame is out, not before it.
+        m_prefetchDue = false;
+        QMetaObject::invokeMethod(this, &LazyRows::prefetch, Qt::QueuedConnection);
+    }
     if (event->type() == QEvent::ParentChange) {
         findScrollArea();
     } else if (event->type() == QEvent::Show) {
@@ -257,19 +273,9 @@ void LazyRows::fill()
     const auto [top, bottom] = span();
     const int view = std::max(1, bottom - top);
     // What is on screen is built now; the rows within reach of it once the
-    // frame is painted, so that scrolling finds them ready.
+    // frame is painted (see event()), so that scrolling finds them ready.
     buildWithin(0, view);
-    if (!m_prefetchQueued) {
-        m_prefetchQueued = true;
-        QTimer::singleShot(0, this, [this, view] {
-            m_prefetchQueued = false;
-            if (m_filling)
-                return;
-            m_filling = true;
-            buildWithin(-int(view * buildReach), view + int(view * buildReach));
-            m_filling = false;
-        });
-    }
+    m_prefetchDue = true;
 
     const int keepFrom = top - int(view * keepReach);
     const int keepTo = bottom + int(view * keepReach);

@@ -86,6 +86,7 @@ private:
     void findScrollArea();
     void relayout();
     void fill();
+    void prefetch();
     // Builds the rows from above to below the top of the view, in pixels.
     void buildWithin(int above, int below);
     QWidget* build(int row);
@@ -109,5 +110,6 @@ private:
     QList<int> m_heights;
     int m_total = 0;
     bool m_filling = false;
-    bool m_prefetchQueued = false;
+    // The rows within reach are to be built after the next paint.
+    bool m_prefetchDue = false;
 };

@@ -59,11 +59,21 @@ MainView::MainView(AppState& state, AppActions& actions, PanelFactory settingsPa
     qApp->installEventFilter(this);
 
     // History's search index is folded while the window is open on any
-    // screen, so that a search started elsewhere opens History at once.
+    // screen, and the screen itself kept, so that a search started elsewhere
+    // opens History at once.
     HistoryIndex::of(state).entries();
+    m_history = new HistoryScreen(m_state, m_actions, m_content, HistoryScreen::preset);
+    m_history->setObjectName(QStringLiteral("screen-") + rawValue(Screen::history));
+    row->addWidget(m_history, 1);
     m_shown = state.screen();
-    m_screen = buildScreen(m_shown, m_content);
-    row->addWidget(m_screen, 1);
+    if (m_shown == Screen::history) {
+        m_screen = m_history;
+    } else {
+        m_history->putAside();
+        m_history->hide();
+        m_screen = buildScreen(m_shown, m_content);
+        row->addWidget(m_screen, 1);
+    }
     m_toasts->raise();
     settingsChanged();
 }
@@ -78,8 +88,7 @@ QWidget* MainView::buildScreen(Screen screen, QWidget* parent)
     QWidget* built = nullptr;
     switch (screen) {
     case Screen::history:
-        built = new HistoryScreen(m_state, m_actions, parent);
-        break;
+        return m_history; // built once, with the view
     case Screen::notes:
         built = new NotesScreen(m_state, m_actions, parent);
         break;
@@ -98,18 +107,28 @@ void MainView::showScreen()
 {
     if (m_state.screen() == m_shown && m_screen)
         return;
-    // A screen switched to starts from its initial view state.
+    // A screen switched to starts from its initial view state: History's
+    // kept screen goes back to its preset, the others are built afresh.
     m_shown = m_state.screen();
-    QWidget* next = buildScreen(m_shown, m_content);
-    auto* row = static_cast<QHBoxLayout*>(m_content->layout());
-    row->replaceWidget(m_screen, next);
-    row->setStretchFactor(next, 1);
-    const bool hadFocus = m_screen->isAncestorOf(QApplication::focusWidget());
-    delete m_screen;
-    m_screen = next;
-    m_screen->show();
-    if (hadFocus)
+    QWidget* left = m_screen;
+    // Away from the screen left before it hides, so that Qt does not hand
+    // the focus on to some field.
+    if (left->isAncestorOf(QApplication::focusWidget()))
         setFocus();
+    if (m_shown == Screen::history) {
+        m_history->bringBack(HistoryScreen::preset);
+        m_screen = m_history;
+    } else {
+        m_screen = buildScreen(m_shown, m_content);
+        static_cast<QHBoxLayout*>(m_content->layout())->addWidget(m_screen, 1);
+    }
+    if (left == m_history) {
+        m_history->hide();
+        m_history->putAside();
+    } else {
+        delete left;
+    }
+    m_screen->show();
 }
 
 void MainView::settingsChanged()

@@ -10,6 +10,7 @@
 
 class AnimatedValue;
 class AppState;
+class HistoryScreen;
 struct AppActions;
 class QGraphicsBlurEffect;
 class Sidebar;
@@ -50,7 +51,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The one place that builds each screen.
+    // The one place that builds each screen (History once, kept).
     QWidget* buildScreen(Screen screen, QWidget* parent);
     void showScreen();
     void settingsChanged();
@@ -64,6 +65,8 @@ private:
     QWidget* m_content;
     Sidebar* m_sidebar;
     QWidget* m_screen = nullptr;
+    // Kept while other screens show: a search typed there opens it at once.
+    HistoryScreen* m_history;
     Screen m_shown = Screen::history;
     ToastLayer* m_toasts;
     QPointer<SettingsOverlay> m_overlay;

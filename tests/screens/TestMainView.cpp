@@ -1,9 +1,15 @@
 #include "core/AppState.h"
 #include "design/Animation.h"
 #include "design/Onest.h"
+#include "design/components/SButton.h"
+#include "design/components/SIconButton.h"
 #include "design/components/SInput.h"
 #include "design/components/ToastView.h"
+#include "screens/EditBox.h"
+#include "screens/EntryCard.h"
+#include "screens/HistoryScreen.h"
 #include "screens/MainView.h"
+#include "screens/TranscriptText.h"
 #include "screens/ScreenStyle.h"
 #include "screens/SettingsOverlay.h"
 #include "screens/Sidebar.h"
@@ -16,6 +22,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -302,19 +309,68 @@ void TestMainView::spaceTwiceOnCopy()
 
 void TestMainView::screenSwitchStartsAfresh()
 {
+    // Enough entries to scroll, one of them cancelled.
+    m_state->updateHistory([this](History& history) {
+        for (int i = 29; i >= 0; --i) {
+            HistoryEntry entry;
+            entry.date = m_clock->now().addSecs(-60 * i);
+            entry.text = QStringLiteral("Entry %1 of a long morning, said at length so that it wraps.").arg(i);
+            entry.status = i == 1 ? HistoryEntry::Status::discarded : HistoryEntry::Status::done;
+            history.add(entry);
+        }
+    });
     open();
-    QCOMPARE(m_view->screen()->objectName(), QStringLiteral("screen-history"));
-    QWidget* history = m_view->screen();
-    QPointer<QWidget> gone = history;
+    auto* history = qobject_cast<HistoryScreen*>(m_view->screen());
+    QVERIFY(history);
+    const QUuid top = m_state->history().entries.constFirst().id;
+    // History as the user leaves it: cancelled entries shown, Clear armed,
+    // a card being edited with a changed buffer, the list scrolled down.
+    QTest::mouseClick(history->discardedButton(), Qt::LeftButton);
+    QTest::mouseClick(history->clearButton(), Qt::LeftButton);
+    QTRY_VERIFY(history->card(top));
+    QTest::mouseClick(history->card(top)->actionButton(QStringLiteral("pencil")), Qt::LeftButton);
+    QTest::keyClicks(history->card(top)->editBox()->editor(), QStringLiteral(" changed"));
+    QScrollBar* scroll = history->list()->verticalScrollBar();
+    scroll->setValue(scroll->maximum());
+    QVERIFY(history->showsDiscarded() && history->clearArmed() && history->editingID() == top);
+    QVERIFY(scroll->value() > 0);
+
     m_state->setScreen(Screen::vocabulary);
     QCOMPARE(m_view->screen()->objectName(), QStringLiteral("screen-vocabulary"));
-    QVERIFY(!gone);
+    QVERIFY(!history->isVisible());
+    // What changes meanwhile is there on coming back.
+    HistoryEntry added;
+    added.date = m_clock->now().addSecs(60);
+    added.text = QStringLiteral("Said while away");
+    m_state->updateHistory([&added](History& history) { history.add(added); });
+
+    QPointer<QWidget> vocabulary = m_view->screen();
     m_state->setScreen(Screen::history);
-    QCOMPARE(m_view->screen()->objectName(), QStringLiteral("screen-history"));
-    // A redraw while the same screen stays keeps it.
-    QWidget* again = m_view->screen();
+    QVERIFY(!vocabulary);
+    QCOMPARE(m_view->screen(), history);
+    QVERIFY(history->isVisible());
+    QCOMPARE(history->showsDiscarded(), HistoryScreen::preset.showDiscarded);
+    QCOMPARE(history->clearArmed(), HistoryScreen::preset.clearArmed);
+    QCOMPARE(history->editingID(), HistoryScreen::preset.editingID);
+    QCOMPARE(history->editText(), HistoryScreen::preset.editText);
+    QCOMPARE(scroll->value(), 0);
+    QCOMPARE(history->list()->rows().size(), 1 + 30); // the day's title, all but the cancelled entry
+    QTRY_VERIFY(history->card(added.id));
+    QTRY_VERIFY(history->card(top));
+    QVERIFY(!history->card(top)->editBox());
+
+    // The first key of a search typed elsewhere opens History on what it found.
+    m_state->setScreen(Screen::phone);
+    m_view->sidebar()->findChild<SInput*>(QStringLiteral("search"))->setText(QStringLiteral("away"));
+    QCOMPARE(m_view->screen(), history);
+    QCOMPARE(history->list()->rows().size(), 2);
+    QTRY_VERIFY(history->card(added.id));
+
+    // A redraw while the same screen stays keeps its state.
+    QTest::mouseClick(history->discardedButton(), Qt::LeftButton);
     m_state->setSearch(QStringLiteral("x"));
-    QCOMPARE(m_view->screen(), again);
+    QCOMPARE(m_view->screen(), history);
+    QVERIFY(history->showsDiscarded());
 }
 
 void TestMainView::blurOnlyWhileOpen()
