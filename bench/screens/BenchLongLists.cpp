@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -266,9 +267,9 @@ void historySearchKey(benchmark::State& bench)
 
 // The first key of a search, typed into the sidebar's field of the main
 // window, to the repainted window: with History showing it filters the list;
-// from another screen it opens History on what it found. Each run starts on
-// that screen with the field empty and the window done with its idle work,
-// as the user finds it; the median of the runs is the figure.
+// from another screen it brings History back on what it found. Each run
+// starts on that screen with the field empty and the window done with its
+// idle work, as the user finds it; the median of the runs is the figure.
 // The first key's CPU time beside the yardstick, by screen and entries.
 std::map<std::pair<Screen, int>, BenchReport::AgainstYardstick> firstKeyCpu;
 
@@ -343,7 +344,7 @@ BENCHMARK(sidebarFirstKey)
     ->Args({int(Screen::vocabulary), 20000})
     ->Args({int(Screen::phone), 20000})
     ->UseManualTime()
-    ->Iterations(7)
+    ->Iterations(11)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -372,22 +373,24 @@ int main(int argc, char** argv)
     BenchReport::headline(QStringLiteral("one search key over 20,000 History entries, CPU"), "historySearchKey", cpu, ms,
                           atMost(14));
     // The key that looks through everything is the one a user waits for,
-    // next to the yardstick: 0.96 to 1.10 measured where History shows, 2.0 to
-    // 2.6 where it has to open first; twice as slow, 1.9 and 4.6 and more.
+    // next to the yardstick: 0.53 to 0.62 measured where History shows, 0.81
+    // to 1.01 from Notes, 0.72 to 0.90 from Vocabulary and Phone; twice as
+    // slow, 1.18, 1.89 and 1.61 and more.
     const auto firstKey = [](Screen from) {
         return QStringLiteral("sidebarFirstKey/from:%1/entries:20000").arg(int(from)).toStdString();
     };
     BenchReport::againstYardstick(
         QStringLiteral("first search key from the sidebar over 20,000 entries, on History, to the frame, CPU"),
-        firstKeyCpu[{Screen::history, 20000}], atMost(1.5));
-    const QList<std::pair<Screen, QString>> others{{Screen::notes, QStringLiteral("Notes")},
-                                                   {Screen::vocabulary, QStringLiteral("Vocabulary")},
-                                                   {Screen::phone, QStringLiteral("Phone")}};
-    for (const auto& [screen, name] : others)
+        firstKeyCpu[{Screen::history, 20000}], atMost(0.9));
+    // Leaving Notes stores its pending edits on the way.
+    const QList<std::tuple<Screen, QString, double>> others{{Screen::notes, QStringLiteral("Notes"), 1.5},
+                                                            {Screen::vocabulary, QStringLiteral("Vocabulary"), 1.25},
+                                                            {Screen::phone, QStringLiteral("Phone"), 1.25}};
+    for (const auto& [screen, name, goal] : others)
         BenchReport::againstYardstick(QStringLiteral("first search key from the sidebar over 20,000 entries, "
                                                      "on %1, to History's frame, CPU")
                                           .arg(name),
-                                      firstKeyCpu[{screen, 20000}], atMost(3.4));
+                                      firstKeyCpu[{screen, 20000}], atMost(goal));
     const auto few = BenchReport::measured("sidebarFirstKey/from:0/entries:60", "median_cpu_ms");
     const auto many = BenchReport::measured(firstKey(Screen::history), "median_cpu_ms");
     if (few && many)
