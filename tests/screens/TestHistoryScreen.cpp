@@ -43,6 +43,28 @@ HistoryEntry made(const QString& text, const QDateTime& date, HistoryEntry::Stat
 }
 
 // A row that notes every width it is measured at.
+// Counts one type of event reaching the watched object.
+class EventCounter final : public QObject {
+public:
+    EventCounter(QEvent::Type type, int* count)
+        : m_type(type)
+        , m_count(count)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            ++*m_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEvent::Type m_type;
+    int* m_count;
+};
+
 class MeasuredRow final : public QWidget {
 public:
     MeasuredRow(QList<int>& widths, QWidget* parent)
@@ -102,6 +124,7 @@ private Q_SLOTS:
     void searchWhileTypingAndErasing();
     void builtRowsFollowTheWidth();
     void rowsAreMeasuredOnlyAtTheWidthTheyTake();
+    void rowsWithinReachComeAfterTheFrame();
 
 private:
     void setEntries(const QList<HistoryEntry>& entries);
@@ -562,6 +585,39 @@ void TestHistoryScreen::thousandEntriesBuildOnlyWhatIsNear()
     QVERIFY(last->geometry().bottom() <= list->widget()->height());
     QVERIFY2(list->builtCount() < 80, qPrintable(QString::number(list->builtCount())));
     QVERIFY(!m_screen->card(entries.first().id));
+}
+
+void TestHistoryScreen::rowsWithinReachComeAfterTheFrame()
+{
+    // What the view shows is built for its next frame; the rows a scroll
+    // would bring in only once that frame is painted, so they do not delay it.
+    int paints = 0;
+    QList<std::pair<int, int>> built; // row, paints before it was built
+    QList<int> widths;
+    LazyList list({[&](int row, QWidget* parent) {
+                       built.append({row, paints});
+                       return new MeasuredRow(widths, parent);
+                   },
+                   [](int, QWidget*) {}, [](int, int) { return 80; }});
+    list.resize(600, 400);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    EventCounter counter(QEvent::Paint, &paints);
+    list.widget()->installEventFilter(&counter);
+    QList<LazyList::Row> rows;
+    for (int i = 0; i < 100; ++i)
+        rows.append({QString::number(i), 0, {}});
+    list.setRows(rows);
+    // A view of 400 reaches rows 0 to 5 (the last at its edge); within reach
+    // are those to 800 below it.
+    QTRY_VERIFY(list.rowWidget(QStringLiteral("9")));
+    QVERIFY(!list.rowWidget(QStringLiteral("20")));
+    for (const auto& [row, paintsBefore] : built) {
+        if (row <= 5)
+            QCOMPARE(paintsBefore, 0);
+        else
+            QVERIFY2(paintsBefore > 0, qPrintable(QString::number(row)));
+    }
 }
 
 QStringList TestHistoryScreen::shownKeys() const
