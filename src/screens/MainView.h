@@ -66,7 +66,7 @@ private:
     Sidebar* m_sidebar;
     QWidget* m_screen = nullptr;
     // Kept while other screens show: a search typed there opens it at once.
-    HistoryScreen* m_history;
+    HistoryScreen* m_history = nullptr;
     Screen m_shown = Screen::history;
     ToastLayer* m_toasts;
     QPointer<SettingsOverlay> m_overlay;
