@@ -38,6 +38,10 @@ private Q_SLOTS:
     void wipeReportsWhatItCouldNotDelete();
     void loginItemWritesAndRemovesTheEntry();
     void loginItemReportsAFolderItCannotWrite();
+
+private:
+    // Whatever it logs or saves goes here, not into the home's data folder.
+    TempDataDir m_data;
 };
 
 namespace {

@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -33,6 +34,16 @@ private Q_SLOTS:
 };
 
 namespace {
+
+// Ends the server as a display closing does, a failed test's too: a killed
+// one (QProcess's end) leaves its socket and lock file behind.
+void endServer(QProcess& server)
+{
+    if (server.state() == QProcess::NotRunning)
+        return;
+    server.terminate();
+    server.waitForFinished();
+}
 
 // A server of the test's own, so that the shared test display stays; its
 // display name, empty when it did not start.
@@ -134,6 +145,7 @@ bool dragAndWait(Display* x, Window window, const QRect& frame, QPoint by)
 void TestDisplayLoss::endsCleanlyWhenTheServerGoesAway()
 {
     QProcess server;
+    const auto ended = qScopeGuard([&server] { endServer(server); });
     const QString display = startServer(server);
     QVERIFY2(!display.isEmpty(), "Xvfb did not start");
 
@@ -199,8 +211,7 @@ void TestDisplayLoss::endsCleanlyWhenTheServerGoesAway()
     XCloseDisplay(x);
     QVERIFY2(held, "saved before the display went, each time");
 
-    server.terminate(); // as a display closing does; a killed one leaves its socket behind
-    server.waitForFinished();
+    endServer(server);
     ::kill(pid_t(app.processId()), SIGCONT);
     QVERIFY(app.waitForFinished(20000));
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
@@ -226,6 +237,7 @@ void TestDisplayLoss::recordingIsKeptWhenTheServerGoesAway()
     TestMicrophone mic;
     mic.start();
     QProcess server;
+    const auto ended = qScopeGuard([&server] { endServer(server); });
     const QString display = startServer(server);
     QVERIFY2(!display.isEmpty(), "Xvfb did not start");
 
@@ -247,8 +259,7 @@ void TestDisplayLoss::recordingIsKeptWhenTheServerGoesAway()
     mic.say(TestMicrophone::speech(3));
     QTest::qWait(2000); // longer than a recording a quit would drop
 
-    server.terminate(); // as a display closing does; a killed one leaves its socket behind
-    server.waitForFinished();
+    endServer(server);
     QVERIFY(app.waitForFinished(20000));
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 1);

@@ -72,6 +72,9 @@ private:
     QProcessEnvironment m_env;
     QByteArray m_speech;
     std::unique_ptr<TestMicrophone> m_mic;
+    // The test's data folder, kept until its application has quit: one
+    // removed first would be made again by the quit's own saving.
+    std::unique_ptr<QTemporaryDir> m_data;
 };
 
 namespace {
@@ -130,6 +133,7 @@ void TestOnboardingEndToEnd::initTestCase()
 void TestOnboardingEndToEnd::cleanup()
 {
     stopApp();
+    m_data.reset();
 }
 
 void TestOnboardingEndToEnd::cleanupTestCase()
@@ -211,7 +215,8 @@ QPoint TestOnboardingEndToEnd::centreOf(const QString& name, int step, const QSt
 
 void TestOnboardingEndToEnd::firstRunThroughTheWizard()
 {
-    QTemporaryDir data;
+    m_data = std::make_unique<QTemporaryDir>();
+    const QTemporaryDir& data = *m_data;
     startApp(data.path());
     QTRY_COMPARE_WITH_TIMEOUT(windows(OnboardingView::designSize).size(), 1, 10000);
     const QString wizard = windows(OnboardingView::designSize).first();
@@ -309,7 +314,8 @@ void TestOnboardingEndToEnd::firstRunThroughTheWizard()
 // sample box Return presses "Done" instead of adding a line to the sample.
 void TestOnboardingEndToEnd::wizardByKeyboardAlone()
 {
-    QTemporaryDir data;
+    m_data = std::make_unique<QTemporaryDir>();
+    const QTemporaryDir& data = *m_data;
     startApp(data.path());
     QTRY_COMPARE_WITH_TIMEOUT(windows(OnboardingView::designSize).size(), 1, 10000);
     const auto key = [](const QString& name) { return xdotool({QStringLiteral("key"), name}); };
@@ -396,7 +402,8 @@ void TestOnboardingEndToEnd::permissionsWindowWaitsForDone()
     };
     QTRY_VERIFY_WITH_TIMEOUT(pactl({QStringLiteral("info")}), 15000);
 
-    QTemporaryDir data;
+    m_data = std::make_unique<QTemporaryDir>();
+    const QTemporaryDir& data = *m_data;
     QFile config(QDir(data.path()).filePath(QStringLiteral("config.json")));
     QVERIFY(config.open(QIODevice::WriteOnly));
     config.write(R"({"onboardingDone": true, "apiKey": "test-key"})");

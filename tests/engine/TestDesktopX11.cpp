@@ -87,24 +87,33 @@ void TestDesktopX11::realKeysReachTheCallbacks()
     QVERIFY(fakeKey({"108+", "108-"}));
     QTRY_COMPARE(calls.size(), 4);
     QCOMPARE(calls.last(), QStringLiteral("toggle"));
-    // A tap with a letter (X) typed meanwhile is not one.
+    // A tap with a letter (X) typed meanwhile is not one. The keys reach
+    // the monitor in the order sent, so Escape (a cancel while a dictation
+    // records) after them shows everything they caused before it.
     QVERIFY(fakeKey({"108+", "53+", "53-", "108-"}));
     QVERIFY(fakeKey({"108+", "108-"}));
-    QTRY_COMPARE(calls.size(), 5);
-    QTest::qWait(100);
-    QCOMPARE(calls.size(), 5);
+    monitor.setExternalRecording(true);
+    QVERIFY(xdotool({"key", "Escape"}));
+    QTRY_COMPARE(calls, (QStringList{"start", "stop", "cancel", "toggle", "toggle", "cancel"}));
+    monitor.setExternalRecording(false);
 
     // Keys still count while another client grabs the keyboard, as desktops
     // do for their own shortcuts.
     QVERIFY(fakeKey({"grab", "108+", "108-"}));
-    QTRY_COMPARE(calls.size(), 6);
+    QTRY_COMPARE(calls.size(), 7);
     QCOMPARE(calls.last(), QStringLiteral("toggle"));
 
+    // A stopped monitor hears nothing; started again, it hears only the
+    // keys after its start.
     monitor.stop();
     QVERIFY(!monitor.isRunning());
     QVERIFY(fakeKey({"108+", "108-"}));
-    QTest::qWait(100);
-    QCOMPARE(calls.size(), 6);
+    monitor.start();
+    monitor.setExternalRecording(true);
+    QVERIFY(xdotool({"key", "Escape"}));
+    QTRY_COMPARE(calls.size(), 8);
+    QCOMPARE(calls.mid(6), (QStringList{"toggle", "cancel"}));
+    monitor.stop();
 }
 
 void TestDesktopX11::transcriptReachesTheFocusedWindow_data()

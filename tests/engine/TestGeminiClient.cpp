@@ -349,7 +349,9 @@ void TestGeminiClient::retryWaitsAreSpaced()
         QCOMPARE(m_rig->clock.pendingTimers(), 1);
         const int before = int(m_rig->service.requests().size());
         m_rig->clock.advance(wait - 1);
-        QTest::qWait(20);
+        // Still the wait's own timer, a moment away: no attempt has started
+        // (one would wait for its answer instead).
+        QCOMPARE(m_rig->clock.nextDueIn(), std::optional<qint64>(1));
         QCOMPARE(m_rig->service.requests().size(), before);
         m_rig->clock.advance(1);
         QTRY_COMPARE(m_rig->service.requests().size(), before + 1);
@@ -416,7 +418,7 @@ void TestGeminiClient::stalledServiceEndsInTime()
     QTRY_COMPARE(m_rig->service.requests().size(), 1);
     // An attempt ends 120 s after it was sent, however the bytes come.
     clock.advance(119999);
-    QTest::qWait(20);
+    QCOMPARE(clock.nextDueIn(), std::optional<qint64>(1));
     QCOMPARE(reported, QList<Progress>{Progress::sending});
     clock.advance(1);
     QCOMPARE(reported, (QList<Progress>{Progress::sending, Progress::retrying}));
@@ -424,7 +426,7 @@ void TestGeminiClient::stalledServiceEndsInTime()
     QTRY_COMPARE(m_rig->service.requests().size(), 2);
     // The second has what is left of 180 s; no third attempt starts.
     clock.advance(180000 - 120400 - 1);
-    QTest::qWait(20);
+    QCOMPARE(clock.nextDueIn(), std::optional<qint64>(1));
     QVERIFY(!outcome.finished());
     clock.advance(1);
     QVERIFY(outcome.finished());

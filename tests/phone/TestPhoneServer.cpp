@@ -151,8 +151,9 @@ void TestPhoneServer::pageStatusAndFonts()
     QVERIFY(font.startsWith("HTTP/1.1 200 OK\r\nContent-Type: font/ttf\r\n"));
     QVERIFY(font.size() > 90000);
 
-    QTRY_COMPARE(seen.size(), 2); // fonts are not a sign of the phone
-    QTest::qWait(50);
+    // Fonts are not a sign of the phone. The server queues its sign here
+    // before it answers: with every answer in, every sign is queued.
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(seen.size(), 2);
 }
 

@@ -103,6 +103,10 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TempDataDir> m_data;
+    // Qt keeps the first config folder it saw for its own settings (the file
+    // dialog's) and writes there later: each test's folder lies in one the
+    // program keeps to its end, so none is made again once removed.
+    QTemporaryDir m_configs;
     std::unique_ptr<QTemporaryDir> m_config;
     std::unique_ptr<AppState> m_state;
     AppActions m_actions;
@@ -173,7 +177,7 @@ void TestSettingsTabs::init()
 {
     m_data = std::make_unique<TempDataDir>();
     // The language choice and the autostart entry live under the config home.
-    m_config = std::make_unique<QTemporaryDir>();
+    m_config = std::make_unique<QTemporaryDir>(m_configs.filePath(QStringLiteral("config-XXXXXX")));
     qputenv("XDG_CONFIG_HOME", m_config->path().toUtf8());
     m_state = std::make_unique<AppState>();
     m_chosenLanguages.clear();

@@ -204,7 +204,8 @@ void TestSettingsWiring::restartWaitsForTheOldProcess()
     const pid_t zombie = ::fork();
     if (zombie == 0)
         ::_exit(0);
-    QTest::qWait(100);
+    siginfo_t ended{};
+    QCOMPARE(::waitid(P_PID, id_t(zombie), &ended, WEXITED | WNOWAIT), 0); // ended, not reaped
     waited.restart();
     Relaunch::waitForExit(zombie);
     QVERIFY(waited.elapsed() < 1000);

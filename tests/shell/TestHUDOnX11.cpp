@@ -56,7 +56,13 @@ void TestHUDOnX11::floatsWithoutFocusAndMasked()
     // A click on the pill toggles without taking the focus.
     QTest::mouseClick(panel.view(), Qt::LeftButton, {}, panel.view()->rect().center());
     QCOMPARE(toggles, 1);
-    QTest::qWait(100);
+    // What the click asked of the X server is sent as the events are
+    // handled; the server's answer to a later question then shows it.
+    QCoreApplication::processEvents();
+    QProcess focus;
+    focus.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
+    QVERIFY(focus.waitForFinished(10000) && focus.exitCode() == 0);
+    QVERIFY2(focus.readAllStandardOutput().trimmed().toULongLong() != panel.winId(), "the click gave the pill the focus");
     QVERIFY(QGuiApplication::focusWindow() != panel.windowHandle());
 
     // The mask follows the wider rows.

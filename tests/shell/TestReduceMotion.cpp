@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 #include "FakePortalProcess.h"
 #include "PrivateBus.h"
+#include "TempDataDir.h"
 #include "Wait.h"
 
 #include "core/AppState.h"
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void noSettingMeansMotion();
 
 private:
+    // Whatever it logs or saves goes here, not into the home's data folder.
+    TempDataDir m_data;
     PrivateBus m_bus;
 };
 

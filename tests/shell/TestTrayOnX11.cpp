@@ -1,5 +1,7 @@
 // The tray icon on a real X server whose tray starts after the application
 // (an autostarted application often starts before the desktop's panel).
+#include "TempDataDir.h"
+
 #include "shell/StatusItem.h"
 
 #include <QProcess>
@@ -12,6 +14,10 @@ class TestTrayOnX11 final : public QObject
 
 private Q_SLOTS:
     void iconDocksInATrayThatAppearsLater();
+
+private:
+    // Whatever it logs or saves goes here, not into the home's data folder.
+    TempDataDir m_data;
 };
 
 void TestTrayOnX11::iconDocksInATrayThatAppearsLater()

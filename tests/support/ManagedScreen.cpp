@@ -36,7 +36,9 @@ QString ManagedScreen::start(QSize pixels)
         return QStringLiteral("no pipe");
     const std::string fd = std::to_string(fds[1]);
     const std::string size = std::to_string(pixels.width()) + "x" + std::to_string(pixels.height()) + "x24";
-    m_server = spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp"});
+    const QString errors = m_config.filePath(QStringLiteral("xvfb.log"));
+    m_server = spawn({"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", size.c_str(), "-nolisten", "tcp"},
+                     QFile::encodeName(errors));
     close(fds[1]);
     if (m_server <= 0)
         return QStringLiteral("Xvfb did not start");
@@ -49,9 +51,12 @@ QString ManagedScreen::start(QSize pixels)
         int status = 0;
         if (woke && waitpid(m_server, &status, 0) == m_server) {
             m_server = 0;
-            return QStringLiteral("Xvfb ended before it named a display (%1 %2)")
+            QFile log(errors);
+            const QString said = log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(2000)) : QString();
+            return QStringLiteral("the X server (Xvfb) exited before it named a display (%1 %2): %3")
                 .arg(WIFEXITED(status) ? QStringLiteral("exit status") : QStringLiteral("signal"))
-                .arg(WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+                .arg(WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status))
+                .arg(said.trimmed());
         }
         return QStringLiteral("Xvfb named no display within 10 s");
     }
@@ -71,7 +76,7 @@ QString ManagedScreen::start(QSize pixels)
 }
 
 // Their chatter (displays tried, menus missing) stays out of the test's output.
-pid_t ManagedScreen::spawn(std::initializer_list<const char*> arguments)
+pid_t ManagedScreen::spawn(std::initializer_list<const char*> arguments, const QByteArray& errors)
 {
     std::vector<char*> argv;
     for (const char* argument : arguments)
@@ -80,7 +85,8 @@ pid_t ManagedScreen::spawn(std::initializer_list<const char*> arguments)
     posix_spawn_file_actions_t quiet;
     posix_spawn_file_actions_init(&quiet);
     posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, errors.isEmpty() ? "/dev/null" : errors.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const bool started = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&quiet);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QRect>
 #include <QSize>
@@ -46,7 +47,8 @@ public:
     static QRect managedFrame(qulonglong id, bool framed = true);
 
 private:
-    static pid_t spawn(std::initializer_list<const char*> arguments);
+    // Its standard error goes to errors when given, else nowhere.
+    static pid_t spawn(std::initializer_list<const char*> arguments, const QByteArray& errors = {});
 
     QTemporaryDir m_config;
     pid_t m_server = 0;

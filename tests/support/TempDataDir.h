@@ -4,7 +4,10 @@
 #include <QTemporaryDir>
 
 // A fresh, empty data folder for one test: points KESTO_DATA_DIR at it for the
-// object's life and restores the previous value afterwards.
+// object's life. Lives may overlap (a fixture made anew before the old one
+// goes): KESTO_DATA_DIR then names the newest folder still there, and the
+// value from before them all once every one is gone, never a removed folder
+// that a late log line would make again.
 class TempDataDir final
 {
 public:
@@ -22,6 +25,4 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_previous;
-    bool m_hadPrevious = false;
 };

@@ -5,6 +5,7 @@
 #include "ReleaseArchive.h"
 #include "ReleaseKey.h"
 #include "SmallDisk.h"
+#include "TempDataDir.h"
 #include "TreeSnapshot.h"
 
 #include <QSignalSpy>
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void fullDiskIsSaid();
 
 private:
+    // Whatever it logs or saves goes here, not into the home's data folder.
+    TempDataDir m_data;
     std::unique_ptr<SmallDisk> m_disk;
 };
 

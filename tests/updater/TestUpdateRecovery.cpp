@@ -5,6 +5,7 @@
 #include "AdoptedProcesses.h"
 #include "ReadOnlyFolder.h"
 #include "ReleaseArchive.h"
+#include "TempDataDir.h"
 #include "TreeSnapshot.h"
 
 #include <QLockFile>
@@ -53,6 +54,8 @@ private:
     QMap<QString, QByteArray> installedTree(const QList<ZipArchive::Entry>& entries, const QString& version);
     QString startedBuild() const;
 
+    // Whatever it logs or saves goes here, not into the home's data folder.
+    TempDataDir m_data;
     std::unique_ptr<QTemporaryDir> m_dir;
     // The versions a trial starts are detached from this test.
     AdoptedProcesses m_adopted;
