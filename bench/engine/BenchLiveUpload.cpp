@@ -37,12 +37,12 @@ bool failed = false;
 constexpr int blockSamples = 160; // 10 ms, as a capture hands them over
 // The live path is fed faster than real time so the runs stay short.
 constexpr double feedSpeedup = 30.0;
-// One and a half times the figures next to the yardstick (0.17 to 0.19
-// after 10 s, 0.16 to 0.17 after 300 s measured, bench/README.md), so that a
+// A third above the figures next to the yardstick (0.17 to 0.19 after
+// 10 s, 0.16 to 0.17 after 300 s measured, bench/README.md), so that a
 // twice slower finish misses. The 60 s recording's is shown without a goal:
 // the other two carry it.
 const std::map<int, std::optional<BenchReport::Goal>> readyGoals{
-    {10, BenchReport::atMost(0.28)}, {60, std::nullopt}, {300, BenchReport::atMost(0.25)}};
+    {10, BenchReport::atMost(0.25)}, {60, std::nullopt}, {300, BenchReport::atMost(0.22)}};
 // The finish next to making the whole upload afterwards: 0.00084 measured.
 constexpr double readyAgainstFileGoal = 0.0013;
 

@@ -122,8 +122,14 @@ void BM_TypeMixedScript2000(benchmark::State& state)
         BenchReport::slowDownFor("typing", timer.nsecsElapsed() / 1e6);
         const double ms = timer.nsecsElapsed() / 1e6;
         TextInjector::waitForTyping();
-        if (window->text() != sample) {
-            state.SkipWithError("the typed text did not arrive exactly");
+        if (const QString arrived = window->text(); arrived != sample) {
+            qsizetype same = 0;
+            while (same < std::min(arrived.size(), sample.size()) && arrived[same] == sample[same])
+                ++same;
+            state.SkipWithError(qPrintable(QStringLiteral("the typed text did not arrive exactly: %1 of %2 characters, "
+                                                          "the first %3 as sent, then \"%4\" for \"%5\"")
+                                               .arg(arrived.size()).arg(sample.size()).arg(same)
+                                               .arg(arrived.mid(same, 12), sample.mid(same, 12))));
             return;
         }
         state.SetIterationTime(ms / 1000);
