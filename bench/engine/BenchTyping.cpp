@@ -71,6 +71,16 @@ struct Runs
     }
 };
 
+// xdotool with no delay typing text into the focused window; false when it
+// fails or takes more than a minute.
+bool xdotoolTypes(const QString& text)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"),
+                                           QStringLiteral("--"), text});
+    return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
 // xdotool typing the sample and a mark into the focused window, in
 // characters a second until the window has the mark. It does not wait for
 // the window between its changes of the key map, so many characters arrive
@@ -82,9 +92,7 @@ std::optional<double> xdotoolRate(const QString& sample)
         return std::nullopt;
     QElapsedTimer timer;
     timer.start();
-    if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
-                                                      QStringLiteral("0"), QStringLiteral("--"), sample + endMark})
-        != 0)
+    if (!xdotoolTypes(sample + endMark))
         return std::nullopt;
     while (!window->text().endsWith(endMark) && timer.elapsed() < 60000)
         QTest::qWait(5);
@@ -168,10 +176,7 @@ std::optional<double> boxMs(MarkedTextBox& box, const QString& sample, bool tool
     timer.start();
     if (!tool) {
         TextInjector::insert(sample + endMark, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString());
-    } else if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
-                                                             QStringLiteral("0"), QStringLiteral("--"),
-                                                             sample + endMark})
-               != 0) {
+    } else if (!xdotoolTypes(sample + endMark)) {
         return std::nullopt;
     }
     const QString arrived = box.waitForMark(60000);
