@@ -262,8 +262,11 @@ void KeyUpToRequest(benchmark::State& state)
     const QString data = rig->data.path();
     for (auto _ : state) {
         // The next press starts a recording only once the last dictation
-        // is over: waited for in the log, not for a fixed while, which a
-        // busy machine overruns.
+        // is over (waited for in the log below, not for a fixed while,
+        // which a busy machine overruns); a press at once after its text
+        // was pasted was seen to start nothing, so its done state ends
+        // first, as a user's would.
+        QThread::msleep(2000);
         const int started = logCount(data, recordingStarted);
         const int over = logCount(data, dictationOver);
         const int before = service.requests;
