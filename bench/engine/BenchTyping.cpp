@@ -241,11 +241,11 @@ int main(int argc, char** argv)
         BenchReport::headline(name, run, "chars_per_s", QStringLiteral("characters/s"));
         BenchReport::headline(name + QStringLiteral(", next to xdotool --delay 0"), run, "xdotool_ratio", times);
     }
-    // The time next to the typing's own pauses, about one and a half times
-    // the figures measured (2.3 to 2.5, 1.09 to 1.10, 1.6 to 1.9), so that
-    // twice as slow misses.
+    // The time next to the typing's own pauses, about a third to a half
+    // above the figures measured (2.3 to 2.5, 1.09 to 1.11, 1.4 to 1.9), so
+    // that twice as slow misses.
     BenchReport::headline(QStringLiteral("typing 2,000 mixed-script characters, time next to its pauses"),
-                          "BM_TypeMixedScript2000", "pause_ratio", times, BenchReport::atMost(3.7));
+                          "BM_TypeMixedScript2000", "pause_ratio", times, BenchReport::atMost(3.3));
     BenchReport::headline(QStringLiteral("typing 2,000 plain characters into Tk, time next to its pauses"),
                           "BM_TypePlainText2000/gtk:0", "pause_ratio", times, BenchReport::atMost(1.6));
     BenchReport::headline(QStringLiteral("typing 2,000 plain characters into GTK, time next to its pauses"),
