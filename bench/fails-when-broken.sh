@@ -83,9 +83,10 @@ $first, on Phone, to History's frame, CPU" "$lists" --benchmark_filter=sidebarFi
 slowed "upload ready" "upload ready after a 10 s recording, encoded while recording, CPU
 upload ready after a 300 s recording, encoded while recording, CPU" \
   "$liveupload" '--benchmark_filter=BM_ReadyAfterRecording/live:1/seconds:(10|300)'
-slowed typing "typing 2,000 mixed-script characters, next to xdotool --delay 0
-typing 2,000 plain characters into Tk, next to xdotool --delay 0
-typing 2,000 plain characters into GTK, next to xdotool --delay 0" "$typing" --benchmark_filter=BM_Type
+pauses="time next to its pauses"
+slowed typing "typing 2,000 mixed-script characters, $pauses
+typing 2,000 plain characters into Tk, $pauses
+typing 2,000 plain characters into GTK, $pauses" "$typing" --benchmark_filter=BM_Type
 slowed "phone status" "https /status, CPU of one answer
 http /status, CPU of one answer" "$flood" --benchmark_filter=_alone
 

@@ -37,14 +37,14 @@ bool failed = false;
 constexpr int blockSamples = 160; // 10 ms, as a capture hands them over
 // The live path is fed faster than real time so the runs stay short.
 constexpr double feedSpeedup = 30.0;
-// One and a half times the figures next to the yardstick (0.13 to 0.16
-// after 10 s, 0.11 to 0.15 after 300 s measured, bench/README.md), so that a
-// twice slower finish misses. The 60 s recording's finish varies from run to
-// run with the audio still queued at its end (0.15 to 0.34 measured): shown,
-// without a goal.
+// A third above the figures next to the yardstick (0.17 to 0.19 after
+// 10 s, 0.16 to 0.17 after 300 s measured, bench/README.md), so that a
+// twice slower finish misses. The 60 s recording's is shown without a goal:
+// the other two carry it.
 const std::map<int, std::optional<BenchReport::Goal>> readyGoals{
-    {10, BenchReport::atMost(0.24)}, {60, std::nullopt}, {300, BenchReport::atMost(0.18)}};
-constexpr double readyAgainstFileGoal = 0.001;
+    {10, BenchReport::atMost(0.25)}, {60, std::nullopt}, {300, BenchReport::atMost(0.22)}};
+// The finish next to making the whole upload afterwards: 0.00084 measured.
+constexpr double readyAgainstFileGoal = 0.0013;
 
 // Speech with short pauses and, every few sentences, a long one to cut.
 QByteArray dictation(double seconds)
@@ -90,29 +90,53 @@ struct Finish
     double cpuMs = 0;
 };
 
-// Feeds the live path in 10 ms blocks (speedup 0: as fast as it takes them)
-// and finishes it; finish gets what the finish took. With a speedup,
-// the last second goes in at the pace of speech after the worker has caught
-// up with the rest: a busy computer may not keep up with the sped-up feed,
-// but it does with a microphone, and the wait measured is the user's.
+// The live path wakes its worker for every tenth of a second of sound; a
+// recording here ends 50 ms past a whole second, so that the finish always
+// takes in those 50 ms and then ends the file, as on average after a
+// microphone. Were the end where a wake-up falls, the finish would race the
+// worker for the last tenth of a second, and its cost would vary twice over.
+constexpr qsizetype tailSamples = 800;
+constexpr qsizetype wakeSamples = 1600;
+
+// A recording of seconds and its tail, as the benchmarks of the finish feed it.
+QByteArray recording(int seconds)
+{
+    return dictation(seconds + 1).left((qint64(seconds) * 16000 + tailSamples) * 2);
+}
+
+// Feeds the live path (speedup 0: in 10 ms blocks, as fast as it takes
+// them) and finishes it; finish gets what the finish took. With a speedup,
+// the sound goes in a wake-up's worth at a time, so the worker always takes
+// in whole ones: all but the last second sped up, the last second at the
+// pace of speech after the worker has caught up (a busy computer may not
+// keep up with the sped-up feed, but it does with a microphone, and the
+// wait measured is the user's); then, once the worker has taken in
+// everything, the tail in 10 ms blocks. What the finish does is the same
+// every time.
 std::optional<Upload> feedLive(const QString& wav, const QByteArray& pcm, double speedup, Finish* finish = nullptr)
 {
     LiveUpload live(wav, {true, 0.25});
     const LiveUpload::Input input = live.input();
     const auto* samples = reinterpret_cast<const qint16*>(pcm.constData());
     const qsizetype count = pcm.size() / 2;
-    const qsizetype lastSecond = speedup > 0 ? std::max<qsizetype>(0, count - 16000) : count;
+    const bool paced = speedup > 0;
+    const qsizetype lastSecond = paced ? count - 16000 - tailSamples : count;
+    if (paced && (lastSecond < 0 || lastSecond % wakeSamples != 0))
+        return std::nullopt;
     QElapsedTimer clock;
     clock.start();
-    for (qsizetype at = 0; at < count; at += blockSamples) {
-        if (at == lastSecond) {
+    for (qsizetype at = 0; at < count;) {
+        if (paced && (at == lastSecond || at == count - tailSamples)) {
             waitUntilIdle();
-            clock.restart();
+            if (at == lastSecond)
+                clock.restart();
         }
-        input(samples + at, std::min<qsizetype>(blockSamples, count - at));
-        const double pace = at < lastSecond ? speedup : 1.0;
-        const qint64 due = qint64(double(at < lastSecond ? at : at - lastSecond) / 16000.0 * 1e9 / pace);
-        if (speedup > 0 && clock.nsecsElapsed() < due)
+        const qsizetype block = std::min<qsizetype>(paced && at < count - tailSamples ? wakeSamples : blockSamples, count - at);
+        input(samples + at, block);
+        at += block;
+        const double pace = at <= lastSecond ? speedup : 1.0;
+        const qint64 due = qint64(double(at <= lastSecond ? at : at - lastSecond) / 16000.0 * 1e9 / pace);
+        if (paced && clock.nsecsElapsed() < due)
             QThread::usleep(ulong((due - clock.nsecsElapsed()) / 1000));
     }
     const double cpuBefore = BenchReport::processCpuMs();
@@ -133,14 +157,14 @@ std::map<std::pair<bool, int>, BenchReport::AgainstYardstick> readySteps;
 void BM_ReadyAfterRecording(benchmark::State& state)
 {
     const bool live = state.range(0) == 1;
-    const double seconds = double(state.range(1));
-    const QByteArray pcm = dictation(seconds);
+    const int seconds = int(state.range(1));
+    const QByteArray pcm = recording(seconds);
     if (pcm.isEmpty()) {
         state.SkipWithError("no speech: espeak-ng or sox missing");
         failed = true;
         return;
     }
-    BenchReport::AgainstYardstick& steps = readySteps[{live, int(seconds)}];
+    BenchReport::AgainstYardstick& steps = readySteps[{live, seconds}];
     std::vector<double> waits;
     std::vector<double> cpu;
     for (auto _ : state) {
@@ -310,7 +334,7 @@ BENCHMARK(BM_ReadyAfterRecording)
     ->Args({0, 300})
     ->ArgNames({"live", "seconds"})
     ->UseManualTime()
-    ->Iterations(5)
+    ->Iterations(7)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveCpuPerMinuteOfSpeech)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemoryTenMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);

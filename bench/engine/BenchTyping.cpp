@@ -1,12 +1,18 @@
 // Typing the 2,000-character mixed-script sample into a Qt text field on
 // the test display: characters a second from the call until the last one
 // has arrived, and the longest gap of a 10 ms timer on the calling thread
-// meanwhile (typing must not hold up the interface). The speed is set
-// against the way other tools type, xdotool with no delay, on the same text,
-// window and server, the two taking turns: what the server and the machine
-// allow then falls on both alike. The same for 2,000 characters of plain
-// English into a Tk and a GTK text box, each written out by the box the
-// moment it has a mark typed after the text.
+// meanwhile (typing must not hold up the interface). The same for 2,000
+// characters of plain English into a Tk and a GTK text box, each written
+// out by the box the moment it has a mark typed after the text.
+//
+// The goals are on the time next to a yardstick measured right after each
+// run: the typing's own pauses between its pieces, slept alone on this
+// thread. Most of a typing's time is those pauses, and a busy machine
+// lengthens every one; set against them, the rest of the time, the typing's
+// own work and the target's, holds from run to run. Beside it, without a
+// goal, the speed next to xdotool's with no delay on the same text, window
+// and server: a tool that does not wait for the target, whose own speed
+// varies two and a half times within a run.
 #include "BenchReport.h"
 #include "engine/TextInjector.h"
 
@@ -17,40 +23,80 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <optional>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 namespace {
 
 TextWindowClient* window = nullptr;
+const QString endMark = QStringLiteral("#end#");
 
-// xdotool typing the sample into the focused window, in characters a second
-// until the window has them. It does not wait for the window between its
-// changes of the key map, so many characters arrive wrong or not at all; a
-// mark of keys on the map, typed after them, shows when the window has had
-// every one. None when it fails.
+// The yardstick: the pauses typing text makes between its pieces, slept one
+// after another on this thread, in ms.
+double pausesMs(const QString& text)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (const TextInjector::Action& action : TextInjector::typingActions(text, TextInjector::NewlineMode::shiftReturn)) {
+        if (action.kind == TextInjector::Action::Kind::pause)
+            QThread::msleep(ulong(action.pauseMs));
+    }
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// What a benchmark gathers over its runs.
+struct Runs
+{
+    std::vector<double> rates, toolRates, againstPauses;
+
+    void add(double rate, double ms, double pauses, double toolRate)
+    {
+        rates.push_back(rate);
+        toolRates.push_back(toolRate);
+        againstPauses.push_back(ms / pauses);
+    }
+    void report(benchmark::State& state) const
+    {
+        state.counters["chars_per_s"] = BenchReport::median(rates);
+        state.counters["pause_ratio"] = BenchReport::median(againstPauses);
+        state.counters["xdotool_ratio"] = BenchReport::median(rates) / BenchReport::median(toolRates);
+    }
+};
+
+// xdotool with no delay typing text into the focused window; false when it
+// fails or takes more than a minute.
+bool xdotoolTypes(const QString& text)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"),
+                                           QStringLiteral("--"), text});
+    return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// xdotool typing the sample and a mark into the focused window, in
+// characters a second until the window has the mark. It does not wait for
+// the window between its changes of the key map, so many characters arrive
+// wrong or not at all. None when it fails.
 std::optional<double> xdotoolRate(const QString& sample)
 {
     window->clear();
     if (!window->focus())
         return std::nullopt;
-    const QString mark = QStringLiteral("#end#");
     QElapsedTimer timer;
     timer.start();
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"),
-                                           QStringLiteral("--"), sample + mark});
-    if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+    if (!xdotoolTypes(sample + endMark))
         return std::nullopt;
-    while (!window->text().endsWith(mark) && timer.elapsed() < 60000)
+    while (!window->text().endsWith(endMark) && timer.elapsed() < 60000)
         QTest::qWait(5);
-    if (!window->text().endsWith(mark))
+    if (!window->text().endsWith(endMark))
         return std::nullopt;
     return double(sample.size()) / (timer.nsecsElapsed() / 1e9);
 }
@@ -58,9 +104,8 @@ std::optional<double> xdotoolRate(const QString& sample)
 void BM_TypeMixedScript2000(benchmark::State& state)
 {
     const QString sample = TypingSample::text();
-    std::vector<double> rates;
+    Runs runs;
     std::vector<double> gaps;
-    std::vector<double> ratios;
     for (auto _ : state) {
         window->clear();
         if (!window->focus()) {
@@ -83,28 +128,31 @@ void BM_TypeMixedScript2000(benchmark::State& state)
             QTest::qWait(5);
         ticker.stop();
         BenchReport::slowDownFor("typing", timer.nsecsElapsed() / 1e6);
-        const double seconds = timer.nsecsElapsed() / 1e9;
+        const double ms = timer.nsecsElapsed() / 1e6;
         TextInjector::waitForTyping();
-        if (window->text() != sample) {
-            state.SkipWithError("the typed text did not arrive exactly");
+        if (const QString arrived = window->text(); arrived != sample) {
+            qsizetype same = 0;
+            while (same < std::min(arrived.size(), sample.size()) && arrived[same] == sample[same])
+                ++same;
+            state.SkipWithError(qPrintable(QStringLiteral("the typed text did not arrive exactly: %1 of %2 characters, "
+                                                          "the first %3 as sent, then \"%4\" for \"%5\"")
+                                               .arg(arrived.size()).arg(sample.size()).arg(same)
+                                               .arg(arrived.mid(same, 12), sample.mid(same, 12))));
             return;
         }
-        state.SetIterationTime(seconds);
-        rates.push_back(double(sample.size()) / seconds);
+        state.SetIterationTime(ms / 1000);
         gaps.push_back(double(gap));
+        const double pauses = pausesMs(sample);
         const std::optional<double> reference = xdotoolRate(sample);
         if (!reference) {
             state.SkipWithError("xdotool did not type the sample");
             return;
         }
-        ratios.push_back(rates.back() / *reference);
+        runs.add(double(sample.size()) / (ms / 1000), ms, pauses, *reference);
     }
-    state.counters["chars_per_s"] = BenchReport::median(rates);
+    runs.report(state);
     state.counters["timer_gap_ms"] = BenchReport::median(gaps);
-    state.counters["xdotool_ratio"] = BenchReport::median(ratios);
 }
-
-const QString endMark = QStringLiteral("#end#");
 
 // 2,000 characters of English prose: every one on the keyboard map.
 QString plainSample()
@@ -118,30 +166,27 @@ QString plainSample()
     return text.trimmed();
 }
 
-// Characters a second from the start until the box shows sample and the
-// mark; none when what arrived differs.
-std::optional<double> boxRate(MarkedTextBox& box, const QString& sample, bool ours)
+// Milliseconds from the start until the box shows sample and the mark,
+// typed by this typing or (tool) by xdotool; none when what arrived differs.
+std::optional<double> boxMs(MarkedTextBox& box, const QString& sample, bool tool)
 {
     if (!box.clear() || !box.focus())
         return std::nullopt;
     QElapsedTimer timer;
     timer.start();
-    if (ours) {
+    if (!tool) {
         TextInjector::insert(sample + endMark, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString());
-    } else if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
-                                                             QStringLiteral("0"), QStringLiteral("--"),
-                                                             sample + endMark})
-               != 0) {
+    } else if (!xdotoolTypes(sample + endMark)) {
         return std::nullopt;
     }
     const QString arrived = box.waitForMark(60000);
-    if (ours)
+    if (!tool)
         BenchReport::slowDownFor("typing", timer.nsecsElapsed() / 1e6);
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double ms = timer.nsecsElapsed() / 1e6;
     TextInjector::waitForTyping();
     if (arrived != sample + endMark)
         return std::nullopt;
-    return double(sample.size()) / seconds;
+    return ms;
 }
 
 void BM_TypePlainText2000(benchmark::State& state)
@@ -153,31 +198,29 @@ void BM_TypePlainText2000(benchmark::State& state)
         return;
     }
     const QString sample = plainSample();
-    std::vector<double> rates;
-    std::vector<double> ratios;
+    Runs runs;
     for (auto _ : state) {
-        const std::optional<double> rate = boxRate(box, sample, true);
-        if (!rate) {
+        const std::optional<double> ms = boxMs(box, sample, false);
+        if (!ms) {
             state.SkipWithError("the typed text did not arrive exactly");
             return;
         }
-        const std::optional<double> reference = boxRate(box, sample, false);
+        const double pauses = pausesMs(sample + endMark);
+        const std::optional<double> reference = boxMs(box, sample, true);
         if (!reference) {
             state.SkipWithError("xdotool did not type the sample");
             return;
         }
-        state.SetIterationTime(double(sample.size()) / *rate);
-        rates.push_back(*rate);
-        ratios.push_back(*rate / *reference);
+        state.SetIterationTime(*ms / 1000);
+        runs.add(double(sample.size()) / (*ms / 1000), *ms, pauses, double(sample.size()) / (*reference / 1000));
     }
-    state.counters["chars_per_s"] = BenchReport::median(rates);
-    state.counters["xdotool_ratio"] = BenchReport::median(ratios);
+    runs.report(state);
 }
 
 } // namespace
 
-BENCHMARK(BM_TypeMixedScript2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_TypePlainText2000)->ArgName("gtk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_TypeMixedScript2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_TypePlainText2000)->ArgName("gtk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
 
 int main(int argc, char** argv)
 {
@@ -191,19 +234,22 @@ int main(int argc, char** argv)
     }
     window = &client;
     BenchReport::run(argc, argv);
-    BenchReport::headline(QStringLiteral("typing 2,000 mixed-script characters"), "BM_TypeMixedScript2000", "chars_per_s",
-                          QStringLiteral("characters/s"));
-    // Real time through the X server is set against the common tool's on the
-    // same server, which drops and garbles characters this typing delivers
-    // exactly: 1.7 to 2.7 times as fast measured, 1.3 times at least.
-    BenchReport::headline(QStringLiteral("typing 2,000 mixed-script characters, next to xdotool --delay 0"),
-                          "BM_TypeMixedScript2000", "xdotool_ratio", QStringLiteral("×"), BenchReport::atLeast(1.3));
-    // Plain text, every character on the keyboard map, into the toolkits
-    // people type in most: at least as fast as the common tool.
-    BenchReport::headline(QStringLiteral("typing 2,000 plain characters into Tk, next to xdotool --delay 0"),
-                          "BM_TypePlainText2000/gtk:0", "xdotool_ratio", QStringLiteral("×"), BenchReport::atLeast(1.0));
-    BenchReport::headline(QStringLiteral("typing 2,000 plain characters into GTK, next to xdotool --delay 0"),
-                          "BM_TypePlainText2000/gtk:1", "xdotool_ratio", QStringLiteral("×"), BenchReport::atLeast(1.0));
+    const QString times = QStringLiteral("×");
+    for (const auto& [name, run] : {std::pair{QStringLiteral("typing 2,000 mixed-script characters"), "BM_TypeMixedScript2000"},
+                                    std::pair{QStringLiteral("typing 2,000 plain characters into Tk"), "BM_TypePlainText2000/gtk:0"},
+                                    std::pair{QStringLiteral("typing 2,000 plain characters into GTK"), "BM_TypePlainText2000/gtk:1"}}) {
+        BenchReport::headline(name, run, "chars_per_s", QStringLiteral("characters/s"));
+        BenchReport::headline(name + QStringLiteral(", next to xdotool --delay 0"), run, "xdotool_ratio", times);
+    }
+    // The time next to the typing's own pauses, about a third to a half
+    // above the figures measured (2.3 to 2.5, 1.09 to 1.11, 1.4 to 1.9), so
+    // that twice as slow misses.
+    BenchReport::headline(QStringLiteral("typing 2,000 mixed-script characters, time next to its pauses"),
+                          "BM_TypeMixedScript2000", "pause_ratio", times, BenchReport::atMost(3.3));
+    BenchReport::headline(QStringLiteral("typing 2,000 plain characters into Tk, time next to its pauses"),
+                          "BM_TypePlainText2000/gtk:0", "pause_ratio", times, BenchReport::atMost(1.6));
+    BenchReport::headline(QStringLiteral("typing 2,000 plain characters into GTK, time next to its pauses"),
+                          "BM_TypePlainText2000/gtk:1", "pause_ratio", times, BenchReport::atMost(2.6));
     // Typing runs beside the interface: it may cost it a frame or two, never a
     // pause the user sees (15 ms measured).
     BenchReport::headline(QStringLiteral("longest timer gap while typing"), "BM_TypeMixedScript2000", "timer_gap_ms",

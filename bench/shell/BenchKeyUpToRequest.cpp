@@ -32,8 +32,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -145,6 +147,42 @@ QString appLog(const QString& data)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// How many lines of the application's log hold any of parts.
+int logCount(const QString& data, const QStringList& parts)
+{
+    int count = 0;
+    for (const QString& line : appLog(data).split(QLatin1Char('\n'))) {
+        count += std::any_of(parts.begin(), parts.end(), [&line](const QString& part) { return line.contains(part); });
+    }
+    return count;
+}
+
+// Waits, at most limitMs, until the log holds more lines with any of parts
+// than before.
+bool logGrew(const QString& data, const QStringList& parts, int before, int limitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (logCount(data, parts) <= before && waited.elapsed() < limitMs)
+        QThread::msleep(5);
+    return logCount(data, parts) > before;
+}
+
+// Why a step did not come, with what the application said last.
+std::string withLogTail(const char* what, const QString& data)
+{
+    const QStringList lines = appLog(data).trimmed().split(QLatin1Char('\n'));
+    return std::string(what) + "; the application's log ends: "
+        + lines.mid(std::max<qsizetype>(0, lines.size() - 6)).join(QStringLiteral(" | ")).toStdString();
+}
+
+const QStringList recordingStarted{QStringLiteral("recording started")};
+// A dictation is over, and the next press starts one, once its text went
+// out (or could not) or it failed.
+const QStringList dictationOver{QStringLiteral("text delivered"), QStringLiteral("text typed"),
+                                QStringLiteral("text not "), QStringLiteral("typing stopped"),
+                                QStringLiteral("paste skipped"), QStringLiteral("transcription failed")};
+
 // A new process posting a body of bytes to url: the machine's own pace.
 std::optional<double> yardstick(Service& service, const QString& url, qint64 bytes, const QString& folder)
 {
@@ -221,11 +259,23 @@ void KeyUpToRequest(benchmark::State& state)
     std::vector<double> waits;
     std::vector<double> yardsticks;
     Service& service = rig->service;
+    const QString data = rig->data.path();
     for (auto _ : state) {
-        QThread::msleep(2000); // the last result's done state ends
+        // The next press starts a recording only once the last dictation
+        // is over (waited for in the log below, not for a fixed while,
+        // which a busy machine overruns); a press at once after its text
+        // was pasted was seen to start nothing, so its done state ends
+        // first, as a user's would.
+        QThread::msleep(2000);
+        const int started = logCount(data, recordingStarted);
+        const int over = logCount(data, dictationOver);
         const int before = service.requests;
         rig->key.press(true);
-        QThread::msleep(400);
+        if (!logGrew(data, recordingStarted, started, 10000)) {
+            rig->key.press(false);
+            state.SkipWithError(withLogTail("the talk key started no recording within 10 s", data).c_str());
+            return;
+        }
         rig->microphone.say(speech.left(qint64(seconds) * 32000));
         QThread::msleep(ulong(seconds) * 1000);
         const qint64 released = service.clock.nsecsElapsed();
@@ -235,13 +285,16 @@ void KeyUpToRequest(benchmark::State& state)
         while (service.requests == before && limit.elapsed() < 30000)
             QThread::usleep(200);
         if (service.requests == before) {
-            state.SkipWithError("the request never reached the service");
+            state.SkipWithError(withLogTail("the request never reached the service within 30 s", data).c_str());
             return;
         }
         const double wait = double(service.lastRequestNs - released) / 1e6;
         state.SetIterationTime(wait / 1000.0);
         waits.push_back(wait);
-        QThread::msleep(1000); // the reply is typed
+        if (!logGrew(data, dictationOver, over, 60000)) {
+            state.SkipWithError(withLogTail("the dictation's text did not go out within 60 s", data).c_str());
+            return;
+        }
         const std::optional<double> reference = yardstick(service, service.direct, service.lastBodyBytes, rig->data.path());
         if (!reference) {
             state.SkipWithError("the yardstick's request never reached the service");

@@ -2,7 +2,7 @@
 // opened as users open it (the application started, then started again,
 // which brings its window forward), and idle memory with that window open,
 // next to a minimal Qt Widgets program started to its first turn of the
-// event loop in the same run; medians of the runs.
+// event loop in the same run, the two by turns; medians of the runs.
 #include "BenchReport.h"
 #include "ProcessProbe.h"
 
@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -132,30 +133,72 @@ bool record(benchmark::State& state, Totals& totals, const ProcessProbe::Figures
         state.SkipWithError(qPrintable(figures.error));
         return false;
     }
-    state.SetIterationTime(figures.readyMs / 1000.0);
     totals.readyMs.push_back(figures.readyMs);
     totals.rssMb.push_back(figures.idleRssMb);
-    state.counters["ready_ms"] = totals.ready();
-    state.counters["idle_rss_mb"] = totals.rss();
     return true;
 }
 
-void MinimalWidgetsStart(benchmark::State& state)
+bool startMinimal(benchmark::State& state)
 {
     const QString program = QString::fromLocal8Bit(KESTO_MINIMAL_WIDGETS);
-    for (auto _ : state) {
-        const auto figures = ProcessProbe::measure(program, environment(), [](QProcess& p) {
-            p.waitForReadyRead(1);
-            return p.canReadLine();
-        });
-        if (!record(state, minimalTotals, figures))
-            return;
-    }
+    const auto figures = ProcessProbe::measure(program, environment(), [](QProcess& p) {
+        p.waitForReadyRead(1);
+        return p.canReadLine();
+    });
+    return record(state, minimalTotals, figures);
 }
 
-void KestoViruzStart(benchmark::State& state)
+bool startApp(benchmark::State& state, Display* x, const QByteArray& history)
 {
     const QString program = QString::fromLocal8Bit(KESTO_APP);
+    QTemporaryDir data;
+    for (const auto& [name, bytes] :
+         {std::pair{QStringLiteral("config.json"),
+                    QJsonDocument(QJsonObject{{QStringLiteral("onboardingDone"), true},
+                                              {QStringLiteral("apiKey"), QStringLiteral("bench-key")},
+                                              {QStringLiteral("phoneServerEnabled"), false}})
+                        .toJson()},
+          std::pair{QStringLiteral("history.json"), history}}) {
+        QFile file(QDir(data.path()).filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("KESTO_DATA_DIR"), data.path());
+    env.insert(QStringLiteral("KESTO_GEMINI_URL"), QStringLiteral("http://127.0.0.1:9"));
+    const QString log = QDir(data.path()).filePath(QStringLiteral("kesto.log"));
+    // Ready, the user starts it again, and its main window shows painted.
+    // The window is read back at most every 5 ms: a whole window's image
+    // every half millisecond would keep the X server from the very painting
+    // it waits for.
+    std::unique_ptr<QProcess> again;
+    QElapsedTimer sinceLook;
+    const auto figures = ProcessProbe::measure(program, env, [&](QProcess& app) {
+        if (!again) {
+            QFile file(log);
+            if (!file.open(QIODevice::ReadOnly) || !file.readAll().contains(" ready\n"))
+                return false;
+            again = std::make_unique<QProcess>();
+            again->setProcessEnvironment(env);
+            again->start(program, {});
+            return false;
+        }
+        if (sinceLook.isValid() && sinceLook.elapsed() < 5)
+            return false;
+        sinceLook.start();
+        const Window window = mainWindowOf(x, app.processId());
+        return window && painted(x, window);
+    });
+    if (again)
+        again->waitForFinished(10000);
+    return record(state, appTotals, figures);
+}
+
+// The application and the minimal program by turns, each going first every
+// other time, so that a change of the machine's load falls on both alike;
+// the ratios are of the two medians.
+void StartsSideBySide(benchmark::State& state)
+{
     const std::unique_ptr<Display, int (*)(Display*)> x(XOpenDisplay(nullptr), XCloseDisplay);
     if (!x) {
         state.SkipWithError("no display to open the main window on: ended before it was ready");
@@ -166,52 +209,26 @@ void KestoViruzStart(benchmark::State& state)
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const QByteArray history = historyOf(1000);
     for (auto _ : state) {
-        QTemporaryDir data;
-        for (const auto& [name, bytes] :
-             {std::pair{QStringLiteral("config.json"),
-                        QJsonDocument(QJsonObject{{QStringLiteral("onboardingDone"), true},
-                                                  {QStringLiteral("apiKey"), QStringLiteral("bench-key")},
-                                                  {QStringLiteral("phoneServerEnabled"), false}})
-                            .toJson()},
-              std::pair{QStringLiteral("history.json"), history}}) {
-            QFile file(QDir(data.path()).filePath(name));
-            file.open(QIODevice::WriteOnly);
-            file.write(bytes);
-        }
-        QProcessEnvironment env = environment();
-        env.insert(QStringLiteral("KESTO_DATA_DIR"), data.path());
-        env.insert(QStringLiteral("KESTO_GEMINI_URL"), QStringLiteral("http://127.0.0.1:9"));
-        const QString log = QDir(data.path()).filePath(QStringLiteral("kesto.log"));
-        // Ready, the user starts it again, and its main window shows painted.
-        std::unique_ptr<QProcess> again;
-        const auto figures = ProcessProbe::measure(program, env, [&](QProcess& app) {
-            if (!again) {
-                QFile file(log);
-                if (!file.open(QIODevice::ReadOnly) || !file.readAll().contains(" ready\n"))
-                    return false;
-                again = std::make_unique<QProcess>();
-                again->setProcessEnvironment(env);
-                again->start(program, {});
-                return false;
-            }
-            const Window window = mainWindowOf(x.get(), app.processId());
-            return window && painted(x.get(), window);
-        });
-        if (again)
-            again->waitForFinished(10000);
-        if (!record(state, appTotals, figures))
+        const bool appFirst = appTotals.readyMs.size() % 2;
+        if (!appFirst && !startMinimal(state))
             return;
-        if (!minimalTotals.readyMs.empty()) {
-            state.counters["ready_ratio"] = appTotals.ready() / minimalTotals.ready();
-            state.counters["rss_ratio"] = appTotals.rss() / minimalTotals.rss();
-        }
+        if (!startApp(state, x.get(), history))
+            return;
+        if (appFirst && !startMinimal(state))
+            return;
+        state.SetIterationTime(appTotals.readyMs.back() / 1000.0);
     }
+    state.counters["ready_ms"] = appTotals.ready();
+    state.counters["idle_rss_mb"] = appTotals.rss();
+    state.counters["minimal_ready_ms"] = minimalTotals.ready();
+    state.counters["minimal_rss_mb"] = minimalTotals.rss();
+    state.counters["ready_ratio"] = appTotals.ready() / minimalTotals.ready();
+    state.counters["rss_ratio"] = appTotals.rss() / minimalTotals.rss();
 }
 
 } // namespace
 
-BENCHMARK(MinimalWidgetsStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(KestoViruzStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartsSideBySide)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -221,17 +238,17 @@ int main(int argc, char** argv)
     const QString times = QStringLiteral("×");
     // The floor and the app's own figures for reading; the goals are on the
     // ratios, which the machine's load moves alike on both sides.
-    BenchReport::headline(QStringLiteral("minimal Qt Widgets program, start to ready"), "MinimalWidgetsStart", "ready_ms", QStringLiteral("ms"));
-    BenchReport::headline(QStringLiteral("start to the main window with 1000 entries"), "KestoViruzStart", "ready_ms",
+    BenchReport::headline(QStringLiteral("minimal Qt Widgets program, start to ready"), "StartsSideBySide", "minimal_ready_ms", QStringLiteral("ms"));
+    BenchReport::headline(QStringLiteral("start to the main window with 1000 entries"), "StartsSideBySide", "ready_ms",
                           QStringLiteral("ms"));
     // Two starts, a year of History laid out and painted: five to nine times
     // an empty window measured, twice the first at most.
     BenchReport::headline(QStringLiteral("start to the main window with 1000 entries, next to the minimal program"),
-                          "KestoViruzStart", "ready_ratio", times, atMost(10));
-    BenchReport::headline(QStringLiteral("idle memory, main window open"), "KestoViruzStart", "idle_rss_mb",
+                          "StartsSideBySide", "ready_ratio", times, atMost(10));
+    BenchReport::headline(QStringLiteral("idle memory, main window open"), "StartsSideBySide", "idle_rss_mb",
                           QStringLiteral("MB"), atMost(100));
     // Some three times the empty window measured.
-    BenchReport::headline(QStringLiteral("idle memory, next to the minimal program"), "KestoViruzStart", "rss_ratio", times,
+    BenchReport::headline(QStringLiteral("idle memory, next to the minimal program"), "StartsSideBySide", "rss_ratio", times,
                           atMost(6));
     return BenchReport::finish();
 }
