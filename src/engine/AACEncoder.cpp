@@ -134,8 +134,9 @@ private:
     bool openResampler(const AVChannelLayout& layout, AVSampleFormat format, int sampleRate)
     {
         SwrContext* swr = nullptr;
-        if (int rc = lib().swr_alloc_set_opts2(&swr, &m_encoder->ch_layout, m_encoder->sample_fmt, m_encoder->sample_rate,
-                                         const_cast<AVChannelLayout*>(&layout), format, sampleRate, 0, nullptr);
+        if (int rc = lib().swr_alloc_set_opts2(&swr, &m_encoder->ch_layout, m_encoder->sample_fmt,
+                                               m_encoder->sample_rate, const_cast<AVChannelLayout*>(&layout), format,
+                                               sampleRate, 0, nullptr);
             rc < 0)
             return fail("cannot convert the samples", rc);
         m_swr.reset(swr);
@@ -156,7 +157,7 @@ private:
             return true;
         uint8_t** out = nullptr;
         if (int rc = lib().av_samples_alloc_array_and_samples(&out, nullptr, m_encoder->ch_layout.nb_channels, capacity,
-                                                        m_encoder->sample_fmt, 0);
+                                                              m_encoder->sample_fmt, 0);
             rc < 0)
             return fail("out of memory", rc);
         const int made = lib().swr_convert(m_swr.get(), out, capacity, const_cast<const uint8_t**>(planes), inSamples);
@@ -175,8 +176,9 @@ private:
     bool encodeFifo(bool last)
     {
         const int frameSize = m_encoder->frame_size > 0 ? m_encoder->frame_size : 1024;
-        while (lib().av_audio_fifo_size(m_fifo.get()) >= frameSize || (last && lib().av_audio_fifo_size(m_fifo.get()) > 0)) {
-            const int n = std::min(frameSize, lib().av_audio_fifo_size(m_fifo.get()));
+        const auto held = [this] { return lib().av_audio_fifo_size(m_fifo.get()); };
+        while (held() >= frameSize || (last && held() > 0)) {
+            const int n = std::min(frameSize, held());
             std::unique_ptr<AVFrame, FrameCloser> frame(lib().av_frame_alloc());
             frame->nb_samples = n;
             frame->format = m_encoder->sample_fmt;

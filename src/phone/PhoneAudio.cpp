@@ -184,8 +184,8 @@ double convert(const QString& input, const QString& output)
             SwrContext* raw = nullptr;
             AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
             check(lib().swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_S16, targetRate, &decoder->ch_layout,
-                                      AVSampleFormat(frame ? frame->format : decoder->sample_fmt),
-                                      frame ? frame->sample_rate : decoder->sample_rate, 0, nullptr),
+                                            AVSampleFormat(frame ? frame->format : decoder->sample_fmt),
+                                            frame ? frame->sample_rate : decoder->sample_rate, 0, nullptr),
                   "the audio cannot be converted");
             resampler.reset(raw);
             check(lib().swr_init(resampler.get()), "the audio cannot be converted");

@@ -27,7 +27,8 @@ Loaded open()
         // Never closed: what they started (the codecs' tables) stays theirs.
         handles[i] = dlopen(names[i], RTLD_NOW | RTLD_LOCAL);
         if (!handles[i]) {
-            loaded.error = QStringLiteral("cannot open %1: %2").arg(QString::fromLatin1(names[i]), QString::fromLocal8Bit(dlerror()));
+            loaded.error = QStringLiteral("cannot open %1: %2")
+                               .arg(QString::fromLatin1(names[i]), QString::fromLocal8Bit(dlerror()));
             return loaded;
         }
     }
