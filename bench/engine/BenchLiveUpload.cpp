@@ -90,11 +90,11 @@ struct Finish
     double cpuMs = 0;
 };
 
-// The live path wakes its worker for every tenth of a second of sound; a
-// recording here ends 50 ms past a whole second, so that the finish always
-// takes in those 50 ms and then ends the file, as on average after a
-// microphone. Were the end where a wake-up falls, the finish would race the
-// worker for the last tenth of a second, and its cost would vary twice over.
+// The live path wakes its worker for every 20 ms of sound; a recording here
+// ends 50 ms past a whole second, so that the finish always takes in the
+// same tail and then ends the file, as on average after a microphone. Were
+// the end where a wake-up falls, the finish would race the worker for the
+// last of the sound, and its cost would vary twice over.
 constexpr qsizetype tailSamples = 800;
 constexpr qsizetype wakeSamples = 1600;
 
@@ -136,8 +136,11 @@ std::optional<Upload> feedLive(const QString& wav, const QByteArray& pcm, double
         at += block;
         const double pace = at <= lastSecond ? speedup : 1.0;
         const qint64 due = qint64(double(at <= lastSecond ? at : at - lastSecond) / 16000.0 * 1e9 / pace);
-        if (paced && clock.nsecsElapsed() < due)
-            QThread::usleep(ulong((due - clock.nsecsElapsed()) / 1000));
+        // Read once: a second reading later than the test would sleep for
+        // a negative time taken as centuries.
+        const qint64 ahead = due - clock.nsecsElapsed();
+        if (paced && ahead > 0)
+            QThread::usleep(ulong(ahead / 1000));
     }
     const double cpuBefore = BenchReport::processCpuMs();
     QElapsedTimer finishing;

@@ -247,8 +247,10 @@ int main(int argc, char** argv)
                           "StartsSideBySide", "ready_ratio", times, atMost(10));
     BenchReport::headline(QStringLiteral("idle memory, main window open"), "StartsSideBySide", "idle_rss_mb",
                           QStringLiteral("MB"), atMost(100));
-    // Some three times the empty window measured.
+    // 2.3 times the empty window measured: its painted pixels, a year of
+    // History laid out, sound, the bus and the talk key's libraries. The
+    // codecs and TLS are loaded on their first use, not here.
     BenchReport::headline(QStringLiteral("idle memory, next to the minimal program"), "StartsSideBySide", "rss_ratio", times,
-                          atMost(6));
+                          atMost(2.5));
     return BenchReport::finish();
 }

@@ -16,25 +16,26 @@
 
 namespace {
 
-// The worker wakes for every 100 ms of audio, not for every captured block.
-constexpr std::size_t wakeSamples = 1600;
+// The worker wakes for every 20 ms of audio, not for every captured block:
+// what it has not taken when the recording ends is left for the finish.
+constexpr std::size_t wakeSamples = 320;
 
 } // namespace
 
-// Between the audio thread and the worker.
+// Between the audio thread, the worker and the finish.
 struct LiveUpload::Queue
 {
     std::mutex lock;
-    std::condition_variable wake;     // samples, the end, or a stop
-    std::condition_variable finished; // the worker completed the M4A
+    std::condition_variable wake; // samples, the end, or a stop
+    std::condition_variable idle; // the worker put down what it took
     std::vector<qint16> samples;
-    bool ending = false;
+    bool busy = true;             // the worker holds the work (its start, a chunk)
+    bool ending = false;          // the finish takes the work over
     bool stopping = false;
-    bool done = false;
-    std::atomic<bool> closed = false; // the worker takes nothing more
+    std::atomic<bool> closed = false; // nothing more is taken
 };
 
-// The worker's own state.
+// The work: the worker's until the finish takes it over.
 struct LiveUpload::Work
 {
     QString m4a;
@@ -42,7 +43,6 @@ struct LiveUpload::Work
     std::optional<LiveTrimmer> trimmer;
     QString error; // the first failure; afterwards nothing more is done
     qint64 frames = 0;
-    std::optional<Upload> result;
     std::thread thread;
 
     void fail(const QString& why, Queue& queue)
@@ -60,6 +60,17 @@ struct LiveUpload::Work
         QString why;
         if (!stream->write(samples, count, &why))
             fail(why, queue);
+    }
+
+    void take(const std::vector<qint16>& chunk, Queue& queue)
+    {
+        if (chunk.empty() || !stream)
+            return;
+        frames += qint64(chunk.size());
+        if (trimmer)
+            trimmer->push(chunk.data(), qsizetype(chunk.size()));
+        else
+            encode(chunk.data(), qsizetype(chunk.size()), queue);
     }
 };
 
@@ -119,65 +130,61 @@ void LiveUpload::run()
     std::vector<qint16> chunk;
     std::unique_lock lock(queue.lock);
     while (true) {
-        queue.wake.wait(lock, [&] { return !queue.samples.empty() || queue.ending || queue.stopping; });
-        if (queue.stopping)
+        queue.busy = false;
+        queue.idle.notify_all();
+        queue.wake.wait(lock, [&] { return queue.samples.size() >= wakeSamples || queue.ending || queue.stopping; });
+        // From the end on the finish does the rest itself, on its own thread:
+        // it need not wait for this one to wake.
+        if (queue.ending || queue.stopping)
             return;
+        queue.busy = true;
         chunk.clear();
         chunk.swap(queue.samples);
         lock.unlock();
-        if (!chunk.empty() && work.stream) {
-            work.frames += qint64(chunk.size());
-            if (work.trimmer)
-                work.trimmer->push(chunk.data(), qsizetype(chunk.size()));
-            else
-                work.encode(chunk.data(), qsizetype(chunk.size()), queue);
-        }
+        work.take(chunk, queue);
         lock.lock();
-        if (queue.ending && queue.samples.empty())
-            break;
     }
-    lock.unlock();
-
-    if (work.trimmer && work.stream) {
-        work.trimmer->finish();
-        // The file trimmer sends a recording it would cut to nothing untrimmed.
-        if (work.trimmer->kept() == 0 && work.frames > 0)
-            work.fail(QStringLiteral("trimming left nothing"), queue);
-    }
-    if (work.stream) {
-        if (work.stream->finish(&why)) {
-            qint64 bytes = 0;
-            if (Upload::isM4A(work.m4a, &bytes))
-                work.result = Upload{work.m4a, Upload::Format::m4a};
-            else
-                work.fail(QStringLiteral("the output is not an M4A (%1 bytes)").arg(bytes), queue);
-        } else {
-            work.fail(why, queue);
-        }
-    }
-    if (!work.result)
-        QFile::remove(work.m4a);
-
-    lock.lock();
-    queue.done = true;
-    queue.finished.notify_all();
 }
 
 std::optional<Upload> LiveUpload::finish()
 {
     QElapsedTimer started;
     started.start();
+    std::vector<qint16> rest;
     {
         std::unique_lock lock(m_queue->lock);
+        if (m_queue->ending)
+            return std::nullopt; // finished before
         m_queue->ending = true;
         m_queue->wake.notify_all();
-        m_queue->finished.wait(lock, [this] { return m_queue->done; });
+        // The worker puts down the chunk it holds; the rest is taken here.
+        m_queue->idle.wait(lock, [this] { return !m_queue->busy; });
+        rest.swap(m_queue->samples);
+        m_queue->closed = true;
     }
-    if (m_work->thread.joinable())
-        m_work->thread.join();
     Work& work = *m_work;
-    std::optional<Upload> result = std::exchange(work.result, std::nullopt);
+    work.take(rest, *m_queue);
+    std::optional<Upload> result;
+    if (work.trimmer && work.stream) {
+        work.trimmer->finish();
+        // The file trimmer sends a recording it would cut to nothing untrimmed.
+        if (work.trimmer->kept() == 0 && work.frames > 0)
+            work.fail(QStringLiteral("trimming left nothing"), *m_queue);
+    }
+    if (work.stream) {
+        QString why;
+        if (work.stream->finish(&why)) {
+            qint64 bytes = 0;
+            if (Upload::isM4A(work.m4a, &bytes))
+                result = Upload{work.m4a, Upload::Format::m4a};
+            else
+                work.fail(QStringLiteral("the output is not an M4A (%1 bytes)").arg(bytes), *m_queue);
+        } else {
+            work.fail(why, *m_queue);
+        }
+    }
     if (!result) {
+        QFile::remove(work.m4a);
         Log::write(QStringLiteral("live AAC failed (") + work.error + QStringLiteral("); encoding after the recording"));
         return std::nullopt;
     }

@@ -11,8 +11,9 @@
 // The upload of a recording made while it is being recorded: the samples the
 // writer puts in the WAV also go, on a thread of its own, through the silence
 // trimmer and into the AAC encoder, so that when the recording stops only the
-// undecided pause and the encoder's flush remain. It holds at most that pause
-// and the encoder's buffers. Dropping it before finish() stops the work and
+// last few milliseconds, the undecided pause and the encoder's flush remain;
+// the finish does those itself rather than wake the thread for them. It holds
+// at most that pause and the encoder's buffers. Dropping it before finish() stops the work and
 // leaves no file behind.
 class LiveUpload final
 {
@@ -41,7 +42,7 @@ public:
     Input input() const;
 
     // Blocking, off the main thread, once the last samples were fed: completes
-    // the M4A and hands it over as the upload (the caller owns the file). Nothing,
+    // the M4A on the calling thread and hands it over as the upload (the caller owns the file). Nothing,
     // with the reason logged and no file left, when the caller must encode the
     // recording itself: the stream broke, or trimming left nothing of it.
     std::optional<Upload> finish();

@@ -11,12 +11,7 @@
 #include <QUuid>
 #include <QtEndian>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/linux/Libav.h"
 
 #include <memory>
 #include <stdexcept>
@@ -24,6 +19,11 @@ extern "C" {
 namespace PhoneAudio {
 
 namespace {
+
+const Libav& lib()
+{
+    return Libav::loaded();
+}
 
 constexpr int targetRate = 16000;
 constexpr int blockFrames = 8192;
@@ -64,7 +64,7 @@ constexpr quint64 longestDataBytes = quint64(longestSeconds) * targetRate * 2;
 QString describe(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    lib().av_strerror(code, text, sizeof text);
     return QString::fromUtf8(text);
 }
 
@@ -74,11 +74,11 @@ void check(int code, const char* what)
         throw Failure(std::string(what) + ": " + describe(code).toStdString());
 }
 
-struct FormatCloser { void operator()(AVFormatContext* c) const { avformat_close_input(&c); } };
-struct CodecFreer { void operator()(AVCodecContext* c) const { avcodec_free_context(&c); } };
-struct SwrFreer { void operator()(SwrContext* c) const { swr_free(&c); } };
-struct PacketFreer { void operator()(AVPacket* p) const { av_packet_free(&p); } };
-struct FrameFreer { void operator()(AVFrame* f) const { av_frame_free(&f); } };
+struct FormatCloser { void operator()(AVFormatContext* c) const { lib().avformat_close_input(&c); } };
+struct CodecFreer { void operator()(AVCodecContext* c) const { lib().avcodec_free_context(&c); } };
+struct SwrFreer { void operator()(SwrContext* c) const { lib().swr_free(&c); } };
+struct PacketFreer { void operator()(AVPacket* p) const { lib().av_packet_free(&p); } };
+struct FrameFreer { void operator()(AVFrame* f) const { lib().av_frame_free(&f); } };
 
 QByteArray wavHeader(quint32 dataBytes)
 {
@@ -146,32 +146,34 @@ private:
 // Returns the length of the written recording in seconds.
 double convert(const QString& input, const QString& output)
 {
+    if (QString why; !Libav::load(&why))
+        throw Failure(why.toStdString());
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", allowedFormats, 0);
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    lib().av_dict_set(&options, "format_whitelist", allowedFormats, 0);
+    lib().av_dict_set(&options, "protocol_whitelist", "file", 0);
     AVFormatContext* rawFormat = nullptr;
-    const int opened = avformat_open_input(&rawFormat, QFile::encodeName(input).constData(), nullptr, &options);
-    av_dict_free(&options);
+    const int opened = lib().avformat_open_input(&rawFormat, QFile::encodeName(input).constData(), nullptr, &options);
+    lib().av_dict_free(&options);
     check(opened, "the audio cannot be opened");
     std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
-    check(avformat_find_stream_info(format.get(), nullptr), "the audio cannot be read");
+    check(lib().avformat_find_stream_info(format.get(), nullptr), "the audio cannot be read");
 
     const AVCodec* codec = nullptr;
-    const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    const int stream = lib().av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     check(stream, "no audio in the upload");
     const AVCodecParameters* parameters = format->streams[stream]->codecpar;
     if (!codec || !isPhoneCodec(parameters->codec_id))
         throw Failure("the audio is not of a kind a phone sends");
 
-    std::unique_ptr<AVCodecContext, CodecFreer> decoder(avcodec_alloc_context3(codec));
+    std::unique_ptr<AVCodecContext, CodecFreer> decoder(lib().avcodec_alloc_context3(codec));
     if (!decoder)
         throw Failure("out of memory");
-    check(avcodec_parameters_to_context(decoder.get(), parameters), "the audio cannot be decoded");
-    check(avcodec_open2(decoder.get(), codec, nullptr), "the audio cannot be decoded");
+    check(lib().avcodec_parameters_to_context(decoder.get(), parameters), "the audio cannot be decoded");
+    check(lib().avcodec_open2(decoder.get(), codec, nullptr), "the audio cannot be decoded");
     if (decoder->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || decoder->ch_layout.nb_channels <= 0) {
         const int channels = std::max(1, decoder->ch_layout.nb_channels);
-        av_channel_layout_uninit(&decoder->ch_layout);
-        av_channel_layout_default(&decoder->ch_layout, channels);
+        lib().av_channel_layout_uninit(&decoder->ch_layout);
+        lib().av_channel_layout_default(&decoder->ch_layout, channels);
     }
 
     WavOutput wav(output);
@@ -181,18 +183,18 @@ double convert(const QString& input, const QString& output)
         if (!resampler) {
             SwrContext* raw = nullptr;
             AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-            check(swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_S16, targetRate, &decoder->ch_layout,
-                                      AVSampleFormat(frame ? frame->format : decoder->sample_fmt),
-                                      frame ? frame->sample_rate : decoder->sample_rate, 0, nullptr),
+            check(lib().swr_alloc_set_opts2(&raw, &mono, AV_SAMPLE_FMT_S16, targetRate, &decoder->ch_layout,
+                                            AVSampleFormat(frame ? frame->format : decoder->sample_fmt),
+                                            frame ? frame->sample_rate : decoder->sample_rate, 0, nullptr),
                   "the audio cannot be converted");
             resampler.reset(raw);
-            check(swr_init(resampler.get()), "the audio cannot be converted");
+            check(lib().swr_init(resampler.get()), "the audio cannot be converted");
         }
         const uint8_t** in = frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr;
         int inFrames = frame ? frame->nb_samples : 0;
         for (;;) {
             uint8_t* out = reinterpret_cast<uint8_t*>(block.data());
-            const int made = swr_convert(resampler.get(), &out, blockFrames, in, inFrames);
+            const int made = lib().swr_convert(resampler.get(), &out, blockFrames, in, inFrames);
             check(made, "the audio cannot be converted");
             wav.samples(block.data(), made);
             in = nullptr;
@@ -202,35 +204,35 @@ double convert(const QString& input, const QString& output)
         }
     };
 
-    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    std::unique_ptr<AVPacket, PacketFreer> packet(lib().av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFreer> frame(lib().av_frame_alloc());
     if (!packet || !frame)
         throw Failure("out of memory");
     const auto receive = [&] {
         for (;;) {
-            const int got = avcodec_receive_frame(decoder.get(), frame.get());
+            const int got = lib().avcodec_receive_frame(decoder.get(), frame.get());
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
                 return;
             check(got, "the audio cannot be decoded");
             drain(frame.get());
-            av_frame_unref(frame.get());
+            lib().av_frame_unref(frame.get());
         }
     };
     for (;;) {
-        const int read = av_read_frame(format.get(), packet.get());
+        const int read = lib().av_read_frame(format.get(), packet.get());
         if (read == AVERROR_EOF)
             break;
         check(read, "the audio cannot be read");
         if (packet->stream_index == stream) {
-            const int sent = avcodec_send_packet(decoder.get(), packet.get());
-            av_packet_unref(packet.get());
+            const int sent = lib().avcodec_send_packet(decoder.get(), packet.get());
+            lib().av_packet_unref(packet.get());
             check(sent, "the audio cannot be decoded");
             receive();
         } else {
-            av_packet_unref(packet.get());
+            lib().av_packet_unref(packet.get());
         }
     }
-    check(avcodec_send_packet(decoder.get(), nullptr), "the audio cannot be decoded");
+    check(lib().avcodec_send_packet(decoder.get(), nullptr), "the audio cannot be decoded");
     receive();
     if (resampler)
         drain(nullptr);

@@ -109,11 +109,11 @@ PhoneWorker::Listening PhoneWorker::listen(quint16 port, std::optional<quint16> 
         m_trusted.clear();
     m_settings = settings;
     m_ssl = QSslConfiguration::defaultConfiguration();
-    m_ssl.setLocalCertificate(identity.certificate);
-    m_ssl.setPrivateKey(identity.key);
-    m_ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
-    m_ssl.setProtocol(QSsl::TlsV1_2OrLater);
-    m_ssl.setCiphers(forwardSecretAead());
+    m_ssl->setLocalCertificate(identity.certificate);
+    m_ssl->setPrivateKey(identity.key);
+    m_ssl->setPeerVerifyMode(QSslSocket::VerifyNone);
+    m_ssl->setProtocol(QSsl::TlsV1_2OrLater);
+    m_ssl->setCiphers(forwardSecretAead());
 
     Listening result;
     result.generation = m_generation;
@@ -150,7 +150,7 @@ void PhoneWorker::accept(qintptr descriptor, bool secure)
     }
     const quint64 id = m_nextId++;
     ++m_open;
-    auto* connection = new PhoneConnection(id, descriptor, secure ? &m_ssl : nullptr, this);
+    auto* connection = new PhoneConnection(id, descriptor, secure && m_ssl ? &*m_ssl : nullptr, this);
     m_connections.emplace(id, connection);
     QObject::connect(connection, &QObject::destroyed, this, [this, id] {
         m_connections.erase(id);

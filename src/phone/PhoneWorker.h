@@ -97,7 +97,9 @@ private:
     std::shared_ptr<Gate> m_gate;
     std::unique_ptr<Listener> m_secure;
     std::unique_ptr<Listener> m_plain;
-    QSslConfiguration m_ssl;
+    // Made by the first listen(): even an empty one starts the TLS library,
+    // some 4 MB a server that is off does not need.
+    std::optional<QSslConfiguration> m_ssl;
     Settings m_settings;
     // By id, so in the order of their accept.
     std::map<quint64, PhoneConnection*> m_connections;
