@@ -176,12 +176,16 @@ void TestDictationEndToEnd::pendingRecordingOutlivesAnotherInstanceAndACrash()
     QVERIFY(m_app.waitForStarted());
     QVERIFY2(waitForLog(QStringLiteral("ready"), 20000), qPrintable(log()));
 
-    // Not deleted: kept in History as not transcribed, to try again.
+    // Not deleted: kept in History as not transcribed, to try again. History
+    // is saved first with the recording where it lay, then again once it is
+    // moved in with the entry's audio.
     QTRY_COMPARE_WITH_TIMEOUT(history().size(), before + 1, 5000);
-    const QJsonObject entry = history().first().toObject();
-    QCOMPARE(entry.value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
-    const QString audio = QDir(m_data.path()).filePath(QStringLiteral("audio/") + entry.value(QStringLiteral("audioFile")).toString());
-    QCOMPARE(QFileInfo(audio).size(), size);
+    const auto keptAudio = [this] {
+        const QJsonObject entry = history().first().toObject();
+        return QDir(m_data.path()).filePath(QStringLiteral("audio/") + entry.value(QStringLiteral("audioFile")).toString());
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(keptAudio()).size(), size, 5000);
+    QCOMPARE(history().first().toObject().value(QStringLiteral("status")).toString(), QStringLiteral("failed"));
     QVERIFY2(log().contains(QStringLiteral("1 put in History")), qPrintable(log()));
 }
 

@@ -315,20 +315,23 @@ void TestFullDisk::failedSaveShowsInThePillAndANotification()
     m_clock.advance(DictationStatus::doneMs);
     QCOMPARE(state.phase(), Phase::failed);
     QCOMPARE(state.message(), QStringLiteral("Changes are not being saved"));
-    // Told once; on a busy computer the recording's own trouble with the
-    // full disk may be told beside it, which the recording tests check.
-    const auto unsaved = [&notifications] {
+    // History's trouble is told once; on a busy computer the recording's own
+    // trouble with the full disk may be told beside it, under the same title
+    // (which the recording tests check), and nothing else.
+    const QString historyUnsaved = QStringLiteral("History could not be saved: The disk is full.");
+    const QString recordingUnsaved = QStringLiteral("A recording could not be saved: The disk is full.");
+    const auto unsaved = [&notifications, &historyUnsaved] {
         QList<FakeNotificationServer::Notification> found;
         for (const FakeNotificationServer::Notification& n : notifications.notifications) {
-            if (n.summary == QStringLiteral("Changes are not being saved"))
+            if (n.summary == QStringLiteral("Changes are not being saved") && n.body == historyUnsaved)
                 found.append(n);
-            else
-                qInfo() << "also told:" << n.summary << n.body;
         }
         return found;
     };
     QTRY_COMPARE(unsaved().size(), 1);
-    QCOMPARE(unsaved().first().body, QStringLiteral("History could not be saved: The disk is full."));
+    for (const FakeNotificationServer::Notification& n : notifications.notifications)
+        QVERIFY2(n.summary == QStringLiteral("Changes are not being saved") && (n.body == historyUnsaved || n.body == recordingUnsaved),
+                 qPrintable(n.summary + QStringLiteral(": ") + n.body));
 
     // It lasts until everything is saved, whatever dictations come between
     // and however long it shows.
