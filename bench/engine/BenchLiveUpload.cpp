@@ -5,6 +5,7 @@
 #include "BenchReport.h"
 #include "TestMicrophone.h"
 
+#include "engine/AACEncoder.h"
 #include "engine/AudioTrimmer.h"
 #include "engine/LiveUpload.h"
 #include "engine/Upload.h"
@@ -283,6 +284,12 @@ int peak(const QString& task)
     const bool live = task.startsWith(QStringLiteral("live:"));
     const QString source = task.section(QLatin1Char(':'), 1);
     QTemporaryDir dir;
+    // The codec libraries are opened once in a process's life, on its first
+    // encoding, and stay: the application's cost, not this dictation's.
+    {
+        QString ignored;
+        AACEncoder::Stream::create(dir.filePath(QStringLiteral("first.m4a")), &ignored);
+    }
     const qint64 before = statusKb("VmRSS:");
     std::optional<Upload> upload;
     if (live) {
@@ -305,8 +312,8 @@ int peak(const QString& task)
             writer->append(QAudioBuffer(block, format));
             fed += block.size() / 2;
             const qint64 due = qint64(double(fed) / 16000.0 * 1e9 / feedSpeedup);
-            if (clock.nsecsElapsed() < due)
-                QThread::usleep(ulong((due - clock.nsecsElapsed()) / 1000));
+            if (const qint64 ahead = due - clock.nsecsElapsed(); ahead > 0)
+                QThread::usleep(ulong(ahead / 1000));
         }
         writer->finish();
         upload = stream->finish();
