@@ -24,8 +24,9 @@ public:
     virtual void prepareTyping(const QString&) {}
     // Sends the characters of text as key strokes, whatever the layout, and
     // returns how much of text (in UTF-16 units) went out: less than all
-    // when the focused application stopped reading keys, and nothing more
-    // may be typed without giving it a key a new meaning first.
+    // when no window has the focus, or when the focused application stopped
+    // reading keys and nothing more may be typed without giving it a key a
+    // new meaning first.
     virtual qsizetype typeText(const QString& text) = 0;
     // Typing is over: once the target has read the keys, the keyboard is
     // put back as it was. False when the application did not show that it

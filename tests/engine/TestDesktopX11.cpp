@@ -7,8 +7,12 @@
 #include "Wait.h"
 #include "WatchedClock.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QtTest>
+
+#include <optional>
 
 namespace {
 
@@ -39,6 +43,7 @@ private Q_SLOTS:
     void transcriptReachesTheFocusedWindow();
     void pasteGivesBackTheUsersClipboard_data();
     void pasteGivesBackTheUsersClipboard();
+    void typingWithNoWindowFocusedIsNotDelivered();
 
 private:
     TempDataDir m_dataDir;
@@ -176,6 +181,31 @@ void TestDesktopX11::pasteGivesBackTheUsersClipboard()
         QTRY_COMPARE(m_window.clipboardText(), mine);
     QVERIFY(clock.elapsed() >= 440);
     QCOMPARE(m_window.text(), QStringLiteral("dictated"));
+}
+
+void TestDesktopX11::typingWithNoWindowFocusedIsNotDelivered()
+{
+    // The server drops keys while no window has the focus: what typing
+    // could not give anyone stays on the clipboard, never "delivered".
+    const QString transcript = QStringLiteral("Ёлки, naïve façade 👍 and plain words");
+    QVERIFY(m_window.clear());
+    QVERIFY(fakeKey({"nofocus"}));
+    FakeClock clock;
+    std::optional<TextInjector::Outcome> outcome;
+    TextInjector::insert(transcript, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString(),
+                         KeyInjector::system(), ClipboardOffer::system(), clock,
+                         [&outcome](const TextInjector::Outcome& done) { outcome = done; });
+    TextInjector::waitForTyping();
+    QTRY_COMPARE(clock.pendingTimers(), 1);
+    QVERIFY(!outcome);
+    clock.advance(50);
+    clock.advance(30000);
+    QTRY_VERIFY(outcome.has_value());
+    QCOMPARE(outcome->kind, TextInjector::Outcome::Kind::onClipboard);
+    QCOMPARE(outcome->typed, 0);
+    QCOMPARE(QGuiApplication::clipboard()->text(), transcript);
+    QVERIFY(m_window.text().isEmpty());
+    QVERIFY(m_window.focus());
 }
 
 QTEST_MAIN(TestDesktopX11)

@@ -232,10 +232,22 @@ bool X11KeyInjector::typedFromLayout(unsigned long keysym)
     return false;
 }
 
+bool X11KeyInjector::hasFocusWindow()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    return focus != None;
+}
+
 qsizetype X11KeyInjector::typeText(const QString& text)
 {
     std::lock_guard lock(m_mutex);
     if (text.isEmpty() || !ensureDisplay())
+        return 0;
+    // With no window focused the server drops every key: nothing is typed,
+    // and the text goes by the clipboard instead.
+    if (!hasFocusWindow())
         return 0;
     if (m_upcoming.empty() && m_position == 0) {
         XkbStateRec state;
@@ -424,6 +436,9 @@ bool X11KeyInjector::awaitTarget(bool newMap)
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);
+    // Keys sent while no window had the focus were dropped, not read.
+    if (focus == None)
+        return false;
     const Window target = X11Ping::target(m_display, focus);
     if (!target) {
         const pid_t pid = clientPid(m_display, focus);

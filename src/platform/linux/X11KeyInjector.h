@@ -50,6 +50,9 @@ private:
     };
 
     bool ensureDisplay();
+    // Whether any window has the keyboard focus (the server drops keys
+    // while none has).
+    bool hasFocusWindow();
     bool typedFromLayout(unsigned long keysym);
     void typeFromSlot(const Slot& slot);
     // Gives the spare keycodes the keysyms from m_upcoming[from] on, the

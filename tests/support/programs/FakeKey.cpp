@@ -4,6 +4,7 @@
 //   kesto-test-fake-key grab 133+ 133-  the same while this client grabs
 //                                       the keyboard, as a desktop's
 //                                       shortcut handler does
+//   kesto-test-fake-key nofocus         no window has the keyboard focus
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -25,6 +26,10 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "cannot grab the keyboard\n");
                 return 3;
             }
+            continue;
+        }
+        if (std::strcmp(argv[i], "nofocus") == 0) {
+            XSetInputFocus(display, None, RevertToNone, CurrentTime);
             continue;
         }
         const size_t length = std::strlen(argv[i]);
