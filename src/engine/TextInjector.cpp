@@ -1,20 +1,16 @@
 #include "engine/TextInjector.h"
 
 #include "core/Log.h"
+#include "engine/ClipboardPaste.h"
 
-#include <QClipboard>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QGuiApplication>
-#include <QImage>
-#include <QMimeData>
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <QThread>
 #include <QThreadPool>
 
 #include <deque>
-#include <memory>
-#include <optional>
 
 namespace TextInjector {
 
@@ -23,16 +19,6 @@ namespace {
 constexpr int chunkSize = 16;
 constexpr int chunkPauseMs = 4;
 constexpr int lineBreakPauseMs = 20;
-constexpr int keyDelayMs = 50;
-constexpr int restoreDelayMs = 400;
-// How long before the restore the own clipboard is told the display's time,
-// and how often the restore is tried again when the server ignored it.
-constexpr int announceMs = 100;
-constexpr int restoreAttempts = 5;
-// Long enough for a terminal that asks before it pastes several lines.
-constexpr int takeWaitMs = 30000;
-// A question the user answers: long enough for a person, not for ever.
-constexpr int askWaitMs = 300000;
 
 const QSet<QString>& terminals()
 {
@@ -113,180 +99,6 @@ void complete(Outcome outcome)
         Qt::QueuedConnection);
 }
 
-// The user's clipboard (and primary selection) while a paste borrows it.
-struct PasteState
-{
-    std::unique_ptr<QMimeData> saved;
-    std::unique_ptr<QMimeData> savedSelection;
-    bool selectionBorrowed = false;
-    quint64 generation = 0;
-    QMetaObject::Connection taken;
-    QMetaObject::Connection asking;
-    QMetaObject::Connection lost;
-    std::optional<Clock::TimerId> timeout;
-    // Told whether the text was read, once the paste is over.
-    std::function<void(bool)> done;
-    bool read = false;
-};
-
-PasteState& pasteState()
-{
-    static PasteState state;
-    return state;
-}
-
-// Every format of the clipboard, so that an image or a file list comes back
-// as well as text.
-std::unique_ptr<QMimeData> copyOf(const QMimeData* source)
-{
-    auto copy = std::make_unique<QMimeData>();
-    if (!source)
-        return copy;
-    const QString qtImage = QStringLiteral("application/x-qt-image");
-    for (const QString& format : source->formats()) {
-        if (format == qtImage)
-            continue;
-        const QByteArray data = source->data(format);
-        if (!data.isEmpty())
-            copy->setData(format, data);
-    }
-    if (source->hasImage())
-        copy->setImageData(source->imageData());
-    return copy;
-}
-
-// The paste of generation is over: nothing more is restored for it.
-void endPaste(quint64 generation, Clock& clock)
-{
-    PasteState& state = pasteState();
-    if (generation != state.generation)
-        return;
-    ++state.generation;
-    QObject::disconnect(state.taken);
-    QObject::disconnect(state.asking);
-    QObject::disconnect(state.lost);
-    if (state.timeout)
-        clock.cancel(*state.timeout);
-    state.timeout.reset();
-    state.selectionBorrowed = false;
-    state.saved.reset();
-    state.savedSelection.reset();
-    if (auto done = std::exchange(state.done, nullptr))
-        done(state.read);
-}
-
-// Hands a copy of saved to the own clipboard; false when nothing was saved
-// (the pasted text then stays).
-bool handBack(QClipboard::Mode mode, const QMimeData* saved)
-{
-    if (!saved || saved->formats().isEmpty())
-        return false;
-    QGuiApplication::clipboard()->setMimeData(copyOf(saved).release(), mode);
-    return true;
-}
-
-void restoreClipboard(quint64 generation, ClipboardOffer& offer, Clock& clock, int attemptsLeft)
-{
-    PasteState& state = pasteState();
-    if (generation != state.generation)
-        return;
-    const bool clipboard = handBack(QClipboard::Clipboard, state.saved.get());
-    const bool selection = state.selectionBorrowed && handBack(QClipboard::Selection, state.savedSelection.get());
-    // A program that took the clipboard after the last time the own
-    // clipboard saw makes its claim void: once more with the time told.
-    if (attemptsLeft > 0 && !offer.givenBack(clipboard, selection)) {
-        offer.announceTime();
-        state.timeout = clock.schedule(announceMs, QCoreApplication::instance(), [&offer, &clock, generation, attemptsLeft] {
-            restoreClipboard(generation, offer, clock, attemptsLeft - 1);
-        });
-        return;
-    }
-    endPaste(generation, clock);
-}
-
-// Nothing read the text within wait: it stays on the clipboard.
-void boundWait(quint64 generation, Clock& clock, int waitMs)
-{
-    PasteState& state = pasteState();
-    if (state.timeout)
-        clock.cancel(*state.timeout);
-    state.timeout = clock.schedule(waitMs, QCoreApplication::instance(), [&clock, generation, waitMs] {
-        Log::write(QStringLiteral("text not taken: no application read it within %1 s; it stays on the clipboard")
-                       .arg(waitMs / 1000));
-        endPaste(generation, clock);
-    });
-}
-
-// The text stays on the clipboard until the application has read it: the
-// user's own clipboard is put back only then, so a slow application never
-// pastes it instead, and one that never reads finds the text still there.
-// done hears whether it was read once the paste is over.
-void paste(const QString& text, const QString& frontAppId, KeyInjector& injector, ClipboardOffer& offer,
-           Clock& clock, std::function<void(bool)> done)
-{
-    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-    if (!app) {
-        Log::write(QStringLiteral("paste skipped: no clipboard without a graphical session"));
-        done(false);
-        return;
-    }
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const PasteChord chord = pasteChord(frontAppId);
-    const bool selection = chord.primary && clipboard->supportsSelection();
-    PasteState& state = pasteState();
-    state.saved = copyOf(clipboard->mimeData());
-    state.selectionBorrowed = selection;
-    if (selection)
-        state.savedSelection = copyOf(clipboard->mimeData(QClipboard::Selection));
-    state.read = false;
-    state.done = std::move(done);
-    const quint64 generation = state.generation;
-    QString error;
-    if (!offer.offer(text, selection, &error)) {
-        Log::write(QStringLiteral("text not pasted: ") + error);
-        endPaste(generation, clock);
-        return;
-    }
-
-    state.taken = QObject::connect(&offer, &ClipboardOffer::taken, app, [&offer, &clock, app, generation] {
-        Log::write(QStringLiteral("text delivered: the application read the pasted text"));
-        PasteState& state = pasteState();
-        state.read = true;
-        if (state.timeout)
-            clock.cancel(*state.timeout);
-        // The application may have put the text on the clipboard itself
-        // meanwhile (a terminal that asks before pasting does): the own
-        // clipboard learns the current time a moment before it takes over.
-        state.timeout = clock.schedule(restoreDelayMs - announceMs, app, [&offer, &clock, app, generation] {
-            PasteState& state = pasteState();
-            if (generation != state.generation)
-                return;
-            offer.announceTime();
-            state.timeout = clock.schedule(announceMs, app, [&offer, &clock, generation] {
-                restoreClipboard(generation, offer, clock, restoreAttempts);
-            });
-        });
-    });
-    state.asking = QObject::connect(&offer, &ClipboardOffer::asking, app, [&clock, generation] {
-        // The user answers it in their own time; the text stays meanwhile.
-        Log::write(QStringLiteral("the application asks before it pastes; the text stays on the clipboard until "
-                                  "the question is over"));
-        boundWait(generation, clock, askWaitMs);
-    });
-    state.lost = QObject::connect(&offer, &ClipboardOffer::lost, app, [&clock, generation] {
-        // What the other program put there is newer than what was saved.
-        Log::write(QStringLiteral("text not pasted: another program took the clipboard first"));
-        endPaste(generation, clock);
-    });
-    clock.schedule(keyDelayMs, app, [&injector, &clock, chord, generation] {
-        PasteState& state = pasteState();
-        if (generation != state.generation)
-            return;
-        injector.pressKey(chord.key, chord.modifiers);
-        boundWait(generation, clock, takeWaitMs);
-    });
-}
-
 // Typing waits for the target between key-map changes, so it runs off the
 // interface thread, one text at a time.
 // Made after the injector, so at exit it is destroyed first and lets the
@@ -328,7 +140,7 @@ void typingEnded(const Job& job, const QString& rest, qsizetype typed, bool allR
     Log::write(QStringLiteral("typing went on by paste after %1 characters: the application gave no sign that it "
                               "read the keys")
                    .arg(typed));
-    paste(rest, job.frontAppId, *job.injector, *job.offer, *job.clock, [typed](bool read) {
+    paste(rest, pasteChord(job.frontAppId), *job.injector, *job.offer, *job.clock, [typed](bool read) {
         if (!read)
             Log::write(QStringLiteral("typing stopped: the application did not keep up; the rest is on the clipboard"));
         complete({read ? Outcome::Kind::restPasted : Outcome::Kind::onClipboard, typed});
@@ -414,7 +226,7 @@ void startNext()
                                   "typing would send as a key that acts"));
     }
     const bool typing = job.typing;
-    paste(job.text, job.frontAppId, *job.injector, *job.offer, *job.clock, [typing](bool read) {
+    paste(job.text, pasteChord(job.frontAppId), *job.injector, *job.offer, *job.clock, [typing](bool read) {
         if (!typing)
             complete({read ? Outcome::Kind::delivered : Outcome::Kind::onClipboard, 0});
         else

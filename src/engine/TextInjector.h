@@ -98,11 +98,13 @@ using Finished = std::function<void(const Outcome&)>;
 // clipboard). Typing runs in a worker thread, each key-map change waiting
 // until the application has read the keys before it; when that proof does
 // not come within seconds (a target that never goes quiet), the rest goes by
-// paste. Pasting finishes on the main loop: the key stroke after 50 ms, and
-// the user's clipboard (and the primary selection where it was used) back
-// 400 ms after the application itself read the text (a question it asks
-// first, as a terminal's paste confirmation, is waited out). Text that no
-// application reads within 30 s stays on the clipboard.
+// paste. Pasting finishes on the main loop: the key stroke after 50 ms (in
+// the xterm and rxvt families a long text goes in pieces of 128 bytes, each
+// pasted as soon as the one before was read), and the user's clipboard (and
+// the primary selection where it was used) back 400 ms after the
+// application itself read the text (a question it asks first, as a
+// terminal's paste confirmation, is waited out). Text that no application
+// reads within 30 s stays on the clipboard.
 void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId = {},
             Finished finished = {});
 // The same with the key injector, the clipboard and the clock given (tests).

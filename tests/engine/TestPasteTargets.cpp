@@ -17,6 +17,8 @@
 #include "WindowSearch.h"
 
 #include <QClipboard>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QtTest>
@@ -110,7 +112,15 @@ void TestPasteTargets::longTextArrivesWhole()
                             bytes.size()));
         QVERIFY(xterm.focus());
         TextInjector::insert(text, QStringLiteral("paste"), QString(), FrontApplication::system().current().id);
-        QTRY_VERIFY_WITH_TIMEOUT(!xterm.running() || xterm.received().size() >= bytes.size(), 60000);
+        // It goes in pieces, each on the last one's read: the event loop
+        // runs as the application's does, without QTest's pauses between
+        // turns.
+        QDeadlineTimer deadline(60000);
+        while (xterm.running() && xterm.received().size() < bytes.size() && !deadline.hasExpired()) {
+            QEventLoop turn;
+            QTimer::singleShot(50, &turn, &QEventLoop::quit);
+            turn.exec();
+        }
         QCOMPARE(xterm.received().size(), bytes.size());
         QVERIFY(xterm.received() == bytes);
     }

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void pasteNobodyReadsStaysOnTheClipboard();
     void typingTheTargetDoesNotKeepUpWithGoesOnByPaste_data();
     void typingTheTargetDoesNotKeepUpWithGoesOnByPaste();
+    void longPasteGoesToXtermInPieces_data();
+    void longPasteGoesToXtermInPieces();
     void textTypingCannotDeliverIsPasted_data();
     void textTypingCannotDeliverIsPasted();
     void missingDisplayIsLogged();
@@ -414,6 +416,61 @@ void TestTextInjector::typingTheTargetDoesNotKeepUpWithGoesOnByPaste()
     const QByteArray written = log();
     QCOMPARE(written.count("typing went on by paste after"), 1);
     QCOMPARE(written.count("typing stopped: the application did not keep up"), read ? 0 : 1);
+}
+
+void TestTextInjector::longPasteGoesToXtermInPieces_data()
+{
+    QTest::addColumn<int>("readPieces"); // pieces the terminal reads before it stops
+    QTest::addColumn<bool>("takenOver"); // another program then takes the clipboard
+    QTest::newRow("every piece read") << 99 << false;
+    QTest::newRow("a middle piece is never read") << 2 << false;
+    QTest::newRow("another program takes the clipboard meanwhile") << 1 << true;
+}
+
+// xterm writes at most 128 bytes of a paste at once and the rest only when
+// it is idle, so a long text goes as several pastes of that size.
+void TestTextInjector::longPasteGoesToXtermInPieces()
+{
+    QFETCH(int, readPieces);
+    QFETCH(bool, takenOver);
+    QString text;
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral("Oʻzbek ёж € 😀👩‍💻 %1 ").arg(i);
+    text = text.trimmed();
+    QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+    insert(text, QStringLiteral("paste"), QString(), QStringLiteral("xterm"), m_injector, m_offer, m_clock,
+           m_record);
+    int read = 0;
+    for (;;) {
+        advance(read == 0 ? 50 : 0);
+        QCOMPARE(m_injector.calls.size(), m_offer.offers.size());
+        QCOMPARE(m_injector.calls.last(), QStringLiteral("key:Insert+Shift"));
+        QVERIFY2(m_offer.offers.last().toUtf8().size() <= 128, qPrintable(m_offer.offers.last()));
+        if (read == readPieces || m_offer.offers.join(QString()) == text)
+            break;
+        m_offer.read();
+        ++read;
+    }
+    const QString untaken = text.mid(m_offer.offers.join(QString()).size() - m_offer.offers.last().size());
+    const bool whole = read < readPieces;
+    if (whole)
+        m_offer.read();
+    else if (takenOver)
+        m_offer.takeOver();
+    advance(whole ? 400 : 30000);
+    QTRY_COMPARE(m_outcomes.size(), 1);
+    QCOMPARE(m_outcomes.first().kind, whole ? Outcome::Kind::delivered : Outcome::Kind::onClipboard);
+    if (whole) {
+        QVERIFY(m_offer.offers.size() > 3);
+        QCOMPARE(m_offer.offers.join(QString()), text);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
+    } else if (takenOver) {
+        QCOMPARE(m_offer.offers.size(), readPieces + 1);
+    } else {
+        // Nothing is lost: what was not read stays on the clipboard whole.
+        QCOMPARE(m_offer.offers.last(), untaken);
+        QCOMPARE(QGuiApplication::clipboard()->text(), untaken);
+    }
 }
 
 void TestTextInjector::textTypingCannotDeliverIsPasted_data()
