@@ -28,17 +28,6 @@ QString trimmedPath(const QString& path)
 
 } // namespace
 
-QList<float> windowLevels(const float* samples, qint64 count, qint64 window)
-{
-    QList<float> levels;
-    if (count <= 0 || window <= 0)
-        return levels;
-    levels.reserve((count + window - 1) / window);
-    for (qint64 s = 0; s < count; s += window)
-        levels.append(windowLevel(samples + s, std::min(window, count - s)));
-    return levels;
-}
-
 float windowLevel(const float* samples, qint64 count)
 {
     float sum = 0.0f;
@@ -66,15 +55,24 @@ std::optional<QString> trimSilence(const QString& path, double keepSeconds)
     QElapsedTimer started;
     started.start();
 
-    WavFile::Audio audio;
-    if (!WavFile::read(path, &audio, nullptr) || audio.frames() < 1) {
+    WavFile::Stored audio;
+    if (!audio.open(path, nullptr) || audio.frames() < 1) {
         Log::write(QStringLiteral("could not read the audio, sending it untrimmed"));
         return std::nullopt;
     }
     const qint64 frames = audio.frames();
-    const double sampleRate = audio.format.sampleRate;
+    const double sampleRate = audio.format().sampleRate;
     const auto [window, minPause, head, tail] = rule(sampleRate, keepSeconds, double(frames) / sampleRate);
-    const QList<float> levels = windowLevels(audio.channels.front().data(), frames, window);
+    // The first channel's levels, a window at a time: the samples are never
+    // all decoded at once.
+    QList<float> levels;
+    levels.reserve((frames + window - 1) / window);
+    std::vector<float> samples(std::size_t(std::min(window, frames)));
+    for (qint64 s = 0; s < frames; s += window) {
+        const qint64 count = std::min(window, frames - s);
+        audio.decode(0, s, count, samples.data());
+        levels.append(windowLevel(samples.data(), count));
+    }
 
     std::vector<std::pair<qint64, qint64>> kept;
     qint64 cursor = 0;
@@ -104,18 +102,9 @@ std::optional<QString> trimSilence(const QString& path, double keepSeconds)
     if (total < 1 || total >= frames)
         return std::nullopt;
 
-    std::vector<std::vector<float>> output(audio.channels.size());
-    for (std::size_t c = 0; c < audio.channels.size(); ++c) {
-        output[c].reserve(std::size_t(total));
-        for (const auto& [lower, upper] : kept) {
-            if (upper > lower)
-                output[c].insert(output[c].end(), audio.channels[c].begin() + lower, audio.channels[c].begin() + upper);
-        }
-    }
-
     const QString out = trimmedPath(path);
     QString error;
-    if (!WavFile::write(out, audio.format, output, &error)) {
+    if (!audio.writeFrames(out, kept, &error)) {
         QFile::remove(out);
         Log::write(QStringLiteral("could not write the trimmed audio: ") + error);
         return std::nullopt;

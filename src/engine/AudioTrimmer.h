@@ -15,9 +15,7 @@ namespace AudioTrimmer {
 // then sends the untrimmed file). The input is never changed.
 std::optional<QString> trimSilence(const QString& path, double keepSeconds);
 
-// Levels in dB full scale of each window of the first count samples.
-QList<float> windowLevels(const float* samples, qint64 count, qint64 window);
-// The level of one window of count samples.
+// The level in dB full scale of one window of count samples.
 float windowLevel(const float* samples, qint64 count);
 
 // A window strictly below this level (dB) is silent.

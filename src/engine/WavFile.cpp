@@ -121,22 +121,21 @@ bool mendHeader(const QString& path, bool* changed, QString* error)
     return true;
 }
 
-bool read(const QString& path, Audio* audio, QString* error)
+bool Stored::open(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(error, file.errorString());
-    const qint64 size = file.size();
-    const uchar* map = size > 0 ? file.map(0, size) : nullptr;
-    QByteArray owned;
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly))
+        return fail(error, m_file.errorString());
+    const qint64 size = m_file.size();
+    // Mapped, the samples cost no copy and no fresh memory.
+    const uchar* map = size > 0 ? m_file.map(0, size) : nullptr;
     if (!map && size > 0) {
-        owned = file.readAll();
-        map = reinterpret_cast<const uchar*>(owned.constData());
+        m_owned = m_file.readAll();
+        map = reinterpret_cast<const uchar*>(m_owned.constData());
     }
     if (size < 12 || memcmp(map, "RIFF", 4) != 0 || memcmp(map + 8, "WAVE", 4) != 0)
         return fail(error, QStringLiteral("not a WAV file"));
 
-    StoredFormat format;
     bool haveFormat = false;
     qint64 at = 12;
     while (at + 8 <= size) {
@@ -147,15 +146,15 @@ bool read(const QString& path, Audio* audio, QString* error)
             if (length < 16 || body + 16 > size)
                 return fail(error, QStringLiteral("the format chunk is cut short"));
             quint16 tag = qFromLittleEndian<quint16>(map + body);
-            format.channels = qFromLittleEndian<quint16>(map + body + 2);
-            format.sampleRate = int(qFromLittleEndian<quint32>(map + body + 4));
-            format.bitsPerSample = qFromLittleEndian<quint16>(map + body + 14);
+            m_format.channels = qFromLittleEndian<quint16>(map + body + 2);
+            m_format.sampleRate = int(qFromLittleEndian<quint32>(map + body + 4));
+            m_format.bitsPerSample = qFromLittleEndian<quint16>(map + body + 14);
             if (tag == formatExtensible && length >= 40 && body + 26 <= size)
                 tag = qFromLittleEndian<quint16>(map + body + 24); // sub-format's first two bytes
             if (tag != formatPcm && tag != formatFloat)
                 return fail(error, QStringLiteral("the audio is not PCM (format %1)").arg(tag));
-            format.isFloat = tag == formatFloat;
-            if (!supported(format))
+            m_format.isFloat = tag == formatFloat;
+            if (!supported(m_format))
                 return fail(error, QStringLiteral("unsupported PCM layout"));
             haveFormat = true;
         } else if (id == "data") {
@@ -165,21 +164,63 @@ bool read(const QString& path, Audio* audio, QString* error)
             qint64 bytes = size - body;
             if (length != 0xFFFFFFFF && length > 0)
                 bytes = std::min(bytes, length);
-            const int bytesPerSample = format.bitsPerSample / 8;
-            const int frameBytes = bytesPerSample * format.channels;
-            const qint64 frames = bytes / frameBytes;
-            audio->format = format;
-            audio->channels.assign(std::size_t(format.channels), std::vector<float>(std::size_t(frames)));
-            const uchar* p = map + body;
-            for (qint64 i = 0; i < frames; ++i) {
-                for (int c = 0; c < format.channels; ++c, p += bytesPerSample)
-                    audio->channels[std::size_t(c)][std::size_t(i)] = decode(p, format);
-            }
+            m_frames = bytes / frameBytes();
+            m_data = map + body;
             return true;
         }
         at = body + length + (length & 1);
     }
     return fail(error, haveFormat ? QStringLiteral("no audio data") : QStringLiteral("no format chunk"));
+}
+
+int Stored::frameBytes() const
+{
+    return m_format.bitsPerSample / 8 * m_format.channels;
+}
+
+void Stored::decode(int channel, qint64 from, qint64 count, float* out) const
+{
+    const int bytesPerSample = m_format.bitsPerSample / 8;
+    const uchar* p = m_data + from * frameBytes() + channel * bytesPerSample;
+    for (qint64 i = 0; i < count; ++i, p += frameBytes())
+        out[i] = WavFile::decode(p, m_format);
+}
+
+bool Stored::writeFrames(const QString& path, const std::vector<std::pair<qint64, qint64>>& ranges,
+                         QString* error) const
+{
+    quint64 dataBytes = 0;
+    for (const auto& [lower, upper] : ranges)
+        dataBytes += quint64(std::max<qint64>(0, upper - lower)) * quint64(frameBytes());
+    if (dataBytes > 0xFFFFFFFFull - headerBytes)
+        return fail(error, QStringLiteral("too long for a WAV file"));
+    QFile file(path);
+    // The ranges go straight from the map to the file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return fail(error, file.errorString());
+    const QByteArray head = header(m_format, quint32(dataBytes));
+    if (file.write(head) != head.size())
+        return fail(error, file.errorString());
+    for (const auto& [lower, upper] : ranges) {
+        if (upper <= lower)
+            continue;
+        const qint64 bytes = (upper - lower) * frameBytes();
+        if (file.write(reinterpret_cast<const char*>(m_data + lower * frameBytes()), bytes) != bytes)
+            return fail(error, file.errorString());
+    }
+    return true;
+}
+
+bool read(const QString& path, Audio* audio, QString* error)
+{
+    Stored stored;
+    if (!stored.open(path, error))
+        return false;
+    audio->format = stored.format();
+    audio->channels.assign(std::size_t(stored.format().channels), std::vector<float>(std::size_t(stored.frames())));
+    for (int c = 0; c < stored.format().channels; ++c)
+        stored.decode(c, 0, stored.frames(), audio->channels[std::size_t(c)].data());
+    return true;
 }
 
 bool write(const QString& path, const StoredFormat& format, const std::vector<std::vector<float>>& channels,

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 // Reading and writing whole PCM WAV files as per-channel float samples (full
@@ -39,6 +41,33 @@ QByteArray header(const StoredFormat& format, quint32 dataBytes);
 // the header was changed; false with a reason in error when it is not such
 // a file or cannot be written.
 bool mendHeader(const QString& path, bool* changed, QString* error);
+
+// A WAV file's samples as they are stored, mapped from the file (read
+// whole where it cannot be mapped), for work that does not need them all
+// as floats at once.
+class Stored
+{
+public:
+    // False with a reason in error as for read().
+    bool open(const QString& path, QString* error);
+    const StoredFormat& format() const { return m_format; }
+    qint64 frames() const { return m_frames; }
+    // count samples of channel from frame from on, full scale 1.0.
+    void decode(int channel, qint64 from, qint64 count, float* out) const;
+    // Writes a WAV file of these frames in this format, byte for byte: each
+    // range [first, second) in turn.
+    bool writeFrames(const QString& path, const std::vector<std::pair<qint64, qint64>>& ranges,
+                     QString* error) const;
+
+private:
+    int frameBytes() const;
+
+    QFile m_file;
+    QByteArray m_owned;
+    StoredFormat m_format;
+    const uchar* m_data = nullptr;
+    qint64 m_frames = 0;
+};
 
 // False with a reason in error when the file is missing, not a WAV, or in a
 // format this reader does not know. A data chunk cut short yields the whole

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void pauses_data();
     void pauses();
     void keepsTheEndsOfAPauseInOrder();
+    void keptFramesAreTheInputsBytes_data();
+    void keptFramesAreTheInputsBytes();
     void thresholdIsInclusiveForSound();
     void stereoIsCutOnTheFirstChannelsPauses();
     void logsHowMuchShorter();
@@ -139,6 +141,44 @@ void TestAudioTrimmer::keepsTheEndsOfAPauseInOrder()
     QCOMPARE(y[std::size_t(pauseStart + 2000)], x[std::size_t(pauseEnd - 2000)]);
     QCOMPARE(y[std::size_t(pauseStart + 3999)], x[std::size_t(pauseEnd - 1)]);
     QCOMPARE(y.back(), x.back());
+}
+
+void TestAudioTrimmer::keptFramesAreTheInputsBytes_data()
+{
+    QTest::addColumn<WavFile::StoredFormat>("format");
+    QTest::newRow("8-bit") << WavFile::StoredFormat{16000, 1, 8, false};
+    QTest::newRow("24-bit stereo") << WavFile::StoredFormat{16000, 2, 24, false};
+    QTest::newRow("32-bit integer, finer than a float") << WavFile::StoredFormat{16000, 1, 32, false};
+}
+
+void TestAudioTrimmer::keptFramesAreTheInputsBytes()
+{
+    QFETCH(WavFile::StoredFormat, format);
+    const std::vector<float> x = samples(repeat('S', 10) + repeat('.', 50) + repeat('S', 10));
+    const QString input = write("exact.wav", std::vector<std::vector<float>>(std::size_t(format.channels), x), format);
+    QFile file(input);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    // Low bits no float holds, far below the silence threshold.
+    if (format.bitsPerSample == 32) {
+        for (qsizetype at = WavFile::headerBytes; at < bytes.size(); at += 4)
+            bytes[at] = char(bytes[at] ^ char(at & 0x7F));
+        QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+    }
+    file.close();
+
+    const std::optional<QString> out = AudioTrimmer::trimSilence(input, 0.25);
+    QVERIFY(out);
+    QFile trimmed(*out);
+    QVERIFY(trimmed.open(QIODevice::ReadOnly));
+    const QByteArray y = trimmed.readAll();
+    const qsizetype frame = format.channels * format.bitsPerSample / 8;
+    const qsizetype pauseStart = 10 * window, pauseEnd = 60 * window, end = 70 * window;
+    const QByteArray data = bytes.mid(WavFile::headerBytes);
+    const QByteArray expected = data.left((pauseStart + 2000) * frame) + data.mid((pauseEnd - 2000) * frame);
+    QCOMPARE(y.left(WavFile::headerBytes),
+             WavFile::header(format, quint32((end - (pauseEnd - pauseStart) + 4000) * frame)));
+    QVERIFY(y.mid(WavFile::headerBytes) == expected);
 }
 
 void TestAudioTrimmer::thresholdIsInclusiveForSound()
