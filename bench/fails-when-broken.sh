@@ -87,8 +87,9 @@ pauses="time next to its pauses"
 slowed typing "typing 2,000 mixed-script characters, $pauses
 typing 2,000 plain characters into Tk, $pauses
 typing 2,000 plain characters into GTK, $pauses" "$typing" --benchmark_filter=BM_Type
-slowed "phone status" "https /status, CPU of one answer
-http /status, CPU of one answer" "$flood" --benchmark_filter=_alone
+peer="next to a minimal Qt server"
+slowed "phone status" "https /status, CPU of one answer, $peer
+http /status, CPU of one answer, $peer" "$flood" --benchmark_filter=_alone
 
 goal="an icon at 24, cached"
 expect "BenchIcons with a goal set impossible" "goal missed: $goal" \

@@ -3,11 +3,14 @@
 // connections without a token are held (reopened as the server closes them)
 // by a second process, with this process's memory before and after. The
 // flood is checked to fill the server's waiting room before anything is
-// measured.
+// measured. A minimal Qt server answering the same, by turns with it, is
+// its yardstick.
 #include "BenchReport.h"
 #include "ConnectionFlood.h"
+#include "MinimalHttpServer.h"
 #include "TempDataDir.h"
 #include "phone/PhoneServer.h"
+#include "phone/ServerIdentity.h"
 
 #include <benchmark/benchmark.h>
 
@@ -74,29 +77,58 @@ struct Fixture
 {
     TempDataDir data;
     PhoneServer server;
+    // The peers, with the server's own certificate.
+    std::unique_ptr<MinimalHttpServer> securePeer;
+    std::unique_ptr<MinimalHttpServer> plainPeer;
 
     Fixture()
     {
         server.setStatusText([] { return QStringLiteral("Ready"); });
         server.start(0, quint16(0), token);
+        if (const std::optional<ServerIdentity::Identity> identity = ServerIdentity::load()) {
+            QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+            ssl.setLocalCertificate(identity->certificate);
+            ssl.setPrivateKey(identity->key);
+            ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
+            securePeer = std::make_unique<MinimalHttpServer>(ssl);
+        }
+        plainPeer = std::make_unique<MinimalHttpServer>(std::nullopt);
     }
+
+    MinimalHttpServer* peer(bool secure) const { return secure ? securePeer.get() : plainPeer.get(); }
 
     QString url(bool secure) const
     {
         return secure ? QStringLiteral("https://127.0.0.1:%1/status?t=%2").arg(server.port()).arg(token)
                       : QStringLiteral("http://127.0.0.1:%1/status?t=%2").arg(server.plainPort()).arg(token);
     }
+
+    QString peerUrl(bool secure) const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2/status?t=%3")
+            .arg(secure ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(peer(secure)->port())
+            .arg(token);
+    }
 };
 
 Fixture* fixture = nullptr;
 
-// Each listener's steps against the yardstick, alone and flooded, for main().
+// Each listener's CPU per answer, alone and flooded, and its peer's beside
+// it, for main().
 constexpr int stepsPerRun = 7;
-std::map<std::pair<bool, bool>, BenchReport::AgainstYardstick> statusSteps;
-// One and a half times the figures next to the yardstick (bench/README.md),
-// alone and flooded: the flood's connections cost the server's thread too.
-constexpr std::pair httpsCpuGoals{0.13, 0.18};
-constexpr std::pair httpCpuGoals{0.0028, 0.0032};
+struct PerAnswer
+{
+    std::vector<double> oursMs;
+    std::vector<double> peerMs;
+};
+std::map<std::pair<bool, bool>, PerAnswer> statusSteps;
+// Next to the peer, alone and flooded (the flood's connections cost the
+// server's thread too): HTTPS 0.92-1.03 and 1.05-1.37 measured, HTTP
+// 1.09-1.15 and 1.36-1.65; with the server twice as slow 2.07 and 2.38
+// alone.
+constexpr std::pair httpsCpuGoals{1.6, 2.0};
+constexpr std::pair httpCpuGoals{1.7, 2.4};
 
 // Idle and dribbling connections per listener, on both listeners.
 constexpr int floodIdle = 100;
@@ -139,29 +171,41 @@ void statusWith(benchmark::State& state, bool secure, bool flood)
         state.counters["flood_open"] = floodOpen(neighbour);
     }
     const double during = residentMb();
-    // Short wrk runs, each followed by the yardstick: the server's CPU for
-    // one answer, from this process's CPU (the server's thread does the
-    // work, this one waits), against it.
-    BenchReport::AgainstYardstick& steps = statusSteps[{secure, flood}];
+    MinimalHttpServer* peer = fixture->peer(secure);
+    if (!peer || peer->port() == 0) {
+        state.SkipWithError("the minimal server beside the phone server did not start");
+        return;
+    }
+    runWrk(fixture->peerUrl(secure), 1); // warm-up
+    // Short wrk runs of the server and its peer by turns, each going first
+    // every other time: the server's CPU for one answer, from this
+    // process's CPU (the server's thread does the work, this one waits),
+    // and the peer's from its own thread.
+    PerAnswer& steps = statusSteps[{secure, flood}];
     Wrk wrk;
     std::vector<double> rates;
     for (auto _ : state) {
-        for (int step = 0; step < stepsPerRun; ++step) {
-            const double cpuBefore = BenchReport::processCpuMs();
-            const Wrk one = runWrk(fixture->url(secure), 1);
-            const double spent = BenchReport::processCpuMs() - cpuBefore;
+        for (int step = 0; step < stepsPerRun * 2; ++step) {
+            const bool ours = (step % 2 == 0) == (step / 2 % 2 == 0);
+            const double cpuBefore = ours ? BenchReport::processCpuMs() : peer->cpuMs();
+            const Wrk one = runWrk(ours ? fixture->url(secure) : fixture->peerUrl(secure), 1);
+            const double spent = (ours ? BenchReport::processCpuMs() : peer->cpuMs()) - cpuBefore;
             if (!one.ok || one.requests <= 0) {
                 wrk = one;
                 break;
             }
+            if (!ours) {
+                steps.peerMs.push_back(spent / double(one.requests));
+                continue;
+            }
             BenchReport::slowDownFor("phone status", spent);
-            steps.add((BenchReport::processCpuMs() - cpuBefore) / double(one.requests));
+            steps.oursMs.push_back((BenchReport::processCpuMs() - cpuBefore) / double(one.requests));
             rates.push_back(one.perSecond);
             wrk.ok = true;
             wrk.requests += one.requests;
             wrk.failures += one.failures;
         }
-        state.SetIterationTime(stepsPerRun);
+        state.SetIterationTime(stepsPerRun * 2);
     }
     wrk.perSecond = BenchReport::median(rates);
     const double after = residentMb();
@@ -215,10 +259,10 @@ int main(int argc, char** argv)
     fixture = nullptr;
     using BenchReport::atLeast;
     using BenchReport::atMost;
-    // What the server's thread spends on one answer, next to the yardstick,
-    // alone and beside the flood (twice the quiet figure); how many answers
-    // a second wrk gets beside it, which is as much wrk's and the machine's
-    // as the server's, without a goal.
+    // What the server's thread spends on one answer, next to what a minimal
+    // Qt server spends answering the same on the same machine, alone and
+    // beside the flood; how many answers a second wrk gets beside it, which
+    // is as much wrk's and the machine's as the server's, without a goal.
     for (const auto& [listener, goal] : {std::pair{"https", httpsCpuGoals}, std::pair{"http", httpCpuGoals}}) {
         const QString name = QString::fromLatin1(listener);
         const bool secure = name == QLatin1String("https");
@@ -227,10 +271,16 @@ int main(int argc, char** argv)
         BenchReport::headline(name + QStringLiteral(" /status"), alone, "req_per_s", QStringLiteral("requests/s"));
         BenchReport::headline(name + QStringLiteral(" /status under an idle flood"), flooded, "req_per_s",
                               QStringLiteral("requests/s"));
-        BenchReport::againstYardstick(name + QStringLiteral(" /status, CPU of one answer"), statusSteps[{secure, false}],
-                                      atMost(goal.first));
-        BenchReport::againstYardstick(name + QStringLiteral(" /status under an idle flood, CPU of one answer"),
-                                      statusSteps[{secure, true}], atMost(goal.second));
+        for (const bool flood : {false, true}) {
+            const PerAnswer& steps = statusSteps[{secure, flood}];
+            const double ours = BenchReport::median(steps.oursMs), peer = BenchReport::median(steps.peerMs);
+            std::printf("%s /status%s, CPU of one answer: ours %.1f µs, minimal Qt server %.1f µs\n", listener,
+                        flood ? " under an idle flood" : "", ours * 1000, peer * 1000);
+            BenchReport::figure(name + (flood ? QStringLiteral(" /status under an idle flood, CPU of one answer")
+                                              : QStringLiteral(" /status, CPU of one answer"))
+                                    + QStringLiteral(", next to a minimal Qt server"),
+                                ours / peer, QStringLiteral("×"), atMost(flood ? goal.second : goal.first));
+        }
         // The neighbour may slow the phone down, not take away more than half.
         const auto calm = BenchReport::measured(alone, "req_per_s");
         const auto busy = BenchReport::measured(flooded, "req_per_s");
