@@ -80,9 +80,9 @@ slowed "search key" "$first, on History, to the frame, CPU
 $first, on Notes, to History's frame, CPU
 $first, on Vocabulary, to History's frame, CPU
 $first, on Phone, to History's frame, CPU" "$lists" --benchmark_filter=sidebarFirstKey
-slowed "upload ready" "upload ready after a 10 s recording, encoded while recording, CPU
-upload ready after a 300 s recording, encoded while recording, CPU" \
-  "$liveupload" '--benchmark_filter=BM_ReadyAfterRecording/live:1/seconds:(10|300)'
+slowed "upload ready" "upload ready after a 10 s recording, encoded while recording next to afterwards, CPU
+upload ready after a 300 s recording, encoded while recording next to afterwards, CPU" \
+  "$liveupload" '--benchmark_filter=BM_ReadyAfterRecording/live:./seconds:(10|300)'
 pauses="time next to its pauses"
 slowed typing "typing 2,000 mixed-script characters, $pauses
 typing 2,000 plain characters into Tk, $pauses

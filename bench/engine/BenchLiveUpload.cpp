@@ -38,14 +38,16 @@ bool failed = false;
 constexpr int blockSamples = 160; // 10 ms, as a capture hands them over
 // The live path is fed faster than real time so the runs stay short.
 constexpr double feedSpeedup = 30.0;
-// A third above the figures next to the yardstick (0.17 to 0.19 after
-// 10 s, 0.16 to 0.17 after 300 s measured, bench/README.md), so that a
-// twice slower finish misses. The 60 s recording's is shown without a goal:
-// the other two carry it.
+// Next to the yardstick, under twice the figures measured on two machines
+// (0.126 to 0.163 after 10 s, 0.078 to 0.103 after 300 s, bench/README.md).
+// The yardstick's string work follows the machine less closely than the
+// finish's encoding does, so the goals that catch a twice slower finish are
+// those next to making the same upload afterwards, in the same run: 0.021
+// after 10 s and 0.00052 after 300 s measured, 0.045 and 0.00126 with the
+// finish twice as slow.
 const std::map<int, std::optional<BenchReport::Goal>> readyGoals{
-    {10, BenchReport::atMost(0.25)}, {60, std::nullopt}, {300, BenchReport::atMost(0.22)}};
-// The finish next to making the whole upload afterwards: 0.00084 measured.
-constexpr double readyAgainstFileGoal = 0.0013;
+    {10, BenchReport::atMost(0.24)}, {60, std::nullopt}, {300, BenchReport::atMost(0.15)}};
+const std::map<int, double> readyAgainstFileGoals{{10, 0.032}, {300, 0.0008}};
 
 // Speech with short pauses and, every few sentences, a long one to cut.
 QByteArray dictation(double seconds)
@@ -334,6 +336,7 @@ int peak(const QString& task)
 // Short recordings are quick to make: more of them.
 BENCHMARK(BM_ReadyAfterRecording)
     ->Args({1, 10})
+    ->Args({0, 10})
     ->ArgNames({"live", "seconds"})
     ->UseManualTime()
     ->Iterations(9)
@@ -369,13 +372,18 @@ int main(int argc, char** argv)
         BenchReport::againstYardstick(name + QStringLiteral(", CPU"), readySteps[{true, seconds}], readyGoals.at(seconds));
     }
     // Encoding while recording must spare most of the work of encoding afterwards.
-    const auto live = BenchReport::measured("BM_ReadyAfterRecording/live:1/seconds:300", "median_cpu_ms");
-    const auto file = BenchReport::measured("BM_ReadyAfterRecording/live:0/seconds:300", "median_cpu_ms");
-    if (live && file)
-        BenchReport::figure(QStringLiteral("upload ready after a 300 s recording, encoded while recording next to afterwards, CPU"),
-                            *live / *file, QStringLiteral("×"), atMost(readyAgainstFileGoal));
-    else
-        BenchReport::missing(QStringLiteral("the 300 s recording's waits were not measured"));
+    for (const auto& [seconds, goal] : readyAgainstFileGoals) {
+        const std::string length = std::to_string(seconds);
+        const auto live = BenchReport::measured("BM_ReadyAfterRecording/live:1/seconds:" + length, "median_cpu_ms");
+        const auto file = BenchReport::measured("BM_ReadyAfterRecording/live:0/seconds:" + length, "median_cpu_ms");
+        if (live && file)
+            BenchReport::figure(QStringLiteral("upload ready after a %1 s recording, encoded while recording next to "
+                                               "afterwards, CPU")
+                                    .arg(seconds),
+                                *live / *file, QStringLiteral("×"), atMost(goal));
+        else
+            BenchReport::missing(QStringLiteral("the %1 s recording's waits were not measured").arg(seconds));
+    }
     // A fortieth of one core while the user speaks, so nothing else slows
     // down (0.63 s a minute measured).
     BenchReport::headline(QStringLiteral("CPU of encoding while recording, a minute of speech"), "BM_LiveCpuPerMinuteOfSpeech",
