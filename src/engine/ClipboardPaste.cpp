@@ -207,7 +207,7 @@ void paste(const QString& text, const PasteChord& chord, KeyInjector& injector, 
         state.savedSelection = copyOf(clipboard->mimeData(QClipboard::Selection));
     state.read = false;
     state.done = std::move(done);
-    state.pieces = chord.primary ? utf8Pieces(text, selectionPieceBytes) : QStringList{text};
+    state.pieces = chord.primary && !text.isEmpty() ? utf8Pieces(text, selectionPieceBytes) : QStringList{text};
     state.piece = state.pieces.takeFirst();
     state.offer = &offer;
     const quint64 generation = state.generation;

@@ -180,9 +180,9 @@ int Stored::frameBytes() const
 
 void Stored::decode(int channel, qint64 from, qint64 count, float* out) const
 {
-    const int bytesPerSample = m_format.bitsPerSample / 8;
-    const uchar* p = m_data + from * frameBytes() + channel * bytesPerSample;
-    for (qint64 i = 0; i < count; ++i, p += frameBytes())
+    const int stride = frameBytes();
+    const uchar* p = m_data + from * stride + channel * (m_format.bitsPerSample / 8);
+    for (qint64 i = 0; i < count; ++i, p += stride)
         out[i] = WavFile::decode(p, m_format);
 }
 
