@@ -192,6 +192,10 @@ void WavWriter::write(const std::vector<float>& samples)
     m_output.resize(qsizetype(m_pcm.size() * 2));
     qToLittleEndian<qint16>(m_pcm.data(), qsizetype(m_pcm.size()), m_output.data());
     m_frames += qint64(samples.size());
+    // Every sample recorded, whether the file took it yet or not: a full
+    // disk holds the file back, never what is made from the recording.
+    if (m_sink)
+        m_sink(m_pcm.data(), qsizetype(m_pcm.size()));
     m_held.append(m_output);
     flushHeld();
 }
@@ -210,8 +214,6 @@ bool WavWriter::flushHeld()
             }
             return false;
         }
-        // Only what reached the file: the sink sees exactly the WAV's samples.
-        feedSink(m_held.constData(), qsizetype(n));
         m_fileBytes += n;
         m_held.remove(0, qsizetype(n));
     }
@@ -222,20 +224,6 @@ bool WavWriter::flushHeld()
             StoreFile::noteWrite(m_path, QString());
     }
     return true;
-}
-
-void WavWriter::feedSink(const char* bytes, qsizetype size)
-{
-    if (!m_sink)
-        return;
-    QByteArray done = m_sinkTail + QByteArray::fromRawData(bytes, size);
-    const qsizetype whole = done.size() / 2;
-    m_sinkTail = done.mid(whole * 2);
-    if (whole == 0)
-        return;
-    m_pcm.resize(std::size_t(whole));
-    qFromLittleEndian<qint16>(done.constData(), whole, m_pcm.data());
-    m_sink(m_pcm.data(), whole);
 }
 
 bool WavWriter::fileStillThere() const

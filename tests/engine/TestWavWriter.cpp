@@ -161,6 +161,12 @@ void TestWavWriter::whatTheDiskRefusesWaitsInMemory()
     auto owned = std::make_unique<FailingDevice>(44 + 2 * 1000);
     FailingDevice* device = owned.get();
     WavWriter writer(std::move(owned));
+    // What is made from the recording while it runs (its upload) gets every
+    // sample, whatever the file took.
+    QByteArray fed;
+    writer.setSink([&fed](const qint16* samples, qsizetype count) {
+        fed.append(reinterpret_cast<const char*>(samples), count * 2);
+    });
     const QAudioFormat format = FakeAudio::format(16000, 1, QAudioFormat::Int16);
     const QAudioBuffer first = FakeAudio::sine(format, 800, 440, 0.5);
     const QAudioBuffer second = FakeAudio::sine(format, 800, 440, 0.5); // does not fit
@@ -169,6 +175,8 @@ void TestWavWriter::whatTheDiskRefusesWaitsInMemory()
     writer.append(second);
     writer.append(third);
     QCOMPARE(device->size(), 44 + 2 * 800);
+    QCOMPARE(fed.size(), 2 * 1610);
+    QCOMPARE(fed.mid(1600, 1600), QByteArray(second.constData<char>(), 1600));
     QVERIFY(logText().contains("could not write the recording: No space left on device"));
     // Room again: what waited goes first, in order.
     device->setCapacity(1 << 20);
