@@ -45,6 +45,7 @@ private Q_SLOTS:
     void crashMidRecordingLeavesAWholeRecording();
     void secondStartThroughALinkLeavesTheFirstAlone_data();
     void secondStartThroughALinkLeavesTheFirstAlone();
+    void twoStartsOnAFullDiskRunOne();
 
 private:
     static bool xdotool(const QStringList& arguments);
@@ -500,6 +501,31 @@ void TestDiskEndToEnd::secondStartThroughALinkLeavesTheFirstAlone()
              qPrintable(AppLog::read(real)));
     QVERIFY2(AppLog::read(real).startsWith(before), qPrintable(AppLog::read(real)));
     QVERIFY2(AppProcess::stop(first), qPrintable(AppProcess::ending(first)));
+}
+
+void TestDiskEndToEnd::twoStartsOnAFullDiskRunOne()
+{
+    SmallDisk disk;
+    QVERIFY2(!disk.path().isEmpty(), qPrintable(disk.why()));
+    QDir data(QDir(disk.path()).filePath(QStringLiteral("data")));
+    data.removeRecursively();
+    QVERIFY(writeConfig(data.path(), false));
+    QVERIFY(disk.fill());
+    QTemporaryDir runtime;
+    QProcess first;
+    QVERIFY(AppProcess::start(first, environment(data.path(), runtime.path())));
+    // Its log cannot grow: it is up once it listens for later starts.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(data.filePath(QStringLiteral(".kesto-viruz.socket"))), 20000);
+
+    QTemporaryDir otherRuntime;
+    QProcess second;
+    QVERIFY(AppProcess::start(second, environment(data.path(), otherRuntime.path())));
+    QVERIFY2(AppProcess::ended(second, 20000),
+             qPrintable(QStringLiteral("a second start on a full disk: ") + AppProcess::ending(second)));
+    QCOMPARE(first.state(), QProcess::Running);
+    disk.release();
+    QVERIFY2(AppProcess::stop(first), qPrintable(AppProcess::ending(first)));
+    data.removeRecursively();
 }
 
 QTEST_MAIN(TestDiskEndToEnd)
