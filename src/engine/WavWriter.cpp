@@ -20,6 +20,9 @@ namespace {
 
 constexpr int recordingRate = 16000;
 
+// What the user said is theirs alone, wherever it waits.
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 // Channel 0 of interleaved samples as floats at full scale 1.0.
 void firstChannel(const QAudioBuffer& buffer, std::vector<float>& out)
 {
@@ -58,7 +61,7 @@ std::shared_ptr<WavWriter> WavWriter::create(const QString& path, QString* error
         // Unbuffered, so a full disk shows at the append that hit it; readable,
         // so that what it holds can be written anew elsewhere.
         if (!DataFolder::ensure(QFileInfo(at).absolutePath())
-            || !file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
+            || !file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered, ownerOnly)) {
             *why = file->errorString();
             return nullptr;
         }
@@ -248,7 +251,7 @@ bool WavWriter::writeAnew(const QString& folder, QString* error)
         return false;
     }
     QFile out(partial);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, ownerOnly)) {
         *error = out.errorString();
         return false;
     }

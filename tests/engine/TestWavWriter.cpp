@@ -8,6 +8,7 @@
 #include "engine/SampleRateConverter.h"
 #include "engine/WavFile.h"
 #include "engine/WavWriter.h"
+#include "platform/DataFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +63,8 @@ private Q_SLOTS:
     void aRecordingWhoseFileFailedIsWrittenAnew();
     void badFilesAreRefused_data();
     void badFilesAreRefused();
+    void recordingsWaitOnlyWhereOthersCannotLook_data();
+    void recordingsWaitOnlyWhereOthersCannotLook();
     void resamplerRemovesWhatSixteenKilohertzCannotHold();
 
 private:
@@ -237,6 +242,61 @@ void TestWavWriter::aRecordingWhoseFileFailedIsWrittenAnew()
         QVERIFY(logText().contains("could not write the recording: No space left on device"));
     QDir(m_data.filePath("moved")).removeRecursively();
     QDir(folder).removeRecursively();
+    qunsetenv("XDG_STATE_HOME");
+}
+
+void TestWavWriter::recordingsWaitOnlyWhereOthersCannotLook_data()
+{
+    QTest::addColumn<QString>("found"); // what lies at the fallback's folder in the state folder
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("nothing yet") << QStringLiteral("nothing") << true;
+    QTest::newRow("the user's own, open to all") << QStringLiteral("own open") << true;
+    QTest::newRow("another user's, open to all") << QStringLiteral("another's") << false;
+    QTest::newRow("a link to the user's own") << QStringLiteral("link") << false;
+}
+
+void TestWavWriter::recordingsWaitOnlyWhereOthersCannotLook()
+{
+    QFETCH(QString, found);
+    QFETCH(bool, taken);
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toUtf8());
+    const QString app = state.filePath(QStringLiteral("kesto-viruz"));
+    const QString own = state.filePath(QStringLiteral("own"));
+    QVERIFY(QDir().mkdir(own));
+    if (found == QLatin1String("own open") || found == QLatin1String("another's")) {
+        QVERIFY(QDir().mkdir(app));
+        QVERIFY(::chmod(QFile::encodeName(app).constData(), 0777) == 0);
+        if (found == QLatin1String("another's"))
+            QVERIFY2(::chown(QFile::encodeName(app).constData(), 65534, 65534) == 0, "the suite runs as root");
+    } else if (found == QLatin1String("link")) {
+        QVERIFY(QFile::link(own, app));
+    }
+
+    const QString fallback = Config::fallbackDirectory();
+    QCOMPARE(fallback.startsWith(app + u'/'), taken);
+    if (found == QLatin1String("own open")) {
+        // Closed to others before anything waits in it.
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(app).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 07777, 0700u);
+    } else if (!taken) {
+        // Passed by for a folder of the user's own, beside it.
+        QCOMPARE(DataFolder::privateFolder(app), app + QStringLiteral(".1"));
+        QVERIFY2(!fallback.startsWith(state.path()), qPrintable(fallback));
+    }
+
+    // A recording waiting there is the user's alone.
+    const QString path = QDir(Config::fallbackRecordingsDirectory()).filePath(QStringLiteral("kesto-perm.wav"));
+    QString error;
+    auto writer = WavWriter::create(path, &error);
+    QVERIFY2(writer, qPrintable(error));
+    writer->append(FakeAudio::sine(FakeAudio::format(16000, 1, QAudioFormat::Int16), 1600, 440, 0.5));
+    writer->finish();
+    struct stat file {};
+    QVERIFY(::stat(QFile::encodeName(writer->path()).constData(), &file) == 0);
+    QCOMPARE(file.st_mode & 0777, 0600u);
+    QFile::remove(writer->path());
     qunsetenv("XDG_STATE_HOME");
 }
 
