@@ -148,7 +148,7 @@ std::optional<Upload> feedLive(const QString& wav, const QByteArray& pcm, double
     const double cpuBefore = BenchReport::processCpuMs();
     QElapsedTimer finishing;
     finishing.start();
-    std::optional<Upload> upload = live.finish();
+    std::optional<Upload> upload = live.finish(count);
     if (finish) {
         BenchReport::slowDownFor("upload ready", BenchReport::processCpuMs() - cpuBefore);
         finish->ms = double(finishing.nsecsElapsed()) / 1e6;

@@ -1730,8 +1730,12 @@
         <translation>The settings could not be saved: %1</translation>
     </message>
     <message>
-        <source>A recording could not be saved: %1</source>
-        <translation>A recording could not be saved: %1</translation>
+        <source>The recording goes on in memory: %1</source>
+        <translation>The recording goes on in memory: %1</translation>
+    </message>
+    <message>
+        <source>Recordings wait in %1.</source>
+        <translation>Recordings wait in %1.</translation>
     </message>
     <message>
         <source>%1 could not be read and was left as it is; changes to it are not saved.</source>

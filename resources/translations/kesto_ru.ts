@@ -1736,8 +1736,12 @@
         <translation>Не удалось сохранить настройки: %1</translation>
     </message>
     <message>
-        <source>A recording could not be saved: %1</source>
-        <translation>Не удалось сохранить запись: %1</translation>
+        <source>The recording goes on in memory: %1</source>
+        <translation>Запись продолжается в памяти: %1</translation>
+    </message>
+    <message>
+        <source>Recordings wait in %1.</source>
+        <translation>Записи ждут в папке %1.</translation>
     </message>
     <message>
         <source>%1 could not be read and was left as it is; changes to it are not saved.</source>

@@ -1731,8 +1731,12 @@
         <translation>Sozlamalarni saqlab boʻlmadi: %1</translation>
     </message>
     <message>
-        <source>A recording could not be saved: %1</source>
-        <translation>Yozuvni saqlab boʻlmadi: %1</translation>
+        <source>The recording goes on in memory: %1</source>
+        <translation>Yozuv xotirada davom etmoqda: %1</translation>
+    </message>
+    <message>
+        <source>Recordings wait in %1.</source>
+        <translation>Yozuvlar %1 jildida kutib turadi.</translation>
     </message>
     <message>
         <source>%1 could not be read and was left as it is; changes to it are not saved.</source>

@@ -8,10 +8,12 @@
 #include "core/RecordingsFolder.h"
 #include "platform/Clock.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <pwd.h>
 #include <unistd.h>
@@ -99,7 +101,8 @@ void AppState::noteSaveResult(const QString& path, const QString& error)
     }
     m_unsaved.insert(key, error);
     const QString title = L10n::tr("Changes are not being saved");
-    const QString why = FileError::describe(FileError::codeOf(error), error);
+    const int code = FileError::codeOf(error);
+    const QString why = FileError::describe(code, error);
     QString detail;
     if (key == QFileInfo(History::filePath()).absoluteFilePath())
         detail = L10n::tr("History could not be saved: %1").arg(why);
@@ -107,8 +110,11 @@ void AppState::noteSaveResult(const QString& path, const QString& error)
         detail = L10n::tr("A note could not be saved: %1").arg(why);
     else if (key == QFileInfo(Config::filePath()).absoluteFilePath())
         detail = L10n::tr("The settings could not be saved: %1").arg(why);
-    else
-        detail = L10n::tr("A recording could not be saved: %1").arg(why);
+    else // held in memory meanwhile, and written whole where there is room
+        detail = L10n::tr("The recording goes on in memory: %1").arg(why);
+    // A full data disk sends what was said elsewhere: the user is told where.
+    if (code == ENOSPC || code == EDQUOT)
+        detail += u' ' + L10n::tr("Recordings wait in %1.").arg(QDir::toNativeSeparators(Config::fallbackRecordingsDirectory()));
     showToast(title, detail, ToastTone::danger);
     Q_EMIT saveFailed(title, detail);
 }

@@ -292,14 +292,17 @@ QString Config::fallbackDirectory()
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
     if (state.isEmpty() || QDir::isRelativePath(state))
         state = QDir::home().filePath(QStringLiteral(".local/state"));
-    const QString inState = QDir(state).filePath(QStringLiteral("kesto-viruz/") + id);
+    // Only a folder of the user's own, closed to others, holds what they
+    // said: one that another user made first is passed by.
+    const QString app = QDir(state).filePath(QStringLiteral("kesto-viruz"));
+    const QString inState = QDir(app).filePath(id);
     // Made by whoever writes there first; here only whether it could be.
     QString existing = inState;
     while (!QFileInfo::exists(existing) && QFileInfo(existing).path() != existing)
         existing = QFileInfo(existing).path();
-    if (QFileInfo(existing).isDir() && QFileInfo(existing).isWritable())
+    if (QFileInfo(existing).isDir() && QFileInfo(existing).isWritable() && DataFolder::privateFolder(app) == app)
         return inState;
-    return QStringLiteral("/var/tmp/kesto-viruz-%1/%2").arg(::getuid()).arg(id);
+    return QDir(DataFolder::privateFolder(QStringLiteral("/var/tmp/kesto-viruz-%1").arg(::getuid()))).filePath(id);
 }
 
 QString Config::fallbackRecordingsDirectory()

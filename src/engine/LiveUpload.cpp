@@ -146,7 +146,7 @@ void LiveUpload::run()
     }
 }
 
-std::optional<Upload> LiveUpload::finish()
+std::optional<Upload> LiveUpload::finish(qint64 recordedFrames)
 {
     QElapsedTimer started;
     started.start();
@@ -164,6 +164,9 @@ std::optional<Upload> LiveUpload::finish()
     }
     Work& work = *m_work;
     work.take(rest, *m_queue);
+    // An upload that lost part of the recording is never sent for all of it.
+    if (work.frames < recordedFrames)
+        work.fail(QStringLiteral("it got %1 of the %2 samples recorded").arg(work.frames).arg(recordedFrames), *m_queue);
     std::optional<Upload> result;
     if (work.trimmer && work.stream) {
         work.trimmer->finish();

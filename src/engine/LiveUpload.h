@@ -44,8 +44,9 @@ public:
     // Blocking, off the main thread, once the last samples were fed: completes
     // the M4A on the calling thread and hands it over as the upload (the caller owns the file). Nothing,
     // with the reason logged and no file left, when the caller must encode the
-    // recording itself: the stream broke, or trimming left nothing of it.
-    std::optional<Upload> finish();
+    // recording itself: the stream broke, it got fewer than the recording's
+    // recordedFrames, or trimming left nothing of it.
+    std::optional<Upload> finish(qint64 recordedFrames);
 
     const Settings& settings() const { return m_settings; }
 

@@ -20,6 +20,9 @@ namespace {
 
 constexpr int recordingRate = 16000;
 
+// What the user said is theirs alone, wherever it waits.
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 // Channel 0 of interleaved samples as floats at full scale 1.0.
 void firstChannel(const QAudioBuffer& buffer, std::vector<float>& out)
 {
@@ -58,7 +61,7 @@ std::shared_ptr<WavWriter> WavWriter::create(const QString& path, QString* error
         // Unbuffered, so a full disk shows at the append that hit it; readable,
         // so that what it holds can be written anew elsewhere.
         if (!DataFolder::ensure(QFileInfo(at).absolutePath())
-            || !file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered)) {
+            || !file->open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered, ownerOnly)) {
             *why = file->errorString();
             return nullptr;
         }
@@ -192,6 +195,10 @@ void WavWriter::write(const std::vector<float>& samples)
     m_output.resize(qsizetype(m_pcm.size() * 2));
     qToLittleEndian<qint16>(m_pcm.data(), qsizetype(m_pcm.size()), m_output.data());
     m_frames += qint64(samples.size());
+    // Every sample recorded, whether the file took it yet or not: a full
+    // disk holds the file back, never what is made from the recording.
+    if (m_sink)
+        m_sink(m_pcm.data(), qsizetype(m_pcm.size()));
     m_held.append(m_output);
     flushHeld();
 }
@@ -210,8 +217,6 @@ bool WavWriter::flushHeld()
             }
             return false;
         }
-        // Only what reached the file: the sink sees exactly the WAV's samples.
-        feedSink(m_held.constData(), qsizetype(n));
         m_fileBytes += n;
         m_held.remove(0, qsizetype(n));
     }
@@ -222,20 +227,6 @@ bool WavWriter::flushHeld()
             StoreFile::noteWrite(m_path, QString());
     }
     return true;
-}
-
-void WavWriter::feedSink(const char* bytes, qsizetype size)
-{
-    if (!m_sink)
-        return;
-    QByteArray done = m_sinkTail + QByteArray::fromRawData(bytes, size);
-    const qsizetype whole = done.size() / 2;
-    m_sinkTail = done.mid(whole * 2);
-    if (whole == 0)
-        return;
-    m_pcm.resize(std::size_t(whole));
-    qFromLittleEndian<qint16>(done.constData(), whole, m_pcm.data());
-    m_sink(m_pcm.data(), whole);
 }
 
 bool WavWriter::fileStillThere() const
@@ -260,7 +251,7 @@ bool WavWriter::writeAnew(const QString& folder, QString* error)
         return false;
     }
     QFile out(partial);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, ownerOnly)) {
         *error = out.errorString();
         return false;
     }

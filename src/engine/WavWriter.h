@@ -37,8 +37,9 @@ public:
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
-    // Also hands the samples of every block, once written to the file, to
-    // sink (on the thread that wrote them). Any thread; finish() drops it.
+    // Also hands the samples of every block recorded to sink (on the thread
+    // that appended them), whether the file has taken them yet or not. Any
+    // thread; finish() drops it.
     using Sink = std::function<void(const qint16* samples, qsizetype count)>;
     void setSink(Sink sink);
 
@@ -60,7 +61,6 @@ private:
     void write(const std::vector<float>& samples);
     // Writes what memory holds to the file; false when the file refused.
     bool flushHeld();
-    void feedSink(const char* bytes, qsizetype size);
     // Whether the file still lies at m_path (its folder was not moved or removed).
     bool fileStillThere() const;
     // Writes the whole recording to a new file of the same name in folder.
@@ -77,7 +77,6 @@ private:
     std::vector<qint16> m_pcm;
     QByteArray m_output;
     QByteArray m_held;     // samples the file has not taken yet, in order
-    QByteArray m_sinkTail; // half a sample written, not yet handed on
     Sink m_sink;
     qint64 m_frames = 0;    // every frame recorded, in the file or held
     qint64 m_fileBytes = 0; // sample bytes in the file

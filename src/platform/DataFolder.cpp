@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace DataFolder {
 
@@ -49,6 +51,33 @@ bool ensure(const QString& folder)
     if (!QDir().mkdir(clean, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return QFileInfo(clean).isDir();
     return true;
+}
+
+namespace {
+
+bool isPrivateOrAbsent(const QString& folder)
+{
+    struct stat info {};
+    const QByteArray name = QFile::encodeName(folder);
+    if (::lstat(name.constData(), &info) != 0)
+        return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return false;
+    return (info.st_mode & 07777) == 0700 || ::chmod(name.constData(), 0700) == 0;
+}
+
+} // namespace
+
+QString privateFolder(const QString& base)
+{
+    // Enough names that only a deliberate squatter takes them all.
+    constexpr int tries = 100;
+    for (int i = 0; i < tries; ++i) {
+        const QString candidate = i == 0 ? base : base + QStringLiteral(".%1").arg(i);
+        if (isPrivateOrAbsent(candidate))
+            return candidate;
+    }
+    return base + QStringLiteral(".%1").arg(tries);
 }
 
 std::optional<Identity> identity(const QString& folder)

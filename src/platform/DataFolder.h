@@ -18,6 +18,12 @@ QString realPath(const QString& folder);
 // every folder it creates. Returns false when it cannot be created.
 bool ensure(const QString& folder);
 
+// The first of base, base.1, base.2, ... that can hold the user's private
+// files: one that does not exist yet (ensure() makes it 0700), or a real
+// folder of the user's own with mode 0700 (one of the user's own with a wider
+// mode is narrowed to it). A folder of another user, or a link, is passed by.
+QString privateFolder(const QString& base);
+
 // What a folder is, whatever its name: its device and inode; none when it
 // does not exist. A folder put in the place of another has another identity.
 struct Identity

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/LoggedError.h"
 #include "platform/DataFolder.h"
+#include "platform/FolderLock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -42,6 +43,9 @@ SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
     , m_name(serverName(dataFolder))
 {
     m_lockPath = lockPath(dataFolder);
+    // The data folder itself whenever it is there, writable or not.
+    const QString real = DataFolder::realPath(dataFolder);
+    m_lockFolder = QFileInfo(real).isDir() ? real : QFileInfo(m_lockPath).path();
     m_socketPath = QDir(QFileInfo(m_lockPath).path()).filePath(QStringLiteral(".kesto-viruz.socket"));
     if (QFile::encodeName(m_socketPath).size() > longestSocketPath) {
         // A deep data folder: the socket goes where a short path is sure,
@@ -69,24 +73,33 @@ QString SingleInstance::serverName(const QString& dataFolder)
 
 bool SingleInstance::claim()
 {
-    // The lock decides who runs, so two starts at the same moment cannot both
-    // listen; the socket only carries the request to come forward. A lock
-    // left by a process that died is taken over.
-    m_lock = std::make_unique<QLockFile>(m_lockPath);
-    m_lock->setStaleLockTime(0);
+    // The folder lock decides who runs, so two starts at the same moment
+    // cannot both listen, and it needs no room on the disk: a full or
+    // read-only data folder still has one instance. The socket only carries
+    // the request to come forward.
+    m_folderLock = std::make_unique<FolderLock>(m_lockFolder);
+    QString why;
     QElapsedTimer waited;
     waited.start();
-    while (!m_lock->tryLock(0)) {
-        if (m_lock->error() != QLockFile::LockFailedError) {
-            Log::write(QStringLiteral("single-instance lock unavailable; running anyway"));
-            break;
-        }
+    FolderLock::Result folder = m_folderLock->tryLock(&why);
+    while (folder == FolderLock::Result::held) {
         if (notifyRunning())
             return false;
-        // The running one may still be starting its server.
+        // The running one may still be starting its server, or be ending.
         if (waited.elapsed() > 5000)
             return false;
         QThread::msleep(100);
+        folder = m_folderLock->tryLock(&why);
+    }
+    if (folder == FolderLock::Result::unsupported) {
+        Log::write(QStringLiteral("single-instance folder lock unavailable (%1); the lock file decides").arg(why));
+        if (!claimLockFile())
+            return false;
+    } else {
+        // Only says which process runs: the folder lock has decided.
+        m_lock = std::make_unique<QLockFile>(m_lockPath);
+        m_lock->setStaleLockTime(0);
+        m_lock->tryLock(0);
     }
     QLocalServer::removeServer(m_socketPath);
     m_server = new QLocalServer(this);
@@ -108,11 +121,40 @@ bool SingleInstance::claim()
     return true;
 }
 
+bool SingleInstance::claimLockFile()
+{
+    // A lock left by a process that died is taken over. One that cannot be
+    // written (a full disk) is taken in the fallback folder instead, where
+    // every other start on this data folder looks next.
+    QElapsedTimer waited;
+    waited.start();
+    for (const QString& path : {m_lockPath, QDir(Config::fallbackDirectory()).filePath(QFileInfo(m_lockPath).fileName())}) {
+        if (path != m_lockPath && !DataFolder::ensure(QFileInfo(path).path()))
+            continue;
+        m_lock = std::make_unique<QLockFile>(path);
+        m_lock->setStaleLockTime(0);
+        while (!m_lock->tryLock(0)) {
+            if (m_lock->error() != QLockFile::LockFailedError)
+                break;
+            if (notifyRunning())
+                return false;
+            if (waited.elapsed() > 5000)
+                return false;
+            QThread::msleep(100);
+        }
+        if (m_lock->error() == QLockFile::NoError)
+            return true;
+    }
+    Log::write(QStringLiteral("single-instance lock unavailable; running anyway"));
+    return true;
+}
+
 void SingleInstance::release()
 {
     delete m_server;
     m_server = nullptr;
     m_lock.reset();
+    m_folderLock.reset();
 }
 
 bool SingleInstance::notifyRunning() const

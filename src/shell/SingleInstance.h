@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class FolderLock;
 class QLocalServer;
 
 // One running application per user and data folder: a second start hands
@@ -39,10 +40,15 @@ Q_SIGNALS:
 
 private:
     bool notifyRunning() const;
+    // Where folder locks are not kept: the lock file decides. False when
+    // another instance holds it.
+    bool claimLockFile();
 
     QString m_name;
     QString m_lockPath;
+    QString m_lockFolder; // the folder whose lock decides
     QString m_socketPath;
+    std::unique_ptr<FolderLock> m_folderLock;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
 };

@@ -32,8 +32,15 @@ const QRegularExpression& namePattern()
 struct Leftover
 {
     bool phone = false;
+    bool original = false; // the recorder's own WAV is there, not linked from History
     QList<QFileInfo> files;
 };
+
+// The recorder's untrimmed WAV, which every copy of a dictation is made from.
+bool isOriginal(const QRegularExpressionMatch& match)
+{
+    return match.captured(1).isEmpty() && match.captured(3).isEmpty() && match.captured(4) == QLatin1String("wav");
+}
 
 // The file that holds most of what was said: untrimmed before trimmed, and
 // the recorder's WAV before its encoded copy.
@@ -97,11 +104,14 @@ Outcome tidy(AppState& state, const QDateTime& now)
     QMap<QString, Leftover> leftovers; // by recording id
     for (const QString& folder : RecordingsFolder::all()) {
         for (const QFileInfo& file : QDir(folder).entryInfoList(QDir::Files)) {
-            if (!isRecordingName(file.fileName()) || linked.contains(file.fileName()))
+            if (!isRecordingName(file.fileName()))
                 continue;
             const QRegularExpressionMatch match = namePattern().match(file.fileName());
             Leftover& leftover = leftovers[match.captured(2).toUpper()];
             leftover.phone = leftover.phone || !match.captured(1).isEmpty();
+            if (linked.contains(file.fileName()))
+                continue;
+            leftover.original = leftover.original || isOriginal(match);
             leftover.files << file;
         }
     }
@@ -109,6 +119,15 @@ Outcome tidy(AppState& state, const QDateTime& now)
     QList<HistoryEntry> recovered;
     QList<QString> copies; // removed once the entries are saved
     for (Leftover& leftover : leftovers) {
+        // A dictation's WAV goes only once its entry is in History, and one
+        // that History links is that entry's: copies without an unfiled WAV
+        // (an encoding that ended after a quit had filed it) are an entry's,
+        // never one of their own.
+        if (!leftover.phone && !leftover.original) {
+            for (const QFileInfo& file : std::as_const(leftover.files))
+                copies << file.absoluteFilePath();
+            continue;
+        }
         std::stable_sort(leftover.files.begin(), leftover.files.end(),
                          [](const QFileInfo& a, const QFileInfo& b) { return rank(a) < rank(b); });
         const auto audio = std::find_if(leftover.files.cbegin(), leftover.files.cend(), holdsSound);

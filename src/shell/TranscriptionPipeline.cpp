@@ -133,7 +133,8 @@ void TranscriptionPipeline::transcribe(const QString& path, double duration, con
     if (config.trimSilence)
         m_state.setProcessingStage(DictationStage::trimming, m_clock.now());
     m_jobs.at(id).encodeStartMs = m_clock.monotonicMs();
-    QtConcurrent::run([live] { return live->finish(); })
+    const qint64 frames = qRound64(duration * 16000.0);
+    QtConcurrent::run([live, frames] { return live->finish(frames); })
         .then(this, [this, id](const std::optional<Upload>& upload) {
             if (!m_jobs.contains(id)) {
                 if (upload)

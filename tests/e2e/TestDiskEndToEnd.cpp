@@ -45,11 +45,12 @@ private Q_SLOTS:
     void crashMidRecordingLeavesAWholeRecording();
     void secondStartThroughALinkLeavesTheFirstAlone_data();
     void secondStartThroughALinkLeavesTheFirstAlone();
+    void twoStartsOnAFullDiskRunOne();
 
 private:
     static bool xdotool(const QStringList& arguments);
     // Writes the settings of a set-up user into data.
-    static bool writeConfig(const QString& data, bool keepAudio);
+    static bool writeConfig(const QString& data, bool keepAudio, bool trimSilence = true);
     QProcessEnvironment environment(const QString& data, const QString& runtime) const;
     // Holds the talk key while the microphone speaks, without reading the
     // log (it cannot grow on a full disk), until the service got the
@@ -59,6 +60,8 @@ private:
     static QJsonArray history(const QString& data);
     // The largest recording waiting in the data folder, in bytes.
     static qint64 waitingInDataFolder(const QString& data);
+    // Seconds of audio in a file, as another program reads it; -1 when none.
+    static double audioSeconds(const QString& path);
     // Seconds of audio in a kept recording of an entry; -1 when none.
     static double keptSeconds(const QString& data, const QJsonObject& entry);
     bool told(const QString& text) const;
@@ -129,23 +132,33 @@ qint64 TestDiskEndToEnd::waitingInDataFolder(const QString& data)
     return bytes;
 }
 
+double TestDiskEndToEnd::audioSeconds(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return -1;
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                              QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                              QStringLiteral("csv=p=0"), path});
+    if (!ffprobe.waitForFinished(30000) || ffprobe.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double seconds = ffprobe.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
 double TestDiskEndToEnd::keptSeconds(const QString& data, const QJsonObject& entry)
 {
     const QString name = entry.value(QStringLiteral("audioFile")).toString();
-    QFile wav(QDir(data).filePath(QStringLiteral("audio/") + name));
-    if (name.isEmpty() || !wav.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray header = wav.read(44);
-    if (header.size() < 44)
-        return -1;
-    return double(qFromLittleEndian<quint32>(header.constData() + 40)) / 32000.0;
+    return name.isEmpty() ? -1 : audioSeconds(QDir(data).filePath(QStringLiteral("audio/") + name));
 }
 
-bool TestDiskEndToEnd::writeConfig(const QString& data, bool keepAudio)
+bool TestDiskEndToEnd::writeConfig(const QString& data, bool keepAudio, bool trimSilence)
 {
     const QJsonObject config{{QStringLiteral("onboardingDone"), true},
                              {QStringLiteral("apiKey"), QStringLiteral("test-key")},
                              {QStringLiteral("keepAudio"), keepAudio},
+                             {QStringLiteral("trimSilence"), trimSilence},
                              {QStringLiteral("sounds"), false},
                              {QStringLiteral("phoneServerEnabled"), false}};
     QFile file(QDir(data).filePath(QStringLiteral("config.json")));
@@ -242,7 +255,8 @@ void TestDiskEndToEnd::diskFillingMidRecordingKeepsAllOfIt()
     QVERIFY2(!disk.path().isEmpty(), qPrintable(disk.why()));
     QDir data(QDir(disk.path()).filePath(QStringLiteral("data")));
     data.removeRecursively();
-    QVERIFY(writeConfig(data.path(), true));
+    // Untrimmed, so that what is sent is as long as what was recorded.
+    QVERIFY(writeConfig(data.path(), true, false));
     QTemporaryDir runtime;
     QProcess app;
     QVERIFY(AppProcess::start(app, environment(data.path(), runtime.path())));
@@ -259,12 +273,28 @@ void TestDiskEndToEnd::diskFillingMidRecordingKeepsAllOfIt()
     QVERIFY2(held > 0, "the service got no recording");
     QTRY_VERIFY_WITH_TIMEOUT(told(QStringLiteral("The disk is full.")), 20000);
 
-    // Room again: History gets it, with everything heard before and after the fill.
+    // The service got everything heard before and after the fill.
+    QTemporaryDir sentFolder;
+    const QString sent = sentFolder.filePath(QStringLiteral("sent"));
+    QFile sentFile(sent);
+    QVERIFY(sentFile.open(QIODevice::WriteOnly));
+    sentFile.write(m_gemini.requests(QStringLiteral("POST")).last().audio);
+    sentFile.close();
+    const double sentSeconds = audioSeconds(sent);
+
+    // Room again: History gets it, and keeps all of it.
     disk.release();
     QTRY_COMPARE_WITH_TIMEOUT(history(data.path()).size(), 1, 30000);
     const QJsonObject entry = history(data.path()).first().toObject();
     QCOMPARE(entry.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
-    QTRY_VERIFY_WITH_TIMEOUT(keptSeconds(data.path(), history(data.path()).first().toObject()) > held - 1.0, 20000);
+    const double recorded = entry.value(QStringLiteral("duration")).toDouble();
+    QVERIFY2(recorded > held - 1.0, qPrintable(QStringLiteral("%1 s recorded of %2 s held").arg(recorded).arg(held)));
+    QVERIFY2(qAbs(sentSeconds - recorded) <= 0.1,
+             qPrintable(QStringLiteral("%1 s sent of %2 s recorded").arg(sentSeconds).arg(recorded)));
+    double kept = -1;
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        qAbs((kept = keptSeconds(data.path(), history(data.path()).first().toObject())) - recorded) <= 0.1,
+        qPrintable(QStringLiteral("%1 s kept of %2 s recorded").arg(kept).arg(recorded)), 20000);
     // The log kept what it could not write meanwhile, with the real reason.
     QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral("could not write the recording: No space left on device"),
                              10000),
@@ -471,6 +501,31 @@ void TestDiskEndToEnd::secondStartThroughALinkLeavesTheFirstAlone()
              qPrintable(AppLog::read(real)));
     QVERIFY2(AppLog::read(real).startsWith(before), qPrintable(AppLog::read(real)));
     QVERIFY2(AppProcess::stop(first), qPrintable(AppProcess::ending(first)));
+}
+
+void TestDiskEndToEnd::twoStartsOnAFullDiskRunOne()
+{
+    SmallDisk disk;
+    QVERIFY2(!disk.path().isEmpty(), qPrintable(disk.why()));
+    QDir data(QDir(disk.path()).filePath(QStringLiteral("data")));
+    data.removeRecursively();
+    QVERIFY(writeConfig(data.path(), false));
+    QVERIFY(disk.fill());
+    QTemporaryDir runtime;
+    QProcess first;
+    QVERIFY(AppProcess::start(first, environment(data.path(), runtime.path())));
+    // Its log cannot grow: it is up once it listens for later starts.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(data.filePath(QStringLiteral(".kesto-viruz.socket"))), 20000);
+
+    QTemporaryDir otherRuntime;
+    QProcess second;
+    QVERIFY(AppProcess::start(second, environment(data.path(), otherRuntime.path())));
+    QVERIFY2(AppProcess::ended(second, 20000),
+             qPrintable(QStringLiteral("a second start on a full disk: ") + AppProcess::ending(second)));
+    QCOMPARE(first.state(), QProcess::Running);
+    disk.release();
+    QVERIFY2(AppProcess::stop(first), qPrintable(AppProcess::ending(first)));
+    data.removeRecursively();
 }
 
 QTEST_MAIN(TestDiskEndToEnd)

@@ -137,7 +137,7 @@ std::optional<Upload> liveUpload(const QString& wav, const Samples& x, const Liv
     LiveUpload live(wav, settings);
     const LiveUpload::Input input = live.input();
     feedInBlocks(x, {160}, input);
-    return live.finish();
+    return live.finish(qint64(x.size()));
 }
 
 } // namespace
@@ -316,7 +316,7 @@ void TestLiveUpload::brokenStreamLeavesTheRecordingToTheFilePath()
     QVERIFY(DiskFull::strike(m_data->filePath("rec.m4a")));
     feedInBlocks(Samples(words.begin() + 16000, words.end()), {160}, input);
 
-    QCOMPARE(live.finish(), std::nullopt);
+    QCOMPARE(live.finish(qint64(words.size())), std::nullopt);
     const QString log = logText();
     QVERIFY2(log.contains("live AAC failed (cannot write the M4A file: "), qPrintable(log));
     QVERIFY(!QFile::exists(m_data->filePath("rec.m4a")));

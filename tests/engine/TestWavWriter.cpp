@@ -8,6 +8,7 @@
 #include "engine/SampleRateConverter.h"
 #include "engine/WavFile.h"
 #include "engine/WavWriter.h"
+#include "platform/DataFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +63,8 @@ private Q_SLOTS:
     void aRecordingWhoseFileFailedIsWrittenAnew();
     void badFilesAreRefused_data();
     void badFilesAreRefused();
+    void recordingsWaitOnlyWhereOthersCannotLook_data();
+    void recordingsWaitOnlyWhereOthersCannotLook();
     void resamplerRemovesWhatSixteenKilohertzCannotHold();
 
 private:
@@ -161,6 +166,12 @@ void TestWavWriter::whatTheDiskRefusesWaitsInMemory()
     auto owned = std::make_unique<FailingDevice>(44 + 2 * 1000);
     FailingDevice* device = owned.get();
     WavWriter writer(std::move(owned));
+    // What is made from the recording while it runs (its upload) gets every
+    // sample, whatever the file took.
+    QByteArray fed;
+    writer.setSink([&fed](const qint16* samples, qsizetype count) {
+        fed.append(reinterpret_cast<const char*>(samples), count * 2);
+    });
     const QAudioFormat format = FakeAudio::format(16000, 1, QAudioFormat::Int16);
     const QAudioBuffer first = FakeAudio::sine(format, 800, 440, 0.5);
     const QAudioBuffer second = FakeAudio::sine(format, 800, 440, 0.5); // does not fit
@@ -169,6 +180,8 @@ void TestWavWriter::whatTheDiskRefusesWaitsInMemory()
     writer.append(second);
     writer.append(third);
     QCOMPARE(device->size(), 44 + 2 * 800);
+    QCOMPARE(fed.size(), 2 * 1610);
+    QCOMPARE(fed.mid(1600, 1600), QByteArray(second.constData<char>(), 1600));
     QVERIFY(logText().contains("could not write the recording: No space left on device"));
     // Room again: what waited goes first, in order.
     device->setCapacity(1 << 20);
@@ -229,6 +242,61 @@ void TestWavWriter::aRecordingWhoseFileFailedIsWrittenAnew()
         QVERIFY(logText().contains("could not write the recording: No space left on device"));
     QDir(m_data.filePath("moved")).removeRecursively();
     QDir(folder).removeRecursively();
+    qunsetenv("XDG_STATE_HOME");
+}
+
+void TestWavWriter::recordingsWaitOnlyWhereOthersCannotLook_data()
+{
+    QTest::addColumn<QString>("found"); // what lies at the fallback's folder in the state folder
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("nothing yet") << QStringLiteral("nothing") << true;
+    QTest::newRow("the user's own, open to all") << QStringLiteral("own open") << true;
+    QTest::newRow("another user's, open to all") << QStringLiteral("another's") << false;
+    QTest::newRow("a link to the user's own") << QStringLiteral("link") << false;
+}
+
+void TestWavWriter::recordingsWaitOnlyWhereOthersCannotLook()
+{
+    QFETCH(QString, found);
+    QFETCH(bool, taken);
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toUtf8());
+    const QString app = state.filePath(QStringLiteral("kesto-viruz"));
+    const QString own = state.filePath(QStringLiteral("own"));
+    QVERIFY(QDir().mkdir(own));
+    if (found == QLatin1String("own open") || found == QLatin1String("another's")) {
+        QVERIFY(QDir().mkdir(app));
+        QVERIFY(::chmod(QFile::encodeName(app).constData(), 0777) == 0);
+        if (found == QLatin1String("another's"))
+            QVERIFY2(::chown(QFile::encodeName(app).constData(), 65534, 65534) == 0, "the suite runs as root");
+    } else if (found == QLatin1String("link")) {
+        QVERIFY(QFile::link(own, app));
+    }
+
+    const QString fallback = Config::fallbackDirectory();
+    QCOMPARE(fallback.startsWith(app + u'/'), taken);
+    if (found == QLatin1String("own open")) {
+        // Closed to others before anything waits in it.
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(app).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 07777, 0700u);
+    } else if (!taken) {
+        // Passed by for a folder of the user's own, beside it.
+        QCOMPARE(DataFolder::privateFolder(app), app + QStringLiteral(".1"));
+        QVERIFY2(!fallback.startsWith(state.path()), qPrintable(fallback));
+    }
+
+    // A recording waiting there is the user's alone.
+    const QString path = QDir(Config::fallbackRecordingsDirectory()).filePath(QStringLiteral("kesto-perm.wav"));
+    QString error;
+    auto writer = WavWriter::create(path, &error);
+    QVERIFY2(writer, qPrintable(error));
+    writer->append(FakeAudio::sine(FakeAudio::format(16000, 1, QAudioFormat::Int16), 1600, 440, 0.5));
+    writer->finish();
+    struct stat file {};
+    QVERIFY(::stat(QFile::encodeName(writer->path()).constData(), &file) == 0);
+    QCOMPARE(file.st_mode & 0777, 0600u);
+    QFile::remove(writer->path());
     qunsetenv("XDG_STATE_HOME");
 }
 

@@ -65,6 +65,12 @@ private:
 
 namespace {
 
+// What every full-disk message ends with: where the recordings wait.
+QString waitIn()
+{
+    return QStringLiteral(" Recordings wait in %1.").arg(Config::fallbackRecordingsDirectory());
+}
+
 // Types nowhere; notifications go to the session bus like the real ones.
 struct BusDesktop final : DictationDesktop
 {
@@ -199,7 +205,7 @@ void TestFullDisk::storesKeepTheirFilesAndSayWhy()
     QCOMPARE(snapshot(), before);
     QVERIFY(state.toast());
     QCOMPARE(state.toast()->title, QStringLiteral("Changes are not being saved"));
-    QCOMPARE(state.toast()->detail, QStringLiteral("The settings could not be saved: The disk is full."));
+    QCOMPARE(state.toast()->detail, QStringLiteral("The settings could not be saved: The disk is full.") + waitIn());
 
     HistoryEntry entry;
     entry.text = QStringLiteral("A dictation on a full disk.");
@@ -318,8 +324,8 @@ void TestFullDisk::failedSaveShowsInThePillAndANotification()
     // History's trouble is told once; on a busy computer the recording's own
     // trouble with the full disk may be told beside it, under the same title
     // (which the recording tests check), and nothing else.
-    const QString historyUnsaved = QStringLiteral("History could not be saved: The disk is full.");
-    const QString recordingUnsaved = QStringLiteral("A recording could not be saved: The disk is full.");
+    const QString historyUnsaved = QStringLiteral("History could not be saved: The disk is full.") + waitIn();
+    const QString recordingUnsaved = QStringLiteral("The recording goes on in memory: The disk is full.") + waitIn();
     const auto unsaved = [&notifications, &historyUnsaved] {
         QList<FakeNotificationServer::Notification> found;
         for (const FakeNotificationServer::Notification& n : notifications.notifications) {
@@ -359,7 +365,7 @@ void TestFullDisk::failedSaveShowsInThePillAndANotification()
     QSignalSpy toasts(&state, &AppState::toastChanged);
     addEntry();
     QCOMPARE(toasts.size(), 1);
-    QCOMPARE(state.toast()->detail, QStringLiteral("History could not be saved: The disk is full."));
+    QCOMPARE(state.toast()->detail, QStringLiteral("History could not be saved: The disk is full.") + waitIn());
     QCOMPARE(state.phase(), Phase::failed);
     QCOMPARE(notifications.notifications.size(), told);
 }
@@ -455,7 +461,8 @@ void TestFullDisk::failedSavesLandOnceThereIsRoom()
     QCOMPARE(state.phase(), Phase::failed);
     QCOMPARE(state.message(), QStringLiteral("Changes are not being saved"));
     QTRY_COMPARE(notifications.notifications.size(), 1);
-    QCOMPARE(notifications.notifications.first().body, QStringLiteral("History could not be saved: The disk is full."));
+    QCOMPARE(notifications.notifications.first().body,
+             QStringLiteral("History could not be saved: The disk is full.") + waitIn());
 
     // On a timer: a try while the disk is still full changes nothing, and
     // the next one waits twice as long.

@@ -67,6 +67,11 @@ void TestStartupPieces::startTidiesOnlyItsOwnRecordings()
     // A recording that could not be kept on a full disk, linked from History.
     const QString linked = QStringLiteral("kesto-0f8fad5b-d9cb-469f-a165-70867728950e.wav");
     touch(QDir(folder).filePath(linked), old, 1000);
+    touch(QDir(folder).filePath(QStringLiteral("kesto-0f8fad5b-d9cb-469f-a165-70867728950e.m4a")), old, 100);
+    // A quit while transcribing filed the recording; its encoding ended after.
+    const QString filed = QStringLiteral("kesto-3d813cbb-47fb-42ba-91df-831e1593ac29");
+    touch(QDir(folder).filePath(filed + QStringLiteral(".m4a")), old, 100);
+    touch(QDir(folder).filePath(filed + QStringLiteral(".trimmed.wav")), old, 1000);
     // A recording cut off before any sound, and a stranger.
     touch(QDir(folder).filePath(QStringLiteral("kesto-6ba7b811-9dad-41d1-80b4-00c04fd430c8.wav")), old, 44);
     touch(QDir(folder).filePath(QStringLiteral("notes.txt")), old, 10);
@@ -85,7 +90,9 @@ void TestStartupPieces::startTidiesOnlyItsOwnRecordings()
 
     QCOMPARE(outcome.recovered, 2);
     QCOMPARE(outcome.kept, 1);
-    QCOMPARE(outcome.removed, 3); // two copies of the recording, and the one without sound
+    // Two copies of the recording, the one without sound, and the copies of
+    // recordings History holds: none of those is a dictation of its own.
+    QCOMPARE(outcome.removed, 6);
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("notes.txt")});
     QCOMPARE(QDir(fallback).entryList(QDir::Files), QStringList());
     QVERIFY2(QFileInfo::exists(othersRecording), "another data folder's recording is not this one's to clean");
@@ -150,7 +157,14 @@ void TestStartupPieces::secondInstanceActivatesTheFirst()
     QVERIFY(first.claim());
     QSignalSpy activated(&first, &SingleInstance::activated);
 
-    // The second start runs in a thread of its own so this one can answer.
+    // The second start runs in a thread of its own so this one can answer,
+    // with temporary and runtime folders of its own: the data folder alone
+    // is where two starts meet.
+    QTemporaryDir otherTemp;
+    const QByteArray temp = qgetenv("TMPDIR");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(otherTemp.path()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(otherTemp.path()));
     bool secondRuns = true;
     QThread* thread = QThread::create([&] {
         SingleInstance second(data.path());
@@ -159,7 +173,13 @@ void TestStartupPieces::secondInstanceActivatesTheFirst()
     thread->start();
     QTRY_VERIFY(thread->isFinished());
     delete thread;
-    QVERIFY(!secondRuns);
+    for (const auto& [name, value] : {std::pair{"TMPDIR", temp}, std::pair{"XDG_RUNTIME_DIR", runtime}}) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    QVERIFY2(!secondRuns, "a second start on the same data folder runs too");
     QTRY_COMPARE(activated.count(), 1);
 }
 
