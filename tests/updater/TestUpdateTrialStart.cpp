@@ -278,6 +278,7 @@ void TestUpdateTrialStart::aLibLayoutKilledAnywhereRecoversAndUpdatesAgain()
         QString last;
         const QStringList steps = readUntil(child, QStringLiteral("stopped"), &last);
         const bool finished = last.startsWith(QStringLiteral("result"));
+        QProcess app;
         if (finished) {
             QCOMPARE(last, QStringLiteral("result started"));
             QVERIFY(child.waitForFinished(10000));
@@ -285,17 +286,22 @@ void TestUpdateTrialStart::aLibLayoutKilledAnywhereRecoversAndUpdatesAgain()
             killedAt.append(steps.value(steps.size() - 1));
             child.kill();
             QVERIFY(child.waitForFinished(10000));
-            QProcess app;
             app.setProcessEnvironment(m_environment);
             app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             if (processesOfInstall().isEmpty()) {
                 app.start(program(), {});
                 QVERIFY(app.waitForStarted());
             }
+            QVERIFY2(AppLog::waitFor(data(), QStringLiteral(" ready\n"), 60000), qPrintable(AppLog::read(data())));
         }
         const QString wrong = oneInstalledInstance(real);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong + QStringLiteral(" after a kill at ") + killedAt.join(QLatin1Char(','))));
-        QVERIFY2(!QFileInfo::exists(root() + QStringLiteral("/.kesto-update.journal")), "the swap was left half-way");
+        // Gone, or final: a version that confirmed itself runs, and the next start tidies up.
+        const QByteArray journal = contentOf(root() + QStringLiteral("/.kesto-update.journal"));
+        QVERIFY2(journal.isEmpty() || QJsonDocument::fromJson(journal).object().value(QStringLiteral("state")) == QStringLiteral("committed"),
+                 qPrintable(QStringLiteral("the swap was left half-way after a kill at ") + killedAt.join(QLatin1Char(',')) + AppLog::read(data())));
+        endAll();
+        app.waitForFinished(5000);
         if (finished)
             break;
     }
