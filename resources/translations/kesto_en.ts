@@ -1750,8 +1750,8 @@
         <translation>Some data could not be read</translation>
     </message>
     <message>
-        <source>There is not enough free space on the disk for the update. Free some space and try again.</source>
-        <translation>There is not enough free space on the disk for the update. Free some space and try again.</translation>
+        <source>The disk is full: there is not enough free space for the update. Free some space and try again.</source>
+        <translation>The disk is full: there is not enough free space for the update. Free some space and try again.</translation>
     </message>
     <message>
         <source>Another copy of Kesto Viruz is installing an update. Nothing was changed.</source>

@@ -1756,8 +1756,8 @@
         <translation>Часть данных не удалось прочитать</translation>
     </message>
     <message>
-        <source>There is not enough free space on the disk for the update. Free some space and try again.</source>
-        <translation>На диске не хватает места для обновления. Освободите место и попробуйте снова.</translation>
+        <source>The disk is full: there is not enough free space for the update. Free some space and try again.</source>
+        <translation>Диск заполнен: для обновления не хватает места. Освободите место и попробуйте снова.</translation>
     </message>
     <message>
         <source>Another copy of Kesto Viruz is installing an update. Nothing was changed.</source>

@@ -1751,8 +1751,8 @@
         <translation>Baʼzi maʼlumotlarni oʻqib boʻlmadi</translation>
     </message>
     <message>
-        <source>There is not enough free space on the disk for the update. Free some space and try again.</source>
-        <translation>Yangilanish uchun diskda boʻsh joy yetarli emas. Joy boʻshating va qayta urinib koʻring.</translation>
+        <source>The disk is full: there is not enough free space for the update. Free some space and try again.</source>
+        <translation>Disk toʻlgan: yangilanish uchun boʻsh joy yetarli emas. Joy boʻshating va qayta urinib koʻring.</translation>
     </message>
     <message>
         <source>Another copy of Kesto Viruz is installing an update. Nothing was changed.</source>

@@ -29,17 +29,17 @@ bool networkReachable()
     return !network || network->reachability() != QNetworkInformation::Reachability::Disconnected;
 }
 
-// A copy installed as "<root>/bin/kesto-viruz" replaces the whole tree
-// under root; any other copy only its own folder.
+// A copy installed from a release replaces that release's whole tree; any
+// other copy only its own folder.
 UpdateInstaller::Target installedCopy(const UpdateSource& source)
 {
     // The program a user starts, which may start the file that runs.
-    const QString program = UpdateTree::entryPoint(QCoreApplication::applicationFilePath());
-    const QDir root(UpdateTree::rootOf(program));
+    const UpdateTree::Install install = UpdateTree::installOf(QCoreApplication::applicationFilePath());
+    const QDir root(install.root);
     UpdateInstaller::Target target;
     target.publicKey = source.publicKey;
     target.installRoot = root.absolutePath();
-    target.program = root.relativeFilePath(program);
+    target.program = root.relativeFilePath(install.program);
     // The new version starts once this one has shut down and let go of the
     // talk key, the phone port and the single-instance lock; until it
     // reports that it runs, the old files wait (main()).

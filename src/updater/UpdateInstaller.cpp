@@ -35,7 +35,7 @@ const QString downloadPrefix = QStringLiteral("kesto-update-");
 
 QString fullDisk()
 {
-    return L10n::tr("There is not enough free space on the disk for the update. Free some space and try again.");
+    return L10n::tr("The disk is full: there is not enough free space for the update. Free some space and try again.");
 }
 
 // Whether writing `needed` more bytes into folder fails for want of space.
@@ -87,7 +87,8 @@ struct UpdateInstaller::Verdict
     Kind kind = Kind::ready;
     QString reason;
     UpdateTree::Result tree;
-    QList<ZipArchive::Entry> entries; // for tree, until they are in place
+    // The release, for tree, read from the download as it goes in place.
+    std::shared_ptr<ZipArchive::Reader> archive;
 };
 
 UpdateInstaller::UpdateInstaller(Target target, QObject* parent)
@@ -262,17 +263,19 @@ void UpdateInstaller::downloaded()
         if (!UpdateSignature::verifyFile(path, item.signature, target.publicKey, &reason))
             return {Verdict::Kind::damaged, QStringLiteral("signature: ") + reason, {}, {}};
         // The signature covers the archive, and so the version inside it:
-        // a feed cannot pass an older release off as a newer one.
-        std::optional<QList<ZipArchive::Entry>> entries = ZipArchive::read(path, &reason, limits);
-        if (!entries)
+        // a feed cannot pass an older release off as a newer one. Only its
+        // directory is read here; each file goes from it to the disk later.
+        auto archive = std::make_shared<ZipArchive::Reader>();
+        if (!archive->open(path, &reason, limits))
             return {Verdict::Kind::damaged, QStringLiteral("unreadable archive: ") + reason, {}, {}};
         bool wrongVersion = false;
-        reason = UpdateTree::check(*entries, target.program, item.version, target.runningVersion, &wrongVersion);
+        reason = UpdateTree::check(archive->entries(), target.program, item.version, target.runningVersion,
+                                   &wrongVersion, archive.get());
         if (!reason.isEmpty())
             return {wrongVersion ? Verdict::Kind::wrongVersion : Verdict::Kind::unfit, reason, {}, {}};
         if (!inPlace)
             return {};
-        return {Verdict::Kind::tree, {}, {}, std::move(*entries)};
+        return {Verdict::Kind::tree, {}, {}, std::move(archive)};
     }));
 }
 
@@ -336,9 +339,9 @@ void UpdateInstaller::verified(Verdict verdict)
                        : QStringLiteral("quit during the update; not undone: ") + reason);
     };
     // The job holds the lock too: the swap keeps it should this object go first.
-    watcher->setFuture(QtConcurrent::run([entries = std::move(verdict.entries), root, program, version,
+    watcher->setFuture(QtConcurrent::run([archive = std::move(verdict.archive), root, program, version,
                                           lock = m_lock]() -> Verdict {
-        const UpdateTree::Result tree = UpdateTree::place(entries, root, program, version);
+        const UpdateTree::Result tree = UpdateTree::place(archive->entries(), root, program, version, archive.get());
         return {Verdict::Kind::tree, tree.reason, tree, {}};
     }));
 }
@@ -354,6 +357,9 @@ void UpdateInstaller::placed(const Verdict& verdict)
     switch (verdict.tree.kind) {
     case TreeKind::installed:
         break;
+    case TreeKind::noRoom:
+        fail(fullDisk(), logLine);
+        return;
     case TreeKind::notStaged:
         Log::write(logLine);
         if (outOfSpace(m_target.installRoot, m_item.length)) {

@@ -53,6 +53,9 @@ bool finishUndo(const QString& root, Journal& journal, QString* reason);
 // is unpacked into.
 bool safeName(const QString& name);
 bool present(const QString& path);
+// A name for a log line: in quotes, its control characters, quotes and
+// backslashes escaped, so that no name can start a line of its own.
+QString quoted(const QString& name);
 std::filesystem::path native(const QString& path);
 QString message(const std::error_code& code);
 

@@ -16,6 +16,10 @@ namespace {
 // happens once.
 constexpr auto carriedLines = "KESTO_UPDATE_RECOVERY_LOG";
 
+// Putting a release in place, its check and its trial start take minutes at
+// most.
+constexpr int updateWaitMs = 10 * 60 * 1000;
+
 // The file this process was started from. One replaced since is named
 // "(deleted)" by /proc.
 QString startedFrom()
@@ -43,6 +47,7 @@ QStringList recoveryLines(const UpdateTree::Recovery& recovery)
     case UpdateTree::Recovery::Kind::nothing:
         break;
     case UpdateTree::Recovery::Kind::busy:
+    case UpdateTree::Recovery::Kind::unwritable:
         lines.append(QStringLiteral("update recovery left alone: ") + recovery.reason);
         break;
     case UpdateTree::Recovery::Kind::finished:
@@ -67,8 +72,9 @@ namespace UpdateStartup {
 Start withoutRecovery()
 {
     Start start;
-    start.program = UpdateTree::entryPoint(startedFrom());
-    start.root = UpdateTree::rootOf(start.program);
+    const UpdateTree::Install install = UpdateTree::installOf(startedFrom());
+    start.root = install.root;
+    start.program = install.program;
     return start;
 }
 
@@ -80,13 +86,22 @@ Start recover(char** argv)
     qunsetenv(carriedLines);
     if (replacement)
         start.earlier = QString::fromUtf8(carried).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    start.recovery = UpdateTree::recover(start.root);
+    // An update under way ends with its new version's trial start: until
+    // then the files in place are not confirmed, and the outcome decides
+    // what runs.
+    start.recovery = UpdateTree::recover(start.root, updateWaitMs);
     using Kind = UpdateTree::Recovery::Kind;
+    if (start.recovery.kind == Kind::busy) {
+        start.cannotGoOn = QStringLiteral("another process is still updating ") + start.root;
+        return start;
+    }
     const bool changed = start.recovery.kind == Kind::finished || start.recovery.kind == Kind::undone;
-    // The file this process runs may be one the recovery took out, as a
-    // release whose program starts another file brings: what goes on is what
-    // the install names as its program, never this process's own file.
-    if (replacement || (!changed && runs(startedFrom())))
+    // The file this process runs may be one the recovery took out, or one an
+    // update replaced while it waited: what goes on is a file the install
+    // holds, never this process's own file when the install no longer does.
+    const QString running = startedFrom();
+    const bool installed = runs(running) && running.startsWith(start.root + QLatin1Char('/'));
+    if (replacement || (!changed && installed))
         return start;
     QStringList lines = recoveryLines(start.recovery);
     lines.append(QStringLiteral("started again as the installed program ") + start.program);

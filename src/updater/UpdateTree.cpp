@@ -1,5 +1,6 @@
 #include "updater/UpdateTree.h"
 
+#include "updater/TrialProcesses.h"
 #include "updater/UpdateFeed.h"
 #include "updater/UpdateJournal.h"
 
@@ -9,8 +10,11 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QUuid>
 
+#include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 
@@ -23,11 +27,22 @@ using UpdateJournal::Journal;
 using UpdateJournal::Step;
 using UpdateJournal::native;
 using UpdateJournal::present;
+using UpdateJournal::quoted;
 using UpdateJournal::step;
 
 constexpr int startTimeoutMs = 20 * 1000;
 const QString lockName = QStringLiteral(".kesto-update.lock");
 const QString committed = QStringLiteral("committed");
+
+// Whether the process named in a lock file that could not be taken runs: a
+// lock left in a folder that cannot be written is not taken, and is no one's.
+bool holderRuns(const QLockFile& file)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    return file.getLockInfo(&pid, &host, &application) && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+}
 
 bool isFolder(const ZipArchive::Entry& entry)
 {
@@ -48,13 +63,28 @@ bool updaterName(const QString& entryName)
     return false;
 }
 
-QString archiveVersion(const QList<ZipArchive::Entry>& entries)
+QString archiveVersion(const QList<ZipArchive::Entry>& entries, ZipArchive::Reader* archive)
 {
     for (const ZipArchive::Entry& entry : entries) {
-        if (entry.name == QLatin1String(UpdateTree::versionFile))
+        if (entry.name != QLatin1String(UpdateTree::versionFile))
+            continue;
+        if (!archive || entry.index < 0)
             return QString::fromUtf8(entry.bytes).trimmed();
+        QString reason;
+        return QString::fromUtf8(archive->content(entry, 256, &reason).value_or(QByteArray())).trimmed();
     }
     return QString();
+}
+
+// The unpacked size of the files of entries.
+qint64 unpackedSize(const QList<ZipArchive::Entry>& entries)
+{
+    qint64 total = 0;
+    for (const ZipArchive::Entry& entry : entries) {
+        if (!isFolder(entry))
+            total += entry.index >= 0 ? entry.size : entry.bytes.size();
+    }
+    return total;
 }
 
 // Modes come from here, not from the archive: an archive made without them
@@ -122,7 +152,10 @@ bool plan(const QList<ZipArchive::Entry>& entries, const QString& root, const QS
     return true;
 }
 
-QString stage(const QList<ZipArchive::Entry>& entries, const QString& staging, const QString& program)
+// Writes every file of entries under staging; "" when all are written,
+// else why not, with full set when the disk had no room for them.
+QString stage(const QList<ZipArchive::Entry>& entries, const QString& staging, const QString& program,
+              ZipArchive::Reader* archive, bool* full)
 {
     const QDir into(QDir(staging).filePath(QStringLiteral("new")));
     if (!QDir().mkpath(QDir(staging).filePath(QStringLiteral("old"))))
@@ -130,17 +163,27 @@ QString stage(const QList<ZipArchive::Entry>& entries, const QString& staging, c
     for (const ZipArchive::Entry& entry : entries) {
         const QString target = into.filePath(entry.name);
         if (!QDir().mkpath(isFolder(entry) ? target : QFileInfo(target).path()))
-            return QStringLiteral("cannot create a folder for ") + entry.name;
+            return QStringLiteral("cannot create a folder for ") + quoted(entry.name);
         if (isFolder(entry))
             continue;
         QFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(entry.bytes) != entry.bytes.size() || !file.flush())
-            return QStringLiteral("cannot write %1: %2").arg(entry.name, file.errorString());
+        QString why;
+        bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        if (written && archive && entry.index >= 0)
+            written = archive->copy(entry, file, &why);
+        else if (written)
+            written = file.write(entry.bytes) == entry.bytes.size();
+        if (!written) {
+            // A write the disk had no room for says so; else the archive's or the file's fault.
+            *full = file.error() == QFileDevice::ResourceError || errno == ENOSPC;
+            return QStringLiteral("cannot write %1: %2")
+                .arg(quoted(entry.name), file.error() != QFileDevice::NoError || why.isEmpty() ? file.errorString() : why);
+        }
         file.close();
         std::error_code code;
         fs::permissions(native(target), modeFor(entry, program), code);
         if (code)
-            return QStringLiteral("cannot set the mode of %1: %2").arg(entry.name, UpdateJournal::message(code));
+            return QStringLiteral("cannot set the mode of %1: %2").arg(quoted(entry.name), UpdateJournal::message(code));
     }
     return QString();
 }
@@ -155,23 +198,25 @@ void setStepHook(std::function<void(const QString& step)> hook)
 }
 
 QString check(const QList<ZipArchive::Entry>& entries, const QString& program, const QString& offered,
-              const QString& running, bool* wrongVersion)
+              const QString& running, bool* wrongVersion, ZipArchive::Reader* archive)
 {
     if (wrongVersion)
         *wrongVersion = false;
     bool hasProgram = false;
     for (const ZipArchive::Entry& entry : entries) {
-        if (!UpdateJournal::safeName(entry.name))
-            return QStringLiteral("unsafe name in the archive: ") + entry.name;
+        if (!UpdateJournal::safeName(entry.name) || entry.controlInName)
+            return QStringLiteral("unsafe name in the archive: ") + quoted(entry.name);
         if (entry.symlink)
-            return QStringLiteral("a link in the archive: ") + entry.name;
+            return QStringLiteral("a link in the archive: ") + quoted(entry.name);
+        if (entry.special)
+            return QStringLiteral("a device, pipe or socket in the archive: ") + quoted(entry.name);
         if (updaterName(entry.name))
-            return QStringLiteral("a name the updater keeps for itself in the archive: ") + entry.name;
+            return QStringLiteral("a name the updater keeps for itself in the archive: ") + quoted(entry.name);
         hasProgram = hasProgram || entry.name == program;
     }
     if (!hasProgram)
         return QStringLiteral("the archive does not hold ") + program;
-    const QString version = archiveVersion(entries);
+    const QString version = archiveVersion(entries, archive);
     QString fault;
     if (!UpdateFeed::isValidVersion(version))
         fault = QStringLiteral("the archive names no version in ") + QLatin1String(versionFile);
@@ -184,19 +229,19 @@ QString check(const QList<ZipArchive::Entry>& entries, const QString& program, c
     return fault;
 }
 
-std::shared_ptr<QLockFile> lock(const QString& root, bool* busy)
+std::shared_ptr<QLockFile> lock(const QString& root, bool* busy, int waitMs)
 {
     auto file = std::make_shared<QLockFile>(QDir(root).filePath(lockName));
     // An install outlives any age limit; only a dead holder frees the lock.
     file->setStaleLockTime(0);
-    const bool held = file->tryLock(0);
+    const bool held = file->tryLock(waitMs);
     if (busy)
-        *busy = !held && file->error() == QLockFile::LockFailedError;
+        *busy = !held && file->error() == QLockFile::LockFailedError && holderRuns(*file);
     return held ? file : nullptr;
 }
 
 Result place(const QList<ZipArchive::Entry>& entries, const QString& root, const QString& program,
-             const QString& version)
+             const QString& version, ZipArchive::Reader* archive)
 {
     QString reason;
     if (present(QDir(root).filePath(UpdateJournal::fileName))) {
@@ -208,10 +253,18 @@ Result place(const QList<ZipArchive::Entry>& entries, const QString& root, const
     journal.staging = UpdateJournal::stagingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString staging = QDir(root).filePath(journal.staging);
     auto cleanUp = [&staging] { QDir(staging).removeRecursively(); };
+    // Known before a byte is written: the new files sit beside the old ones
+    // until the swap is over.
+    const qint64 needed = unpackedSize(entries);
+    if (const QStorageInfo disk(root); disk.isValid() && disk.bytesAvailable() < needed)
+        return {Kind::noRoom,
+                QStringLiteral("the update unpacks to %1 bytes, %2 are free in %3").arg(needed).arg(disk.bytesAvailable()).arg(root),
+                {}};
     step(QStringLiteral("stage"));
-    if (const QString failure = stage(entries, staging, program); !failure.isEmpty()) {
+    bool full = false;
+    if (const QString failure = stage(entries, staging, program, archive, &full); !failure.isEmpty()) {
         cleanUp();
-        return {Kind::notStaged, failure, {}};
+        return {full ? Kind::noRoom : Kind::notStaged, failure, {}};
     }
     Result result;
     if (!plan(entries, root, program, journal.staging, journal, result)) {
@@ -281,6 +334,9 @@ bool rollBack(const QString& root, QString* reason, bool* confirmed)
     const bool kept = journal && journal->state == committed;
     if (confirmed)
         *confirmed = kept;
+    // Nothing of a version that did not confirm itself runs on.
+    if (journal && !kept)
+        TrialProcesses::end(journal->staging);
     const bool ok = journal
                     && (kept ? UpdateJournal::remove(root, *journal, &why)
                              : UpdateJournal::finishUndo(root, *journal, &why));
@@ -289,7 +345,7 @@ bool rollBack(const QString& root, QString* reason, bool* confirmed)
     return ok;
 }
 
-Recovery recover(const QString& root)
+Recovery recover(const QString& root, int waitMs)
 {
     Recovery recovery;
     const QDir dir(root);
@@ -301,12 +357,12 @@ Recovery recover(const QString& root)
     if (!journalThere && staged.isEmpty() && !present(dir.filePath(lockName)))
         return recovery;
     bool busy = false;
-    const std::shared_ptr<QLockFile> held = lock(root, &busy);
+    const std::shared_ptr<QLockFile> held = lock(root, &busy, waitMs);
     if (!held && busy)
         return {Recovery::Kind::busy, QStringLiteral("another process is updating ") + root, {}};
     // A folder this process may not write: a swap there stays as it is.
     if (!held)
-        return {journalThere ? Recovery::Kind::failed : Recovery::Kind::busy,
+        return {journalThere ? Recovery::Kind::failed : Recovery::Kind::unwritable,
                 root + QStringLiteral(" cannot be written"), {}};
     QString keep;
     if (present(dir.filePath(UpdateJournal::fileName))) {
@@ -321,8 +377,10 @@ Recovery recover(const QString& root)
             if (!UpdateJournal::remove(root, *journal, &recovery.reason))
                 recovery.kind = Recovery::Kind::failed;
         } else {
-            // A swap that was never confirmed goes back to the old files.
+            // A swap that was never confirmed goes back to the old files,
+            // and what its trial left running ends.
             recovery.kind = Recovery::Kind::undone;
+            TrialProcesses::end(journal->staging);
             if (!UpdateJournal::finishUndo(root, *journal, &recovery.reason))
                 recovery.kind = Recovery::Kind::failed;
         }
@@ -363,22 +421,28 @@ QString startsAs(const QString& program, const QString& version)
     return QString();
 }
 
-QString rootOf(const QString& programPath)
-{
-    const QFileInfo program(programPath);
-    QDir root = program.dir();
-    if (root.dirName() == QStringLiteral("bin"))
-        root.cdUp();
-    return root.absolutePath();
-}
-
-QString entryPoint(const QString& runningPath)
+Install installOf(const QString& runningPath)
 {
     const QFileInfo running(runningPath);
-    const QString named = running.dir().absoluteFilePath(QStringLiteral("kesto-viruz"));
-    if (running.dir().dirName() != QStringLiteral("bin") || !present(named))
-        return running.absoluteFilePath();
-    return named;
+    QDir folder = running.dir();
+    // A release's tree holds its version file; the program it runs may lie
+    // anywhere in it, a few folders down.
+    for (int up = 0; up < 4; ++up) {
+        if (QFileInfo(folder.filePath(QLatin1String(versionFile))).isFile()) {
+            const QString named = folder.absoluteFilePath(QLatin1String(programName));
+            return {folder.absolutePath(), present(named) ? named : running.absoluteFilePath()};
+        }
+        if (folder.isRoot() || !folder.cdUp())
+            break;
+    }
+    // No release's tree: the program's own folder, or the one above "bin"
+    // with the program a user starts there.
+    QDir root = running.dir();
+    const QString named = root.absoluteFilePath(QStringLiteral("kesto-viruz"));
+    if (root.dirName() != QStringLiteral("bin"))
+        return {root.absolutePath(), running.absoluteFilePath()};
+    root.cdUp();
+    return {root.absolutePath(), present(named) ? named : running.absoluteFilePath()};
 }
 
 } // namespace UpdateTree

@@ -19,8 +19,11 @@ class QLockFile;
 // start. Any thread; one install per folder at a time (lock()).
 namespace UpdateTree {
 
-// Where a release's archive names its own build number.
+// Where a release's archive names its own build number; it also marks the
+// top of an installed tree.
 inline constexpr auto versionFile = "share/kesto-viruz/version";
+// What a user starts, relative to the top of a release's tree.
+inline constexpr auto programName = "bin/kesto-viruz";
 
 struct Result
 {
@@ -30,6 +33,7 @@ struct Result
         notReplaced,  // a file could not be replaced; the old files are back
         didNotStart,  // the new program did not start; the old files are back
         mixed,        // putting the old files back failed too; recover() tries again
+        noRoom,       // its files do not fit on the install's disk; nothing was touched
     };
     Kind kind = Kind::installed;
     QString reason; // lower-case, for the log
@@ -37,23 +41,26 @@ struct Result
 };
 
 // Whether entries can replace an install whose program is the relative path
-// program: safe names, no links, the program and a version file, the
-// version equal to offered and newer than running. "" when they can, else
-// why not, lower-case; wrongVersion tells a version fault apart.
+// program: safe names, only files and folders, the program and a version
+// file, the version equal to offered and newer than running. "" when they
+// can, else why not, lower-case; wrongVersion tells a version fault apart.
+// Entries without their content are read from archive.
 QString check(const QList<ZipArchive::Entry>& entries, const QString& program, const QString& offered,
-              const QString& running, bool* wrongVersion = nullptr);
+              const QString& running, bool* wrongVersion = nullptr, ZipArchive::Reader* archive = nullptr);
 
-// The install lock of root, held for the whole install; null when another
-// process holds it (busy) or it cannot be made.
-std::shared_ptr<QLockFile> lock(const QString& root, bool* busy = nullptr);
+// The install lock of root, held for the whole install, waiting up to waitMs
+// for it; null when another running process holds it (busy) or it cannot be
+// made.
+std::shared_ptr<QLockFile> lock(const QString& root, bool* busy = nullptr, int waitMs = 0);
 
-// Writes entries beside the install under root, swaps them in, and checks
-// that root/program starts and reports version; on any failure the old
-// files are put back. When installed, the old files are kept until
-// commit() or rollBack(). Entries must have passed check(); the caller
-// holds lock(root).
+// Writes entries beside the install under root, once it is sure they fit,
+// swaps them in, and checks that root/program starts and reports version;
+// on any failure the old files are put back. When installed, the old files
+// are kept until commit() or rollBack(). Entries must have passed check();
+// those without their content are copied from archive as they are written.
+// The caller holds lock(root).
 Result place(const QList<ZipArchive::Entry>& entries, const QString& root, const QString& program,
-             const QString& version);
+             const QString& version, ZipArchive::Reader* archive = nullptr);
 // The new files stay: the old ones and the journal go. False with why.
 bool commit(const QString& root, QString* reason = nullptr);
 // Records that the new version runs: from then on the swap is only ever
@@ -67,28 +74,34 @@ bool rollBack(const QString& root, QString* reason = nullptr, bool* confirmed = 
 
 struct Recovery
 {
-    enum class Kind { nothing, busy, finished, undone, failed };
+    // busy: another running process holds the install; unwritable: the
+    // install cannot be changed, and holds no swap to finish.
+    enum class Kind { nothing, busy, unwritable, finished, undone, failed };
     Kind kind = Kind::nothing;
     QString reason;      // lower-case, for the log
     QStringList removed; // leftovers removed, relative to root
 };
 // Run at every start: finishes a committed swap, undoes any other one left
-// half-way, and removes staging folders no install needs. Does nothing
-// while another process holds the install lock.
-Recovery recover(const QString& root);
+// half-way (ending what its trial left running), and removes staging
+// folders no install needs. Waits up to waitMs for another process that
+// holds the install lock, and does nothing while it still does.
+Recovery recover(const QString& root, int waitMs = 0);
 
 // Runs program with "--version": "" when it answers with this build number,
 // else what went wrong.
 QString startsAs(const QString& program, const QString& version);
 
-// The folder an update replaces for a program at path: the folder above
-// "bin", else the program's own folder.
-QString rootOf(const QString& programPath);
-// The program of the install a process started from runningPath belongs to,
-// absolute: "bin/kesto-viruz" there, as releases lay it out, however that
-// starts the file that runs; outside a "bin" folder, or without one there,
-// runningPath itself.
-QString entryPoint(const QString& runningPath);
+struct Install
+{
+    QString root;    // the folder an update replaces
+    QString program; // what a user starts there, absolute
+};
+// The install a process started from runningPath belongs to: the tree
+// whose version file lies in a folder above it, with that tree's
+// "bin/kesto-viruz" as its program however that starts the file that runs.
+// Outside such a tree, the folder above "bin", else the file's own folder,
+// and runningPath itself.
+Install installOf(const QString& runningPath);
 
 // Called before each change to the file system with what it is about to
 // do; tests stop the process there.

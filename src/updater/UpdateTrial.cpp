@@ -1,6 +1,7 @@
 #include "updater/UpdateTrial.h"
 
 #include "core/Log.h"
+#include "updater/TrialProcesses.h"
 #include "updater/UpdateJournal.h"
 #include "updater/UpdateTree.h"
 
@@ -70,8 +71,11 @@ private:
 
 // Starts program as a child of this process that is killed when this
 // process ends, however it ends: a new version that has not confirmed
-// itself never outlives the old one. 0 when it could not start.
-pid_t startOwned(const QString& program, const QStringList& arguments)
+// itself never outlives the old one. It leads a process group of its own,
+// so that whatever it starts in turn ends with it, and carries mark in its
+// environment for a later start to find what is left. 0 when it could not
+// start.
+pid_t startOwned(const QString& program, const QStringList& arguments, QByteArray mark)
 {
     QList<QByteArray> strings{QFile::encodeName(program)};
     for (const QString& argument : arguments)
@@ -80,17 +84,36 @@ pid_t startOwned(const QString& program, const QStringList& arguments)
     for (QByteArray& string : strings)
         argv.push_back(string.data());
     argv.push_back(nullptr);
+    const QByteArray name = mark.left(mark.indexOf('=') + 1);
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        if (!QByteArray(*entry).startsWith(name))
+            environment.push_back(*entry);
+    }
+    environment.push_back(mark.data());
+    environment.push_back(nullptr);
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
         // Only async-signal-safe calls between fork and exec.
+        ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);
-        ::execv(argv[0], argv.data());
+        ::execve(argv[0], argv.data(), environment.data());
         ::_exit(127);
     }
+    if (pid > 0)
+        ::setpgid(pid, pid);
     return pid > 0 ? pid : 0;
+}
+
+// The staging folder of the swap under root, which names its trial.
+QString stagingOf(const QString& root)
+{
+    QString reason;
+    const std::optional<UpdateJournal::Journal> journal = UpdateJournal::read(root, &reason);
+    return journal ? journal->staging : QString();
 }
 
 // Whether the child pid has ended; it is reaped then.
@@ -132,7 +155,9 @@ Outcome run(const Plan& plan, int timeoutMs, const std::function<QString()>& qui
                        .arg(askedBefore.isEmpty() ? QStringLiteral("signal %1").arg(int(stopSignal)) : askedBefore));
     } else if (UpdateJournal::step(QStringLiteral("start the new version")); !server.listen(name)) {
         Log::write(QStringLiteral("update trial cannot listen: ") + server.errorString());
-    } else if (pid = startOwned(plan.program, {QLatin1String(readyOption), name}); pid == 0) {
+    } else if (pid = startOwned(plan.program, {QLatin1String(readyOption), name},
+                                TrialProcesses::mark(stagingOf(plan.root)));
+               pid == 0) {
         Log::write(QStringLiteral("the new version could not be started: ") + plan.program);
     } else {
         UpdateJournal::step(QStringLiteral("wait for the new version"));
@@ -164,10 +189,13 @@ Outcome run(const Plan& plan, int timeoutMs, const std::function<QString()>& qui
         Log::write(QStringLiteral("the new version is running"));
         return Outcome::started;
     }
-    if (pid > 0 && !gone) {
+    if (pid > 0) {
+        // Its whole group: a launcher that does not exec leaves the program
+        // it started behind when it ends.
         UpdateJournal::step(QStringLiteral("stop the new version"));
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
+        ::kill(-pid, SIGKILL);
+        if (!gone)
+            ::waitpid(pid, nullptr, 0);
     }
     // A version that confirmed itself stays, even when it ended since.
     bool confirmed = false;
@@ -189,6 +217,11 @@ Outcome run(const Plan& plan, int timeoutMs, const std::function<QString()>& qui
 void setPending(Plan plan)
 {
     pending() = std::move(plan);
+}
+
+bool hasPending()
+{
+    return pending().has_value();
 }
 
 std::optional<Plan> takePending()
@@ -219,6 +252,7 @@ bool reportReady(const QStringList& arguments, const QString& root)
         Log::write(QStringLiteral("the update could not be confirmed: ") + reason);
     // From here on this is the user's program: it outlives the old one.
     ::prctl(PR_SET_PDEATHSIG, 0);
+    TrialProcesses::leave();
     QLocalSocket socket;
     socket.connectToServer(arguments.at(at + 1));
     if (!socket.waitForConnected(5000)) {

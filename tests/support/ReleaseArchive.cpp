@@ -3,6 +3,60 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
+
+#include <zip.h>
+
+namespace {
+
+// A libzip source of zero bytes, so much as asked for.
+struct Zeros
+{
+    zip_uint64_t size = 0;
+    zip_uint64_t left = 0;
+    zip_error_t error;
+};
+
+zip_int64_t zeros(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* source = static_cast<Zeros*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source->left = source->size;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const zip_uint64_t piece = std::min(length, source->left);
+        std::memset(data, 0, piece);
+        source->left -= piece;
+        return zip_int64_t(piece);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->size = source->size;
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&source->error);
+        delete source;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&source->error, ZIP_ER_INVAL, 0);
+        return -1;
+    }
+}
+
+} // namespace
+
 namespace ReleaseArchive {
 
 QByteArray program(const QString& build)
@@ -31,6 +85,34 @@ QByteArray bytes(const QList<ZipArchive::Entry>& entries)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read the archive back");
     return file.readAll();
+}
+
+bool writePadded(const QString& path, const QList<ZipArchive::Entry>& entries, const QString& padName,
+                 qint64 padBytes, QString* error)
+{
+    if (!ZipArchive::write(path, entries, error))
+        return false;
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &code);
+    if (!archive) {
+        *error = QStringLiteral("cannot open %1 again (libzip error %2)").arg(path).arg(code);
+        return false;
+    }
+    auto* state = new Zeros;
+    state->size = zip_uint64_t(padBytes);
+    zip_error_init(&state->error);
+    zip_source_t* source = zip_source_function(archive, zeros, state);
+    if (!source)
+        delete state;
+    const bool added = source && zip_file_add(archive, padName.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) >= 0;
+    if (source && !added)
+        zip_source_free(source);
+    if (!added || zip_close(archive) != 0) {
+        *error = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        return false;
+    }
+    return true;
 }
 
 } // namespace ReleaseArchive

@@ -17,5 +17,10 @@ QByteArray program(const QString& build);
 QList<ZipArchive::Entry> entries(const QString& build, const QString& programBuild = QString());
 // The bytes of a ZIP archive of entries.
 QByteArray bytes(const QList<ZipArchive::Entry>& entries);
+// Writes at path an archive of entries and one more file, padName, of
+// padBytes zero bytes, made a piece at a time: an archive that unpacks to
+// far more than the memory of the machine; false with why.
+bool writePadded(const QString& path, const QList<ZipArchive::Entry>& entries, const QString& padName,
+                 qint64 padBytes, QString* error);
 
 } // namespace ReleaseArchive

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void cleanup();
     void fullDiskIsSaid_data();
     void fullDiskIsSaid();
+    void aReleaseLargerThanTheFreeSpaceIsNotUnpacked();
 
 private:
     // Whatever it logs or saves goes here, not into the home's data folder.
@@ -105,11 +106,62 @@ void TestUpdateFullDisk::fullDiskIsSaid()
         QVERIFY(finished.wait(20000));
     const auto outcome = finished.first().first().value<UpdateInstaller::Outcome>();
     QCOMPARE(outcome.kind, UpdateInstaller::Outcome::Kind::failed);
-    QVERIFY2(outcome.error.contains(QStringLiteral("not enough free space")), qPrintable(outcome.error));
+    QVERIFY2(outcome.error.startsWith(QStringLiteral("The disk is full")), qPrintable(outcome.error));
     QCOMPARE(TreeSnapshot::of(root), before);
     QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(QDir(root).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot),
              (QStringList{QStringLiteral("bin"), QStringLiteral("share")}));
+}
+
+// The space a release takes unpacked, not its download's, is what must be
+// free: a small archive of a large release stops before a byte is written.
+void TestUpdateFullDisk::aReleaseLargerThanTheFreeSpaceIsNotUnpacked()
+{
+    QTemporaryDir elsewhere;
+    QTemporaryDir onDisk(m_disk->path() + QStringLiteral("/update-XXXXXX"));
+    QVERIFY(onDisk.isValid());
+    const QString root = onDisk.filePath(QStringLiteral("install"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/bin")));
+    QFile program(root + QStringLiteral("/bin/kesto-viruz"));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.write(ReleaseArchive::program(QStringLiteral("100")));
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString zip = elsewhere.filePath(QStringLiteral("release.zip"));
+    QString error;
+    QVERIFY2(ReleaseArchive::writePadded(zip, ReleaseArchive::entries(QStringLiteral("120")),
+                                         QStringLiteral("share/kesto-viruz/pad.bin"), 16 * 1024 * 1024, &error),
+             qPrintable(error));
+    QFile archive(zip);
+    QVERIFY(archive.open(QIODevice::ReadOnly));
+    const QByteArray bytes = archive.readAll();
+
+    ReleaseKey key;
+    FakeGemini server;
+    QVERIFY(server.listen());
+    server.setFallback(FakeGemini::Reply::raw(200, bytes, "application/zip"));
+    UpdateItem item = FeedDocument::item(QStringLiteral("120"), server.url() + QStringLiteral("/kesto-viruz-1.2.zip"));
+    item.length = bytes.size();
+    item.signature = key.sign(bytes);
+    UpdateInstaller::Target target;
+    target.publicKey = key.publicKey();
+    target.installRoot = root;
+    target.program = QStringLiteral("bin/kesto-viruz");
+    target.runningVersion = QStringLiteral("100");
+    target.downloads = elsewhere.filePath(QStringLiteral("Downloads"));
+    target.relaunch = [](const UpdateTrial::Plan&) { return true; };
+    UpdateInstaller installer(target);
+
+    const QMap<QString, QByteArray> before = TreeSnapshot::of(root);
+    QSignalSpy finished(&installer, &UpdateInstaller::finished);
+    installer.install(item);
+    QVERIFY(finished.wait(60000));
+    const auto outcome = finished.first().first().value<UpdateInstaller::Outcome>();
+    QCOMPARE(outcome.kind, UpdateInstaller::Outcome::Kind::failed);
+    QVERIFY2(outcome.error.startsWith(QStringLiteral("The disk is full")), qPrintable(outcome.error));
+    QCOMPARE(TreeSnapshot::of(root), before);
+    QCOMPARE(QDir(root).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("bin")});
+    QVERIFY(!QFileInfo::exists(target.downloads));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateFullDisk)

@@ -3,6 +3,9 @@
 kesto_add_test(TestUpdateFeed SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateFeed.cpp LINK kesto_updater)
 kesto_add_test(TestUpdateController SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateController.cpp LINK kesto_updater)
 kesto_add_test(TestUpdateInstaller SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateInstaller.cpp LINK kesto_updater)
+# A release far larger than memory, unpacked a piece at a time.
+kesto_add_test(TestUpdateUnpacking SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateUnpacking.cpp LINK kesto_updater TIMEOUT 900
+  ENV "QTEST_FUNCTION_TIMEOUT=900000")
 # Installs killed at every step, raced and started for real, by a child
 # process that installs as the application does.
 add_executable(kesto-test-update-child ${PROJECT_SOURCE_DIR}/tests/support/programs/UpdateChild.cpp)

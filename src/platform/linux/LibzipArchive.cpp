@@ -1,7 +1,9 @@
 #include "platform/ZipArchive.h"
 
+#include <QBuffer>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <sys/stat.h>
@@ -17,7 +19,7 @@ QString describe(zip_t* archive)
     return QString::fromUtf8(zip_strerror(archive));
 }
 
-zip_t* open(const QString& path, int flags, QString* error)
+zip_t* openArchive(const QString& path, int flags, QString* error)
 {
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), flags, &code);
@@ -41,7 +43,7 @@ namespace ZipArchive {
 
 bool write(const QString& path, const QList<Entry>& entries, QString* error)
 {
-    zip_t* archive = open(path, ZIP_CREATE | ZIP_TRUNCATE, error);
+    zip_t* archive = openArchive(path, ZIP_CREATE | ZIP_TRUNCATE, error);
     if (!archive)
         return false;
     for (const Entry& entry : entries) {
@@ -89,65 +91,143 @@ bool write(const QString& path, const QList<Entry>& entries, QString* error)
 
 std::optional<QList<Entry>> read(const QString& path, QString* error, const Limits& limits)
 {
-    zip_t* archive = open(path, ZIP_RDONLY | ZIP_CHECKCONS, error);
-    if (!archive)
+    Reader reader;
+    if (!reader.open(path, error, limits))
         return std::nullopt;
-    QList<Entry> entries;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    // What the directory declares is what zip_fread() gives at most.
-    const auto refuse = [&](const QString& why) {
+    QList<Entry> entries = reader.entries();
+    for (Entry& entry : entries) {
+        if (entry.name.endsWith(QLatin1Char('/')) || entry.symlink)
+            continue;
+        std::optional<QByteArray> bytes = reader.content(entry, entry.size, error);
+        if (!bytes)
+            return std::nullopt;
+        entry.bytes = std::move(*bytes);
+    }
+    return entries;
+}
+
+struct Reader::Archive
+{
+    zip_t* handle = nullptr;
+    ~Archive()
+    {
+        if (handle)
+            zip_discard(handle);
+    }
+};
+
+Reader::Reader() = default;
+Reader::~Reader() = default;
+
+bool Reader::open(const QString& path, QString* error, const Limits& limits)
+{
+    m_archive.reset();
+    m_entries.clear();
+    m_unpacked = 0;
+    auto archive = std::make_unique<Archive>();
+    archive->handle = openArchive(path, ZIP_RDONLY | ZIP_CHECKCONS, error);
+    if (!archive->handle)
+        return false;
+    zip_t* zip = archive->handle;
+    const auto refuse = [error](const QString& why) {
         if (error)
             *error = why;
-        zip_discard(archive);
-        return std::nullopt;
+        return false;
     };
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    // What the directory declares is what zip_fread() gives at most.
     if (count > limits.entries)
         return refuse(QStringLiteral("the archive holds %1 entries, more than %2").arg(count).arg(limits.entries));
+    QList<Entry> entries;
     zip_uint64_t total = 0;
     for (zip_int64_t index = 0; index < count; ++index) {
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE))
-            total += stat.size;
+        if (zip_stat_index(zip, zip_uint64_t(index), ZIP_FL_ENC_RAW, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)
+            || !(stat.valid & ZIP_STAT_SIZE))
+            return refuse(describe(zip));
+        total += stat.size;
         if (total > zip_uint64_t(limits.bytes))
             return refuse(QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.bytes));
-    }
-    for (zip_int64_t index = 0; index < count; ++index) {
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)
-            || !(stat.valid & ZIP_STAT_SIZE)) {
-            if (error)
-                *error = describe(archive);
-            zip_discard(archive);
-            return std::nullopt;
-        }
         Entry entry;
-        entry.name = QString::fromUtf8(stat.name);
+        const QByteArray raw(stat.name);
+        entry.name = QString::fromUtf8(zip_get_name(zip, zip_uint64_t(index), 0));
+        entry.controlInName = std::any_of(raw.cbegin(), raw.cend(), [](char c) { return uchar(c) < 0x20 || c == 0x7f; });
+        entry.size = qint64(stat.size);
+        entry.index = index;
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(archive, zip_uint64_t(index), 0, &system, &attributes) == 0
+        if (zip_file_get_external_attributes(zip, zip_uint64_t(index), 0, &system, &attributes) == 0
             && system == ZIP_OPSYS_UNIX) {
+            const zip_uint32_t type = (attributes >> 16) & S_IFMT;
             entry.mode = (attributes >> 16) & 07777;
-            entry.symlink = ((attributes >> 16) & S_IFMT) == S_IFLNK;
-        }
-        if (!entry.name.endsWith(QLatin1Char('/'))) {
-            entry.bytes.resize(qsizetype(stat.size));
-            zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
-            const zip_int64_t got = file ? zip_fread(file, entry.bytes.data(), stat.size) : -1;
-            if (file)
-                zip_fclose(file);
-            if (got < 0 || zip_uint64_t(got) != stat.size) {
-                if (error)
-                    *error = describe(archive);
-                zip_discard(archive);
-                return std::nullopt;
-            }
+            entry.symlink = type == S_IFLNK;
+            entry.special = type != 0 && type != S_IFREG && type != S_IFDIR && type != S_IFLNK;
         }
         entries.append(entry);
     }
-    zip_discard(archive);
-    return entries;
+    m_archive = std::move(archive);
+    m_entries = std::move(entries);
+    m_unpacked = qint64(total);
+    // A link's target is its content: short, and read now.
+    for (Entry& entry : m_entries) {
+        if (!entry.symlink)
+            continue;
+        std::optional<QByteArray> target = content(entry, 4096, error);
+        if (!target) {
+            m_archive.reset();
+            m_entries.clear();
+            return false;
+        }
+        entry.bytes = *target;
+    }
+    return true;
+}
+
+bool Reader::copy(const Entry& entry, QIODevice& out, QString* error)
+{
+    if (!m_archive || entry.index < 0)
+        return false;
+    zip_file_t* file = zip_fopen_index(m_archive->handle, zip_uint64_t(entry.index), 0);
+    if (!file) {
+        if (error)
+            *error = describe(m_archive->handle);
+        return false;
+    }
+    QByteArray piece(256 * 1024, Qt::Uninitialized);
+    qint64 left = entry.size;
+    bool ok = true;
+    while (ok && left > 0) {
+        const zip_int64_t got = zip_fread(file, piece.data(), zip_uint64_t(std::min<qint64>(left, piece.size())));
+        if (got <= 0) {
+            if (error)
+                *error = got < 0 ? QString::fromUtf8(zip_error_strerror(zip_file_get_error(file)))
+                                 : QStringLiteral("%1 ends early").arg(entry.name);
+            ok = false;
+        } else if (out.write(piece.constData(), got) != got) {
+            if (error)
+                *error = out.errorString();
+            ok = false;
+        } else {
+            left -= got;
+        }
+    }
+    zip_fclose(file);
+    return ok;
+}
+
+std::optional<QByteArray> Reader::content(const Entry& entry, qint64 maxBytes, QString* error)
+{
+    if (entry.size > maxBytes) {
+        if (error)
+            *error = QStringLiteral("%1 is larger than %2 bytes").arg(entry.name).arg(maxBytes);
+        return std::nullopt;
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!copy(entry, buffer, error))
+        return std::nullopt;
+    return buffer.data();
 }
 
 } // namespace ZipArchive

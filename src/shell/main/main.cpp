@@ -78,8 +78,17 @@ int main(int argc, char** argv)
         // A second start brings the running one forward and ends here, before it
         // could touch the running one's log.
         SingleInstance instance(DataFolder::path());
-        if (!instance.claim())
+        if (!instance.claim()) {
+            // Started again after an update that did not start, to find a
+            // copy of the app already running: the user still hears of it.
+            if (UpdateTrial::wasReverted(app.arguments())) {
+                L10n::install();
+                DesktopNotifications::show(L10n::tr("The new version did not start."),
+                                           L10n::tr("The previous version was put back as it was."));
+                DesktopNotifications::isAvailable(nullptr);
+            }
             return 0;
+        }
 
         // The log starts afresh, with the launch line first, before the data
         // files load, so that what loading reports (a damaged file set aside)
@@ -139,6 +148,10 @@ int main(int argc, char** argv)
             }
         });
         status = app.exec();
+        // A quit the user asked for while the loop was ending, by a key
+        // already on its way, still keeps the new version from starting.
+        if (UpdateTrial::hasPending())
+            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
         running = nullptr;
     }
     // Everything the new version needs is free now.

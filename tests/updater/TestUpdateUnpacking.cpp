@@ -1,0 +1,138 @@
+#include "platform/ZipArchive.h"
+#include "updater/UpdateInstaller.h"
+#include "updater/UpdateTree.h"
+
+#include "FakeGemini.h"
+#include "FeedDocument.h"
+#include "ReleaseArchive.h"
+#include "ReleaseKey.h"
+#include "TempDataDir.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(UpdateInstaller::Outcome)
+Q_DECLARE_METATYPE(ZipArchive::Entry)
+
+// A release goes from its archive to the disk a file at a time, a piece at
+// a time: what it costs in memory does not grow with what it holds; and
+// what it holds is files and folders under names a file may have.
+class TestUpdateUnpacking final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aHugeReleaseUnpacksInBoundedMemory();
+    void entriesThatAreNoFilesAreRefused_data();
+    void entriesThatAreNoFilesAreRefused();
+
+private:
+    TempDataDir m_data;
+};
+
+namespace {
+
+qint64 statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
+void TestUpdateUnpacking::aHugeReleaseUnpacksInBoundedMemory()
+{
+    const qint64 padBytes = 1536LL * 1024 * 1024;
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("install"));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/bin")));
+    QFile program(root + QStringLiteral("/bin/kesto-viruz"));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.write(ReleaseArchive::program(QStringLiteral("100")));
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QString zip = dir.filePath(QStringLiteral("release.zip"));
+    QString error;
+    QVERIFY2(ReleaseArchive::writePadded(zip, ReleaseArchive::entries(QStringLiteral("120")),
+                                         QStringLiteral("share/kesto-viruz/pad.bin"), padBytes, &error),
+             qPrintable(error));
+    QFile archive(zip);
+    QVERIFY(archive.open(QIODevice::ReadOnly));
+    const QByteArray bytes = archive.readAll();
+    QVERIFY2(bytes.size() * 500 < padBytes, qPrintable(QStringLiteral("the archive is %1 bytes").arg(bytes.size())));
+
+    ReleaseKey key;
+    FakeGemini server;
+    QVERIFY(server.listen());
+    server.setFallback(FakeGemini::Reply::raw(200, bytes, "application/zip"));
+    UpdateItem item = FeedDocument::item(QStringLiteral("120"), server.url() + QStringLiteral("/kesto-viruz-1.2.zip"));
+    item.length = bytes.size();
+    item.signature = key.sign(bytes);
+    std::optional<UpdateTrial::Plan> relaunched;
+    UpdateInstaller::Target target;
+    target.publicKey = key.publicKey();
+    target.installRoot = root;
+    target.program = QStringLiteral("bin/kesto-viruz");
+    target.runningVersion = QStringLiteral("100");
+    target.downloads = dir.filePath(QStringLiteral("Downloads"));
+    target.relaunch = [&relaunched](const UpdateTrial::Plan& plan) {
+        relaunched = plan;
+        return true;
+    };
+    UpdateInstaller installer(target);
+
+    // The peak from here on is what the update costs.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    QVERIFY(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1);
+    clear.close();
+    const qint64 before = statusKiB("VmRSS:");
+    QSignalSpy finished(&installer, &UpdateInstaller::finished);
+    installer.install(item);
+    QVERIFY(finished.wait(600000));
+    const qint64 growth = statusKiB("VmHWM:") - before;
+    const auto outcome = finished.first().first().value<UpdateInstaller::Outcome>();
+    QVERIFY2(outcome.kind == UpdateInstaller::Outcome::Kind::relaunching, qPrintable(outcome.error));
+    QCOMPARE(QFileInfo(root + QStringLiteral("/share/kesto-viruz/pad.bin")).size(), padBytes);
+    QVERIFY2(growth < 64 * 1024, qPrintable(QStringLiteral("unpacking took %1 MB more").arg(growth / 1024)));
+    QVERIFY(relaunched);
+    QVERIFY(UpdateTree::commit(root));
+}
+
+void TestUpdateUnpacking::entriesThatAreNoFilesAreRefused_data()
+{
+    QTest::addColumn<ZipArchive::Entry>("entry");
+    QTest::addColumn<QString>("reason");
+    ZipArchive::Entry fifo{QStringLiteral("bin/pipe"), {}, 0644};
+    fifo.special = true;
+    QTest::newRow("a pipe, device or socket") << fifo << "a device, pipe or socket in the archive: \"bin/pipe\"";
+    QTest::newRow("a line break in a name")
+        << ZipArchive::Entry{QStringLiteral("bin/x\n2024-01-01 update installed"), "x", 0644}
+        << "unsafe name in the archive: \"bin/x\\u000a2024-01-01 update installed\"";
+    QTest::newRow("an escape in a name") << ZipArchive::Entry{QStringLiteral("bin/a\x1b[2Jb"), "x", 0644}
+                                         << "unsafe name in the archive: \"bin/a\\u001b[2Jb\"";
+    ZipArchive::Entry link{QStringLiteral("bin/\"quoted\""), "/etc/passwd", 0777};
+    link.symlink = true;
+    QTest::newRow("a link") << link << "a link in the archive: \"bin/\\\"quoted\\\"\"";
+}
+
+void TestUpdateUnpacking::entriesThatAreNoFilesAreRefused()
+{
+    QFETCH(ZipArchive::Entry, entry);
+    QFETCH(QString, reason);
+    QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
+    entries.append(entry);
+    QCOMPARE(UpdateTree::check(entries, QStringLiteral("bin/kesto-viruz"), QStringLiteral("120"), QStringLiteral("100")),
+             reason);
+}
+
+QTEST_GUILESS_MAIN(TestUpdateUnpacking)
+#include "TestUpdateUnpacking.moc"
