@@ -264,5 +264,4 @@ private:
     QHash<QString, QString> m_unsaved; // path -> last error
     std::optional<DataFolder::Identity> m_folder; // the data folder the stores were read from
     Deletions m_deleted;
-    int m_updating = 0; // inside a store change: its copy is kept once it is done
 };

@@ -51,9 +51,10 @@ void AppState::noteSaveResult(const QString& path, const QString& error)
         return;
     }
     m_unsaved.insert(key, error);
-    // What memory holds goes to the fallback folder at once, so that a crash
-    // does not take it; a change under way keeps it once it is complete.
-    if (isStore(key) && m_updating == 0)
+    // What memory holds goes to the fallback folder at once, before anyone
+    // is told, so that a crash does not take it; a change under way keeps it
+    // again once it is complete, with what it deleted.
+    if (isStore(key))
         keepUnsaved();
     const QString title = L10n::tr("Changes are not being saved");
     const int code = FileError::codeOf(error);
@@ -217,7 +218,7 @@ template <typename Store>
 void AppState::saveMerged(const Store& store)
 {
     // Refused again: the copy kept elsewhere must hold the merge too.
-    if (!store.save() && m_updating == 0)
+    if (!store.save())
         keepUnsaved();
 }
 
@@ -288,9 +289,7 @@ void AppState::updateHistory(const std::function<void(History&)>& change)
 {
     followDataFolder();
     const QList<HistoryEntry> before = m_history.entries;
-    ++m_updating;
     change(m_history);
-    --m_updating;
     Deletions::follow(m_deleted.entries, before, m_history.entries);
     if (hasUnsaved())
         keepUnsaved();
@@ -301,9 +300,7 @@ void AppState::updateNotes(const std::function<void(NotesStore&)>& change)
 {
     followDataFolder();
     const NotesStore before = m_notes;
-    ++m_updating;
     change(m_notes);
-    --m_updating;
     Deletions::follow(m_deleted.notes, before.notes, m_notes.notes);
     Deletions::follow(m_deleted.folders, before.folders, m_notes.folders);
     if (hasUnsaved())
