@@ -192,11 +192,10 @@ void AppState::readAgain(bool replaced)
             return false;
         if (!replaced)
             Log::write(QStringLiteral("%1 changed on disk; reading it again").arg(QFileInfo(path).fileName()));
-        if (QFileInfo::exists(path))
+        if (QFileInfo(path).isFile())
             return true;
-        // Gone: noted as such, and the next save writes it again.
-        QByteArray none;
-        StoreFile::read(path, &none);
+        // Gone, or no file: nothing to read, and the next save says how it went.
+        StoreFile::acknowledge(path);
         return false;
     };
     bool gained = false;

@@ -287,6 +287,11 @@ bool read(const QString& path, QByteArray* bytes)
     return file.error() == QFile::NoError;
 }
 
+void acknowledge(const QString& path)
+{
+    remember(path, currentStamp(path));
+}
+
 bool changedOnDisk(const QString& path)
 {
     Stamp known;

@@ -55,6 +55,9 @@ bool read(const QString& path, QByteArray* bytes);
 // or went since): something else wrote it. False for a path never read or
 // written through these functions.
 bool changedOnDisk(const QString& path);
+// What is at path now counts as read: something that is no store to read
+// again (gone, or not a file) is not a change a second time.
+void acknowledge(const QString& path);
 
 // Moves an undecodable file to "<name>.broken-<stamp>" beside it (a name that
 // does not exist yet) and logs it. When the move fails the file stays where it
