@@ -1722,6 +1722,10 @@
         <translation>History could not be saved: %1</translation>
     </message>
     <message>
+        <source>The data folder changed on disk; History now holds both</source>
+        <translation>The data folder changed on disk; History now holds both</translation>
+    </message>
+    <message>
         <source>A note could not be saved: %1</source>
         <translation>A note could not be saved: %1</translation>
     </message>

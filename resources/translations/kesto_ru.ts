@@ -1728,6 +1728,10 @@
         <translation>Не удалось сохранить историю: %1</translation>
     </message>
     <message>
+        <source>The data folder changed on disk; History now holds both</source>
+        <translation>Папка данных изменилась на диске; теперь в истории есть записи обеих версий</translation>
+    </message>
+    <message>
         <source>A note could not be saved: %1</source>
         <translation>Не удалось сохранить заметку: %1</translation>
     </message>

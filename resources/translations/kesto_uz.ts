@@ -1723,6 +1723,10 @@
         <translation>Tarixni saqlab boʻlmadi: %1</translation>
     </message>
     <message>
+        <source>The data folder changed on disk; History now holds both</source>
+        <translation>Maʼlumotlar jildi diskda oʻzgardi; Tarix endi ikkalasini ham saqlaydi</translation>
+    </message>
+    <message>
         <source>A note could not be saved: %1</source>
         <translation>Qaydni saqlab boʻlmadi: %1</translation>
     </message>

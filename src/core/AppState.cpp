@@ -1,19 +1,11 @@
 #include "core/AppState.h"
 
-#include "core/FileError.h"
-#include "core/L10n.h"
-#include "core/Log.h"
-#include "core/MergeById.h"
 #include "core/LoginItem.h"
-#include "core/RecordingsFolder.h"
 #include "platform/Clock.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <pwd.h>
 #include <unistd.h>
@@ -91,81 +83,6 @@ AppState::AppState(Clock& clock, QObject* parent)
     });
 }
 
-void AppState::noteSaveResult(const QString& path, const QString& error)
-{
-    const QString key = QFileInfo(path).absoluteFilePath();
-    if (error.isEmpty()) {
-        if (m_unsaved.remove(key) && m_unsaved.isEmpty())
-            Q_EMIT savesCaughtUp();
-        return;
-    }
-    m_unsaved.insert(key, error);
-    const QString title = L10n::tr("Changes are not being saved");
-    const int code = FileError::codeOf(error);
-    const QString why = FileError::describe(code, error);
-    QString detail;
-    if (key == QFileInfo(History::filePath()).absoluteFilePath())
-        detail = L10n::tr("History could not be saved: %1").arg(why);
-    else if (key == QFileInfo(NotesStore::filePath()).absoluteFilePath())
-        detail = L10n::tr("A note could not be saved: %1").arg(why);
-    else if (key == QFileInfo(Config::filePath()).absoluteFilePath())
-        detail = L10n::tr("The settings could not be saved: %1").arg(why);
-    else // held in memory meanwhile, and written whole where there is room
-        detail = L10n::tr("The recording goes on in memory: %1").arg(why);
-    // A full data disk sends what was said elsewhere: the user is told where.
-    if (code == ENOSPC || code == EDQUOT)
-        detail += u' ' + L10n::tr("Recordings wait in %1.").arg(QDir::toNativeSeparators(Config::fallbackRecordingsDirectory()));
-    showToast(title, detail, ToastTone::danger);
-    Q_EMIT saveFailed(title, detail);
-}
-
-bool AppState::saveUnsaved()
-{
-    followDataFolder();
-    const QStringList paths = m_unsaved.keys();
-    for (const QString& path : paths) {
-        if (path == QFileInfo(History::filePath()).absoluteFilePath()) {
-            m_history.save();
-        } else if (path == QFileInfo(NotesStore::filePath()).absoluteFilePath()) {
-            m_notes.save();
-        } else if (path == QFileInfo(Config::filePath()).absoluteFilePath()) {
-            m_config.save();
-        } else {
-            // A recording: written again by moving it, which the shell does.
-            const bool waiting = std::any_of(m_history.entries.cbegin(), m_history.entries.cend(),
-                                             [](const HistoryEntry& entry) {
-                                                 return entry.audioFile
-                                                        && !RecordingsFolder::locate(*entry.audioFile).isEmpty();
-                                             });
-            // A recording whose writer holds part of it in memory tells
-            // itself when it is written; until then its file is still there.
-            const bool writing = RecordingsFolder::holds(path) && QFileInfo::exists(path);
-            if (!waiting && !writing)
-                noteSaveResult(path, QString());
-        }
-    }
-    return m_unsaved.isEmpty();
-}
-
-bool AppState::historyUnsaved() const
-{
-    return m_unsaved.contains(QFileInfo(History::filePath()).absoluteFilePath());
-}
-
-bool AppState::isUnsaved(const QString& path) const
-{
-    return m_unsaved.contains(QFileInfo(path).absoluteFilePath());
-}
-
-QStringList AppState::unsavedReport() const
-{
-    QStringList report;
-    for (auto it = m_unsaved.cbegin(); it != m_unsaved.cend(); ++it)
-        report << QFileInfo(it.key()).fileName() + QStringLiteral(": ") + it.value();
-    report.sort();
-    return report;
-}
-
 AppState::~AppState()
 {
     StoreFile::setFailureHandler(std::move(m_previousFailureHandler));
@@ -216,60 +133,6 @@ void AppState::setAccessibilityGranted(bool granted)
 {
     if (assign(m_accessibilityGranted, granted))
         Q_EMIT accessibilityChanged();
-}
-
-void AppState::followDataFolder()
-{
-    const std::optional<DataFolder::Identity> now = DataFolder::identity(Config::directory());
-    // Gone: the next save makes it again, and then it is this one's own.
-    if (!now || now == m_folder)
-        return;
-    const bool replaced = m_folder.has_value();
-    m_folder = now;
-    if (!replaced)
-        return;
-    Log::write(QStringLiteral("the data folder was replaced; reading it again"));
-    if (QFileInfo::exists(Config::filePath())) {
-        m_config = Config::load();
-        Q_EMIT configChanged();
-    }
-    // Every entry and note of either stays; the folder's file gets them all.
-    const History stored = History::load();
-    m_history.entries = mergeById(m_history.entries, stored.entries, [](const HistoryEntry& e) { return e.date; });
-    if (!stored.entries.isEmpty())
-        m_history.save();
-    Q_EMIT historyChanged();
-    if (QFileInfo::exists(NotesStore::filePath())) {
-        const NotesStore notes = NotesStore::load();
-        m_notes.notes = mergeById(m_notes.notes, notes.notes, [](const Note& n) { return n.updated; });
-        m_notes.folders = unionById(notes.folders, m_notes.folders);
-        m_notes.save();
-        Q_EMIT notesChanged();
-    }
-}
-
-void AppState::updateConfig(const std::function<void(Config&)>& change)
-{
-    followDataFolder();
-    Config next = m_config;
-    change(next);
-    next.sanitize();
-    if (assign(m_config, next))
-        Q_EMIT configChanged();
-}
-
-void AppState::updateHistory(const std::function<void(History&)>& change)
-{
-    followDataFolder();
-    change(m_history);
-    Q_EMIT historyChanged();
-}
-
-void AppState::updateNotes(const std::function<void(NotesStore&)>& change)
-{
-    followDataFolder();
-    change(m_notes);
-    Q_EMIT notesChanged();
 }
 
 void AppState::setSource(const QString& source)

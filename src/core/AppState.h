@@ -3,6 +3,7 @@
 #include "core/AppActions.h"
 #include "core/AppStateTypes.h"
 #include "core/Config.h"
+#include "core/Deletions.h"
 #include "core/DictationStage.h"
 #include "core/History.h"
 #include "core/NotesStore.h"
@@ -150,10 +151,32 @@ public:
     bool hasUnsaved() const { return !m_unsaved.isEmpty(); }
     bool historyUnsaved() const;
     // Before a store is written: when another folder now stands where the
-    // data folder was, its stores are read again and what memory holds is
-    // added to them, instead of memory being written over them. The store
-    // changes and saves here do it themselves.
+    // data folder was, or a store file is not the one last read or written
+    // (a backup copied over it, another tool, a sync client), it is read
+    // again and what memory holds is merged with it, instead of memory being
+    // written over it; the user is told. The store changes and saves here do
+    // it themselves.
     void followDataFolder();
+    // The settings file as memory holds them, after followDataFolder().
+    bool saveConfig();
+    // What the user deleted this run (and what an earlier run's kept copies
+    // say was deleted): no merge brings it back.
+    const Deletions& deletions() const { return m_deleted; }
+    // Deletions made elsewhere: they count here too, and what memory still
+    // holds of them goes now.
+    void addDeletions(const Deletions& deleted);
+    // Another version of a store (a file changed on disk, a copy an earlier
+    // run kept) joins what memory holds, less what was deleted; otherFirst:
+    // its records (its settings) win where both have one, and for notes
+    // where both were edited at the same time, else the later edit wins and
+    // the other is kept in a "notes.json.conflict-<stamp>" file. Saved when
+    // the result is not what the file holds; true when memory changed.
+    bool mergeHistory(const History& other, bool otherFirst);
+    bool mergeNotes(const NotesStore& other, bool otherFirst);
+    bool mergeConfig(const Config& other, bool otherFirst);
+    // Writes each unsaved store, with the deletions, to the fallback folder
+    // (UnsavedCopies); returns the names of those that could not be kept.
+    QStringList keepUnsaved();
     // Whether the file at path could not be written and still waits.
     bool isUnsaved(const QString& path) const;
     // Writes each of them again; a recording's is given up once no History
@@ -185,6 +208,8 @@ Q_SIGNALS:
     void saveFailed(const QString& title, const QString& detail);
     // Every file that failed has been written since.
     void savesCaughtUp();
+    // A store changed on disk was merged with what memory held.
+    void dataFolderMerged(const QString& message);
     void keyStatusChanged();  // key status and models
     void micTestLevelChanged();
     void launchAtLoginChanged();
@@ -193,6 +218,11 @@ Q_SIGNALS:
 
 private:
     void noteSaveResult(const QString& path, const QString& error);
+    // Reads the store files again and merges them with memory: all of them
+    // (replaced), or those changed on disk.
+    void readAgain(bool replaced);
+    template <typename Store>
+    void saveMerged(const Store& store);
 
     Clock& m_clock;
     Phase m_phase = Phase::idle;
@@ -233,4 +263,5 @@ private:
     StoreFile::FailureHandler m_previousFailureHandler;
     QHash<QString, QString> m_unsaved; // path -> last error
     std::optional<DataFolder::Identity> m_folder; // the data folder the stores were read from
+    Deletions m_deleted;
 };

@@ -103,6 +103,10 @@ QStringList wipe(AppState& state)
     const QDir data(Config::directory());
     const QString audioFolder = Config::audioDirectory();
     const QString audioName = QFileInfo(audioFolder).fileName();
+    // Copies kept from a full disk hold old texts; those the emptied stores
+    // need (when their saves fail too) are written afresh, with the wipe.
+    if (!removePath(Config::unsavedDirectory()))
+        failed << QFileInfo(Config::unsavedDirectory()).fileName();
 
     state.updateHistory([&](History& history) {
         for (const HistoryEntry& entry : std::as_const(history.entries)) {
@@ -127,18 +131,17 @@ QStringList wipe(AppState& state)
         config.snippets.clear();
     });
 
-    // The set-aside copies of damaged files still hold old transcripts.
+    // The set-aside copies of damaged files and of notes edited in two
+    // places still hold old texts.
     const QStringList broken
-        = data.entryList({QStringLiteral("*.broken-*")}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        = data.entryList({QStringLiteral("*.broken-*"), QStringLiteral("*.conflict-*")}, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : broken) {
         if (!removePath(data.filePath(name)))
             failed << name;
     }
 
-    // Recordings still waiting for a transcript are the user's words too,
-    // and so are stores kept outside the data folder at a quit.
-    const QStringList waiting = RecordingsFolder::all() << Config::unsavedDirectory();
-    for (const QString& folder : waiting) {
+    // Recordings still waiting for a transcript are the user's words too.
+    for (const QString& folder : RecordingsFolder::all()) {
         if (!removePath(folder))
             failed << QFileInfo(folder).fileName();
     }

@@ -57,8 +57,11 @@ std::optional<QString> exportAll(AppState& state, const QString& path, const Arc
 
 // Clears History with its kept recordings, the "audio" folder, the notes
 // (back to the starter folders), the vocabulary and snippets, the recordings
-// waiting for a transcript, every log file and the set-aside copies of
-// damaged files ("*.broken-*"). Every other setting stays.
+// waiting for a transcript, every log file, the set-aside copies of
+// damaged files ("*.broken-*") and of notes edited in two places
+// ("*.conflict-*"), and the stores kept from a full disk. Every other
+// setting stays. What a full disk refuses of the wipe is kept with it, so
+// no later merge brings the old data back.
 // Returns what could not be deleted or saved (names inside the data folder),
 // empty when everything was.
 QStringList wipe(AppState& state);

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -16,6 +17,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +32,45 @@ QSet<QString> heldPaths;
 QList<StoreFile::SetAside> setAsideFiles;
 QSet<QString> failingPaths;
 StoreFile::FailureHandler failureHandler;
+
+// What a store file was when this process last read or wrote it; a file
+// that was missing then has no inode.
+struct Stamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    bool operator==(const Stamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+               && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+               && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+QHash<QString, Stamp> knownFiles;
+
+Stamp stampOf(const struct stat& st)
+{
+    return Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+// The file as it is now at path; a missing one is the empty stamp.
+Stamp currentStamp(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return stampOf(st);
+}
+
+void remember(const QString& path, const Stamp& stamp)
+{
+    QMutexLocker lock(&heldMutex);
+    knownFiles.insert(key(path), stamp);
+}
 
 void noteResult(const QString& path, const QString& error)
 {
@@ -100,14 +141,17 @@ QString stamp()
 
 } // namespace
 
-namespace StoreFile {
+namespace {
 
-bool write(const QString& path, const QByteArray& bytes, Access access, QString* error)
+bool writeFile(const QString& path, const QByteArray& bytes, StoreFile::Access access, QString* error, bool report)
 {
-    auto fail = [&path, error](const QString& why) {
+    using StoreFile::Access;
+    using StoreFile::isHeld;
+    auto fail = [&path, error, report](const QString& why) {
         if (error)
             *error = why;
-        noteResult(path, why);
+        if (report)
+            noteResult(path, why);
         return false;
     };
     if (isHeld(path))
@@ -139,8 +183,40 @@ bool write(const QString& path, const QByteArray& bytes, Access access, QString*
     }
     if (!file.commit())
         return fail(file.errorString());
-    noteResult(path, QString());
+    remember(path, currentStamp(path));
+    if (report)
+        noteResult(path, QString());
     return true;
+}
+
+} // namespace
+
+namespace StoreFile {
+
+bool write(const QString& path, const QByteArray& bytes, Access access, QString* error)
+{
+    return writeFile(path, bytes, access, error, true);
+}
+
+bool writeCopy(const QString& path, const QByteArray& bytes, Access access, QString* error)
+{
+    return writeFile(path, bytes, access, error, false);
+}
+
+QString writeBeside(const QString& path, const QByteArray& bytes, const QString& tag, const QString& elsewhere)
+{
+    const QString name = QFileInfo(path).fileName() + u'.' + tag + u'-' + stamp();
+    for (const QDir& folder : {QFileInfo(path).dir(), QDir(elsewhere)}) {
+        for (int n = 1; n < 100; ++n) {
+            const QString candidate = folder.filePath(n == 1 ? name : name + u'-' + QString::number(n));
+            if (QFileInfo::exists(candidate))
+                continue;
+            if (writeFile(candidate, bytes, Access::owner, nullptr, false))
+                return candidate;
+            break;
+        }
+    }
+    return {};
 }
 
 bool move(const QString& from, const QString& to, QString* error)
@@ -198,10 +274,35 @@ QStringList removeStaleTemporaries(const QString& folder)
 bool read(const QString& path, QByteArray* bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!QFileInfo::exists(path))
+            remember(path, {});
         return false;
+    }
+    // Of the file opened, so that one replaced meanwhile counts as changed.
+    struct stat st;
+    if (::fstat(file.handle(), &st) == 0)
+        remember(path, stampOf(st));
     *bytes = file.readAll();
     return file.error() == QFile::NoError;
+}
+
+void acknowledge(const QString& path)
+{
+    remember(path, currentStamp(path));
+}
+
+bool changedOnDisk(const QString& path)
+{
+    Stamp known;
+    {
+        QMutexLocker lock(&heldMutex);
+        const auto it = knownFiles.constFind(key(path));
+        if (it == knownFiles.cend())
+            return false;
+        known = *it;
+    }
+    return !(currentStamp(path) == known);
 }
 
 bool setAside(const QString& path, int lost)
@@ -230,6 +331,7 @@ bool setAside(const QString& path, int lost)
             Log::write(QStringLiteral("could not read %1; kept it as %2").arg(name, target));
         QMutexLocker lock(&heldMutex);
         setAsideFiles.append({name, target, lost});
+        knownFiles.insert(key(path), {});
         return true;
     }
     {
@@ -260,6 +362,7 @@ void releaseAll()
     QMutexLocker lock(&heldMutex);
     heldPaths.clear();
     setAsideFiles.clear();
+    knownFiles.clear();
 }
 
 } // namespace StoreFile

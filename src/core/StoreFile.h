@@ -19,11 +19,19 @@ enum class Access {
 // missing folders (0700). Returns false with a description in error on failure;
 // the file as it was stays in place. A path held by setAside() is never written.
 bool write(const QString& path, const QByteArray& bytes, Access access, QString* error = nullptr);
+// The same for a copy kept beside or outside the stores: the failure handler
+// does not hear of it, since nothing waits to be written again.
+bool writeCopy(const QString& path, const QByteArray& bytes, Access access, QString* error = nullptr);
 
 // Moves a file, keeping it whole: a rename where both lie on one file system,
 // else a copy that is checked and synced before the source goes. On failure
 // the source stays, nothing is left at to, and the failure handler hears of it.
 bool move(const QString& from, const QString& to, QString* error = nullptr);
+
+// Writes bytes as "<name>.<tag>-<stamp>" beside path, in a name not taken
+// yet, or in the folder elsewhere when that fails (a full disk); returns
+// the path written, "" when neither took it.
+QString writeBeside(const QString& path, const QByteArray& bytes, const QString& tag, const QString& elsewhere);
 
 // Told (on the writing thread) when writes to a path start failing, once per
 // run of failures, with the error; and with an empty error when a later
@@ -41,6 +49,15 @@ QStringList removeStaleTemporaries(const QString& folder);
 
 // Reads the whole file; false when it is missing or cannot be read.
 bool read(const QString& path, QByteArray* bytes);
+
+// Whether the file at path is no longer the one this process last read or
+// wrote there (another file, size, modification or change time, or it came
+// or went since): something else wrote it. False for a path never read or
+// written through these functions.
+bool changedOnDisk(const QString& path);
+// What is at path now counts as read: something that is no store to read
+// again (gone, or not a file) is not a change a second time.
+void acknowledge(const QString& path);
 
 // Moves an undecodable file to "<name>.broken-<stamp>" beside it (a name that
 // does not exist yet) and logs it. When the move fails the file stays where it
@@ -63,7 +80,7 @@ QList<SetAside> takeSetAside();
 
 // Whether writes to path are refused because it could not be set aside.
 bool isHeld(const QString& path);
-// Forgets every held path (tests).
+// Forgets every held path and what was read or written (tests).
 void releaseAll();
 
 } // namespace StoreFile

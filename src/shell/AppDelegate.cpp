@@ -101,6 +101,10 @@ AppDelegate::AppDelegate(Host host)
     connect(&m_dictation, &DictationController::statusChanged, this, &AppDelegate::refreshStatusItem);
     connect(&m_state, &AppState::saveFailed, this, &AppDelegate::tellAwayFromWindow);
     connect(&m_state, &AppState::savesCaughtUp, this, &AppDelegate::savesCaughtUp);
+    connect(&m_state, &AppState::dataFolderMerged, this, [this](const QString& message) {
+        if (!mainWindowOnScreen())
+            desktop().notify(message, QString());
+    });
 }
 
 AppDelegate::~AppDelegate()
@@ -332,7 +336,7 @@ void AppDelegate::subscribeToSettings()
 
 void AppDelegate::saveAndApply()
 {
-    m_state.config().save();
+    m_state.saveConfig();
     applyConfig();
 }
 
@@ -430,8 +434,7 @@ void AppDelegate::shutdown()
         m_clock.cancel(*m_saveTimer);
         m_saveTimer.reset();
     }
-    m_state.followDataFolder();
-    m_state.config().save();
+    m_state.saveConfig();
     // What only memory holds (History, notes, a recording to keep) gets a
     // last chance; whatever ends the run comes through here.
     m_saveRetry.lastAttempt();

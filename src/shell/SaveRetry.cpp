@@ -2,13 +2,14 @@
 
 #include "core/AppState.h"
 #include "core/Log.h"
-#include "core/MergeById.h"
+#include "core/UnsavedCopies.h"
 #include "core/StoreFile.h"
 #include "shell/StaleRecordings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -65,26 +66,19 @@ void SaveRetry::lastAttempt()
         return;
     }
     // What the user dictated outlives the run: the stores as memory holds
-    // them go where the data folder's troubles cannot reach, for the next
-    // start to put back.
-    const QString folder = keptFolder();
+    // them wait where the data folder's troubles cannot reach, for the next
+    // start to put back. They went there when the save failed; once more.
     QStringList kept;
-    QStringList lost;
-    auto keep = [&](const QString& path, const QByteArray& bytes) {
-        if (!m_state.isUnsaved(path))
-            return;
-        const QString name = QFileInfo(path).fileName();
-        if (StoreFile::write(QDir(folder).filePath(name), bytes, StoreFile::Access::owner))
-            kept << name;
-        else
-            lost << name;
-    };
-    keep(History::filePath(), m_state.history().encode());
-    keep(NotesStore::filePath(), m_state.notes().encode());
-    keep(Config::filePath(), m_state.config().encode());
+    for (const QString& path : {History::filePath(), NotesStore::filePath(), Config::filePath()}) {
+        if (m_state.isUnsaved(path))
+            kept << QFileInfo(path).fileName();
+    }
+    const QStringList lost = m_state.keepUnsaved();
+    for (const QString& name : lost)
+        kept.removeAll(name);
     if (!kept.isEmpty())
         Log::write(QStringLiteral("quitting: not saved in the data folder, kept in %1 for the next start: %2")
-                       .arg(folder, kept.join(QStringLiteral(", "))));
+                       .arg(keptFolder(), kept.join(QStringLiteral(", "))));
     if (!lost.isEmpty() || kept.isEmpty())
         Log::write(QStringLiteral("quitting: still not saved, what it held since the last save is lost: ")
                    + m_state.unsavedReport().join(QStringLiteral("; ")));
@@ -92,57 +86,55 @@ void SaveRetry::lastAttempt()
 
 QString SaveRetry::keptFolder()
 {
-    return Config::unsavedDirectory();
+    return UnsavedCopies::folder();
 }
-
 
 int SaveRetry::restoreKept(AppState& state)
 {
-    const QDir folder(keptFolder());
-    int restored = 0;
-    auto take = [&](const QString& path, const std::function<bool(const QByteArray&)>& putBack) {
-        const QString kept = folder.filePath(QFileInfo(path).fileName());
-        QByteArray bytes;
-        if (!StoreFile::read(kept, &bytes))
-            return;
-        if (!putBack(bytes)) {
-            Log::write(QStringLiteral("what an earlier run kept in %1 could not be put back yet").arg(kept));
-            return;
+    const QList<QString> stores{History::filePath(), NotesStore::filePath(), Config::filePath()};
+    QHash<QString, UnsavedCopies::Copy> copies;
+    Deletions deleted;
+    for (const QString& path : stores) {
+        if (std::optional<UnsavedCopies::Copy> copy = UnsavedCopies::read(path)) {
+            deleted.add(copy->deleted);
+            copies.insert(path, *copy);
         }
-        QFile::remove(kept);
-        ++restored;
-        Log::write(QStringLiteral("put back what an earlier run could not save: ") + QFileInfo(path).fileName());
-    };
-    take(History::filePath(), [&state](const QByteArray& bytes) {
-        const std::optional<History> kept = History::decode(bytes);
-        if (!kept)
-            return true; // nothing to put back
-        bool saved = false;
-        state.updateHistory([&](History& history) {
-            history.entries = mergeById(kept->entries, history.entries, [](const HistoryEntry& e) { return e.date; });
-            saved = history.save();
-        });
-        return saved;
-    });
-    take(NotesStore::filePath(), [&state](const QByteArray& bytes) {
-        const std::optional<NotesStore> kept = NotesStore::decode(bytes);
-        if (!kept)
-            return true;
-        bool saved = false;
-        state.updateNotes([&](NotesStore& notes) {
-            notes.notes = mergeById(kept->notes, notes.notes, [](const Note& n) { return n.updated; });
-            notes.folders = unionById(notes.folders, kept->folders);
-            saved = notes.save();
-        });
-        return saved;
-    });
-    take(Config::filePath(), [&state](const QByteArray& bytes) {
-        const std::optional<Config> kept = Config::decode(bytes);
-        if (!kept)
-            return true;
-        state.updateConfig([&kept](Config& config) { config = *kept; });
-        return state.config().save();
-    });
+    }
+    if (copies.isEmpty())
+        return 0;
+    // What was deleted before the copies were kept stays deleted, in every store.
+    state.addDeletions(deleted);
+    int restored = 0;
+    for (const QString& path : stores) {
+        const auto copy = copies.constFind(path);
+        if (copy == copies.cend())
+            continue;
+        const QString name = QFileInfo(path).fileName();
+        // The kept version is the newer one: it comes first.
+        bool read = false;
+        if (path == History::filePath()) {
+            if (const std::optional<History> kept = History::decode(copy->bytes); (read = kept.has_value()))
+                state.mergeHistory(*kept, true);
+        } else if (path == NotesStore::filePath()) {
+            if (const std::optional<NotesStore> kept = NotesStore::decode(copy->bytes); (read = kept.has_value()))
+                state.mergeNotes(*kept, true);
+        } else if (const std::optional<Config> kept = Config::decode(copy->bytes); (read = kept.has_value())) {
+            state.mergeConfig(*kept, true);
+        }
+        if (!read) {
+            Log::write(QStringLiteral("what an earlier run kept in %1 could not be read; left out")
+                           .arg(UnsavedCopies::pathFor(path)));
+            UnsavedCopies::remove(path);
+        } else if (state.isUnsaved(path)) {
+            // Kept again as memory now holds it, for a later save or start.
+            Log::write(QStringLiteral("what an earlier run kept in %1 could not be put back yet")
+                           .arg(UnsavedCopies::pathFor(path)));
+        } else {
+            UnsavedCopies::remove(path);
+            ++restored;
+            Log::write(QStringLiteral("put back what an earlier run could not save: ") + name);
+        }
+    }
     return restored;
 }
 

@@ -24,12 +24,13 @@ public:
 
     // Tries everything that waits; true when nothing is left unsaved.
     bool attempt();
-    // The last try before quitting; what is still unsaved then is written
-    // to this data folder's fallback folder ("unsaved"), with a log line.
+    // The last try before quitting; what is still unsaved then waits in
+    // this data folder's fallback folder ("unsaved"), with a log line.
     void lastAttempt();
     // At start, before anything is saved: what an earlier run kept in the
-    // fallback folder at quit goes back into the stores, newer than what
-    // their files hold. Returns how many files were put back.
+    // fallback folder because the data folder refused it goes back into the
+    // stores, newer than what their files hold, and what it deleted stays
+    // deleted. Returns how many files were put back.
     static int restoreKept(AppState& state);
     // Where the stores wait that could not be saved at quit.
     static QString keptFolder();

@@ -4,6 +4,8 @@
 #include "FakeClock.h"
 #include "TempDataDir.h"
 
+#include <QDir>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void lastTranscriptSkipsFailures();
     void mutatorsEmitOnceAndOnlyOnChange();
     void actionsDoNothingUntilInstalled();
+    void backupCopiedOverTheFilesIsMergedNotWrittenOver();
 };
 
 void TestAppState::loadsDefaultsWhenFilesAreMissing()
@@ -301,6 +304,81 @@ void TestAppState::actionsDoNothingUntilInstalled()
     const QUuid id = QUuid::createUuid();
     state.actions().toggleDictation(Target::note(id));
     QCOMPARE(received, Target::note(id));
+}
+
+void TestAppState::backupCopiedOverTheFilesIsMergedNotWrittenOver()
+{
+    TempDataDir dir;
+    FakeClock clock;
+    auto entry = [](const QString& text) {
+        HistoryEntry e;
+        e.text = text;
+        return e;
+    };
+    const HistoryEntry deleted = entry(QStringLiteral("deleted here"));
+    const HistoryEntry onlyInBackup = entry(QStringLiteral("only in the backup"));
+    Note note;
+    note.body = QStringLiteral("typed here");
+    note.updated = QDateTime::currentDateTimeUtc().addSecs(-120);
+
+    // The backup: made earlier, then edited elsewhere a minute ago.
+    QTemporaryDir backup;
+    Config backupConfig;
+    backupConfig.apiKey = QStringLiteral("restored-key");
+    QVERIFY(backupConfig.save(backup.filePath(QStringLiteral("config.json"))));
+    Note edited = note;
+    edited.body = QStringLiteral("edited in the backup");
+    edited.updated = note.updated.addSecs(60);
+    const QList<std::pair<QString, QByteArray>> files{
+        {QStringLiteral("history.json"), History{{onlyInBackup, deleted}}.encode()},
+        {QStringLiteral("notes.json"), NotesStore{{NoteFolder{note.folderID, QStringLiteral("Personal")}}, {edited}}.encode()}};
+    for (const auto& [name, bytes] : files) {
+        QFile file(backup.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+
+    AppState state(clock);
+    state.updateConfig([](Config& c) { c.apiKey = QStringLiteral("key-in-memory"); });
+    QVERIFY(state.config().save());
+    state.updateHistory([&](History& h) {
+        h.add(deleted);
+        h.add(entry(QStringLiteral("said here")));
+    });
+    state.updateNotes([&](NotesStore& n) {
+        n.folders = {NoteFolder{note.folderID, QStringLiteral("Personal")}};
+        n.notes = {note};
+        n.save();
+    });
+    state.updateHistory([&](History& h) { h.remove(deleted); });
+    // Every backup file is older than what the application wrote.
+    for (const QString& name : QDir(backup.path()).entryList(QDir::Files)) {
+        QFile file(backup.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), backup.path() + QStringLiteral("/."), dir.path()}), 0);
+
+    QSignalSpy told(&state, &AppState::dataFolderMerged);
+    state.updateHistory([&](History& h) { h.add(entry(QStringLiteral("said after the restore"))); });
+    const std::optional<History> onDisk = History::decode(dir.read(QStringLiteral("history.json")));
+    QVERIFY(onDisk);
+    QStringList texts;
+    for (const HistoryEntry& e : onDisk->entries)
+        texts << e.text;
+    QCOMPARE(texts, (QStringList{QStringLiteral("said after the restore"), QStringLiteral("said here"),
+                                 QStringLiteral("only in the backup")}));
+    QCOMPARE(state.history().entries.size(), 3);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(state.config().apiKey, QStringLiteral("restored-key"));
+    // The later edit of the note stays; the other is kept aside.
+    QCOMPARE(state.notes().notes.first().body, QStringLiteral("edited in the backup"));
+    const QStringList conflicts = QDir(dir.path()).entryList({QStringLiteral("notes.json.conflict-*")});
+    QCOMPARE(conflicts.size(), 1);
+    QCOMPARE(NotesStore::decode(dir.read(conflicts.first()))->notes.first().body, QStringLiteral("typed here"));
+
+    // Told once: the application's own saves are not a change on disk.
+    state.updateHistory([&](History& h) { h.add(entry(QStringLiteral("one more"))); });
+    QCOMPARE(told.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAppState)

@@ -41,6 +41,9 @@ private Q_SLOTS:
     void dataFolderMovedAwayMidRecording();
     void readOnlyDataFolderStillTakesDictation();
     void replacedDataFolderIsReadAgain();
+    void backupCopiedIntoTheRunningFolderIsMerged();
+    void crashAfterTheTranscriptOnAFullDiskKeepsIt_data();
+    void crashAfterTheTranscriptOnAFullDiskKeepsIt();
     void crashMidRecordingLeavesAWholeRecording_data();
     void crashMidRecordingLeavesAWholeRecording();
     void secondStartThroughALinkLeavesTheFirstAlone_data();
@@ -391,12 +394,109 @@ void TestDiskEndToEnd::replacedDataFolderIsReadAgain()
         found << entry.toObject().value(QStringLiteral("id")).toString();
     for (const QString& id : std::as_const(ids))
         QVERIFY2(found.contains(id), qPrintable(id));
+    QTRY_VERIFY_WITH_TIMEOUT(told(QStringLiteral("The data folder changed on disk; History now holds both")), 10000);
     QVERIFY2(AppProcess::stop(app), qPrintable(AppProcess::ending(app)));
     // Quitting keeps its key.
     QFile kept(QDir(data).filePath(QStringLiteral("config.json")));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(QJsonDocument::fromJson(kept.readAll()).object().value(QStringLiteral("apiKey")).toString(),
              QStringLiteral("the other key"));
+}
+
+void TestDiskEndToEnd::backupCopiedIntoTheRunningFolderIsMerged()
+{
+    QTemporaryDir root;
+    const QString data = root.filePath(QStringLiteral("data"));
+    QVERIFY(writeConfig(data, false));
+    // The backup, made before: its own key and three entries of its own.
+    const QString backup = root.filePath(QStringLiteral("backup"));
+    QVERIFY(writeConfig(backup, false));
+    QFile config(QDir(backup).filePath(QStringLiteral("config.json")));
+    QVERIFY(config.open(QIODevice::ReadOnly));
+    QJsonObject settings = QJsonDocument::fromJson(config.readAll()).object();
+    config.close();
+    settings.insert(QStringLiteral("apiKey"), QStringLiteral("the restored key"));
+    QVERIFY(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(QJsonDocument(settings).toJson());
+    config.close();
+    QJsonArray three;
+    QStringList ids;
+    for (int i = 0; i < 3; ++i) {
+        ids << QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        three.append(QJsonObject{{QStringLiteral("id"), ids.last()},
+                                 {QStringLiteral("date"), QStringLiteral("2026-01-0%1T10:00:00Z").arg(i + 1)},
+                                 {QStringLiteral("text"), QStringLiteral("Backed up %1").arg(i)}});
+    }
+    QFile stored(QDir(backup).filePath(QStringLiteral("history.json")));
+    QVERIFY(stored.open(QIODevice::WriteOnly));
+    stored.write(QJsonDocument(QJsonObject{{QStringLiteral("entries"), three}}).toJson());
+    stored.close();
+
+    QTemporaryDir runtime;
+    QProcess app;
+    QVERIFY(AppProcess::start(app, environment(data, runtime.path())));
+    QVERIFY2(AppLog::waitFor(data, QStringLiteral("ready"), 20000), qPrintable(AppLog::read(data)));
+    QVERIFY(dictate() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(history(data).size(), 1, 20000);
+
+    // Restored into the same folder, over the files the app has open: same
+    // folder, same inodes, older times.
+    QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), backup + QStringLiteral("/."), data}), 0);
+    QVERIFY(dictate() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(history(data).size(), 5, 20000);
+    QStringList found;
+    for (const QJsonValue& entry : history(data))
+        found << entry.toObject().value(QStringLiteral("id")).toString();
+    for (const QString& id : std::as_const(ids))
+        QVERIFY2(found.contains(id), qPrintable(QStringLiteral("the backup's entry %1 is gone").arg(id)));
+    QTRY_VERIFY_WITH_TIMEOUT(told(QStringLiteral("The data folder changed on disk; History now holds both")), 10000);
+    QVERIFY2(AppProcess::stop(app), qPrintable(AppProcess::ending(app)));
+    QFile kept(QDir(data).filePath(QStringLiteral("config.json")));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(QJsonDocument::fromJson(kept.readAll()).object().value(QStringLiteral("apiKey")).toString(),
+             QStringLiteral("the restored key"));
+}
+
+void TestDiskEndToEnd::crashAfterTheTranscriptOnAFullDiskKeepsIt_data()
+{
+    QTest::addColumn<bool>("keepAudio");
+    QTest::newRow("keep audio off") << false;
+    QTest::newRow("keep audio on") << true;
+}
+
+void TestDiskEndToEnd::crashAfterTheTranscriptOnAFullDiskKeepsIt()
+{
+    QFETCH(bool, keepAudio);
+    SmallDisk disk;
+    QVERIFY2(!disk.path().isEmpty(), qPrintable(disk.why()));
+    QDir data(QDir(disk.path()).filePath(QStringLiteral("data")));
+    data.removeRecursively();
+    QVERIFY(writeConfig(data.path(), keepAudio));
+    QTemporaryDir runtime;
+    QProcess app;
+    QVERIFY(AppProcess::start(app, environment(data.path(), runtime.path())));
+    QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral("ready"), 20000), qPrintable(AppLog::read(data.path())));
+    QVERIFY(disk.fill());
+    QVERIFY(dictate() > 0);
+    // The transcript went out and History has it, but the disk refused it.
+    QTRY_VERIFY_WITH_TIMEOUT(told(QStringLiteral("History could not be saved")), 20000);
+    app.kill();
+    QVERIFY(app.waitForFinished(10000));
+
+    disk.release();
+    QFile::remove(data.filePath(QStringLiteral("kesto.log")));
+    QTemporaryDir newRuntime;
+    QProcess next;
+    QVERIFY(AppProcess::start(next, environment(data.path(), newRuntime.path())));
+    QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral("ready"), 20000), qPrintable(AppLog::read(data.path())));
+    const QJsonArray entries = history(data.path());
+    QVERIFY2(!entries.isEmpty(), "the dictation is gone from History");
+    const QJsonObject entry = entries.first().toObject();
+    QCOMPARE(entry.value(QStringLiteral("text")).toString(), QStringLiteral("Meet at nine"));
+    QCOMPARE(entry.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+    QCOMPARE(entries.size(), 1);
+    QVERIFY2(AppProcess::stop(next), qPrintable(AppProcess::ending(next)));
+    data.removeRecursively();
 }
 
 void TestDiskEndToEnd::crashMidRecordingLeavesAWholeRecording_data()

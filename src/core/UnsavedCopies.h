@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/Deletions.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// The copies of the stores the data folder refused, kept in the fallback
+// folder ("unsaved") as memory holds them, with what was deleted meanwhile,
+// so that a crash or a quit loses neither; the next start merges them in.
+// A copy lives only while its store is unsaved.
+namespace UnsavedCopies {
+
+QString folder();
+QString pathFor(const QString& storePath);
+
+// Writes the store's bytes (a JSON object) with the deletions beside them;
+// false with the reason in error when the copy could not be written.
+bool write(const QString& storePath, const QByteArray& storeBytes, const Deletions& deleted, QString* error = nullptr);
+// The store was written where it belongs: its copy goes at once.
+void remove(const QString& storePath);
+
+struct Copy
+{
+    QByteArray bytes; // the store as it was kept
+    Deletions deleted;
+};
+// The copy kept for a store, if there is one.
+std::optional<Copy> read(const QString& storePath);
+
+} // namespace UnsavedCopies
