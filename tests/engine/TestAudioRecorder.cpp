@@ -330,7 +330,7 @@ void TestAudioRecorder::liveUploadIsHandedOverWithTheRecording()
     std::shared_ptr<LiveUpload> upload = (*result)->live;
     QVERIFY(upload);
     QCOMPARE(upload->settings(), live);
-    const std::optional<Upload> m4a = upload->finish();
+    const std::optional<Upload> m4a = upload->finish(qRound64((*result)->duration * 16000.0));
     QVERIFY(m4a);
     QCOMPARE(QFileInfo(m4a->path).completeBaseName(), QFileInfo((*result)->path).completeBaseName());
     QFile::remove(m4a->path);
