@@ -16,11 +16,16 @@
 #include <QEvent>
 #include <QNetworkInformation>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
 
 using Stage = UpdateWindowState::Stage;
+
+// Far longer than a key takes from the display to the event loop, even on a
+// busy machine; short enough that the restart does not seem to wait.
+constexpr int quitKeyGraceMs = 250;
 
 bool networkReachable()
 {
@@ -43,9 +48,12 @@ UpdateInstaller::Target installedCopy(const UpdateSource& source)
     // The new version starts once this one has shut down and let go of the
     // talk key, the phone port and the single-instance lock; until it
     // reports that it runs, the old files wait (main()).
+    // A quit key pressed as the new files went in may still be on its way
+    // from the display: the loop goes on a moment longer to hear it, and a
+    // quit heard keeps the new version from starting.
     target.relaunch = [](const UpdateTrial::Plan& plan) {
         UpdateTrial::setPending(plan);
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        QTimer::singleShot(quitKeyGraceMs, qApp, &QCoreApplication::quit);
         return true;
     };
     target.downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);

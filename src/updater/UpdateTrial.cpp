@@ -219,11 +219,6 @@ void setPending(Plan plan)
     pending() = std::move(plan);
 }
 
-bool hasPending()
-{
-    return pending().has_value();
-}
-
 std::optional<Plan> takePending()
 {
     std::optional<Plan> plan = std::move(pending());
@@ -270,6 +265,9 @@ bool reportReady(const QStringList& arguments, const QString& root)
     socket.write("ready\n");
     const bool sent = socket.waitForBytesWritten(5000);
     socket.disconnectFromServer();
+    // Its name is done with once the connection is made: a process killed
+    // from here on would leave it behind.
+    QLocalServer::removeServer(arguments.at(at + 1));
     return sent;
 }
 

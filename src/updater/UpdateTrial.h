@@ -43,7 +43,6 @@ inline constexpr int defaultTimeoutMs = 90 * 1000;
 
 // What run() is to do once the application has shut down.
 void setPending(Plan plan);
-bool hasPending();
 std::optional<Plan> takePending();
 
 // In the new program under root, once it runs: confirms the update and

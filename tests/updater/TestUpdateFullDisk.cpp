@@ -157,8 +157,10 @@ void TestUpdateFullDisk::aReleaseLargerThanTheFreeSpaceIsNotUnpacked()
     installer.install(item);
     QVERIFY(finished.wait(60000));
     const auto outcome = finished.first().first().value<UpdateInstaller::Outcome>();
-    QCOMPARE(outcome.kind, UpdateInstaller::Outcome::Kind::failed);
-    QVERIFY2(outcome.error.startsWith(QStringLiteral("The disk is full")), qPrintable(outcome.error));
+    QVERIFY2(outcome.kind == UpdateInstaller::Outcome::Kind::failed && outcome.error.startsWith(QStringLiteral("The disk is full")),
+             qPrintable(QStringLiteral("outcome %1 (kept in \"%2\"): %3")
+                            .arg(int(outcome.kind))
+                            .arg(outcome.keptFile, outcome.error)));
     QCOMPARE(TreeSnapshot::of(root), before);
     QCOMPARE(QDir(root).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("bin")});
     QVERIFY(!QFileInfo::exists(target.downloads));

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void aQuitBeforeTheTrialStartsNothing_data();
     void aQuitBeforeTheTrialStartsNothing();
     void socketsOfEndedTrialsAreRemoved();
+    void aKillAfterTheNewVersionConfirmedLeavesNoSocket();
 
 private:
     QString root() const { return m_dir->filePath(QStringLiteral("install")); }
@@ -495,6 +496,34 @@ void TestUpdateRecovery::socketsOfEndedTrialsAreRemoved()
     QStringList kept{QStringLiteral("kesto-update-3c4b.zip"), running};
     kept.sort();
     QCOMPARE(left, kept);
+}
+
+// The old process killed once the new version has said that it runs, before
+// it could close its socket: nothing of the trial stays in the temp folder.
+void TestUpdateRecovery::aKillAfterTheNewVersionConfirmedLeavesNoSocket()
+{
+    const QString temp = m_dir->filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(temp));
+    QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
+    entries.first().bytes = scriptProgram(QStringLiteral("120"), m_dir->filePath(QStringLiteral("starts.log")),
+                                          QStringLiteral("exec '" KESTO_UPDATE_CHILD "' ready '%1' \"$@\"").arg(root()));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temp);
+    child.setProcessEnvironment(environment);
+    child.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install"), root(), archive(entries), QStringLiteral("120"),
+                                                    QStringLiteral("the new version is ready"), QStringLiteral("60000")});
+    QVERIFY(child.waitForStarted());
+    QByteArray said;
+    QDeadlineTimer deadline(30000);
+    while (!said.contains("stopped\n") && !deadline.hasExpired() && child.waitForReadyRead(200))
+        said += child.readAllStandardOutput();
+    QVERIFY2(said.contains("stopped\n"), said.constData());
+    child.kill();
+    QVERIFY(child.waitForFinished(10000));
+    const auto left = [&temp] { return QDir(temp).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot); };
+    QTRY_VERIFY2_WITH_TIMEOUT(left().isEmpty(), qPrintable(QStringLiteral("left in the temp folder: ") + left().join(QStringLiteral(", "))),
+                              10000);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateRecovery)

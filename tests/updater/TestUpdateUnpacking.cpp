@@ -45,6 +45,26 @@ qint64 statusKiB(const char* field)
     return -1;
 }
 
+// The entry named from, read back from an archive where each from in the
+// stored names, local and central, is replaced by to of the same length.
+ZipArchive::Entry readBack(const QString& from, const QByteArray& to)
+{
+    QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
+    entries.append({from, "#!/bin/sh\n", 0755});
+    QByteArray bytes = ReleaseArchive::bytes(entries);
+    bytes.replace(from.toUtf8(), to);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("release.zip")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the archive");
+    file.close();
+    ZipArchive::Reader reader;
+    QString error;
+    if (!reader.open(file.fileName(), &error))
+        qFatal("cannot read the archive back: %s", qPrintable(error));
+    return reader.entries().last();
+}
+
 } // namespace
 
 void TestUpdateUnpacking::aHugeReleaseUnpacksInBoundedMemory()
@@ -119,6 +139,10 @@ void TestUpdateUnpacking::entriesThatAreNoFilesAreRefused_data()
         << "unsafe name in the archive: \"bin/x\\u000a2024-01-01 update installed\"";
     QTest::newRow("an escape in a name") << ZipArchive::Entry{QStringLiteral("bin/a\x1b[2Jb"), "x", 0644}
                                          << "unsafe name in the archive: \"bin/a\\u001b[2Jb\"";
+    // Read by libzip as "bin/kesto-viruz evil".
+    QTest::newRow("a NUL in a stored name")
+        << readBack(QStringLiteral("bin/kesto-viruz evil"), QByteArray("bin/kesto-viruz\0evil", 20))
+        << "unsafe name in the archive: \"bin/kesto-viruz\\u0000evil\"";
     ZipArchive::Entry link{QStringLiteral("bin/\"quoted\""), "/etc/passwd", 0777};
     link.symlink = true;
     QTest::newRow("a link") << link << "a link in the archive: \"bin/\\\"quoted\\\"\"";

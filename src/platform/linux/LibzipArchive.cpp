@@ -37,6 +37,78 @@ zip_t* openArchive(const QString& path, int flags, QString* error)
     return archive;
 }
 
+quint64 little(const QByteArray& bytes, qsizetype at, int size)
+{
+    quint64 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | uchar(bytes.at(at + i));
+    return value;
+}
+
+// Each entry's name as the archive's central directory stores it when it
+// holds a NUL, else empty: libzip hands such a name over with a space in
+// its place, in the name and in a Unicode path field alike. In directory
+// order; none when the directory is not where its end record says or does
+// not hold count entries.
+std::optional<QList<QByteArray>> namesWithNul(const QString& path, qint64 count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = file.size();
+    const qint64 tailSize = std::min<qint64>(size, 22 + 0xffff);
+    if (!file.seek(size - tailSize))
+        return std::nullopt;
+    const QByteArray tail = file.read(tailSize);
+    // The end record is the last one whose comment reaches the end of the file.
+    qsizetype end = tail.size() - 22;
+    while (end >= 0 && (little(tail, end, 4) != 0x06054b50 || end + 22 + qsizetype(little(tail, end + 20, 2)) != tail.size()))
+        --end;
+    if (end < 0)
+        return std::nullopt;
+    quint64 entries = little(tail, end + 10, 2);
+    quint64 directorySize = little(tail, end + 12, 4);
+    qint64 directoryEnd = size - tailSize + end;
+    if (end >= 20 && little(tail, end - 20, 4) == 0x07064b50) {
+        const qint64 at = qint64(little(tail, end - 20 + 8, 8));
+        if (at < 0 || at >= directoryEnd || !file.seek(at))
+            return std::nullopt;
+        const QByteArray record = file.read(56);
+        if (record.size() != 56 || little(record, 0, 4) != 0x06064b50)
+            return std::nullopt;
+        entries = little(record, 32, 8);
+        directorySize = little(record, 40, 8);
+        directoryEnd = at;
+    }
+    if (entries != quint64(count) || directorySize > quint64(directoryEnd) || !file.seek(directoryEnd - qint64(directorySize)))
+        return std::nullopt;
+    QList<QByteArray> found;
+    for (quint64 index = 0; index < entries; ++index) {
+        const QByteArray header = file.read(46);
+        if (header.size() != 46 || little(header, 0, 4) != 0x02014b50)
+            return std::nullopt;
+        const qint64 nameSize = qint64(little(header, 28, 2));
+        const qint64 extraSize = qint64(little(header, 30, 2));
+        const QByteArray name = file.read(nameSize);
+        const QByteArray extra = file.read(extraSize);
+        if (name.size() != nameSize || extra.size() != extraSize || !file.seek(file.pos() + qint64(little(header, 32, 2))))
+            return std::nullopt;
+        QByteArray withNul = name.contains('\0') ? name : QByteArray();
+        // Unicode path fields: id 0x7075, a version byte and a CRC before the name.
+        for (qsizetype at = 0; at + 4 <= extra.size();) {
+            const qsizetype fieldSize = qsizetype(little(extra, at + 2, 2));
+            if (little(extra, at, 2) == 0x7075 && fieldSize > 5 && at + 4 + fieldSize <= extra.size()) {
+                const QByteArray unicode = extra.mid(at + 9, fieldSize - 5);
+                if (unicode.contains('\0'))
+                    withNul = unicode;
+            }
+            at += 4 + fieldSize;
+        }
+        found.append(withNul);
+    }
+    return found;
+}
+
 } // namespace
 
 namespace ZipArchive {
@@ -138,6 +210,9 @@ bool Reader::open(const QString& path, QString* error, const Limits& limits)
     // What the directory declares is what zip_fread() gives at most.
     if (count > limits.entries)
         return refuse(QStringLiteral("the archive holds %1 entries, more than %2").arg(count).arg(limits.entries));
+    const std::optional<QList<QByteArray>> withNul = namesWithNul(path, count);
+    if (!withNul)
+        return refuse(QStringLiteral("the archive's directory cannot be read"));
     QList<Entry> entries;
     zip_uint64_t total = 0;
     for (zip_int64_t index = 0; index < count; ++index) {
@@ -152,7 +227,11 @@ bool Reader::open(const QString& path, QString* error, const Limits& limits)
         Entry entry;
         const QByteArray raw(stat.name);
         entry.name = QString::fromUtf8(zip_get_name(zip, zip_uint64_t(index), 0));
-        entry.controlInName = std::any_of(raw.cbegin(), raw.cend(), [](char c) { return uchar(c) < 0x20 || c == 0x7f; });
+        // Kept as stored, for the refusal to say.
+        if (!withNul->at(index).isEmpty())
+            entry.name = QString::fromUtf8(withNul->at(index));
+        entry.controlInName = !withNul->at(index).isEmpty()
+                              || std::any_of(raw.cbegin(), raw.cend(), [](char c) { return uchar(c) < 0x20 || c == 0x7f; });
         entry.size = qint64(stat.size);
         entry.index = index;
         zip_uint8_t system = 0;

@@ -148,10 +148,6 @@ int main(int argc, char** argv)
             }
         });
         status = app.exec();
-        // A quit the user asked for while the loop was ending, by a key
-        // already on its way, still keeps the new version from starting.
-        if (UpdateTrial::hasPending())
-            QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers);
         running = nullptr;
     }
     // Everything the new version needs is free now.
