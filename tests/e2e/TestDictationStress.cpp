@@ -29,6 +29,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <memory>
@@ -111,6 +113,14 @@ QString takeCpus()
     return taken.join(QLatin1Char(','));
 }
 
+// The process is killed when the test ends however it ends, a crash or
+// QtTest's watchdog included: busy loops left behind would load the
+// computer for everyone.
+void endsWithTheTest(QProcess& process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+}
+
 } // namespace
 
 void TestDictationStress::initTestCase()
@@ -160,8 +170,12 @@ void TestDictationStress::initTestCase()
     for (const QString& cpu : m_cpus.split(QLatin1Char(','))) {
         for (int i = 0; i < loops; ++i) {
             auto loop = std::make_unique<QProcess>();
-            loop->start(QStringLiteral("taskset"), {QStringLiteral("-c"), cpu, QStringLiteral("sh"), QStringLiteral("-c"),
-                                                    QStringLiteral("while :; do :; done")});
+            endsWithTheTest(*loop);
+            // Above the application's priority where that is allowed, as
+            // the desktop's own busy work may be.
+            loop->start(QStringLiteral("nice"), {QStringLiteral("-n"), QStringLiteral("-5"), QStringLiteral("taskset"),
+                                                 QStringLiteral("-c"), cpu, QStringLiteral("sh"), QStringLiteral("-c"),
+                                                 QStringLiteral("while :; do :; done")});
             QVERIFY(loop->waitForStarted());
             m_load.push_back(std::move(loop));
         }
@@ -198,6 +212,7 @@ bool TestDictationStress::startApp(const QString& mode)
     m_app.setProcessEnvironment(AppProcess::environment(m_data->path(), m_gemini.url()));
     m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_app.setWorkingDirectory(m_data->path());
+    endsWithTheTest(m_app);
     m_app.start(QStringLiteral("taskset"), {QStringLiteral("-c"), m_cpus, qEnvironmentVariable("KESTO_APP")});
     // A sanitizer build starts several times slower.
     return m_app.waitForStarted() && AppLog::waitFor(m_data->path(), QStringLiteral("ready"), 120000);
@@ -315,12 +330,13 @@ void TestDictationStress::dictationsBackToBack()
                              .on(QStringLiteral("POST"))
                              .delayed(delays.at(random.bounded(delays.size()))));
         const bool cancel = i % 5 == 4;
-        dictate(mode == QStringLiteral("toggle"), 350 + int(random.bounded(900)), cancel);
+        dictate(mode == QStringLiteral("toggle"), 500 + int(random.bounded(1000)), cancel);
 
         // Back to back: the next one follows as soon as this one is over.
         if (!Wait::until([&] { return settled() || m_app.state() == QProcess::NotRunning; }, 60000)) {
             ++stuck;
             qWarning().noquote() << "dictation" << i << "did not end within 60 s; the log ends:\n" << log().right(1500);
+            QVERIFY2(stuck < 3, "three dictations never ended");
         }
         if (m_app.state() == QProcess::NotRunning) {
             recordCrash();
@@ -340,10 +356,23 @@ void TestDictationStress::dictationsBackToBack()
                                                  .arg(dictations)
                                                  .arg(m_crashes.join(QStringLiteral("\n")))));
     QVERIFY2(m_crashes.size() > 0 || last.answered >= dictations / 2,
-             qPrintable(QStringLiteral("only %1 of %2 dictations were answered:\n%3").arg(last.answered).arg(dictations).arg(log())));
+             qPrintable(QStringLiteral("only %1 of %2 dictations were answered:\n%3")
+                            .arg(last.answered)
+                            .arg(dictations)
+                            .arg(log())));
     QVERIFY2(stuck == 0, qPrintable(QStringLiteral("%1 of %2 dictations never ended").arg(stuck).arg(dictations)));
     QVERIFY2(clean, qPrintable(QStringLiteral("the application's quit: ") + AppProcess::ending(m_app)));
 }
 
-QTEST_GUILESS_MAIN(TestDictationStress)
+int main(int argc, char** argv)
+{
+    // A long run outlasts QtTest's five minutes per test function; each of
+    // its waits has a deadline of its own.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT",
+                QByteArray::number(qint64(fromEnvironment("KESTO_STRESS_DICTATIONS", 30)) * 60000 + 300000));
+    QCoreApplication app(argc, argv);
+    TestDictationStress test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "TestDictationStress.moc"

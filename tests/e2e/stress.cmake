@@ -3,6 +3,6 @@
 # KESTO_STRESS_DICTATIONS makes a longer run.
 if(TARGET kesto-viruz AND EXISTS ${PROJECT_SOURCE_DIR}/tests/support/FakeGemini.h)
   kesto_add_test(TestDictationStress SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestDictationStress.cpp
-    LINK PkgConfig::KESTO_TEST_XTST LABELS x11 stress TIMEOUT 900 ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>")
+    LINK PkgConfig::KESTO_TEST_XTST LABELS x11 stress TIMEOUT 10800 ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>")
   add_dependencies(TestDictationStress kesto-viruz)
 endif()
