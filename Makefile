@@ -1,6 +1,9 @@
 # make run    install dependencies, build (Release) and start Kesto Viruz
 # make test   install dependencies, build and run the whole suite headless
+#             (the stress harness runs in make sanitize)
 # make bench  build and run the benchmarks
+# make sanitize  build with AddressSanitizer and ThreadSanitizer and run the
+#                dictation tests and the stress harness under both
 
 BUILD ?= build
 BUILD_RELEASE ?= build-release
@@ -11,7 +14,7 @@ CMAKE_FLAGS ?=
 TEST_BUILD_FLAGS ?= -DKESTO_UPDATE_FEED_URL=http://127.0.0.1:9/kesto-update-feed.xml \
 	-DKESTO_UPDATE_PUBLIC_KEY=Ey7Il+pcJ1WJkJUwRhCmiLc1RFPdCgrhlSNo5oVwa4g=
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench sanitize clean
 
 all: build
 
@@ -35,7 +38,7 @@ run: deps
 
 test: build
 	@scripts/test-env start $(BUILD)/test-env >/dev/null
-	@. $(BUILD)/test-env/env && cd $(BUILD) && ctest --output-on-failure -j $(JOBS); \
+	@. $(BUILD)/test-env/env && cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE stress; \
 		rc=$$?; cd $(CURDIR) && scripts/test-env stop $(BUILD)/test-env; exit $$rc
 
 bench: deps
@@ -48,5 +51,8 @@ bench: deps
 		rc=$$?; cd $(CURDIR) && scripts/test-env stop $(BUILD_RELEASE)/test-env; \
 		bench/summary.py $(BUILD_RELEASE)/bench-figures $(BUILD_RELEASE)/bench-summary.md || rc=1; exit $$rc
 
+sanitize: deps
+	@JOBS=$(JOBS) scripts/sanitize
+
 clean:
-	rm -rf $(BUILD) $(BUILD_RELEASE)
+	rm -rf $(BUILD) $(BUILD_RELEASE) build-asan build-tsan

@@ -1,5 +1,6 @@
 #include "engine/GeminiClient.h"
 
+#include "core/Background.h"
 #include "core/Config.h"
 #include "core/Log.h"
 #include "core/LoggedError.h"
@@ -18,7 +19,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
-#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -305,8 +305,9 @@ GeminiCall postAudio(const GeminiTransport& transport, const QString& path, cons
 {
     const GeminiCall call = GeminiCall::create();
     call.state()->abort = [call, done] { call.finish(done, GeminiResult<T>::failure(GeminiError::cancelled())); };
-    QtConcurrent::run(prepareBody, audioPath, std::move(build))
-        .then(QCoreApplication::instance(), [=](const PreparedBody& prepared) {
+    Background::run(
+        QCoreApplication::instance(), [audioPath, build = std::move(build)] { return prepareBody(audioPath, build); },
+        [=](const PreparedBody& prepared) {
             if (call.state()->finished)
                 return;
             if (prepared.error) {

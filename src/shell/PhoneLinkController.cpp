@@ -1,5 +1,6 @@
 #include "shell/PhoneLinkController.h"
 
+#include "core/Background.h"
 #include "core/L10n.h"
 #include "core/Log.h"
 #include "core/TextUtil.h"
@@ -14,7 +15,6 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QUuid>
-#include <QtConcurrent>
 
 #include <array>
 
@@ -266,8 +266,9 @@ void PhoneLinkController::transcribeFromPhone(const QByteArray& data, const QStr
     // receives the result, so a file converted after this is gone is
     // still removed.
     const QPointer<PhoneLinkController> self(this);
-    QtConcurrent::run([data, contentType] { return PhoneAudio::convertToWav(data, contentType); })
-        .then(QCoreApplication::instance(), [self, upload](const PhoneAudio::Conversion& conversion) {
+    Background::run(
+        QCoreApplication::instance(), [data, contentType] { return PhoneAudio::convertToWav(data, contentType); },
+        [self, upload](const PhoneAudio::Conversion& conversion) {
             upload->wav = conversion.path;
             upload->seconds = conversion.seconds;
             upload->failure = conversion.failure;

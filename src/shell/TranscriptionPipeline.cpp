@@ -1,5 +1,6 @@
 #include "shell/TranscriptionPipeline.h"
 
+#include "core/Background.h"
 #include "core/L10n.h"
 #include "core/Log.h"
 #include "core/TextUtil.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QtConcurrent>
 
 namespace {
 
@@ -134,18 +134,18 @@ void TranscriptionPipeline::transcribe(const QString& path, double duration, con
         m_state.setProcessingStage(DictationStage::trimming, m_clock.now());
     m_jobs.at(id).encodeStartMs = m_clock.monotonicMs();
     const qint64 frames = qRound64(duration * 16000.0);
-    QtConcurrent::run([live, frames] { return live->finish(frames); })
-        .then(this, [this, id](const std::optional<Upload>& upload) {
-            if (!m_jobs.contains(id)) {
-                if (upload)
-                    QFile::remove(upload->path);
-                return;
-            }
+    const auto finish = [live, frames] { return live->finish(frames); };
+    Background::run(this, finish, [this, id](const std::optional<Upload>& upload) {
+        if (!m_jobs.contains(id)) {
             if (upload)
-                ready(id, *upload);
-            else
-                encode(id); // the stream broke: the recording itself is still whole
-        });
+                QFile::remove(upload->path);
+            return;
+        }
+        if (upload)
+            ready(id, *upload);
+        else
+            encode(id); // the stream broke: the recording itself is still whole
+    });
 }
 
 void TranscriptionPipeline::encode(quint64 jobId)
@@ -156,7 +156,7 @@ void TranscriptionPipeline::encode(quint64 jobId)
         if (!held)
             return;
         held->encodeStartMs = m_clock.monotonicMs();
-        QtConcurrent::run([prepared] { return Upload::of(prepared); }).then(this, [this, jobId](const Upload& upload) {
+        Background::run(this, [prepared] { return Upload::of(prepared); }, [this, jobId](const Upload& upload) {
             if (!m_jobs.contains(jobId)) {
                 if (upload.format == Upload::Format::m4a)
                     QFile::remove(upload.path);
@@ -204,10 +204,10 @@ void TranscriptionPipeline::trim(const QString& path, const Config& config, std:
         return;
     }
     const double keep = config.keepSilenceSeconds;
-    QtConcurrent::run([path, keep] { return AudioTrimmer::trimSilence(path, keep); })
-        .then(this, [path, done = std::move(done)](const std::optional<QString>& trimmed) {
-            done(trimmed.value_or(path));
-        });
+    Background::run(this, [path, keep] { return AudioTrimmer::trimSilence(path, keep); },
+                    [path, done = std::move(done)](const std::optional<QString>& trimmed) {
+                        done(trimmed.value_or(path));
+                    });
 }
 
 GeminiOnProgress TranscriptionPipeline::transcriptionProgress()
