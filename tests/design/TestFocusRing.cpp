@@ -180,33 +180,36 @@ void TestFocusRing::panelOverTheControlHidesTheRing()
 {
     QFETCH(bool, wholly);
 
-    // A window's content with a focused control, and a panel of another part
-    // of the window raised over it, as the settings lie over the main view.
+    // A window's content with a control, a panel of another part of the
+    // window laid over it (as the settings lie over the main view), and the
+    // keyboard arriving at the control after that (as a window's first
+    // control gets it when the window comes forward).
     std::unique_ptr<QWidget> window(filled(nullptr));
     window->resize(400, 200);
     QWidget* content = filled(window.get());
     content->setGeometry(window->rect());
     auto* control = new Square(content);
     control->setGeometry(100, 80, 90, 34);
+    auto* panel = new Neighbour(window.get());
+    panel->setGeometry(wholly ? QRect(60, 40, 280, 120) : QRect(60, 40, 85, 120));
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QApplication::setActiveWindow(window.get());
     control->setFocus(Qt::TabFocusReason);
+    QVERIFY(control->hasFocus());
     QCoreApplication::processEvents();
     const QRect band = control->geometry().adjusted(-FocusRing::reach, -FocusRing::reach, FocusRing::reach, FocusRing::reach);
-    QVERIFY(ringPixels(window->grab().toImage(), band) > 100);
 
-    auto* panel = new Neighbour(window.get());
-    panel->setGeometry(wholly ? QRect(60, 40, 280, 120) : QRect(60, 40, 85, 120));
-    panel->show();
-    panel->raise();
-    QCoreApplication::processEvents();
     const QImage shown = window->grab().toImage();
     QCOMPARE(ringPixels(shown, panel->geometry()), 0);
     if (wholly)
         QCOMPARE(ringPixels(shown, window->rect()), 0);
     else
         QVERIFY(ringPixels(shown, band) > 50); // the uncovered half keeps its ring
+    // The panel gone, the whole ring shows.
+    panel->hide();
+    QCoreApplication::processEvents();
+    QVERIFY(ringPixels(window->grab().toImage(), band) > 100);
 }
 
 void TestFocusRing::chosenControlShowsItsRingWhenTheWindowComesForward()
