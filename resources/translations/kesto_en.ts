@@ -1903,6 +1903,22 @@
         <source>Dictation goes on; recordings and unsaved changes wait in %1.</source>
         <translation>Dictation goes on; recordings and unsaved changes wait in %1.</translation>
     </message>
+    <message>
+        <source>The system default input, %1, only hears what the computer plays.</source>
+        <translation>The system default input, %1, only hears what the computer plays.</translation>
+    </message>
+    <message>
+        <source>Another program has taken these keys for itself and acts on them too. Choose other keys with “Change keys” below.</source>
+        <translation>Another program has taken these keys for itself and acts on them too. Choose other keys with “Change keys” below.</translation>
+    </message>
+    <message>
+        <source>Another program uses these keys too</source>
+        <translation>Another program uses these keys too</translation>
+    </message>
+    <message>
+        <source>Recording did not start</source>
+        <translation>Recording did not start</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

@@ -1911,6 +1911,22 @@
         <source>Dictation goes on; recordings and unsaved changes wait in %1.</source>
         <translation>Диктовка работает; записи и несохранённые изменения ждут в папке %1.</translation>
     </message>
+    <message>
+        <source>The system default input, %1, only hears what the computer plays.</source>
+        <translation>Системный вход по умолчанию, %1, слышит только звук самого компьютера.</translation>
+    </message>
+    <message>
+        <source>Another program has taken these keys for itself and acts on them too. Choose other keys with “Change keys” below.</source>
+        <translation>Другая программа забрала эти клавиши себе и тоже срабатывает на них. Выберите другие клавиши кнопкой «Сменить клавиши» ниже.</translation>
+    </message>
+    <message>
+        <source>Another program uses these keys too</source>
+        <translation>Эти клавиши занимает и другая программа</translation>
+    </message>
+    <message>
+        <source>Recording did not start</source>
+        <translation>Запись не началась</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

@@ -1904,6 +1904,22 @@
         <source>Dictation goes on; recordings and unsaved changes wait in %1.</source>
         <translation>Diktovka ishlayveradi; yozuvlar va saqlanmagan oʻzgarishlar %1 jildida kutib turadi.</translation>
     </message>
+    <message>
+        <source>The system default input, %1, only hears what the computer plays.</source>
+        <translation>Tizimdagi standart kirish, %1, faqat kompyuterning oʻz ovozini eshitadi.</translation>
+    </message>
+    <message>
+        <source>Another program has taken these keys for itself and acts on them too. Choose other keys with “Change keys” below.</source>
+        <translation>Boshqa dastur bu tugmalarni oʻziga olgan va ularga u ham javob beradi. Quyidagi «Tugmani oʻzgartirish» orqali boshqa tugmalarni tanlang.</translation>
+    </message>
+    <message>
+        <source>Another program uses these keys too</source>
+        <translation>Bu tugmalardan boshqa dastur ham foydalanadi</translation>
+    </message>
+    <message>
+        <source>Recording did not start</source>
+        <translation>Yozish boshlanmadi</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

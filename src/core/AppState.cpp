@@ -135,6 +135,12 @@ void AppState::setAccessibilityGranted(bool granted)
         Q_EMIT accessibilityChanged();
 }
 
+void AppState::setTalkKeyTaken(bool taken)
+{
+    if (assign(m_talkKeyTaken, taken))
+        Q_EMIT talkKeyTakenChanged();
+}
+
 void AppState::setSource(const QString& source)
 {
     if (assign(m_source, source))

@@ -60,6 +60,9 @@ public:
     void setMessage(const QString& message);
     bool accessibilityGranted() const { return m_accessibilityGranted; }
     void setAccessibilityGranted(bool granted);
+    // Another program has grabbed the talk key for itself: both act on it.
+    bool talkKeyTaken() const { return m_talkKeyTaken; }
+    void setTalkKeyTaken(bool taken);
 
     // The loaded user data.
     const Config& config() const { return m_config; }
@@ -196,6 +199,7 @@ Q_SIGNALS:
     void levelChanged();
     void messageChanged();
     void accessibilityChanged();
+    void talkKeyTakenChanged();
     void configChanged();
     void historyChanged();
     void notesChanged();
@@ -231,6 +235,7 @@ private:
     double m_level = 0;
     QString m_message;
     bool m_accessibilityGranted = false;
+    bool m_talkKeyTaken = false;
     Config m_config;
     History m_history;
     NotesStore m_notes;

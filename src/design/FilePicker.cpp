@@ -85,8 +85,13 @@ QString FilePicker::suffixOf(const QString& filter)
 
 FilePicker& FilePicker::instance()
 {
-    static DialogFilePicker dialogs;
-    return installed ? *installed : dialogs;
+    return installed ? *installed : dialogs();
+}
+
+FilePicker& FilePicker::dialogs()
+{
+    static DialogFilePicker picker;
+    return picker;
 }
 
 void FilePicker::setInstance(FilePicker* picker)

@@ -24,9 +24,11 @@ public:
     // empty when it names none.
     static QString suffixOf(const QString& filter);
 
-    // The picker in use: the desktop's file dialogs unless a test set another.
+    // The picker in use: Qt's dialogs unless another was set.
     static FilePicker& instance();
-    // Replaces the picker (tests); nullptr restores the desktop's dialogs.
+    // Qt's own dialogs, in the application's look.
+    static FilePicker& dialogs();
+    // Replaces the picker (the desktop's, or a test's); nullptr restores Qt's dialogs.
     // The caller keeps ownership.
     static void setInstance(FilePicker* picker);
 };

@@ -27,6 +27,12 @@ QString AudioFailure::description() const
     case Kind::couldNotStart:
         return L10n::tr("Could not start the microphone. %1").arg(causeText(cause));
     case Kind::noMicrophone:
+        // The words of the permissions window, which says the same.
+        if (!monitor.isEmpty())
+            return L10n::tr("No microphone found. Plug one in or turn one on.") + u' '
+                + L10n::tr("The system default input, %1, only hears what the computer plays.").arg(monitor);
+        return L10n::tr("No microphone found. Plug one in or turn one on.");
+    case Kind::chosenMissing:
         return L10n::tr("The chosen microphone is not available. Pick another one in Settings.");
     case Kind::alreadyRecording:
         return L10n::tr("A recording is already running.");

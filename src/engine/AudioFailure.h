@@ -10,7 +10,8 @@ struct AudioFailure
 {
     enum class Kind {
         couldNotStart, // cause says why
-        noMicrophone,
+        noMicrophone,  // nothing to record from; monitor names a default that only hears outputs
+        chosenMissing, // the chosen microphone is gone while others are there
         alreadyRecording,
     };
 
@@ -25,10 +26,15 @@ struct AudioFailure
     Kind kind = Kind::couldNotStart;
     Cause cause = Cause::notAdded;
     QString detail; // the platform's words, for the log
+    QString monitor; // noMicrophone: the server's default source, when it is a monitor
 
-    static AudioFailure couldNotStart(Cause cause, const QString& detail = {}) { return {Kind::couldNotStart, cause, detail}; }
-    static AudioFailure noMicrophone() { return {Kind::noMicrophone, Cause::notAdded, {}}; }
-    static AudioFailure alreadyRecording() { return {Kind::alreadyRecording, Cause::notAdded, {}}; }
+    static AudioFailure couldNotStart(Cause cause, const QString& detail = {}) { return {Kind::couldNotStart, cause, detail, {}}; }
+    static AudioFailure noMicrophone(const QString& detail = {}, const QString& monitor = {})
+    {
+        return {Kind::noMicrophone, Cause::notAdded, detail, monitor};
+    }
+    static AudioFailure chosenMissing(const QString& detail = {}) { return {Kind::chosenMissing, Cause::notAdded, detail, {}}; }
+    static AudioFailure alreadyRecording() { return {Kind::alreadyRecording, Cause::notAdded, {}, {}}; }
 
     // The user-facing sentence, translated.
     QString description() const;

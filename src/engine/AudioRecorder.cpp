@@ -325,7 +325,7 @@ std::optional<AudioRecorder::Failure> AudioRecorder::openCapture(const QString& 
     else
         device = m_backend.defaultInputId();
     if (device.isEmpty())
-        return Failure::noMicrophone();
+        return MicEngine::missingInput(m_backend, deviceId);
 
     if (!m_session || m_sessionDeviceId != device) {
         QAudioFormat format;

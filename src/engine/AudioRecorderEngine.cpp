@@ -17,7 +17,7 @@ std::optional<AudioRecorder::Failure> AudioRecorder::openEngine(const QString& d
 {
     const std::optional<QString> device = MicEngine::inputDevice(m_backend, deviceId);
     if (!device)
-        return Failure::noMicrophone();
+        return MicEngine::missingInput(m_backend, deviceId);
     const quint64 run = ++m_engineRun;
     m_engineLevel.reset();
     Failure failure;

@@ -65,6 +65,11 @@ bool HotkeyMonitor::isDown(HotkeyKind kind, Modifiers flags)
     return (flags & rule.down) == rule.down && !(flags & rule.up);
 }
 
+KeySource::Modifiers HotkeyMonitor::chord(HotkeyKind kind)
+{
+    return ruleOf(kind).down;
+}
+
 void HotkeyMonitor::start()
 {
     stop();

@@ -66,6 +66,8 @@ public:
 
     // Whether the combination of kind is down for these flags.
     static bool isDown(HotkeyKind kind, KeySource::Modifiers flags);
+    // The keys of kind's combination.
+    static KeySource::Modifiers chord(HotkeyKind kind);
 
 private:
     void handleHoldFlags(KeySource::Modifiers flags, bool rightCommandKey, qint64 atMs);

@@ -22,6 +22,21 @@ std::optional<QString> inputDevice(AudioBackend& backend, const QString& id)
     return std::nullopt;
 }
 
+AudioFailure missingInput(AudioBackend& backend, const QString& id)
+{
+    const AudioBackend::Sources all = backend.allSources();
+    QStringList listed = all.microphones;
+    for (const QString& monitor : all.monitors)
+        listed.append(monitor + QStringLiteral(" (monitor)"));
+    const QString detail = (listed.isEmpty() ? QStringLiteral("the sound server has no sources")
+                                             : QStringLiteral("the sound server has ") + listed.join(QStringLiteral(", ")))
+        + QStringLiteral("; its default source is ")
+        + (all.defaultName.isEmpty() ? QStringLiteral("none") : all.defaultName);
+    if (!id.isEmpty() && !all.microphones.isEmpty() && !all.microphones.contains(id))
+        return AudioFailure::chosenMissing(detail);
+    return AudioFailure::noMicrophone(detail, all.monitors.contains(all.defaultName) ? all.defaultName : QString());
+}
+
 std::unique_ptr<CaptureEngine> make(AudioBackend& backend, const QString& device, bool voiceProcessing,
                                     AudioFailure* failure)
 {

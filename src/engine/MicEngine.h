@@ -23,6 +23,11 @@ namespace MicEngine {
 // the empty id; nothing when there is no such device.
 std::optional<QString> inputDevice(AudioBackend& backend, const QString& id);
 
+// Why there is no device for id: the chosen one gone while other microphones
+// are there, else no microphone at all (a monitor as the server's default
+// counts as none, and is named). The detail lists the server's sources.
+AudioFailure missingInput(AudioBackend& backend, const QString& id);
+
 // A capture engine on the device, not started, with noise suppression when
 // voiceProcessing is set. Null with the failure filled in when it cannot be built.
 std::unique_ptr<CaptureEngine> make(AudioBackend& backend, const QString& device, bool voiceProcessing,

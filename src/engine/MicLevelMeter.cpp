@@ -33,7 +33,7 @@ std::optional<AudioFailure> MicLevelMeter::start(const QString& deviceId, bool n
     stop();
     const std::optional<QString> device = MicEngine::inputDevice(m_backend, deviceId);
     if (!device)
-        return AudioFailure::noMicrophone();
+        return MicEngine::missingInput(m_backend, deviceId);
     if (noiseReduction) {
         const std::optional<AudioFailure> failure = listen(*device, true);
         if (!failure)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -64,6 +65,15 @@ public:
     // description in error when the device is unknown.
     virtual std::unique_ptr<AudioInputStream> openInput(const QString& id, const QAudioFormat& format,
                                                         QString* error) = 0;
+    // Every source the server has, for saying why nothing can be recorded.
+    struct Sources
+    {
+        QStringList microphones; // ids
+        QStringList monitors;    // monitors of outputs: they hear what the computer plays
+        QString defaultName;     // the server's default source, a monitor maybe; empty when none
+    };
+    virtual Sources allSources() const;
+
     // Whether a capture device can actually be opened; answered on the main thread.
     virtual void probeCapture(std::function<void(bool)> answer) = 0;
 

@@ -2,7 +2,7 @@
 
 #include "platform/linux/PortalColorScheme.h"
 
-std::unique_ptr<DesktopColorScheme> DesktopColorScheme::create(QString* error)
+std::unique_ptr<DesktopColorScheme> DesktopColorScheme::create()
 {
-    return std::make_unique<PortalColorScheme>(error);
+    return std::make_unique<PortalColorScheme>();
 }

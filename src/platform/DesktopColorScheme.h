@@ -4,8 +4,9 @@
 
 #include <memory>
 
-// The desktop's light or dark preference, read when made and followed
-// afterwards. Where the desktop states none the preference is "not dark".
+// The desktop's light or dark preference, asked for when made (without
+// waiting for the answer) and followed afterwards. Until the desktop has
+// answered, and where it states none, the preference is "not dark".
 class DesktopColorScheme : public QObject {
     Q_OBJECT
 
@@ -15,10 +16,11 @@ public:
     virtual bool prefersDark() const = 0;
 
     // The desktop's own: the settings portal on the session bus
-    // (org.freedesktop.appearance color-scheme, 1 meaning dark). When it
-    // states no preference, error (if given) gets a lower-case sentence.
-    static std::unique_ptr<DesktopColorScheme> create(QString* error = nullptr);
+    // (org.freedesktop.appearance color-scheme, 1 meaning dark).
+    static std::unique_ptr<DesktopColorScheme> create();
 
 Q_SIGNALS:
     void changed(bool prefersDark);
+    // The desktop did not answer the first question; why, in lower case.
+    void noPreference(const QString& why);
 };

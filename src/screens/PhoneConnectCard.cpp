@@ -123,7 +123,8 @@ void PhoneConnectCard::refresh()
                       : failed  ? L10n::tr("The phone cannot reach the computer")
                                 : L10n::tr("Waiting for the phone"));
     m_status->setColor(connected ? Palette::green700 : Palette::textSecondary);
-    m_newCode->setVisible(!connected);
+    // A new code replaces the one shown; with none shown there is nothing to replace.
+    m_newCode->setVisible(!connected && !links.isEmpty());
     m_disconnect->setVisible(connected);
     if (!m_timer)
         m_timer = m_state.clock().schedule(lookAgainMs, this, [this] { tick(); });

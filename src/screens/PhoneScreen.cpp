@@ -46,7 +46,8 @@ PhoneScreen::PhoneScreen(AppState& state, AppActions& actions, QWidget* parent)
     cards->setSpacing(20);
     m_card = new PhoneConnectCard(state, actions);
     cards->addWidget(m_card, 1);
-    cards->addWidget(new PhoneStepsCard, 1);
+    m_steps = new PhoneStepsCard;
+    cards->addWidget(m_steps, 1);
     column->addLayout(cards);
 
     m_recordings = new PhoneRecordings;
@@ -65,6 +66,9 @@ void PhoneScreen::refresh()
     const bool showError = m_state.config().phoneServerEnabled && !m_state.phoneError().isEmpty();
     m_error->setText(showError ? m_state.phoneError() : QString());
     m_error->setVisible(showError);
+    // Nothing to scan while the link is on but nothing listens.
+    m_steps->setScanShown(!m_state.config().phoneServerEnabled
+                          || (m_state.phoneError().isEmpty() && !m_state.phoneURLs().isEmpty()));
 
     QList<HistoryEntry> phone;
     for (const HistoryEntry& entry : m_state.history().entries) {

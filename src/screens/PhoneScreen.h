@@ -10,6 +10,7 @@ class AppState;
 class PhoneConnectCard;
 class PhoneErrorNote;
 class PhoneRecordings;
+class PhoneStepsCard;
 
 // The "From phone" screen: a header, the server's error (while the link is
 // on), the connect card beside the set-up steps, and the recordings that came
@@ -33,6 +34,7 @@ private:
     AppState& m_state;
     PhoneErrorNote* m_error;
     PhoneConnectCard* m_card;
+    PhoneStepsCard* m_steps;
     PhoneRecordings* m_recordings;
     std::optional<QDateTime> m_lastSeen;
 };

@@ -19,8 +19,15 @@ public:
     explicit StepBadge(int number)
         : m_number(QString::number(number))
     {
+        setObjectName(QStringLiteral("stepNumber"));
         setFixedSize(28, 28);
         QObject::connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+    }
+
+    void setNumber(int number)
+    {
+        m_number = QString::number(number);
+        update();
     }
 
 protected:
@@ -47,7 +54,8 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 13, 0, 12);
         row->setSpacing(14);
-        row->addWidget(new StepBadge(number), 0, Qt::AlignTop);
+        m_badge = new StepBadge(number);
+        row->addWidget(m_badge, 0, Qt::AlignTop);
         auto* label = new TextLabel(text, TypeModifier{15, QFont::Normal, 22}, Palette::textBody);
         label->setWordWrap(true);
         auto* words = new QVBoxLayout;
@@ -57,12 +65,17 @@ public:
         QObject::connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
     }
 
+    StepBadge* badge() const { return m_badge; }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         Surface::topBorder(painter, QRectF(rect()), Palette::borderSubtle);
     }
+
+private:
+    StepBadge* m_badge;
 };
 
 } // namespace
@@ -76,11 +89,24 @@ PhoneStepsCard::PhoneStepsCard(QWidget* parent)
     column->setSpacing(0);
     column->addWidget(new TextLabel(L10n::tr("How it works"), TypeModifier{16, QFont::DemiBold, 20}));
     column->addSpacing(6);
-    column->addWidget(new Step(1, L10n::tr("Scan the QR code with your phone's camera.")));
-    column->addWidget(new Step(2, L10n::tr("On the page that opens, tap the microphone and talk.")));
-    column->addWidget(new Step(3, L10n::tr("Tap «Kompyuterga yuborish» — the text appears in History.")));
+    m_steps = {new Step(1, L10n::tr("Scan the QR code with your phone's camera.")),
+               new Step(2, L10n::tr("On the page that opens, tap the microphone and talk.")),
+               new Step(3, L10n::tr("Tap «Kompyuterga yuborish» — the text appears in History."))};
+    m_steps.constFirst()->setObjectName(QStringLiteral("scanStep"));
+    for (QWidget* step : std::as_const(m_steps))
+        column->addWidget(step);
     column->addStretch(1);
     column->addWidget(new InfoNote(
         QStringLiteral("info"),
         L10n::tr("Nothing needs to be installed on the phone. The audio comes straight to your computer."), 14, true));
+}
+
+void PhoneStepsCard::setScanShown(bool shown)
+{
+    m_steps.constFirst()->setVisible(shown);
+    int number = 0;
+    for (QWidget* step : std::as_const(m_steps)) {
+        if (!step->isHidden())
+            static_cast<Step*>(step)->badge()->setNumber(++number);
+    }
 }

@@ -4,6 +4,7 @@
 #include "core/L10n.h"
 #include "design/Palette.h"
 #include "design/Surface.h"
+#include "design/components/InfoNote.h"
 #include "design/components/Keycap.h"
 #include "design/components/SButton.h"
 #include "design/components/SSegmented.h"
@@ -71,6 +72,12 @@ SettingsShortcutsTab::SettingsShortcutsTab(AppState& state, QWidget* parent)
     m_dictation = new SettingsRow(L10n::tr("Dictation"), {}, 16, 16, true, m_dictationKeys);
     m_dictation->setObjectName(QStringLiteral("dictationRow"));
     layout->addWidget(m_dictation);
+    m_keysTaken = new InfoNote(QStringLiteral("triangle-alert"),
+                               L10n::tr("Another program has taken these keys for itself and acts on them too. "
+                                        "Choose other keys with “Change keys” below."),
+                               16, true);
+    m_keysTaken->setObjectName(QStringLiteral("keysTaken"));
+    layout->addWidget(m_keysTaken);
     layout->addWidget(new SettingsRow(L10n::tr("Cancel dictation"), L10n::tr("Not typed; kept in History as cancelled"),
                                       16, 16, true, keys({QStringLiteral("Esc")})));
     layout->addWidget(new SettingsRow(L10n::tr("Find"), L10n::tr("In history"), 16, 16, true,
@@ -111,6 +118,7 @@ SettingsShortcutsTab::SettingsShortcutsTab(AppState& state, QWidget* parent)
     layout->addWidget(m_holdBlock);
 
     connect(&m_state, &AppState::configChanged, this, &SettingsShortcutsTab::refresh);
+    connect(&m_state, &AppState::talkKeyTakenChanged, this, &SettingsShortcutsTab::refresh);
     refresh();
 }
 
@@ -154,7 +162,10 @@ void SettingsShortcutsTab::refresh()
         shown << cap->label();
     if (shown != caps)
         setKeys(m_dictationKeys, caps);
-    m_dictation->setDescription(hold ? L10n::tr("Hold and talk") : L10n::tr("Press once, talk, press again"));
+    m_dictation->setDescription(m_state.talkKeyTaken() ? L10n::tr("Another program uses these keys too")
+                                : hold                 ? L10n::tr("Hold and talk")
+                                                       : L10n::tr("Press once, talk, press again"));
+    m_keysTaken->setVisible(m_state.talkKeyTaken());
     m_modeRow->setDescription(hold ? L10n::tr("Recording stops when you let go")
                                    : L10n::tr("Recording stops when you press again"));
     m_mode->setSelection(rawValue(config.hotkeyMode));

@@ -8,6 +8,7 @@ class QHBoxLayout;
 class SButton;
 class SSegmented;
 class SSelect;
+class InfoNote;
 class SettingsRow;
 
 // The Shortcuts tab: the talk key and its keycaps, the fixed cancel and find
@@ -31,6 +32,7 @@ private:
     AppState& m_state;
     SettingsRow* m_dictation;
     QWidget* m_dictationKeys;
+    InfoNote* m_keysTaken;
     SettingsRow* m_modeRow;
     SSegmented* m_mode;
     SButton* m_changeKeys;

@@ -98,6 +98,7 @@ AppDelegate::AppDelegate(Host host)
         QWidget* window = m_windows.mainWindow();
         return window && window->isActiveWindow();
     });
+    m_dictation.setMainWindowOnScreen([this] { return mainWindowOnScreen(); });
     connect(&m_dictation, &DictationController::statusChanged, this, &AppDelegate::refreshStatusItem);
     connect(&m_state, &AppState::saveFailed, this, &AppDelegate::tellAwayFromWindow);
     connect(&m_state, &AppState::savesCaughtUp, this, &AppDelegate::savesCaughtUp);

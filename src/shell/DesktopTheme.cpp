@@ -30,10 +30,9 @@ void DesktopTheme::follow()
 {
     if (m_scheme || Theme::instance().mode() != Theme::Mode::Auto)
         return;
-    QString error;
-    m_scheme = DesktopColorScheme::create(&error);
-    if (!error.isEmpty())
-        Log::write(error + QStringLiteral("; the theme follows light"));
+    m_scheme = DesktopColorScheme::create();
+    connect(m_scheme.get(), &DesktopColorScheme::noPreference, this,
+            [](const QString& why) { Log::write(why + QStringLiteral("; the theme follows light")); });
     connect(m_scheme.get(), &DesktopColorScheme::changed, &Theme::instance(), &Theme::setDesktopPrefersDark);
     Theme::instance().setDesktopPrefersDark(m_scheme->prefersDark());
 }

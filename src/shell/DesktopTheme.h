@@ -10,8 +10,7 @@ class DesktopMotion;
 // Keeps the design on the desktop's conventions: the theme's "auto" on its
 // colour scheme, and animation on its "reduce motion" setting, both followed
 // while running. The colour scheme is asked for only once "auto" is first
-// chosen, so a fixed theme never waits on the session bus at start-up; the
-// motion question does not block at all.
+// chosen; neither question blocks, so a slow portal never holds up a window.
 class DesktopTheme final : public QObject
 {
     Q_OBJECT

@@ -46,6 +46,10 @@ public:
     void setHUD(HUDPanel* hud) { m_status.setHUD(hud); }
     // Whether the main window is the active window of the active application.
     void setMainWindowIsKey(std::function<bool()> isKey) { m_recording.setMainWindowIsKey(std::move(isKey)); }
+    void setMainWindowOnScreen(std::function<bool()> onScreen)
+    {
+        m_recording.setMainWindowOnScreen(std::move(onScreen));
+    }
 
     // What the talk key, the pill, the menu and the views ask for.
     // Moments from the talk key (see RecordingControl).

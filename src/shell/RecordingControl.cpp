@@ -149,7 +149,10 @@ void RecordingControl::startRecording(const QString& source, const Target& reque
     if (const std::optional<AudioFailure> failure =
             m_recorder.start(config.inputDeviceID, config.noiseReduction, live, fromMs)) {
         resumeMedia();
+        Log::write(QStringLiteral("recording did not start: ") + failure->logText());
         m_status.fail(failure->description());
+        if (!m_mainWindowOnScreen() && !config.notificationsOff)
+            m_desktop.notify(L10n::tr("Recording did not start"), failure->description());
         return;
     }
     Log::write(QStringLiteral("recording started (") + source + QStringLiteral(") on ")

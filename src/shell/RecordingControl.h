@@ -42,6 +42,8 @@ public:
 
     // Whether the main window is the active window of the active application.
     void setMainWindowIsKey(std::function<bool()> isKey) { m_mainWindowIsKey = std::move(isKey); }
+    // Whether the main window is on screen: elsewhere a failure is also a notification.
+    void setMainWindowOnScreen(std::function<bool()> onScreen) { m_mainWindowOnScreen = std::move(onScreen); }
 
     // While the last dictation is still being transcribed nothing new
     // starts: the pill says so (until the key is let go or tapped again) and
@@ -96,6 +98,7 @@ private:
     DictationStatus& m_status;
     TranscriptionPipeline& m_pipeline;
     std::function<bool()> m_mainWindowIsKey = [] { return false; };
+    std::function<bool()> m_mainWindowOnScreen = [] { return true; };
 
     RecordingApp m_recordingApp;
     bool m_pausedMedia = false;

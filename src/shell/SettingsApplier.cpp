@@ -1,9 +1,11 @@
 #include "shell/SettingsApplier.h"
 
+#include "core/Log.h"
 #include "design/Theme.h"
 #include "engine/AudioRecorder.h"
 #include "engine/HotkeyMonitor.h"
 #include "engine/MicLevelMeter.h"
+#include "platform/KeyGrabs.h"
 #include "shell/DictationController.h"
 #include "shell/HUDPanel.h"
 #include "shell/PhoneLinkController.h"
@@ -31,6 +33,18 @@ void SettingsApplier::updateApplied(const std::function<void(Config&)>& change)
         change(*m_applied);
 }
 
+void SettingsApplier::checkTalkKey(HotkeyKind kind)
+{
+    QString error;
+    const std::optional<bool> taken = KeyGrabs::takenByAnother(HotkeyMonitor::chord(kind), &error);
+    if (!taken)
+        Log::write(QStringLiteral("whether another program holds the talk key is unknown: ") + error);
+    else if (*taken)
+        Log::write(QStringLiteral("another program has grabbed the talk key (") + keycaps(kind).join(QStringLiteral(" + "))
+                   + QStringLiteral("); both act on it"));
+    m_state.setTalkKeyTaken(taken.value_or(false));
+}
+
 void SettingsApplier::applyConfig()
 {
     const std::optional<Config> previous = m_applied;
@@ -43,6 +57,8 @@ void SettingsApplier::applyConfig()
     if (m_hotkey.isRunning()
         && (!previous || previous->hotkey != config.hotkey || previous->hotkeyMode != config.hotkeyMode))
         m_hotkey.start();
+    if (!previous || previous->hotkey != config.hotkey)
+        checkTalkKey(config.hotkey);
 
     if (m_hud) {
         m_hud->applyLayout();

@@ -56,6 +56,9 @@ public:
 
 private:
     void applyTheme(ThemeMode theme);
+    // Whether another program has grabbed the talk key: the settings' key
+    // row and the log say so.
+    void checkTalkKey(HotkeyKind kind);
 
     AppState& m_state;
     Clock& m_clock;

@@ -4,6 +4,7 @@
 #include "design/Palette.h"
 #include "design/components/ChoiceOption.h"
 #include "design/components/AbstractControl.h"
+#include "design/components/FocusGuard.h"
 #include "design/components/FocusRing.h"
 #include "design/components/SSegmented.h"
 
@@ -14,7 +15,9 @@
 #include <memory>
 
 // The keyboard-focus ring shows whole around the focused control: no edge
-// of the control's container cuts it, and no neighbour paints over it.
+// of the control's container cuts it, and no neighbour paints over it; but a
+// panel laid over the control hides it, and a control chosen before its
+// window comes forward shows it once the window does.
 class TestFocusRing final : public QObject
 {
     Q_OBJECT
@@ -23,6 +26,9 @@ private Q_SLOTS:
     void initTestCase();
     void ringIsWholeAroundTheControl_data();
     void ringIsWholeAroundTheControl();
+    void panelOverTheControlHidesTheRing_data();
+    void panelOverTheControlHidesTheRing();
+    void chosenControlShowsItsRingWhenTheWindowComesForward();
 };
 
 namespace {
@@ -143,6 +149,90 @@ void TestFocusRing::ringIsWholeAroundTheControl()
         QFAIL(qPrintable(QStringLiteral("%1 pixels without the ring, e.g. %2 (ring %3)")
                              .arg(missing.size())
                              .arg(missing.first(), ring.name())));
+}
+
+namespace {
+
+// Pixels of image inside area in the ring's colour over paper.
+int ringPixels(const QImage& image, const QRect& area)
+{
+    const QColor ring = ControlPixels::over(Palette::ring.color(), 1.0, paper);
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (image.rect().contains(x, y) && ControlPixels::near(image.pixelColor(x, y), ring, 24))
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+void TestFocusRing::panelOverTheControlHidesTheRing_data()
+{
+    QTest::addColumn<bool>("wholly");
+    QTest::newRow("over the whole control") << true;
+    QTest::newRow("over its left half") << false;
+}
+
+void TestFocusRing::panelOverTheControlHidesTheRing()
+{
+    QFETCH(bool, wholly);
+
+    // A window's content with a control, a panel of another part of the
+    // window laid over it (as the settings lie over the main view), and the
+    // keyboard arriving at the control after that (as a window's first
+    // control gets it when the window comes forward).
+    std::unique_ptr<QWidget> window(filled(nullptr));
+    window->resize(400, 200);
+    QWidget* content = filled(window.get());
+    content->setGeometry(window->rect());
+    auto* control = new Square(content);
+    control->setGeometry(100, 80, 90, 34);
+    auto* panel = new Neighbour(window.get());
+    panel->setGeometry(wholly ? QRect(60, 40, 280, 120) : QRect(60, 40, 85, 120));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    control->setFocus(Qt::TabFocusReason);
+    QVERIFY(control->hasFocus());
+    QCoreApplication::processEvents();
+    const QRect band = control->geometry().adjusted(-FocusRing::reach, -FocusRing::reach, FocusRing::reach, FocusRing::reach);
+
+    const QImage shown = window->grab().toImage();
+    QCOMPARE(ringPixels(shown, panel->geometry()), 0);
+    if (wholly)
+        QCOMPARE(ringPixels(shown, window->rect()), 0);
+    else
+        QVERIFY(ringPixels(shown, band) > 50); // the uncovered half keeps its ring
+    // The panel gone, the whole ring shows.
+    panel->hide();
+    QCoreApplication::processEvents();
+    QVERIFY(ringPixels(window->grab().toImage(), band) > 100);
+}
+
+void TestFocusRing::chosenControlShowsItsRingWhenTheWindowComesForward()
+{
+    std::unique_ptr<QWidget> other(filled(nullptr));
+    other->resize(100, 100);
+    other->show();
+    QVERIFY(QTest::qWaitForWindowExposed(other.get()));
+    QApplication::setActiveWindow(other.get());
+
+    std::unique_ptr<QWidget> window(filled(nullptr));
+    window->resize(300, 150);
+    auto* control = new Square(window.get());
+    control->setGeometry(100, 60, 90, 34);
+    // Chosen as a view chooses its first control, before its window shows.
+    FocusGuard::choose(control);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    QCoreApplication::processEvents();
+    QVERIFY(control->hasFocus());
+    const QRect band = control->geometry().adjusted(-FocusRing::reach, -FocusRing::reach, FocusRing::reach, FocusRing::reach);
+    QVERIFY2(ringPixels(window->grab().toImage(), band) > 100, "the chosen control shows no ring on arrival");
 }
 
 QTEST_MAIN(TestFocusRing)

@@ -50,10 +50,11 @@ private:
 
 void TestThemePortal::lightWithoutPortal()
 {
-    QString error;
-    const auto none = DesktopColorScheme::create(&error);
+    const auto none = DesktopColorScheme::create();
+    QSignalSpy noPreference(none.get(), &DesktopColorScheme::noPreference);
+    QVERIFY(noPreference.wait());
+    QVERIFY(noPreference.constFirst().constFirst().toString().startsWith(QLatin1String("no desktop colour scheme")));
     QVERIFY(!none->prefersDark());
-    QVERIFY(error.startsWith(QLatin1String("no desktop colour scheme")));
 }
 
 void TestThemePortal::readsTheSchemeAtStart()
@@ -61,14 +62,19 @@ void TestThemePortal::readsTheSchemeAtStart()
     {
         Portal portal(1);
         QVERIFY(portal.ready());
-        QString error;
-        const auto scheme = DesktopColorScheme::create(&error);
-        QVERIFY(scheme->prefersDark());
-        QVERIFY(error.isEmpty());
+        const auto scheme = DesktopColorScheme::create();
+        QSignalSpy noPreference(scheme.get(), &DesktopColorScheme::noPreference);
+        QTRY_VERIFY(scheme->prefersDark());
+        QCOMPARE(noPreference.count(), 0);
     }
     Portal portal(2); // "prefer light"
     QVERIFY(portal.ready());
-    QVERIFY(!DesktopColorScheme::create()->prefersDark());
+    const auto scheme = DesktopColorScheme::create();
+    QSignalSpy changed(scheme.get(), &DesktopColorScheme::changed);
+    QSignalSpy noPreference(scheme.get(), &DesktopColorScheme::noPreference);
+    QTest::qWait(300);
+    QVERIFY(!scheme->prefersDark());
+    QCOMPARE(changed.count() + noPreference.count(), 0);
 }
 
 void TestThemePortal::cleanup()
@@ -85,7 +91,7 @@ void TestThemePortal::autoStartsDarkOnADarkDesktop()
     // Not asked while the theme is fixed.
     QVERIFY(!Theme::instance().desktopPrefersDark());
     Theme::instance().setMode(Theme::Mode::Auto);
-    QVERIFY(Theme::instance().isDark());
+    QTRY_VERIFY(Theme::instance().isDark());
 }
 
 void TestThemePortal::autoFollowsThePortal()

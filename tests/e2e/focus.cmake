@@ -5,3 +5,11 @@ if(TARGET kesto-viruz)
     ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>")
   add_dependencies(TestFocusEndToEnd kesto-viruz)
 endif()
+
+# The built application restarted into its settings: no ring of the window below.
+if(TARGET kesto-viruz AND TARGET kesto_settings)
+  kesto_add_test(TestReopenedSettings SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestReopenedSettings.cpp
+    LINK kesto_settings kesto_screens Qt6::Widgets LABELS x11 TIMEOUT 120
+    ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>")
+  add_dependencies(TestReopenedSettings kesto-viruz)
+endif()

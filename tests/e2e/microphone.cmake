@@ -13,3 +13,10 @@ if(TARGET kesto-viruz AND EXISTS ${PROJECT_SOURCE_DIR}/tests/support/FakeGemini.
     LINK Qt6::DBus LABELS x11 TIMEOUT 180 ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>")
   add_dependencies(TestSoundServerRestart kesto-viruz)
 endif()
+
+# The talk key held with no microphone on a sound server of the test's own.
+if(TARGET kesto-viruz AND TARGET kesto_shell)
+  kesto_add_test(TestNoMicrophone SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestNoMicrophone.cpp
+    LINK kesto_shell Qt6::DBus LABELS x11 TIMEOUT 180 ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>")
+  add_dependencies(TestNoMicrophone kesto-viruz)
+endif()

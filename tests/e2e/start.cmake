@@ -11,3 +11,10 @@ if(TARGET kesto-viruz)
     LINK Qt6::Core PkgConfig::KESTO_TEST_XTST LABELS x11 audio TIMEOUT 180 ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>")
   add_dependencies(TestDisplayLoss kesto-viruz)
 endif()
+
+# The built application beside a desktop portal that never answers.
+if(TARGET kesto-viruz AND TARGET kesto_screens)
+  kesto_add_test(TestSilentPortal SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestSilentPortal.cpp
+    LINK kesto_screens Qt6::Widgets LABELS x11 TIMEOUT 180 ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>")
+  add_dependencies(TestSilentPortal kesto-viruz)
+endif()

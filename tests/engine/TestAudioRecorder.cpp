@@ -213,7 +213,9 @@ void TestAudioRecorder::missingMicrophone()
 
     // No microphone at all.
     m_backend->setInputs({});
-    QCOMPARE(m_recorder->start("", noiseReduction), AudioFailure::noMicrophone());
+    const std::optional<AudioFailure> none = m_recorder->start("", noiseReduction);
+    QVERIFY(none);
+    QCOMPARE(none->description(), QString("No microphone found. Plug one in or turn one on."));
     QVERIFY(!m_recorder->isRecording());
 }
 

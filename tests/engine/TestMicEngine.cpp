@@ -18,6 +18,8 @@ private Q_SLOTS:
     void tapFrames();
     void deliverSpacedPlaysLevelsOutOverTheBuffer();
     void inputDevice();
+    void missingInput_data();
+    void missingInput();
     void makeBuildsTheEngineFormat();
 };
 
@@ -107,6 +109,54 @@ void TestMicEngine::inputDevice()
     QCOMPARE(MicEngine::inputDevice(backend, "unplugged"), std::nullopt);
     backend.setInputs({});
     QCOMPARE(MicEngine::inputDevice(backend, ""), std::nullopt);
+}
+
+void TestMicEngine::missingInput_data()
+{
+    QTest::addColumn<bool>("microphones");
+    QTest::addColumn<QString>("serverDefault"); // empty: the first microphone
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("detail");
+
+    const QString none = QStringLiteral("No microphone found. Plug one in or turn one on.");
+    const int noMicrophone = int(AudioFailure::Kind::noMicrophone);
+    QTest::newRow("the chosen one gone, others there")
+        << true << "" << "unplugged" << int(AudioFailure::Kind::chosenMissing)
+        << "The chosen microphone is not available. Pick another one in Settings."
+        << "the sound server has mic-a, mic-b, speakers.monitor (monitor); its default source is mic-a";
+    QTest::newRow("none at all") << false << "" << "" << noMicrophone << none
+                                 << "the sound server has speakers.monitor (monitor); its default source is none";
+    QTest::newRow("the chosen one gone and none left")
+        << false << "" << "unplugged" << noMicrophone << none
+        << "the sound server has speakers.monitor (monitor); its default source is none";
+    QTest::newRow("a monitor as the default beside microphones")
+        << true << "speakers.monitor" << "" << noMicrophone
+        << none + " The system default input, speakers.monitor, only hears what the computer plays."
+        << "the sound server has mic-a, mic-b, speakers.monitor (monitor); its default source is speakers.monitor";
+}
+
+void TestMicEngine::missingInput()
+{
+    QFETCH(bool, microphones);
+    QFETCH(QString, serverDefault);
+    QFETCH(QString, chosen);
+    QFETCH(int, kind);
+    QFETCH(QString, description);
+    QFETCH(QString, detail);
+
+    FakeAudioBackend backend;
+    backend.monitors = {QStringLiteral("speakers.monitor")};
+    if (!microphones)
+        backend.setInputs({});
+    if (!serverDefault.isEmpty())
+        backend.setServerDefault(serverDefault);
+    QCOMPARE(MicEngine::inputDevice(backend, chosen), std::nullopt);
+    const AudioFailure failure = MicEngine::missingInput(backend, chosen);
+    QCOMPARE(int(failure.kind), kind);
+    QCOMPARE(failure.description(), description);
+    QCOMPARE(failure.detail, detail);
 }
 
 void TestMicEngine::makeBuildsTheEngineFormat()

@@ -126,7 +126,8 @@ void TestMicLevelMeter::stopDropsLevelsInFlight()
 
 void TestMicLevelMeter::failures()
 {
-    QCOMPARE(m_meter->start("unplugged", false), AudioFailure::noMicrophone());
+    // Others are there to pick instead.
+    QCOMPARE(m_meter->start("unplugged", false)->kind, AudioFailure::Kind::chosenMissing);
     QVERIFY(!m_meter->isRunning());
 
     m_backend->failStart = [](const QAudioFormat&) { return true; };

@@ -191,25 +191,28 @@ void TestPhoneScreen::showsEachStateOfTheLink_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("errorNote");
+    QTest::addColumn<bool>("scanStep");
 
     const QStringList link{QStringLiteral("https://192.168.1.5:8443/?t=abcdefghijkmnpqr")};
-    QTest::newRow("off") << false << QStringList() << "" << -1 << "still" << "" << "turnOn" << false;
+    // Without a code (nothing listens yet, or cannot) there is nothing to
+    // scan and no code to replace.
+    QTest::newRow("off") << false << QStringList() << "" << -1 << "still" << "" << "turnOn" << false << true;
     QTest::newRow("off with a stale error") << false << QStringList() << "port in use" << -1 << "still" << ""
-                                            << "turnOn" << false;
-    QTest::newRow("starting") << true << QStringList() << "" << -1 << "loader" << "Waiting for the phone"
-                              << "newCode" << false;
+                                            << "turnOn" << false << true;
+    QTest::newRow("starting") << true << QStringList() << "" << -1 << "loader" << "Waiting for the phone" << ""
+                              << false << false;
     QTest::newRow("links published") << true << link << "" << -1 << "code" << "Waiting for the phone" << "newCode"
-                                     << false;
+                                     << false << true;
     QTest::newRow("connected 44 s ago") << true << link << "" << 44 << "code" << "Phone connected — you can talk"
-                                        << "disconnect" << false;
+                                        << "disconnect" << false << true;
     QTest::newRow("disconnected 45 s ago") << true << link << "" << 45 << "code" << "Waiting for the phone"
-                                           << "newCode" << false;
+                                           << "newCode" << false << true;
     QTest::newRow("server error") << true << QStringList() << "Could not listen on port 8443: <in use>" << -1
-                                  << "still" << "The phone cannot reach the computer" << "newCode" << true;
+                                  << "still" << "The phone cannot reach the computer" << "" << true << false;
     // Links left from before the port was taken never make a code beside the reason.
     QTest::newRow("port busy, links left over")
         << true << link << "Port 8443 is already in use. Change the port in Settings → Advanced." << 10 << "still"
-        << "The phone cannot reach the computer" << "newCode" << true;
+        << "The phone cannot reach the computer" << "" << true << false;
 }
 
 void TestPhoneScreen::showsEachStateOfTheLink()
@@ -222,6 +225,7 @@ void TestPhoneScreen::showsEachStateOfTheLink()
     QFETCH(QString, status);
     QFETCH(QString, button);
     QFETCH(bool, errorNote);
+    QFETCH(bool, scanStep);
     Rig rig;
     rig.state.updateConfig([on](Config& c) { c.phoneServerEnabled = on; });
     rig.state.setPhoneLinks(links, {});
@@ -245,6 +249,7 @@ void TestPhoneScreen::showsEachStateOfTheLink()
     QCOMPARE(rig.shows("phoneError"), errorNote);
     if (errorNote)
         QCOMPARE(rig.screen->errorNote()->text(), error);
+    QCOMPARE(rig.shows("scanStep"), scanStep);
     QVERIFY(rig.state.toast() == std::nullopt);
 }
 
@@ -252,6 +257,7 @@ void TestPhoneScreen::contactGoesStaleWithoutAChange()
 {
     Rig rig;
     rig.state.updateConfig([](Config& c) { c.phoneServerEnabled = true; });
+    rig.state.setPhoneLinks({QStringLiteral("https://192.168.1.5:8443/?t=abcdefghijkmnpqr")}, {});
     rig.state.setPhoneLastSeen(rig.clock.now());
     rig.open();
     auto* status = rig.find<TextLabel>("phoneStatus");
@@ -271,6 +277,8 @@ void TestPhoneScreen::buttonsActOnTheLink()
     QTest::mouseClick(rig.find<QWidget>("turnOn"), Qt::LeftButton);
     QVERIFY(rig.state.config().phoneServerEnabled);
     QCOMPARE(changed.count(), 1);
+    // Listening, the server publishes its link.
+    rig.state.setPhoneLinks({QStringLiteral("https://192.168.1.5:8443/?t=abcdefghijkmnpqr")}, {});
     QVERIFY(rig.shows("newCode") && !rig.shows("turnOn"));
     QCOMPARE(rig.newCodes, 0);
 

@@ -38,7 +38,8 @@ protected:
 
 // Pictures of the settings panel on every tab, light and dark, in the states
 // worth looking at: a long key that failed its check, many languages, an
-// unplugged microphone while a test runs, the phone link with its address.
+// unplugged microphone while a test runs, the phone link with its address, a
+// talk key another program holds.
 // Written to KESTO_GALLERY_DIR as settings-<tab>-<theme>.png (the panel as
 // it opens) and settings-<tab>-full-<theme>.png (the whole tab); in Uzbek and
 // Russian as settings-<tab>-<language>-light.png and so on.
@@ -107,6 +108,7 @@ void TestSettingsGallery::tabs()
     state.setKeyStatus(KeyStatus::failed(QStringLiteral("Gemini returned 400: API key not valid. Please pass a valid API key.")));
     state.setModels({QStringLiteral("gemini-2.5-pro"), QStringLiteral("gemini-3.8-flash")});
     state.setMicTestLevel(0.9);
+    state.setTalkKeyTaken(true);
     state.setPhoneLinks({QStringLiteral("https://192.168.1.20:8765/?t=abcdefghjkmnpqrs")},
                         {QStringLiteral("http://192.168.1.20:8766/audio?t=abcdefghjkmnpqrs")});
     state.setSettingsTab(tab);

@@ -104,6 +104,26 @@ void FakeAudioBackend::probeCapture(std::function<void(bool)> answer)
     QTimer::singleShot(0, this, [answer = std::move(answer), ok] { answer(ok); });
 }
 
+AudioBackend::Sources FakeAudioBackend::allSources() const
+{
+    Sources all = AudioBackend::allSources();
+    all.monitors = monitors;
+    if (!m_serverDefault.isEmpty())
+        all.defaultName = m_serverDefault;
+    return all;
+}
+
+void FakeAudioBackend::setServerDefault(const QString& name)
+{
+    m_serverDefault = name;
+    m_defaultId.clear();
+    for (const Input& input : m_inputs) {
+        if (input.id == name)
+            m_defaultId = name;
+    }
+    Q_EMIT inputsChanged();
+}
+
 void FakeAudioBackend::setInputs(const QList<Input>& inputs)
 {
     m_inputs = inputs;

@@ -57,6 +57,12 @@ public:
 
     // Replaces the devices (the first is the default) and says they changed.
     void setInputs(const QList<Input>& inputs);
+    Sources allSources() const override;
+    // The monitors of outputs the server has besides its microphones.
+    QStringList monitors;
+    // The server's default source by name, a monitor maybe (then there is
+    // no default microphone).
+    void setServerDefault(const QString& name);
     void setPreferredFormat(const QAudioFormat& format) { m_preferred = format; }
     // Streams whose format matches refuse to start.
     std::function<bool(const QAudioFormat&)> failStart;
@@ -76,6 +82,7 @@ private:
 
     QList<Input> m_inputs;
     QString m_defaultId;
+    QString m_serverDefault; // empty: the default microphone
     QAudioFormat m_preferred;
     QList<FakeInputStream*> m_streams;
     QList<std::function<void()>> m_heldStops;

@@ -245,11 +245,17 @@ void AbstractControl::focusInEvent(QFocusEvent* event)
 {
     // Back from its own pop-up (a select's menu), the control shows the
     // focus as it did before the pop-up opened.
-    if (event->reason() == Qt::PopupFocusReason)
+    const bool chosen = property(FocusGuard::ringOnArrival).toBool();
+    setProperty(FocusGuard::ringOnArrival, QVariant());
+    // A focus taken straight back while this event was on its way shows none.
+    if (!hasFocus())
+        m_focusRing = false;
+    else if (event->reason() == Qt::PopupFocusReason)
         m_focusRing = m_ringBeforePopup;
     else
         m_focusRing = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-            || event->reason() == Qt::ShortcutFocusReason;
+            || event->reason() == Qt::ShortcutFocusReason
+            || (event->reason() == Qt::ActiveWindowFocusReason && chosen);
     notify();
     QWidget::focusInEvent(event);
 }

@@ -45,6 +45,9 @@ QWidget* FocusGuard::neutralPlace(QWidget* from)
 void FocusGuard::choose(QWidget* control)
 {
     control->window()->setProperty(lastFocusProperty, QVariant::fromValue<QObject*>(control));
+    // In a window not yet active Qt holds the focus back until it is, and
+    // then gives it for the window's sake, not the keyboard's.
+    control->setProperty(ringOnArrival, !control->window()->isActiveWindow());
     control->setFocus(Qt::TabFocusReason);
 }
 

@@ -24,8 +24,12 @@ public:
     // Where the focus goes when the focused widget can no longer hold it.
     static QWidget* neutralPlace(QWidget* from);
     // Gives control the focus as the view's own choice (a step's first
-    // control on arrival): it keeps it when its window comes to the front.
+    // control on arrival): it keeps it when its window comes to the front,
+    // and shows its ring then as it would now.
     static void choose(QWidget* control);
+    // Set on a control chosen while its window was not active: its focus
+    // arrives with the window, as if by Tab.
+    static constexpr const char* ringOnArrival = "kestoRingOnArrival";
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

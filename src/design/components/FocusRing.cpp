@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QRegion>
 
 FocusRing::FocusRing(QWidget* control, std::function<QPainterPath()> shape, std::function<QColor()> colour)
     : QWidget(hostOf(control))
@@ -89,9 +90,40 @@ void FocusRing::follow()
     raise();
 }
 
+QRegion FocusRing::covered() const
+{
+    // Widgets stacked above the control's line of containers that lie over
+    // the control itself: a panel or overlay, not a neighbour the ring only
+    // reaches into. Layers that let the mouse through are not surfaces.
+    QWidget* host = parentWidget();
+    const QRect control(m_control->mapTo(host, QPoint(0, 0)), m_control->size());
+    QRegion region;
+    for (QWidget* w = m_control; w && w != host; w = w->parentWidget()) {
+        QWidget* parent = w->parentWidget();
+        if (!parent)
+            break;
+        const QObjectList& stack = parent->children();
+        for (qsizetype i = stack.indexOf(w) + 1; i < stack.size(); ++i) {
+            auto* above = qobject_cast<QWidget*>(stack.at(i));
+            if (!above || above == this || qobject_cast<FocusRing*>(above) || above->isWindow() || !above->isVisible()
+                || above->testAttribute(Qt::WA_TransparentForMouseEvents))
+                continue;
+            const QRect at(above->mapTo(host, QPoint(0, 0)), above->size());
+            if (at.intersects(control))
+                region += at.translated(-pos());
+        }
+    }
+    return region;
+}
+
 void FocusRing::paintEvent(QPaintEvent*)
 {
     if (!m_control)
+        return;
+    // A control wholly under another surface shows no ring at all.
+    const QRegion hidden = covered();
+    const QRect control(QPoint(reach, reach), m_control->size());
+    if (QRegion(control).subtracted(hidden).isEmpty())
         return;
     const QPainterPath shape = m_shape().translated(reach, reach);
     const auto grown = [&shape](qreal by) {
@@ -103,6 +135,8 @@ void FocusRing::paintEvent(QPaintEvent*)
     const QPainterPath inner = grown(gap);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (!hidden.isEmpty())
+        painter.setClipRegion(QRegion(rect()).subtracted(hidden));
     painter.fillPath(inner.subtracted(shape), Palette::ringGap.color());
     painter.fillPath(grown(reach).subtracted(inner), m_colour ? m_colour() : Palette::ring.color());
 }

@@ -15,7 +15,9 @@
 // window (or of the scrolled view the control scrolls in, which cuts off
 // what is scrolled away), kept above its siblings, so no container edge
 // cuts it and no neighbour paints over it. It follows the control wherever
-// the control or its containers move, and ignores the mouse.
+// the control or its containers move, and ignores the mouse. Where a panel
+// or overlay lies over the control, the ring is not drawn: it shows only
+// what the user can see of its control.
 class FocusRing final : public QWidget {
     Q_OBJECT
 
@@ -40,6 +42,8 @@ protected:
 private:
     void follow();
     void watchContainers();
+    // What lies over the control, in the ring's coordinates.
+    QRegion covered() const;
 
     QPointer<QWidget> m_control;
     std::function<QPainterPath()> m_shape;

@@ -251,7 +251,9 @@ void SInput::mousePressEvent(QMouseEvent* event)
 bool SInput::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        const bool focused = event->type() == QEvent::FocusIn;
+        // The focus may have moved on while this event was on its way (a
+        // panel that keeps the keyboard takes it straight back).
+        const bool focused = event->type() == QEvent::FocusIn && m_edit->hasFocus();
         if (focused != m_focused) {
             m_focused = focused;
             showRing();

@@ -3,7 +3,8 @@
 #include "platform/linux/PortalSettings.h"
 
 #include <QDBusConnection>
-#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 
 namespace {
@@ -18,23 +19,27 @@ bool isDark(const QVariant& value)
 
 } // namespace
 
-PortalColorScheme::PortalColorScheme(QString* error, QObject* parent)
+PortalColorScheme::PortalColorScheme(QObject* parent)
     : DesktopColorScheme(parent)
 {
     if (!QDBusConnection::sessionBus().isConnected()) {
-        if (error)
-            *error = QStringLiteral("no session bus");
+        QMetaObject::invokeMethod(this, [this] { Q_EMIT noPreference(QStringLiteral("no session bus")); },
+                                  Qt::QueuedConnection);
         return;
     }
     m_settings = new PortalSettings(this);
-    // A short wait once at start-up beats painting light first and switching.
-    m_settings->setTimeout(1000);
     connect(m_settings, &PortalSettings::SettingChanged, this, &PortalColorScheme::onSettingChanged);
-    const QDBusMessage reply = m_settings->call(QStringLiteral("Read"), appearance, colorScheme);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-        m_dark = isDark(reply.arguments().constFirst());
-    else if (error)
-        *error = QStringLiteral("no desktop colour scheme (") + reply.errorName() + u')';
+    // Asynchronous: a portal still coming up may take the whole D-Bus
+    // timeout, and the first window must not wait for it.
+    auto* watcher = new QDBusPendingCallWatcher(m_settings->asyncCall(QStringLiteral("Read"), appearance, colorScheme), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *watcher;
+        if (reply.isError())
+            Q_EMIT noPreference(QStringLiteral("no desktop colour scheme (") + reply.error().name() + u')');
+        else
+            set(isDark(reply.argumentAt(0)));
+    });
 }
 
 void PortalColorScheme::onSettingChanged(const QString& group, const QString& key, const QDBusVariant& value)

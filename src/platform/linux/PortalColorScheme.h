@@ -6,14 +6,14 @@ class QDBusVariant;
 class PortalSettings;
 
 // The colour scheme of the desktop's settings portal
-// (org.freedesktop.portal.Settings), read once and then followed through its
-// SettingChanged signal. Without a session bus or a portal it is "not dark".
+// (org.freedesktop.portal.Settings), read once without waiting and then
+// followed through its SettingChanged signal. Without a session bus or a
+// portal it is "not dark".
 class PortalColorScheme final : public DesktopColorScheme {
     Q_OBJECT
 
 public:
-    // error, when given, says why the desktop states no preference.
-    explicit PortalColorScheme(QString* error = nullptr, QObject* parent = nullptr);
+    explicit PortalColorScheme(QObject* parent = nullptr);
 
     bool prefersDark() const override { return m_dark; }
 

@@ -1,13 +1,28 @@
-#include "platform/FileChooser.h"
+#include "platform/linux/PortalFileChooser.h"
 
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace {
 
-const QString service = QStringLiteral("dbus-1/services/org.freedesktop.portal.Desktop.service");
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString chooserInterface = QStringLiteral("org.freedesktop.portal.FileChooser");
+const QString serviceFile = QStringLiteral("dbus-1/services/org.freedesktop.portal.Desktop.service");
+// The chooser's method answers with its request at once, whatever the user
+// then does; a portal that has not by then is not going to.
+constexpr int methodTimeoutMs = 5000;
 
 // A back end's description lists what it implements, e.g.
 // "Interfaces=org.freedesktop.impl.portal.FileChooser;org.freedesktop.impl.portal.Print;".
@@ -22,11 +37,203 @@ bool offersFileChooser(const QString& portalFile)
     return line.match(QString::fromUtf8(file.readAll())).hasMatch();
 }
 
+// One pattern of a filter as the portal takes it, (us): 0 means a glob.
+struct PortalGlob {
+    uint kind = 0;
+    QString pattern;
+};
+
+// One filter: a name and its patterns, (sa(us)).
+struct PortalFilter {
+    QString name;
+    QList<PortalGlob> globs;
+};
+
+QDBusArgument& operator<<(QDBusArgument& argument, const PortalGlob& glob)
+{
+    argument.beginStructure();
+    argument << glob.kind << glob.pattern;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, PortalGlob& glob)
+{
+    argument.beginStructure();
+    argument >> glob.kind >> glob.pattern;
+    argument.endStructure();
+    return argument;
+}
+
+QDBusArgument& operator<<(QDBusArgument& argument, const PortalFilter& filter)
+{
+    argument.beginStructure();
+    argument << filter.name << filter.globs;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, PortalFilter& filter)
+{
+    argument.beginStructure();
+    argument >> filter.name >> filter.globs;
+    argument.endStructure();
+    return argument;
+}
+
 } // namespace
 
-namespace FileChooser {
+Q_DECLARE_METATYPE(PortalGlob)
+Q_DECLARE_METATYPE(PortalFilter)
 
-bool portalInstalled(const QByteArray& busAddress, const QStringList& dataFolders)
+namespace {
+
+// "Text (*.txt *.text);;All (*)" -> one portal filter per entry.
+QList<PortalFilter> portalFilters(const QString& filter)
+{
+    static const QRegularExpression entry(QStringLiteral(R"(^(.*?)\s*\(([^)]*)\)\s*$)"));
+    QList<PortalFilter> filters;
+    for (const QString& part : filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = entry.match(part);
+        const QString name = match.hasMatch() ? match.captured(1) : part.trimmed();
+        const QStringList patterns = match.hasMatch() ? match.captured(2).split(u' ', Qt::SkipEmptyParts)
+                                                      : QStringList{part.trimmed()};
+        PortalFilter one{name, {}};
+        for (const QString& pattern : patterns)
+            one.globs.append({0, pattern});
+        filters.append(one);
+    }
+    return filters;
+}
+
+void addFilters(QVariantMap& options, const QString& filter)
+{
+    const QList<PortalFilter> filters = portalFilters(filter);
+    if (filters.isEmpty())
+        return;
+    options.insert(QStringLiteral("filters"), QVariant::fromValue(filters));
+    options.insert(QStringLiteral("current_filter"), QVariant::fromValue(filters.constFirst()));
+}
+
+// The portal takes folders as bytes ending in a zero byte.
+QByteArray folderBytes(const QString& folder)
+{
+    QByteArray bytes = QFile::encodeName(folder);
+    bytes.append('\0');
+    return bytes;
+}
+
+} // namespace
+
+PortalRequest::PortalRequest(const QString& path, QObject* parent)
+    : QDBusAbstractInterface(portalService, path, "org.freedesktop.portal.Request", QDBusConnection::sessionBus(),
+                             parent)
+{
+}
+
+PortalFileChooser::PortalFileChooser(QObject* parent)
+    : FileChooser(parent)
+{
+    qDBusRegisterMetaType<PortalGlob>();
+    qDBusRegisterMetaType<QList<PortalGlob>>();
+    qDBusRegisterMetaType<PortalFilter>();
+    qDBusRegisterMetaType<QList<PortalFilter>>();
+}
+
+void PortalFileChooser::ask()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        QMetaObject::invokeMethod(this, [this] { Q_EMIT answered(QStringLiteral("no session bus")); }, Qt::QueuedConnection);
+        return;
+    }
+    QDBusMessage get = QDBusMessage::createMethodCall(portalService, portalPath,
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << chooserInterface << QStringLiteral("version");
+    // The bus's own timeout: a portal still coming up is taken when it does.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(get), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        const QDBusPendingReply<QDBusVariant> reply = *watcher;
+        if (reply.isError()) {
+            Q_EMIT answered(QStringLiteral("the desktop portal has no file chooser (") + reply.error().name() + u')');
+            return;
+        }
+        m_ready = true;
+        Q_EMIT answered({});
+    });
+}
+
+std::optional<QString> PortalFileChooser::openFile(quint64 parentWindow, const QString& title, const QString& filter)
+{
+    QVariantMap options;
+    addFilters(options, filter);
+    return choose(QStringLiteral("OpenFile"), parentWindow, title, options);
+}
+
+std::optional<QString> PortalFileChooser::saveFile(quint64 parentWindow, const QString& title,
+                                                   const QString& suggestedPath, const QString& filter)
+{
+    const QFileInfo suggested(suggestedPath);
+    QVariantMap options;
+    addFilters(options, filter);
+    options.insert(QStringLiteral("current_name"), suggested.fileName());
+    if (!suggested.path().isEmpty())
+        options.insert(QStringLiteral("current_folder"), folderBytes(suggested.absolutePath()));
+    return choose(QStringLiteral("SaveFile"), parentWindow, title, options);
+}
+
+std::optional<QString> PortalFileChooser::choose(const QString& method, quint64 parentWindow, const QString& title,
+                                                 QVariantMap options)
+{
+    if (!m_ready)
+        return std::nullopt;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    // The request's path is known before the call, so its answer cannot
+    // arrive before we listen: /org/freedesktop/portal/desktop/request/<sender>/<token>.
+    const QString token = QStringLiteral("kesto%1").arg(++m_requests);
+    const QString sender = bus.baseService().mid(1).replace(u'.', u'_');
+    options.insert(QStringLiteral("handle_token"), token);
+    options.insert(QStringLiteral("modal"), true);
+
+    QEventLoop loop;
+    std::optional<QString> chosen;
+    QPointer<PortalRequest> request;
+    const auto listen = [&](const QString& path) {
+        delete request;
+        request = new PortalRequest(path, &loop);
+        connect(request, &PortalRequest::Response, &loop, [&](uint response, const QVariantMap& results) {
+            // 0: chosen, 1: cancelled by the user, 2: the portal failed.
+            if (response == 0) {
+                const QStringList uris = results.value(QStringLiteral("uris")).toStringList();
+                chosen = uris.isEmpty() ? QString() : QUrl(uris.constFirst()).toLocalFile();
+            } else if (response == 1) {
+                chosen = QString();
+            }
+            loop.quit();
+        });
+    };
+    listen(portalPath + QStringLiteral("/request/") + sender + u'/' + token);
+
+    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, chooserInterface, method);
+    call << (parentWindow ? QStringLiteral("x11:") + QString::number(parentWindow, 16) : QString()) << title << options;
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, methodTimeoutMs), &loop);
+    connect(watcher, &QDBusPendingCallWatcher::finished, &loop, [&, watcher] {
+        const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
+        if (reply.isError()) {
+            m_ready = false;
+            loop.quit();
+        } else if (reply.value().path() != request->path()) {
+            // Older portals choose the path themselves.
+            listen(reply.value().path());
+        }
+    });
+    loop.exec();
+    return chosen;
+}
+
+bool FileChooser::portalInstalled(const QByteArray& busAddress, const QStringList& dataFolders)
 {
     if (busAddress.isEmpty())
         return false;
@@ -36,7 +243,7 @@ bool portalInstalled(const QByteArray& busAddress, const QStringList& dataFolder
         if (folder.isEmpty())
             continue;
         const QDir dir(folder);
-        hasService = hasService || QFileInfo::exists(dir.filePath(service));
+        hasService = hasService || QFileInfo::exists(dir.filePath(serviceFile));
         const QDir portals(dir.filePath(QStringLiteral("xdg-desktop-portal/portals")));
         for (const QString& name : portals.entryList({QStringLiteral("*.portal")}, QDir::Files))
             hasBackEnd = hasBackEnd || offersFileChooser(portals.filePath(name));
@@ -44,10 +251,22 @@ bool portalInstalled(const QByteArray& busAddress, const QStringList& dataFolder
     return hasService && hasBackEnd;
 }
 
-void preferPortal()
+bool FileChooser::keepQtOffThePortal()
 {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME"))
-        return;
+    const QString themes = qEnvironmentVariable("QT_QPA_PLATFORMTHEME");
+    QStringList kept = themes.split(u':', Qt::SkipEmptyParts);
+    if (kept.removeAll(QStringLiteral("xdgdesktopportal")) == 0 && kept.removeAll(QStringLiteral("flatpak")) == 0)
+        return false;
+    if (kept.isEmpty())
+        qunsetenv("QT_QPA_PLATFORMTHEME");
+    else
+        qputenv("QT_QPA_PLATFORMTHEME", kept.join(u':').toLocal8Bit());
+    return true;
+}
+
+std::unique_ptr<FileChooser> FileChooser::create()
+{
+    auto chooser = std::make_unique<PortalFileChooser>();
     QString folders = qEnvironmentVariable("XDG_DATA_DIRS");
     if (folders.isEmpty())
         folders = QStringLiteral("/usr/local/share:/usr/share");
@@ -56,8 +275,15 @@ void preferPortal()
     const QString userBus = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/bus");
     if (bus.isEmpty() && !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && QFileInfo::exists(userBus))
         bus = "unix:path=" + QFile::encodeName(userBus);
-    if (portalInstalled(bus, folders.split(QLatin1Char(':'))))
-        qputenv("QT_QPA_PLATFORMTHEME", "xdgdesktopportal");
+    if (portalInstalled(bus, folders.split(u':'))) {
+        chooser->ask();
+    } else {
+        QMetaObject::invokeMethod(
+            chooser.get(),
+            [chooser = chooser.get()] {
+                Q_EMIT chooser->answered(QStringLiteral("no desktop portal with a file chooser is installed"));
+            },
+            Qt::QueuedConnection);
+    }
+    return chooser;
 }
-
-} // namespace FileChooser

@@ -48,6 +48,17 @@ QString PulseAudioBackend::defaultInputId() const
     return {};
 }
 
+AudioBackend::Sources PulseAudioBackend::allSources() const
+{
+    const PulseSourceWatch::Sources sources = m_sources.sources(answerWaitMs);
+    Sources all;
+    for (const PulseSourceWatch::Source& source : sources.microphones)
+        all.microphones.append(source.name);
+    all.monitors = sources.monitors;
+    all.defaultName = sources.defaultName;
+    return all;
+}
+
 std::optional<PulseSourceWatch::Source> PulseAudioBackend::source(const QString& id) const
 {
     for (const PulseSourceWatch::Source& source : m_sources.sources(answerWaitMs).microphones) {

@@ -24,6 +24,7 @@ public:
     std::unique_ptr<AudioInputStream> openInput(const QString& id, const QAudioFormat& format,
                                                 QString* error) override;
     void probeCapture(std::function<void(bool)> answer) override;
+    Sources allSources() const override;
 
 private:
     std::optional<PulseSourceWatch::Source> source(const QString& id) const;

@@ -100,6 +100,8 @@ PulseSourceWatch::Sources PulseSourceWatch::sources(int waitMs) const
         m_connection.waitFor([this] { return m_listed && m_serverKnown; }, waitMs);
     for (const auto& [index, source] : m_sources)
         result.microphones.append(source);
+    for (const auto& [index, name] : m_monitors)
+        result.monitors.append(name);
     result.defaultName = m_defaultName;
     m_connection.unlock();
     return result;
@@ -127,6 +129,7 @@ void PulseSourceWatch::connected(pa_context* context)
     m_listed = false;
     m_serverKnown = false;
     m_sources.clear();
+    m_monitors.clear();
     m_defaultName.clear();
     pa_context_set_subscribe_callback(context, PulseSourceWatchCallbacks::event, this);
     // Asked in this order, so the events of any change after the listing
@@ -150,6 +153,7 @@ void PulseSourceWatch::disconnected()
     m_listed = false;
     m_serverKnown = false;
     m_sources.clear();
+    m_monitors.clear();
     m_defaultName.clear();
     if (m_changed)
         m_changed();
@@ -157,8 +161,10 @@ void PulseSourceWatch::disconnected()
 
 void PulseSourceWatch::learned(const pa_source_info& info)
 {
-    if (isMonitor(info))
+    if (isMonitor(info)) {
+        m_monitors[info.index] = QString::fromUtf8(info.name);
         return;
+    }
     QAudioFormat format;
     format.setSampleRate(int(info.sample_spec.rate));
     format.setChannelCount(info.sample_spec.channels);
@@ -195,6 +201,7 @@ void PulseSourceWatch::serverInfo(const pa_server_info& info)
 
 void PulseSourceWatch::removed(uint32_t index)
 {
+    m_monitors.erase(index);
     const bool known = m_sources.erase(index) > 0;
     for (auto it = m_watches.begin(); it != m_watches.end();) {
         if (it->second.index == index) {

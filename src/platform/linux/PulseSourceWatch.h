@@ -3,6 +3,7 @@
 #include <QAudioFormat>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,7 @@ public:
     struct Sources
     {
         QList<Source> microphones; // monitors of outputs left out, in the server's order
+        QStringList monitors;      // the names of the monitors of outputs
         QString defaultName;       // the server's default source, a monitor maybe
     };
 
@@ -77,6 +79,7 @@ private:
     bool m_listed = false;       // its sources were listed
     bool m_serverKnown = false;  // its server info arrived
     std::map<uint32_t, Source> m_sources; // index -> source, microphones only
+    std::map<uint32_t, QString> m_monitors; // index -> name, monitors of outputs
     QString m_defaultName;
     struct Watch
     {

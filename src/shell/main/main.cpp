@@ -7,6 +7,7 @@
 #include "platform/DisplayLoss.h"
 #include "platform/FileChooser.h"
 #include "shell/AppDelegate.h"
+#include "shell/DesktopFilePicker.h"
 #include "shell/QuitRequest.h"
 #include "shell/Relaunch.h"
 #include "shell/SaveRetry.h"
@@ -44,7 +45,10 @@ int main(int argc, char** argv)
         onTrial = onTrial || std::strcmp(argv[i], UpdateTrial::readyOption) == 0;
     const UpdateStartup::Start start = onTrial ? UpdateStartup::withoutRecovery() : UpdateStartup::recover(argv);
     const QString installRoot = start.root;
-    FileChooser::preferPortal();
+    // Qt's portal theme would ask the portal before the first window, and a
+    // portal still coming up keeps it waiting the whole D-Bus timeout; the
+    // desktop's file chooser is asked for in the background instead.
+    const bool portalThemeDropped = FileChooser::keepQtOffThePortal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kesto-viruz"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kesto Viruz"));
@@ -107,7 +111,10 @@ int main(int argc, char** argv)
             Log::write(QStringLiteral("removed unfinished saves: ") + stale.join(QStringLiteral(", ")));
         L10n::install();
         Log::write(QStringLiteral("interface language=") + L10n::interfaceLanguage());
+        if (portalThemeDropped)
+            Log::write(QStringLiteral("QT_QPA_PLATFORMTHEME without xdgdesktopportal: the portal is asked in the background"));
         TerminationSignals::install(app);
+        DesktopFilePicker files;
 
         AppDelegate delegate;
         // Entries kept at the last quit come back before leftovers are read:

@@ -1,0 +1,158 @@
+#include "AppLog.h"
+#include "AppProcess.h"
+#include "PrivateBus.h"
+#include "ScreenWindows.h"
+#include "Wait.h"
+
+#include "core/AppState.h"
+#include "core/L10n.h"
+#include "design/Onest.h"
+#include "screens/MainView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The built application on a session whose desktop portal is installed but
+// never answers (a process owns its bus name and reads nothing): the start
+// does not wait for it, the log says it kept us waiting, and a file dialog
+// still opens, the application's own.
+class TestSilentPortal final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void startsAndOpensItsFileDialog();
+
+private:
+    static bool xdotool(const QStringList& arguments, QByteArray* output = nullptr);
+
+    PrivateBus m_bus; // first: the portal's name is claimed on it
+    QProcess m_portal;
+    QTemporaryDir m_desktop;
+};
+
+namespace {
+
+const QSize windowSize(1200, 800);
+
+// Owns the portal's name and never dispatches a message: every call to it
+// waits for the bus's time-out.
+const char* silentPortal = R"(
+import dbus, sys
+dbus.SessionBus().request_name('org.freedesktop.portal.Desktop')
+print('ready', flush=True)
+sys.stdin.read()
+)";
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+bool TestSilentPortal::xdotool(const QStringList& arguments, QByteArray* output)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished();
+    if (output)
+        *output = tool.readAllStandardOutput();
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+void TestSilentPortal::initTestCase()
+{
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "DISPLAY is not set: start scripts/test-env");
+    QVERIFY2(!qEnvironmentVariableIsEmpty("KESTO_APP"), "KESTO_APP names the application");
+    QVERIFY2(m_bus.started(), "no bus of its own");
+    Onest::registerFaces();
+    L10n::setInterfaceLanguage(QStringLiteral("en"));
+    m_portal.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(silentPortal)});
+    QVERIFY2(m_portal.waitForReadyRead(10000) && m_portal.readLine().startsWith("ready"),
+             "the silent portal did not take its name (is python3-dbus installed?)");
+    // The portal as a desktop installs it: the bus service and a back end
+    // with a file chooser.
+    writeFile(m_desktop.filePath(QStringLiteral("dbus-1/services/org.freedesktop.portal.Desktop.service")),
+              "[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=/bin/false\n");
+    writeFile(m_desktop.filePath(QStringLiteral("xdg-desktop-portal/portals/gtk.portal")),
+              "[portal]\nDBusName=org.freedesktop.impl.portal.desktop.gtk\n"
+              "Interfaces=org.freedesktop.impl.portal.FileChooser;\n");
+}
+
+void TestSilentPortal::cleanupTestCase()
+{
+    m_portal.closeWriteChannel();
+    if (!m_portal.waitForFinished(3000))
+        m_portal.kill();
+}
+
+void TestSilentPortal::startsAndOpensItsFileDialog()
+{
+    QTemporaryDir data;
+    writeFile(data.filePath(QStringLiteral("config.json")), R"({"onboardingDone": true, "apiKey": "test-key"})");
+    QProcessEnvironment env = AppProcess::environment(data.path(), QStringLiteral("http://127.0.0.1:9"));
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), m_desktop.path() + QStringLiteral(":/usr/local/share:/usr/share"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+
+    QProcess app;
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(qEnvironmentVariable("KESTO_APP"), {QStringLiteral("--reopen-screen"), QStringLiteral("vocabulary")});
+    QVERIFY(app.waitForStarted());
+    // Far below the bus's 25 s time-out that a start waiting on the portal takes.
+    QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral(" ready\n"), 5000),
+             qPrintable(QStringLiteral("not ready within 5 s beside a silent portal; log:\n") + AppLog::read(data.path())));
+    QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral("the desktop portal has not answered in 2 s"), 5000),
+             qPrintable(AppLog::read(data.path())));
+
+    ScreenWindows::Window window;
+    KESTO_WAIT_FOR(([&] {
+                       for (const ScreenWindows::Window& shown : ScreenWindows::ofProcess(app.processId())) {
+                           if (shown.frame.size() == windowSize)
+                               window = shown;
+                       }
+                       return !window.id.isEmpty();
+                   }()),
+                   10000, QStringLiteral("the main window"));
+
+    // Where "Import" is: a twin of the window's content laid out here, on
+    // the same display with the same fonts.
+    AppState twinState;
+    MainView twin(twinState, twinState.actions());
+    twin.setAttribute(Qt::WA_DontShowOnScreen);
+    twin.resize(windowSize);
+    twinState.setScreen(Screen::vocabulary);
+    twin.show();
+    QCoreApplication::processEvents();
+    auto* import = twin.findChild<QWidget*>(QStringLiteral("importWords"));
+    QVERIFY(import && import->isVisible());
+    const QPoint at = window.frame.topLeft() + import->mapTo(&twin, import->rect().center());
+    QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
+    QTest::qWait(150);
+    QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+
+    QByteArray found;
+    KESTO_WAIT_FOR(xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                            QStringLiteral("^Import words$")},
+                           &found),
+                   10000, QStringLiteral("the file dialog \"Import words\""));
+    QVERIFY(AppLog::read(data.path()).contains(QStringLiteral("file dialogs are the application's own")));
+    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--window"), QString::fromLatin1(found.split('\n').constFirst()),
+                     QStringLiteral("Escape")}));
+    KESTO_WAIT_FOR(!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                             QStringLiteral("^Import words$")}),
+                   10000, QStringLiteral("the file dialog to close"));
+    QVERIFY2(AppProcess::stop(app), qPrintable(AppProcess::ending(app)));
+}
+
+QTEST_MAIN(TestSilentPortal)
+#include "TestSilentPortal.moc"

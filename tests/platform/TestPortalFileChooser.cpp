@@ -1,0 +1,103 @@
+#include "PrivateBus.h"
+
+#include "platform/FileChooser.h"
+
+#include <QDBusConnection>
+#include <QDBusServiceWatcher>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// The desktop's file chooser asked over the bus, against a portal process
+// that answers as the real one does: the request names the dialog's title,
+// filters, name and folder, and the chosen file, or a cancel, comes back.
+class TestPortalFileChooser final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void asksThePortalAndTakesItsAnswer_data();
+    void asksThePortalAndTakesItsAnswer();
+
+private:
+    PrivateBus m_bus;
+    QTemporaryDir m_desktop;
+};
+
+void TestPortalFileChooser::initTestCase()
+{
+    QVERIFY2(m_bus.started(), "no bus of its own");
+    // The portal as a desktop installs it.
+    QDir().mkpath(m_desktop.filePath(QStringLiteral("dbus-1/services")));
+    QDir().mkpath(m_desktop.filePath(QStringLiteral("xdg-desktop-portal/portals")));
+    QFile service(m_desktop.filePath(QStringLiteral("dbus-1/services/org.freedesktop.portal.Desktop.service")));
+    QFile backEnd(m_desktop.filePath(QStringLiteral("xdg-desktop-portal/portals/gtk.portal")));
+    QVERIFY(service.open(QIODevice::WriteOnly) && backEnd.open(QIODevice::WriteOnly));
+    service.write("[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=/bin/false\n");
+    backEnd.write("[portal]\nInterfaces=org.freedesktop.impl.portal.FileChooser;\n");
+    qputenv("XDG_DATA_DIRS", m_desktop.path().toUtf8());
+}
+
+void TestPortalFileChooser::asksThePortalAndTakesItsAnswer_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("response");
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("chosen");
+
+    QTest::newRow("open") << false << "0" << "file:///tmp/my%20words.txt"
+                          << "OpenFile title=Import words filters=Word lists: *.txt *.csv|All: * name= folder="
+                          << "/tmp/my words.txt";
+    QTest::newRow("save") << true << "0" << "file:///home/u/Export/words.txt"
+                          << "SaveFile title=Export words filters=Text files: *.txt name=words.txt folder=/home/u/Documents"
+                          << "/home/u/Export/words.txt";
+    QTest::newRow("cancelled") << false << "1" << ""
+                               << "OpenFile title=Import words filters=Word lists: *.txt *.csv|All: * name= folder="
+                               << "";
+}
+
+void TestPortalFileChooser::asksThePortalAndTakesItsAnswer()
+{
+    QFETCH(bool, save);
+    QFETCH(QString, response);
+    QFETCH(QString, uri);
+    QFETCH(QString, request);
+    QFETCH(QString, chosen);
+
+    QString owner;
+    QDBusServiceWatcher watcher(QStringLiteral("org.freedesktop.portal.Desktop"), QDBusConnection::sessionBus(),
+                                QDBusServiceWatcher::WatchForOwnerChange);
+    connect(&watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [&owner](const QString&, const QString&, const QString& now) { owner = now; });
+    QProcess portal;
+    portal.start(QStringLiteral(KESTO_FAKE_FILE_CHOOSER), {response, uri});
+    QVERIFY(portal.waitForReadyRead(10000) && portal.readLine().startsWith("ready"));
+    QTRY_VERIFY(!owner.isEmpty());
+
+    const auto chooser = FileChooser::create();
+    QSignalSpy answered(chooser.get(), &FileChooser::answered);
+    QVERIFY(answered.wait());
+    QCOMPARE(answered.constFirst().constFirst().toString(), QString());
+    QVERIFY(chooser->ready());
+
+    const std::optional<QString> result =
+        save ? chooser->saveFile(0, QStringLiteral("Export words"), QStringLiteral("/home/u/Documents/words.txt"),
+                                 QStringLiteral("Text files (*.txt)"))
+             : chooser->openFile(0, QStringLiteral("Import words"), QStringLiteral("Word lists (*.txt *.csv);;All (*)"));
+    QCOMPARE(result, std::optional<QString>(chosen));
+    portal.setReadChannel(QProcess::StandardError);
+    QTRY_VERIFY(portal.canReadLine());
+    QCOMPARE(QString::fromUtf8(portal.readLine()).trimmed(), request);
+
+    portal.kill();
+    portal.waitForFinished();
+    QTRY_VERIFY(owner.isEmpty());
+}
+
+QTEST_MAIN(TestPortalFileChooser)
+#include "TestPortalFileChooser.moc"
