@@ -344,7 +344,7 @@ BENCHMARK(sidebarFirstKey)
     ->Args({int(Screen::vocabulary), 20000})
     ->Args({int(Screen::phone), 20000})
     ->UseManualTime()
-    ->Iterations(11)
+    ->Iterations(BenchReport::iterations(11))
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -186,6 +186,8 @@ bool logGrew(const QString& data, const QStringList& parts, int before, int limi
 // The last lines of a text, on one line.
 QString tail(const QString& text)
 {
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("(nothing)");
     const QStringList lines = text.trimmed().split(QLatin1Char('\n'));
     return lines.mid(std::max<qsizetype>(0, lines.size() - 6)).join(QStringLiteral(" | "));
 }
@@ -193,7 +195,7 @@ QString tail(const QString& text)
 // Why a step did not come, with what the application said last.
 std::string withLogTail(const QString& what, const QString& data)
 {
-    return (what + QStringLiteral("; the application's log ends: ") + tail(appLog(data))).toStdString();
+    return QString(what + QStringLiteral("; the application's log ends: ") + tail(appLog(data))).toStdString();
 }
 
 const QStringList recordingStarted{QStringLiteral("recording started")};
@@ -278,11 +280,11 @@ struct Rig
         if (ok)
             return;
         QFile said(output);
-        const QString last = said.open(QIODevice::ReadOnly) ? tail(QString::fromLocal8Bit(said.readAll())) : QString();
+        const QString last = tail(said.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(said.readAll()) : QString());
         why = (app.state() == QProcess::NotRunning
                    ? QStringLiteral("the application ended before it was ready (exit code %1)").arg(app.exitCode())
                    : QStringLiteral("the application was not ready within %1 s").arg(startLimitMs / 1000))
-            + QStringLiteral("; its output ends: ") + (last.isEmpty() ? QStringLiteral("(nothing)") : last)
+            + QStringLiteral("; its output ends: ") + last
             + QStringLiteral("; its log ends: ") + tail(appLog(data.path()));
     }
 

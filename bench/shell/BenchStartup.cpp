@@ -252,10 +252,12 @@ int main(int argc, char** argv)
     BenchReport::headline(QStringLiteral("minimal Qt Widgets program, start to ready"), "StartsSideBySide", "minimal_ready_ms", QStringLiteral("ms"));
     BenchReport::headline(QStringLiteral("start to the main window with 1000 entries"), "StartsSideBySide", "ready_ms",
                           QStringLiteral("ms"));
-    // Two starts, a year of History laid out and painted: five to nine times
-    // an empty window measured, twice the first at most.
+    // Two starts, a year of History laid out and painted: 5.9 times an empty
+    // window measured on two quiet machines, so that twice as slow (11.8)
+    // misses; 12 on a machine busy with builds, where the start suffers
+    // more than the empty window.
     BenchReport::headline(QStringLiteral("start to the main window with 1000 entries, next to the minimal program"),
-                          "StartsSideBySide", "ready_ratio", times, atMost(10));
+                          "StartsSideBySide", "ready_ratio", times, atMost(8.5));
     BenchReport::headline(QStringLiteral("idle memory, main window open"), "StartsSideBySide", "idle_rss_mb",
                           QStringLiteral("MB"), atMost(100));
     // 2.3 times the empty window measured: its painted pixels, a year of
