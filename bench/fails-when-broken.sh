@@ -61,13 +61,13 @@ expect "BenchDictationLatency when the application cannot start" "could not conn
 
 # slowed <path> <figures, one a line> <program> [arguments...]: the program
 # with that path twice as slow misses each figure's goal, three runs out of
-# three.
+# three; iterations=<n> before it gives each run n iterations, not 3.
 slowed() {
   local path=$1 figures=$2
   shift 2
   local run output rc figure
   for run in 1 2 3; do
-    output=$(env KESTO_BENCH_SLOWDOWN="$path" KESTO_BENCH_ITERATIONS=3 "$@" 2>&1 >/dev/null)
+    output=$(env KESTO_BENCH_SLOWDOWN="$path" KESTO_BENCH_ITERATIONS="${iterations:-3}" "$@" 2>&1 >/dev/null)
     rc=$?
     while IFS= read -r figure; do
       if [ "$rc" -ne 0 ] && grep -qF -- "goal missed: $figure:" <<<"$output"; then
@@ -88,11 +88,18 @@ $first, on Notes, to History's frame, CPU
 $first, on Vocabulary, to History's frame, CPU
 $first, on Phone, to History's frame, CPU" "$lists" --benchmark_filter=sidebarFirstKey
 ready="upload ready after a 10 s recording, encoded while recording next to afterwards"
-slowed "upload ready CPU" "$ready, CPU
+# Its real time on a busy machine is the scheduler's as much as its own: the
+# whole nine runs, not three.
+iterations=9 slowed "upload ready CPU" "$ready, CPU
 $ready, real time" "$liveupload" --benchmark_filter=BM_ReadyAfterRecording/seconds:10/
-slowed "upload ready wait" "$ready, real time" "$liveupload" --benchmark_filter=BM_ReadyAfterRecording/seconds:10/
+iterations=9 slowed "upload ready wait" "$ready, real time" "$liveupload" --benchmark_filter=BM_ReadyAfterRecording/seconds:10/
 typed="time next to the reference typist's"
-for how in pauses sends CPU; do
+# The GTK box takes as long for the reference typist's keys as for the
+# typing's: twice the pauses, hidden behind it, deliver only some 1.2 times
+# later there, which its goal does not tell from a quiet run's spread.
+slowed "typing pauses" "typing 2,000 mixed-script characters, $typed
+typing 2,000 plain characters into Tk, $typed" "$typing" '--benchmark_filter=BM_TypeMixedScript2000|BM_TypePlainText2000/gtk:0'
+for how in sends CPU; do
   slowed "typing $how" "typing 2,000 mixed-script characters, $typed
 typing 2,000 plain characters into Tk, $typed
 typing 2,000 plain characters into GTK, $typed" "$typing" --benchmark_filter=BM_Type

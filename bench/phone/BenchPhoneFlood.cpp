@@ -116,7 +116,7 @@ Fixture* fixture = nullptr;
 
 // Each listener's CPU per answer, alone and flooded, and its peer's beside
 // it, for main().
-constexpr int stepsPerRun = 7;
+const int stepsPerRun = BenchReport::iterations(7);
 struct PerAnswer
 {
     std::vector<double> oursMs;
