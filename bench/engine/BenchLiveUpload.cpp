@@ -341,7 +341,7 @@ int peak(const QString& task)
                 QThread::usleep(ulong(ahead / 1000));
         }
         writer->finish();
-        upload = stream->finish();
+        upload = stream->finish(fed);
     } else {
         const QString wav = dir.filePath(QStringLiteral("rec.wav"));
         QFile::copy(source, wav);
