@@ -47,16 +47,15 @@ constexpr double peakFeedSpeedup = 30.0;
 // (0.126 to 0.163 after 10 s, 0.078 to 0.103 after 300 s, bench/README.md).
 // The yardstick's string work follows the machine less closely than the
 // finish's encoding does, so the goals that catch a twice slower finish are
-// those next to making the same upload afterwards, in the same run: 0.021
-// after 10 s and 0.00052 after 300 s measured, 0.045 and 0.00126 with the
-// finish twice as slow.
+// those next to making the same upload afterwards, in the same run.
 const std::map<int, std::optional<BenchReport::Goal>> readyGoals{
     {10, BenchReport::atMost(0.24)}, {60, std::nullopt}, {300, BenchReport::atMost(0.15)}};
-// In CPU and in real time, which the user waits: on a busy machine 0.014
-// to 0.021 after 10 s measured in real time (10 ms against 674 ms), 0.026
-// to 0.032 with the finish twice as slow by waiting or by CPU; after 300 s
-// 0.00028 here and some 0.0005 on the machine of bench/README.md.
-const std::map<int, std::pair<double, double>> readyAgainstFileGoals{{10, {0.032, 0.027}}, {300, {0.0008, 0.0008}}};
+// In CPU and in real time, which the user waits. After 10 s, on a busy
+// machine 0.015 to 0.017 in CPU and 0.014 to 0.021 in real time, where
+// twice as slow measured 0.031 to 0.036 (a goal of 0.032 was met once);
+// the goals sit between those and the 0.0236 of the quiet machine of
+// bench/README.md. After 300 s, 0.0004 here and some 0.0005 there.
+const std::map<int, std::pair<double, double>> readyAgainstFileGoals{{10, {0.028, 0.026}}, {300, {0.0008, 0.0008}}};
 
 // Speech with short pauses and, every few sentences, a long one to cut.
 QByteArray dictation(double seconds)
