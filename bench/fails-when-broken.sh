@@ -3,7 +3,9 @@
 # 0 and the reason on its error output. A benchmark that passed with a
 # measurement missing would publish a time-out or a dead process as a figure.
 # A goal nothing can meet must fail the program and the summary, by name.
-# And each goal must miss when its own path runs twice as slow, every time.
+# And each goal must miss when its own path runs twice as slow, every time:
+# only the benchmarks of that path run, with fewer iterations (medians of
+# three), so that the whole check stays within minutes.
 # Usage: fails-when-broken.sh <BenchStartup> <BenchAudio> <BenchTyping>
 #        <BenchPhoneFlood> <BenchNoteTyping> <BenchDictationLatency>
 #        <BenchIcons> <summary.py> <BenchLongLists> <BenchLiveUpload>
@@ -52,16 +54,20 @@ expect "BenchNoteTyping without a display to open its window on" "could not conn
   env QT_QPA_PLATFORM=xcb DISPLAY=:97 "$notes"
 expect "BenchDictationLatency when the window cannot take the focus" "did not take the keyboard focus" \
   env PATH="$broken:$PATH" "$latency"
+# An application that cannot start says why, in its own last words: here it
+# is given a display that is not there (the benchmark's own is).
+expect "BenchDictationLatency when the application cannot start" "could not connect to display" \
+  env KESTO_BENCH_APP_DISPLAY=:97 "$latency"
 
 # slowed <path> <figures, one a line> <program> [arguments...]: the program
 # with that path twice as slow misses each figure's goal, three runs out of
-# three.
+# three; iterations=<n> before it gives each run n iterations, not 3.
 slowed() {
   local path=$1 figures=$2
   shift 2
   local run output rc figure
   for run in 1 2 3; do
-    output=$(env KESTO_BENCH_SLOWDOWN="$path" "$@" 2>&1 >/dev/null)
+    output=$(env KESTO_BENCH_SLOWDOWN="$path" KESTO_BENCH_ITERATIONS="${iterations:-3}" "$@" 2>&1 >/dev/null)
     rc=$?
     while IFS= read -r figure; do
       if [ "$rc" -ne 0 ] && grep -qF -- "goal missed: $figure:" <<<"$output"; then
@@ -74,19 +80,30 @@ slowed() {
   done
 }
 
-slowed trim "trim of 60 s of speech, CPU" "$audio" --benchmark_filter=BM_TrimSpeech60s
+slowed trim "trim of 60 s of speech, CPU, next to streaming the file" "$audio" --benchmark_filter=BM_TrimSpeech60s
+slowed start "start to the main window with 1000 entries, next to the minimal program" "$startup"
 first="first search key from the sidebar over 20,000 entries"
 slowed "search key" "$first, on History, to the frame, CPU
 $first, on Notes, to History's frame, CPU
 $first, on Vocabulary, to History's frame, CPU
 $first, on Phone, to History's frame, CPU" "$lists" --benchmark_filter=sidebarFirstKey
-slowed "upload ready" "upload ready after a 10 s recording, encoded while recording next to afterwards, CPU
-upload ready after a 300 s recording, encoded while recording next to afterwards, CPU" \
-  "$liveupload" '--benchmark_filter=BM_ReadyAfterRecording/live:./seconds:(10|300)'
-pauses="time next to its pauses"
-slowed typing "typing 2,000 mixed-script characters, $pauses
-typing 2,000 plain characters into Tk, $pauses
-typing 2,000 plain characters into GTK, $pauses" "$typing" --benchmark_filter=BM_Type
+ready="upload ready after a 10 s recording, encoded while recording next to afterwards"
+# Its real time on a busy machine is the scheduler's as much as its own: the
+# whole nine runs, not three.
+iterations=9 slowed "upload ready CPU" "$ready, CPU
+$ready, real time" "$liveupload" --benchmark_filter=BM_ReadyAfterRecording/seconds:10/
+iterations=9 slowed "upload ready wait" "$ready, real time" "$liveupload" --benchmark_filter=BM_ReadyAfterRecording/seconds:10/
+typed="time next to the reference typist's"
+# The GTK box takes as long for the reference typist's keys as for the
+# typing's: twice the pauses, hidden behind it, deliver only some 1.2 times
+# later there, which its goal does not tell from a quiet run's spread.
+slowed "typing pauses" "typing 2,000 mixed-script characters, $typed
+typing 2,000 plain characters into Tk, $typed" "$typing" '--benchmark_filter=BM_TypeMixedScript2000|BM_TypePlainText2000/gtk:0'
+for how in sends CPU; do
+  slowed "typing $how" "typing 2,000 mixed-script characters, $typed
+typing 2,000 plain characters into Tk, $typed
+typing 2,000 plain characters into GTK, $typed" "$typing" --benchmark_filter=BM_Type
+done
 peer="next to a minimal Qt server"
 slowed "phone status" "https /status, CPU of one answer, $peer
 http /status, CPU of one answer, $peer" "$flood" --benchmark_filter=_alone

@@ -22,7 +22,8 @@ QTemporaryDir* work = nullptr;
 QString speech; // 60 s, 16 kHz mono 16-bit
 
 double trimSeconds = 0, trimRuns = 0;
-BenchReport::AgainstYardstick trimCpu; // each trim's CPU time
+// Each trim's CPU time, beside streaming the same file through memory.
+BenchReport::AgainstYardstick trimCpu([] { return BenchReport::streamRunMs(speech); });
 double oursSeconds = 0, oursRuns = 0;
 double cliSeconds = 0, cliRuns = 0;
 
@@ -139,9 +140,9 @@ int main(int argc, char** argv)
     // after the talk key: a minute of speech (0.6 to 0.8 s measured).
     BenchReport::headline(QStringLiteral("AAC encode of 60 s of speech, CPU"), "BM_EncodeSpeech60s", BenchReport::cpuTime,
                           QStringLiteral("ms"), atMost(1300));
-    // The trim next to the yardstick: 0.13-0.16 measured (2.8 ms), 0.26
-    // with the trim twice as slow.
-    BenchReport::againstYardstick(QStringLiteral("trim of 60 s of speech, CPU"), trimCpu, atMost(0.22));
+    // The trim next to streaming the same file: GOAL_TRIM
+    BenchReport::againstYardstick(QStringLiteral("trim of 60 s of speech, CPU, next to streaming the file"), trimCpu,
+                                  atMost(1.9));
     // The writer runs on the audio thread: far faster than the sound comes in
     // (some 1,900 times measured).
     BenchReport::headline(QStringLiteral("WAV writer, 48 kHz stereo to 16 kHz mono"), "BM_WavWriterResample48kStereo", "x_realtime",

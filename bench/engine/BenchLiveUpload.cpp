@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -36,18 +37,25 @@ QString self;
 bool failed = false;
 
 constexpr int blockSamples = 160; // 10 ms, as a capture hands them over
-// The live path is fed faster than real time so the runs stay short.
-constexpr double feedSpeedup = 30.0;
+// The live path is fed faster than real time so the runs stay short: the
+// finish's benchmarks wait until the worker has caught up before the last
+// second, so they may feed faster than it encodes; the peak memory's child
+// feeds no faster than it encodes, or the backlog would be the peak.
+constexpr double feedSpeedup = 60.0;
+constexpr double peakFeedSpeedup = 30.0;
 // Next to the yardstick, under twice the figures measured on two machines
 // (0.126 to 0.163 after 10 s, 0.078 to 0.103 after 300 s, bench/README.md).
 // The yardstick's string work follows the machine less closely than the
 // finish's encoding does, so the goals that catch a twice slower finish are
-// those next to making the same upload afterwards, in the same run: 0.021
-// after 10 s and 0.00052 after 300 s measured, 0.045 and 0.00126 with the
-// finish twice as slow.
+// those next to making the same upload afterwards, in the same run.
 const std::map<int, std::optional<BenchReport::Goal>> readyGoals{
     {10, BenchReport::atMost(0.24)}, {60, std::nullopt}, {300, BenchReport::atMost(0.15)}};
-const std::map<int, double> readyAgainstFileGoals{{10, 0.032}, {300, 0.0008}};
+// In CPU and in real time, which the user waits. After 10 s, on a busy
+// machine 0.015 to 0.017 in CPU and 0.014 to 0.021 in real time, where
+// twice as slow measured 0.031 to 0.036 (a goal of 0.032 was met once);
+// the goals sit between those and the 0.0236 of the quiet machine of
+// bench/README.md. After 300 s, 0.0004 here and some 0.0005 there.
+const std::map<int, std::pair<double, double>> readyAgainstFileGoals{{10, {0.028, 0.026}}, {300, {0.0008, 0.0008}}};
 
 // Speech with short pauses and, every few sentences, a long one to cut.
 QByteArray dictation(double seconds)
@@ -150,62 +158,76 @@ std::optional<Upload> feedLive(const QString& wav, const QByteArray& pcm, double
     finishing.start();
     std::optional<Upload> upload = live.finish(count);
     if (finish) {
-        BenchReport::slowDownFor("upload ready", BenchReport::processCpuMs() - cpuBefore);
+        const double took = double(finishing.nsecsElapsed()) / 1e6;
+        BenchReport::slowDownFor("upload ready CPU", BenchReport::processCpuMs() - cpuBefore);
+        BenchReport::slowDownByWaiting("upload ready wait", took);
         finish->ms = double(finishing.nsecsElapsed()) / 1e6;
         finish->cpuMs = BenchReport::processCpuMs() - cpuBefore;
     }
     return upload;
 }
 
-// Each path and length's steps against the yardstick, for main().
-std::map<std::pair<bool, int>, BenchReport::AgainstYardstick> readySteps;
+// Each length's live steps against the yardstick, for main().
+std::map<int, BenchReport::AgainstYardstick> readySteps;
 
+// The upload made afterwards from the finished file: trimmed, then encoded.
+std::optional<Upload> fromFile(const QString& wav, Finish* ready)
+{
+    const double cpuBefore = BenchReport::processCpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    const std::optional<QString> trimmed = AudioTrimmer::trimSilence(wav, 0.25);
+    std::optional<Upload> upload = Upload::of(trimmed.value_or(wav));
+    *ready = {double(clock.nsecsElapsed()) / 1e6, BenchReport::processCpuMs() - cpuBefore};
+    if (trimmed)
+        QFile::remove(*trimmed);
+    return upload;
+}
+
+// The upload encoded while recording and the one made afterwards, by turns,
+// each going first every other time, from the end of the same recording.
 void BM_ReadyAfterRecording(benchmark::State& state)
 {
-    const bool live = state.range(0) == 1;
-    const int seconds = int(state.range(1));
+    const int seconds = int(state.range(0));
     const QByteArray pcm = recording(seconds);
     if (pcm.isEmpty()) {
         state.SkipWithError("no speech: espeak-ng or sox missing");
         failed = true;
         return;
     }
-    BenchReport::AgainstYardstick& steps = readySteps[{live, seconds}];
-    std::vector<double> waits;
-    std::vector<double> cpu;
+    BenchReport::AgainstYardstick& steps = readySteps[seconds];
+    std::vector<double> waits, cpu, fileWaits, fileCpu;
     for (auto _ : state) {
-        const QString wav = writeWav(QStringLiteral("rec.wav"), pcm);
-        std::optional<Upload> upload;
-        Finish ready;
-        if (live) {
-            // Everything but the finish happens while the user speaks.
-            upload = feedLive(wav, pcm, feedSpeedup, &ready);
-        } else {
-            const double cpuBefore = BenchReport::processCpuMs();
-            QElapsedTimer clock;
-            clock.start();
-            const std::optional<QString> trimmed = AudioTrimmer::trimSilence(wav, 0.25);
-            upload = Upload::of(trimmed.value_or(wav));
-            ready = {double(clock.nsecsElapsed()) / 1e6, BenchReport::processCpuMs() - cpuBefore};
-            if (trimmed)
-                QFile::remove(*trimmed);
+        // Lengths without a goal next to afterwards make only the live upload.
+        const bool withFile = readyAgainstFileGoals.count(seconds) > 0;
+        const bool fileFirst = withFile && waits.size() % 2 == 1;
+        for (const bool live : {!fileFirst, fileFirst}) {
+            if (!live && !withFile)
+                continue;
+            const QString wav = writeWav(QStringLiteral("rec.wav"), pcm);
+            Finish ready;
+            // Everything but the live finish happens while the user speaks.
+            const std::optional<Upload> upload = live ? feedLive(wav, pcm, feedSpeedup, &ready) : fromFile(wav, &ready);
+            if (!upload || upload->format != Upload::Format::m4a) {
+                state.SkipWithError("no M4A came out");
+                failed = true;
+                return;
+            }
+            QFile::remove(upload->path);
+            (live ? waits : fileWaits).push_back(ready.ms);
+            (live ? cpu : fileCpu).push_back(ready.cpuMs);
+            if (live) {
+                state.SetIterationTime(ready.ms / 1000.0);
+                state.PauseTiming();
+                steps.add(ready.cpuMs);
+                state.ResumeTiming();
+            }
         }
-        if (!upload || upload->format != Upload::Format::m4a) {
-            state.SkipWithError("no M4A came out");
-            failed = true;
-            return;
-        }
-        QFile::remove(upload->path);
-        state.SetIterationTime(ready.ms / 1000.0);
-        waits.push_back(ready.ms);
-        cpu.push_back(ready.cpuMs);
-        state.PauseTiming();
-        steps.add(ready.cpuMs);
-        state.ResumeTiming();
     }
     state.counters["median_ms"] = BenchReport::median(waits);
     state.counters["median_cpu_ms"] = BenchReport::median(cpu);
-    state.SetLabel(live ? "live" : "file");
+    state.counters["file_median_ms"] = BenchReport::median(fileWaits);
+    state.counters["file_median_cpu_ms"] = BenchReport::median(fileCpu);
 }
 
 // The process's CPU time (user and system) in milliseconds.
@@ -313,12 +335,12 @@ int peak(const QString& task)
             const QByteArray block = in.read(blockSamples * 2);
             writer->append(QAudioBuffer(block, format));
             fed += block.size() / 2;
-            const qint64 due = qint64(double(fed) / 16000.0 * 1e9 / feedSpeedup);
+            const qint64 due = qint64(double(fed) / 16000.0 * 1e9 / peakFeedSpeedup);
             if (const qint64 ahead = due - clock.nsecsElapsed(); ahead > 0)
                 QThread::usleep(ulong(ahead / 1000));
         }
         writer->finish();
-        upload = stream->finish();
+        upload = stream->finish(fed);
     } else {
         const QString wav = dir.filePath(QStringLiteral("rec.wav"));
         QFile::copy(source, wav);
@@ -334,20 +356,13 @@ int peak(const QString& task)
 } // namespace
 
 // Short recordings are quick to make: more of them.
+BENCHMARK(BM_ReadyAfterRecording)->ArgName("seconds")->Arg(10)->UseManualTime()->Iterations(BenchReport::iterations(9))->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadyAfterRecording)
-    ->Args({1, 10})
-    ->Args({0, 10})
-    ->ArgNames({"live", "seconds"})
+    ->ArgName("seconds")
+    ->Arg(60)
+    ->Arg(300)
     ->UseManualTime()
-    ->Iterations(9)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadyAfterRecording)
-    ->Args({1, 60})
-    ->Args({1, 300})
-    ->Args({0, 300})
-    ->ArgNames({"live", "seconds"})
-    ->UseManualTime()
-    ->Iterations(7)
+    ->Iterations(BenchReport::iterations(5))
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiveCpuPerMinuteOfSpeech)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeakMemoryTenMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -364,25 +379,29 @@ int main(int argc, char** argv)
     using BenchReport::atMost;
     const QString ms = QStringLiteral("ms");
     // The talk key up to the upload, a wait the user should not notice: the
-    // CPU the finish costs, next to the yardstick (its real time beside it,
-    // without a goal: on a busy machine it is the scheduler's).
+    // CPU the finish costs, next to the yardstick, and its real time.
     for (const int seconds : {10, 60, 300}) {
         const QString name = QStringLiteral("upload ready after a %1 s recording, encoded while recording").arg(seconds);
-        BenchReport::headline(name, "BM_ReadyAfterRecording/live:1/seconds:" + std::to_string(seconds), "median_ms", ms);
-        BenchReport::againstYardstick(name + QStringLiteral(", CPU"), readySteps[{true, seconds}], readyGoals.at(seconds));
+        BenchReport::headline(name, "BM_ReadyAfterRecording/seconds:" + std::to_string(seconds), "median_ms", ms);
+        BenchReport::againstYardstick(name + QStringLiteral(", CPU"), readySteps[seconds], readyGoals.at(seconds));
     }
-    // Encoding while recording must spare most of the work of encoding afterwards.
-    for (const auto& [seconds, goal] : readyAgainstFileGoals) {
-        const std::string length = std::to_string(seconds);
-        const auto live = BenchReport::measured("BM_ReadyAfterRecording/live:1/seconds:" + length, "median_cpu_ms");
-        const auto file = BenchReport::measured("BM_ReadyAfterRecording/live:0/seconds:" + length, "median_cpu_ms");
-        if (live && file)
-            BenchReport::figure(QStringLiteral("upload ready after a %1 s recording, encoded while recording next to "
-                                               "afterwards, CPU")
-                                    .arg(seconds),
-                                *live / *file, QStringLiteral("×"), atMost(goal));
-        else
-            BenchReport::missing(QStringLiteral("the %1 s recording's waits were not measured").arg(seconds));
+    // Encoding while recording must spare most of the work of encoding
+    // afterwards, in the CPU it costs and in the time the user waits.
+    for (const auto& [seconds, goals] : readyAgainstFileGoals) {
+        const std::string run = "BM_ReadyAfterRecording/seconds:" + std::to_string(seconds);
+        for (const auto& [what, counter, goal] : {std::tuple{QStringLiteral("CPU"), "cpu_ms", goals.first},
+                                                  std::tuple{QStringLiteral("real time"), "ms", goals.second}}) {
+            const auto live = BenchReport::measured(run, std::string("median_") + counter);
+            const auto file = BenchReport::measured(run, std::string("file_median_") + counter);
+            const QString name = QStringLiteral("upload ready after a %1 s recording, encoded while recording next to "
+                                                "afterwards, %2")
+                                     .arg(seconds)
+                                     .arg(what);
+            if (live && file)
+                BenchReport::figure(name, *live / *file, QStringLiteral("×"), atMost(goal));
+            else
+                BenchReport::missing(name + QStringLiteral(" was not measured"));
+        }
     }
     // A fortieth of one core while the user speaks, so nothing else slows
     // down (0.63 s a minute measured).

@@ -5,16 +5,18 @@
 // characters of plain English into a Tk and a GTK text box, each written
 // out by the box the moment it has a mark typed after the text.
 //
-// The goals are on the time next to a yardstick measured right after each
-// run: the typing's own pauses between its pieces, slept alone on this
-// thread. Most of a typing's time is those pauses, and a busy machine
-// lengthens every one; set against them, the rest of the time, the typing's
-// own work and the target's, holds from run to run. Beside it, without a
-// goal, the speed next to xdotool's with no delay on the same text, window
-// and server: a tool that does not wait for the target, whose own speed
-// varies two and a half times within a run.
+// The goals are on the time next to a reference typist's, measured right
+// after each run into the same target: the same number of keys through
+// XTest, a round trip to the X server after each and no pause of its own
+// (ReferenceTypist). It carries what the machine and the target cost, and
+// nothing of the typing's own constants, so that longer pauses, more keys
+// sent or more CPU in the typing all show in the ratio.
 #include "BenchReport.h"
+#include "ReferenceTypist.h"
+#include "SlowedKeyInjector.h"
 #include "engine/TextInjector.h"
+#include "platform/ClipboardOffer.h"
+#include "platform/Clock.h"
 
 #include "MarkedTextBox.h"
 #include "TextWindowClient.h"
@@ -22,7 +24,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QThread>
 #include <QTest>
 #include <QTimer>
@@ -32,73 +33,57 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace {
 
 TextWindowClient* window = nullptr;
+ReferenceTypist* reference = nullptr;
 const QString endMark = QStringLiteral("#end#");
 
-// The yardstick: the pauses typing text makes between its pieces, slept one
-// after another on this thread, in ms.
-double pausesMs(const QString& text)
+// Types text as the application does, through the injector the teeth check
+// may slow down.
+void typeText(const QString& text)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (const TextInjector::Action& action : TextInjector::typingActions(text, TextInjector::NewlineMode::shiftReturn)) {
-        if (action.kind == TextInjector::Action::Kind::pause)
-            QThread::msleep(ulong(action.pauseMs));
-    }
-    return double(timer.nsecsElapsed()) / 1e6;
+    static SlowedKeyInjector injector(KeyInjector::system());
+    TextInjector::insert(text, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString(), injector,
+                         ClipboardOffer::system(), Clock::system());
 }
 
 // What a benchmark gathers over its runs.
 struct Runs
 {
-    std::vector<double> rates, toolRates, againstPauses;
+    std::vector<double> rates, referenceMs, againstReference;
 
-    void add(double rate, double ms, double pauses, double toolRate)
+    void add(double chars, double ms, double referenceTookMs)
     {
-        rates.push_back(rate);
-        toolRates.push_back(toolRate);
-        againstPauses.push_back(ms / pauses);
+        rates.push_back(chars / (ms / 1000));
+        referenceMs.push_back(referenceTookMs);
+        againstReference.push_back(ms / referenceTookMs);
     }
     void report(benchmark::State& state) const
     {
         state.counters["chars_per_s"] = BenchReport::median(rates);
-        state.counters["pause_ratio"] = BenchReport::median(againstPauses);
-        state.counters["xdotool_ratio"] = BenchReport::median(rates) / BenchReport::median(toolRates);
+        state.counters["reference_ms"] = BenchReport::median(referenceMs);
+        state.counters["reference_ratio"] = BenchReport::median(againstReference);
     }
 };
 
-// xdotool with no delay typing text into the focused window; false when it
-// fails or takes more than a minute.
-bool xdotoolTypes(const QString& text)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"),
-                                           QStringLiteral("--"), text});
-    return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
-// xdotool typing the sample and a mark into the focused window, in
-// characters a second until the window has the mark. It does not wait for
-// the window between its changes of the key map, so many characters arrive
-// wrong or not at all. None when it fails.
-std::optional<double> xdotoolRate(const QString& sample)
+// The reference typist typing the sample and the mark into the focused
+// window, in ms until the window has them; none when they did not arrive.
+std::optional<double> referenceIntoWindow(const QString& sample)
 {
     window->clear();
     if (!window->focus())
         return std::nullopt;
+    const QString expected = reference->arriving(sample + endMark);
     QElapsedTimer timer;
     timer.start();
-    if (!xdotoolTypes(sample + endMark))
-        return std::nullopt;
-    while (!window->text().endsWith(endMark) && timer.elapsed() < 60000)
+    reference->type(sample + endMark);
+    while (window->text() != expected && timer.elapsed() < 60000)
         QTest::qWait(5);
-    if (!window->text().endsWith(endMark))
-        return std::nullopt;
-    return double(sample.size()) / (timer.nsecsElapsed() / 1e9);
+    return window->text() == expected ? std::optional(timer.nsecsElapsed() / 1e6) : std::nullopt;
 }
 
 void BM_TypeMixedScript2000(benchmark::State& state)
@@ -107,6 +92,11 @@ void BM_TypeMixedScript2000(benchmark::State& state)
     Runs runs;
     std::vector<double> gaps;
     for (auto _ : state) {
+        // The two by turns, each going first every other time.
+        std::optional<double> referenceMs;
+        const bool referenceFirst = runs.rates.size() % 2;
+        if (referenceFirst)
+            referenceMs = referenceIntoWindow(sample);
         window->clear();
         if (!window->focus()) {
             state.SkipWithError("the text window did not take the keyboard focus");
@@ -123,11 +113,10 @@ void BM_TypeMixedScript2000(benchmark::State& state)
         timer.start();
         sinceTick.start();
         ticker.start();
-        TextInjector::insert(sample, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString());
-        while (window->text() != sample && timer.elapsed() < 30000)
+        typeText(sample);
+        while (window->text() != sample && timer.elapsed() < 60000)
             QTest::qWait(5);
         ticker.stop();
-        BenchReport::slowDownFor("typing", timer.nsecsElapsed() / 1e6);
         const double ms = timer.nsecsElapsed() / 1e6;
         TextInjector::waitForTyping();
         if (const QString arrived = window->text(); arrived != sample) {
@@ -142,13 +131,13 @@ void BM_TypeMixedScript2000(benchmark::State& state)
         }
         state.SetIterationTime(ms / 1000);
         gaps.push_back(double(gap));
-        const double pauses = pausesMs(sample);
-        const std::optional<double> reference = xdotoolRate(sample);
-        if (!reference) {
-            state.SkipWithError("xdotool did not type the sample");
+        if (!referenceFirst)
+            referenceMs = referenceIntoWindow(sample);
+        if (!referenceMs) {
+            state.SkipWithError("the reference typist's keys did not arrive");
             return;
         }
-        runs.add(double(sample.size()) / (ms / 1000), ms, pauses, *reference);
+        runs.add(double(sample.size()), ms, *referenceMs);
     }
     runs.report(state);
     state.counters["timer_gap_ms"] = BenchReport::median(gaps);
@@ -167,24 +156,23 @@ QString plainSample()
 }
 
 // Milliseconds from the start until the box shows sample and the mark,
-// typed by this typing or (tool) by xdotool; none when what arrived differs.
-std::optional<double> boxMs(MarkedTextBox& box, const QString& sample, bool tool)
+// typed by this typing or by the reference typist; none when what arrived
+// differs.
+std::optional<double> boxMs(MarkedTextBox& box, const QString& sample, bool byReference)
 {
     if (!box.clear() || !box.focus())
         return std::nullopt;
     QElapsedTimer timer;
     timer.start();
-    if (!tool) {
-        TextInjector::insert(sample + endMark, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString());
-    } else if (!xdotoolTypes(sample + endMark)) {
-        return std::nullopt;
-    }
+    if (byReference)
+        reference->type(sample + endMark);
+    else
+        typeText(sample + endMark);
     const QString arrived = box.waitForMark(60000);
-    if (!tool)
-        BenchReport::slowDownFor("typing", timer.nsecsElapsed() / 1e6);
     const double ms = timer.nsecsElapsed() / 1e6;
     TextInjector::waitForTyping();
-    if (arrived != sample + endMark)
+    const QString expected = byReference ? reference->arriving(sample + endMark) : sample + endMark;
+    if (arrived != expected)
         return std::nullopt;
     return ms;
 }
@@ -200,27 +188,32 @@ void BM_TypePlainText2000(benchmark::State& state)
     const QString sample = plainSample();
     Runs runs;
     for (auto _ : state) {
+        // The two by turns, each going first every other time.
+        const bool referenceFirst = runs.rates.size() % 2;
+        std::optional<double> referenceMs;
+        if (referenceFirst)
+            referenceMs = boxMs(box, sample, true);
         const std::optional<double> ms = boxMs(box, sample, false);
         if (!ms) {
             state.SkipWithError("the typed text did not arrive exactly");
             return;
         }
-        const double pauses = pausesMs(sample + endMark);
-        const std::optional<double> reference = boxMs(box, sample, true);
-        if (!reference) {
-            state.SkipWithError("xdotool did not type the sample");
+        if (!referenceFirst)
+            referenceMs = boxMs(box, sample, true);
+        if (!referenceMs) {
+            state.SkipWithError("the reference typist's keys did not arrive");
             return;
         }
         state.SetIterationTime(*ms / 1000);
-        runs.add(double(sample.size()) / (*ms / 1000), *ms, pauses, double(sample.size()) / (*reference / 1000));
+        runs.add(double(sample.size()), *ms, *referenceMs);
     }
     runs.report(state);
 }
 
 } // namespace
 
-BENCHMARK(BM_TypeMixedScript2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
-BENCHMARK(BM_TypePlainText2000)->ArgName("gtk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_TypeMixedScript2000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchReport::iterations(7));
+BENCHMARK(BM_TypePlainText2000)->ArgName("gtk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(BenchReport::iterations(7));
 
 int main(int argc, char** argv)
 {
@@ -233,23 +226,27 @@ int main(int argc, char** argv)
         return BenchReport::finish();
     }
     window = &client;
+    ReferenceTypist typist;
+    reference = &typist;
     BenchReport::run(argc, argv);
     const QString times = QStringLiteral("×");
-    for (const auto& [name, run] : {std::pair{QStringLiteral("typing 2,000 mixed-script characters"), "BM_TypeMixedScript2000"},
-                                    std::pair{QStringLiteral("typing 2,000 plain characters into Tk"), "BM_TypePlainText2000/gtk:0"},
-                                    std::pair{QStringLiteral("typing 2,000 plain characters into GTK"), "BM_TypePlainText2000/gtk:1"}}) {
+    // The time next to the reference typist's into the same target, some
+    // way above the medians measured on a busy machine (mixed-script 2.9 to
+    // 3.0, Tk 1.5 to 2.1, GTK 0.75 to 1.0), below those with the typing
+    // twice as slow in pauses, in keys sent or in CPU (4.1 and more, 2.8 and
+    // more, GTK 1.5 and more in keys or CPU). The GTK box takes some 1.6 s
+    // for the 2,000 keys from either typist there, so twice the pauses,
+    // hidden behind it, delivered only 1.0 to 1.3 times later.
+    for (const auto& [name, run, goal] :
+         {std::tuple{QStringLiteral("typing 2,000 mixed-script characters"), "BM_TypeMixedScript2000", 3.9},
+          std::tuple{QStringLiteral("typing 2,000 plain characters into Tk"), "BM_TypePlainText2000/gtk:0", 2.5},
+          std::tuple{QStringLiteral("typing 2,000 plain characters into GTK"), "BM_TypePlainText2000/gtk:1", 1.25}}) {
         BenchReport::headline(name, run, "chars_per_s", QStringLiteral("characters/s"));
-        BenchReport::headline(name + QStringLiteral(", next to xdotool --delay 0"), run, "xdotool_ratio", times);
+        BenchReport::headline(name + QStringLiteral(", the reference typist's time"), run, "reference_ms",
+                              QStringLiteral("ms"));
+        BenchReport::headline(name + QStringLiteral(", time next to the reference typist's"), run, "reference_ratio",
+                              times, BenchReport::atMost(goal));
     }
-    // The time next to the typing's own pauses, about a third to a half
-    // above the figures measured (2.3 to 2.5, 1.09 to 1.11, 1.4 to 1.9), so
-    // that twice as slow misses.
-    BenchReport::headline(QStringLiteral("typing 2,000 mixed-script characters, time next to its pauses"),
-                          "BM_TypeMixedScript2000", "pause_ratio", times, BenchReport::atMost(3.3));
-    BenchReport::headline(QStringLiteral("typing 2,000 plain characters into Tk, time next to its pauses"),
-                          "BM_TypePlainText2000/gtk:0", "pause_ratio", times, BenchReport::atMost(1.6));
-    BenchReport::headline(QStringLiteral("typing 2,000 plain characters into GTK, time next to its pauses"),
-                          "BM_TypePlainText2000/gtk:1", "pause_ratio", times, BenchReport::atMost(2.6));
     // Typing runs beside the interface: it may cost it a frame or two, never a
     // pause the user sees (15 ms measured).
     BenchReport::headline(QStringLiteral("longest timer gap while typing"), "BM_TypeMixedScript2000", "timer_gap_ms",

@@ -116,7 +116,7 @@ Fixture* fixture = nullptr;
 
 // Each listener's CPU per answer, alone and flooded, and its peer's beside
 // it, for main().
-constexpr int stepsPerRun = 7;
+const int stepsPerRun = BenchReport::iterations(7);
 struct PerAnswer
 {
     std::vector<double> oursMs;
@@ -125,10 +125,11 @@ struct PerAnswer
 std::map<std::pair<bool, bool>, PerAnswer> statusSteps;
 // Next to the peer, alone and flooded (the flood's connections cost the
 // server's thread too): HTTPS 0.92-1.03 and 1.05-1.37 measured, HTTP
-// 1.09-1.15 and 1.36-1.65; with the server twice as slow 2.07 and 2.38
-// alone.
-constexpr std::pair httpsCpuGoals{1.6, 2.0};
-constexpr std::pair httpCpuGoals{1.7, 2.4};
+// 1.09-1.31 and 1.36-1.65; with the server twice as slow 2.07 to 2.12 and
+// 2.38 to 2.54 alone. Alone, one machine measured HTTPS 1.00 and HTTP
+// 0.71, where goals of 1.6 and 1.7 let twice as slow through.
+constexpr std::pair httpsCpuGoals{1.5, 2.0};
+constexpr std::pair httpCpuGoals{1.45, 2.4};
 
 // Idle and dribbling connections per listener, on both listeners.
 constexpr int floodIdle = 100;

@@ -344,7 +344,7 @@ BENCHMARK(sidebarFirstKey)
     ->Args({int(Screen::vocabulary), 20000})
     ->Args({int(Screen::phone), 20000})
     ->UseManualTime()
-    ->Iterations(11)
+    ->Iterations(BenchReport::iterations(11))
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
@@ -375,14 +375,15 @@ int main(int argc, char** argv)
     // The key that looks through everything is the one a user waits for,
     // next to the yardstick: 0.53 to 0.62 measured where History shows, 0.78
     // to 1.01 from Notes, 0.72 to 0.90 from Vocabulary and Phone, on two
-    // machines; twice as slow, 1.07 and more, 1.65 and more (one slowed run
-    // met a goal of 1.5), 1.67 and 1.45 and more.
+    // machines; twice as slow, 1.07 and more where History shows (but one
+    // slowed run met a goal of 0.9), 1.65 and more (one slowed run met a
+    // goal of 1.5), 1.67 and 1.45 and more.
     const auto firstKey = [](Screen from) {
         return QStringLiteral("sidebarFirstKey/from:%1/entries:20000").arg(int(from)).toStdString();
     };
     BenchReport::againstYardstick(
         QStringLiteral("first search key from the sidebar over 20,000 entries, on History, to the frame, CPU"),
-        firstKeyCpu[{Screen::history, 20000}], atMost(0.9));
+        firstKeyCpu[{Screen::history, 20000}], atMost(0.8));
     // Leaving Notes stores its pending edits on the way.
     const QList<std::tuple<Screen, QString, double>> others{{Screen::notes, QStringLiteral("Notes"), 1.3},
                                                             {Screen::vocabulary, QStringLiteral("Vocabulary"), 1.25},

@@ -1,8 +1,15 @@
-// How long the user waits: from releasing the talk key to the request
-// reaching the (fake) service, for 10 s and 60 s recordings, and from the
-// service's reply (the moment its last byte was handed over) to the text in
-// the focused window; each the median of the runs. A run in which the
-// request or the text never arrived fails.
+// What the user waits for around a dictation, on the user's own path: the
+// built application recording the test environment's PulseAudio microphone,
+// the talk key pressed and released through XTest, a fake service on
+// loopback and a focused text window. For 10 s and 60 s dictations, the
+// medians from the release to the whole request having arrived, and from the
+// service's reply (its last byte handed over) to the text in the window.
+//
+// Beside the first, measured in the same run, a yardstick: the same service
+// reached by a new process (curl) sending a body of the same size, which
+// follows the machine's own load. KESTO_BENCH_PATH_DELAY_MS puts a delay on
+// the path (a relay in front of the service holding each request back that
+// long), to show that the figure sees it.
 #include "BenchReport.h"
 #include "FakeGemini.h"
 #include "TestMicrophone.h"
@@ -17,76 +24,222 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
 const QString transcript = QStringLiteral("Hello from the test microphone");
+// The longest a start may take before the benchmark gives up on it: far
+// beyond any start, so that a slow one (a desktop portal slow to answer)
+// delays the figures without losing them. The wait ends as soon as the
+// application says it is ready, or ends.
+constexpr int startLimitMs = 180000;
 
-// The fake service on a thread of its own, so the bench's own waiting never
-// delays its answers; the moment each request arrives is taken there.
+// The fake service (and the relay in front of it, when there is a delay) on
+// a thread of its own, so that the bench's waiting never delays them; when
+// each request has arrived and each reply has gone is taken there.
 struct Service
 {
     QThread thread;
-    QObject* context = new QObject; // lives in thread: what runs there is queued to it
+    QObject* context = new QObject;
     FakeGemini* gemini = nullptr;
+    QTcpServer* relay = nullptr;
     QElapsedTimer clock;
     std::atomic<qint64> lastRequestNs = 0;
     std::atomic<qint64> lastReplyNs = 0;
+    std::atomic<qint64> lastBodyBytes = 0;
     std::atomic<int> requests = 0;
     std::atomic<int> replies = 0;
-    QString url;
+    QString url;    // where the application sends its requests
+    QString direct; // the service itself
 
-    Service()
+    explicit Service(int delayMs)
     {
         clock.start();
         context->moveToThread(&thread);
         thread.start();
-        QMetaObject::invokeMethod(
-            context,
-            [this] {
-                gemini = new FakeGemini;
-                gemini->listen();
-                gemini->setFallback(FakeGemini::Reply::text(transcript));
-                QObject::connect(gemini, &FakeGemini::requestReceived, gemini, [this](int index) {
-                    if (gemini->requests().at(index).method == "POST") {
-                        lastRequestNs = clock.nsecsElapsed();
-                        ++requests;
-                    }
-                }, Qt::DirectConnection);
-                QObject::connect(gemini, &FakeGemini::replied, gemini, [this](int index) {
-                    if (gemini->requests().at(index).method == "POST") {
-                        lastReplyNs = clock.nsecsElapsed();
-                        ++replies;
-                    }
-                }, Qt::DirectConnection);
-                url = gemini->url();
-            },
-            Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(context, [this, delayMs] { make(delayMs); }, Qt::BlockingQueuedConnection);
+    }
+
+    void make(int delayMs)
+    {
+        gemini = new FakeGemini;
+        gemini->listen();
+        gemini->setFallback(FakeGemini::Reply::text(transcript));
+        QObject::connect(gemini, &FakeGemini::requestReceived, gemini, [this](int index) {
+            const FakeGemini::Request request = gemini->requests().at(index);
+            if (request.method == "POST") {
+                lastRequestNs = clock.nsecsElapsed();
+                lastBodyBytes = request.rawBody.size();
+                ++requests;
+            }
+        }, Qt::DirectConnection);
+        QObject::connect(gemini, &FakeGemini::replied, gemini, [this](int index) {
+            if (gemini->requests().at(index).method == "POST") {
+                lastReplyNs = clock.nsecsElapsed();
+                ++replies;
+            }
+        }, Qt::DirectConnection);
+        url = gemini->url();
+        direct = url;
+        if (delayMs <= 0)
+            return;
+        relay = new QTcpServer;
+        relay->listen(QHostAddress::LocalHost);
+        const quint16 port = QUrl(url).port();
+        QObject::connect(relay, &QTcpServer::newConnection, relay, [this, port, delayMs] {
+            while (QTcpSocket* client = relay->nextPendingConnection()) {
+                auto* upstream = new QTcpSocket(client);
+                upstream->connectToHost(QHostAddress::LocalHost, port);
+                QObject::connect(client, &QTcpSocket::readyRead, upstream, [client, upstream, delayMs] {
+                    const QByteArray bytes = client->readAll();
+                    QTimer::singleShot(delayMs, upstream, [upstream, bytes] { upstream->write(bytes); });
+                });
+                QObject::connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] {
+                    client->write(upstream->readAll());
+                });
+                QObject::connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+            }
+        });
+        QUrl relayed(url);
+        relayed.setPort(relay->serverPort());
+        url = relayed.toString();
     }
 
     ~Service()
     {
-        QMetaObject::invokeMethod(context, [this] { delete gemini; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(context, [this] {
+            delete relay;
+            delete gemini;
+        }, Qt::BlockingQueuedConnection);
         thread.quit();
         thread.wait();
         delete context;
     }
 };
 
+// The talk key (Ctrl+Super) through XTest, on a connection of its own.
+class TalkKey
+{
+public:
+    TalkKey() : m_x(XOpenDisplay(nullptr)) {}
+    ~TalkKey()
+    {
+        if (m_x)
+            XCloseDisplay(m_x);
+    }
+    bool ok() const { return m_x != nullptr; }
+    void press(bool down)
+    {
+        const KeyCode control = XKeysymToKeycode(m_x, XK_Control_L);
+        const KeyCode super = XKeysymToKeycode(m_x, XK_Super_L);
+        XTestFakeKeyEvent(m_x, down ? control : super, down, CurrentTime);
+        XTestFakeKeyEvent(m_x, down ? super : control, down, CurrentTime);
+        XSync(m_x, False);
+    }
+
+private:
+    Display* m_x;
+};
+
+QString appLog(const QString& data)
+{
+    QFile file(QDir(data).filePath(QStringLiteral("kesto.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// How many lines of the application's log hold any of parts.
+int logCount(const QString& data, const QStringList& parts)
+{
+    int count = 0;
+    for (const QString& line : appLog(data).split(QLatin1Char('\n'))) {
+        count += std::any_of(parts.begin(), parts.end(), [&line](const QString& part) { return line.contains(part); });
+    }
+    return count;
+}
+
+// Waits, at most limitMs, until the log holds more lines with any of parts
+// than before.
+bool logGrew(const QString& data, const QStringList& parts, int before, int limitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (logCount(data, parts) <= before && waited.elapsed() < limitMs)
+        QThread::msleep(5);
+    return logCount(data, parts) > before;
+}
+
+// The last lines of a text, on one line.
+QString tail(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("(nothing)");
+    const QStringList lines = text.trimmed().split(QLatin1Char('\n'));
+    return lines.mid(std::max<qsizetype>(0, lines.size() - 6)).join(QStringLiteral(" | "));
+}
+
+// Why a step did not come, with what the application said last.
+std::string withLogTail(const QString& what, const QString& data)
+{
+    return QString(what + QStringLiteral("; the application's log ends: ") + tail(appLog(data))).toStdString();
+}
+
+const QStringList recordingStarted{QStringLiteral("recording started")};
+// A dictation is over, and the next press starts one, once its text went
+// out (or could not) or it failed.
+const QStringList dictationOver{QStringLiteral("text delivered"), QStringLiteral("text typed"),
+                                QStringLiteral("text not "), QStringLiteral("typing stopped"),
+                                QStringLiteral("paste skipped"), QStringLiteral("transcription failed")};
+
+// A new process posting a body of bytes to url: the machine's own pace.
+std::optional<double> yardstick(Service& service, const QString& url, qint64 bytes, const QString& folder)
+{
+    const QString body = QDir(folder).filePath(QStringLiteral("body.json"));
+    QFile file(body);
+    if (!file.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    file.write(QByteArray(bytes, 'a'));
+    file.close();
+    const int before = service.requests;
+    const qint64 started = service.clock.nsecsElapsed();
+    QProcess curl;
+    curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                        QStringLiteral("-X"), QStringLiteral("POST"),
+                                        QStringLiteral("-H"), QStringLiteral("Content-Type: application/json"),
+                                        QStringLiteral("--data-binary"), QLatin1Char('@') + body,
+                                        url + QStringLiteral("/v1beta/models/yardstick:generateContent")});
+    if (!curl.waitForFinished(10000) || service.requests == before)
+        return std::nullopt;
+    return double(service.lastRequestNs - started) / 1e6;
+}
+
+// The application with its own data folder, talking to the service, and the
+// window its text goes to. ok once the application said it is ready; why
+// not, with its last words, when it did not.
 struct Rig
 {
     QTemporaryDir data;
-    Service service;
+    Service service{qEnvironmentVariableIntValue("KESTO_BENCH_PATH_DELAY_MS")};
     TextWindowClient window;
     TestMicrophone microphone;
+    TalkKey key;
     QProcess app;
     bool ok = false;
+    QString why;
 
     Rig()
     {
@@ -97,19 +250,42 @@ struct Rig
                                                {QStringLiteral("apiKey"), QStringLiteral("bench-key")}})
                          .toJson());
         config.close();
-        if (!window.start(QString::fromLocal8Bit(KESTO_TEXT_WINDOW), QStringLiteral("kesto-bench-window")))
+        if (!key.ok()) {
+            why = QStringLiteral("no X display for the talk key");
             return;
+        }
+        if (!window.start(QString::fromLocal8Bit(KESTO_TEXT_WINDOW), QStringLiteral("kesto-bench-window"))) {
+            why = QStringLiteral("the text window did not start");
+            return;
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("KESTO_DATA_DIR"), data.path());
         env.insert(QStringLiteral("KESTO_GEMINI_URL"), service.url);
+        // The teeth check starts the application where it cannot start.
+        if (qEnvironmentVariableIsSet("KESTO_BENCH_APP_DISPLAY"))
+            env.insert(QStringLiteral("DISPLAY"), qEnvironmentVariable("KESTO_BENCH_APP_DISPLAY"));
         app.setProcessEnvironment(env);
+        // Into a file: a pipe nobody reads while the benchmark sleeps would
+        // fill and stop the application.
+        const QString output = QDir(data.path()).filePath(QStringLiteral("output.txt"));
+        app.setProcessChannelMode(QProcess::MergedChannels);
+        app.setStandardOutputFile(output);
         app.start(QString::fromLocal8Bit(KESTO_APP), {});
         QElapsedTimer waited;
         waited.start();
-        while (!log().contains(QStringLiteral(" ready\n")) && waited.elapsed() < 20000)
-            QThread::msleep(20);
-        ok = log().contains(QStringLiteral(" ready\n"));
+        while (!(ok = appLog(data.path()).contains(QStringLiteral(" ready\n"))) && app.state() != QProcess::NotRunning
+               && waited.elapsed() < startLimitMs)
+            app.waitForFinished(20);
+        if (ok)
+            return;
+        QFile said(output);
+        const QString last = tail(said.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(said.readAll()) : QString());
+        why = (app.state() == QProcess::NotRunning
+                   ? QStringLiteral("the application ended before it was ready (exit code %1)").arg(app.exitCode())
+                   : QStringLiteral("the application was not ready within %1 s").arg(startLimitMs / 1000))
+            + QStringLiteral("; its output ends: ") + last
+            + QStringLiteral("; its log ends: ") + tail(appLog(data.path()));
     }
 
     ~Rig()
@@ -119,113 +295,92 @@ struct Rig
             app.kill();
         microphone.stop();
     }
-
-    QString log() const
-    {
-        QFile file(QDir(data.path()).filePath(QStringLiteral("kesto.log")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
 };
 
 Rig* rig = nullptr;
 
-// A measurement that did not happen fails the run instead of passing its wait
-// limit off as a figure.
-void fail(benchmark::State& state, const char* why)
-{
-    state.SkipWithError(why);
-}
-
-bool xdotool(const QStringList& arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
-// The last timing line's "<name>=<seconds>s" figure.
-double timing(const QString& log, const QString& name)
-{
-    const QRegularExpression pattern(name + QStringLiteral("=([0-9.]+)s"));
-    auto it = pattern.globalMatch(log);
-    double value = 0;
-    while (it.hasNext())
-        value = it.next().captured(1).toDouble();
-    return value;
-}
-
 void Dictation(benchmark::State& state)
 {
-    if (!rig || !rig->ok) {
-        fail(state, "the application did not start");
+    if (!rig->ok) {
+        state.SkipWithError(qPrintable(rig->why));
         return;
     }
-    const double seconds = double(state.range(0));
+    const int seconds = int(state.range(0));
     const QByteArray speech = TestMicrophone::speech(seconds);
-    std::vector<double> releaseToRequest;
-    std::vector<double> replyToText;
-    std::vector<double> replyToInsertedByLog;
+    std::vector<double> waits, replyToText, yardsticks;
+    Service& service = rig->service;
+    const QString data = rig->data.path();
     for (auto _ : state) {
-        QThread::msleep(2000); // the last result's done state ends
+        // The next press starts a recording only once the last dictation
+        // is over (waited for in the log below, not for a fixed while,
+        // which a busy machine overruns); a press at once after its text
+        // went in was seen to start nothing, so its done state ends first,
+        // as a user's would.
+        QThread::msleep(2000);
         rig->window.clear();
         if (!rig->window.focus()) {
-            fail(state, "the test window did not take the keyboard focus");
+            state.SkipWithError("the test window did not take the keyboard focus");
             return;
         }
-        const int before = rig->service.requests;
-        const int repliesBefore = rig->service.replies;
-        const qsizetype timingsBefore = rig->log().count(QStringLiteral("timing format="));
-        xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("super")});
-        QThread::msleep(400);
-        rig->microphone.say(speech.left(qint64(seconds * 32000)));
-        QThread::msleep(ulong(seconds * 1000));
-        xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")});
-        const qint64 released = rig->service.clock.nsecsElapsed();
-        QElapsedTimer waited;
-        waited.start();
-        while (rig->service.requests == before && waited.elapsed() < 60000)
+        const int started = logCount(data, recordingStarted);
+        const int over = logCount(data, dictationOver);
+        const int before = service.requests;
+        const int repliesBefore = service.replies;
+        rig->key.press(true);
+        if (!logGrew(data, recordingStarted, started, 10000)) {
+            rig->key.press(false);
+            state.SkipWithError(withLogTail(QStringLiteral("the talk key started no recording within 10 s"), data).c_str());
+            return;
+        }
+        rig->microphone.say(speech.left(qint64(seconds) * 32000));
+        QThread::msleep(ulong(seconds) * 1000);
+        const qint64 released = service.clock.nsecsElapsed();
+        rig->key.press(false);
+        QElapsedTimer limit;
+        limit.start();
+        while (service.requests == before && limit.elapsed() < 30000)
             QThread::usleep(200);
-        if (rig->service.requests == before) {
-            fail(state, "the request never reached the service");
+        if (service.requests == before) {
+            state.SkipWithError(withLogTail(QStringLiteral("the request never reached the service within 30 s"), data).c_str());
             return;
         }
-        const qint64 requested = rig->service.lastRequestNs;
-        while (rig->service.replies == repliesBefore && waited.elapsed() < 60000)
+        const double wait = double(service.lastRequestNs - released) / 1e6;
+        while (service.replies == repliesBefore && limit.elapsed() < 60000)
             QThread::usleep(200);
-        if (rig->service.replies == repliesBefore) {
-            fail(state, "the service never replied");
+        if (service.replies == repliesBefore) {
+            state.SkipWithError(withLogTail(QStringLiteral("the service never replied"), data).c_str());
             return;
         }
-        const qint64 replied = rig->service.lastReplyNs;
-        while (rig->window.text() != transcript && waited.elapsed() < 60000)
+        const qint64 replied = service.lastReplyNs;
+        while (rig->window.text() != transcript && limit.elapsed() < 60000)
             QThread::usleep(200);
         if (rig->window.text() != transcript) {
-            fail(state, "the text never reached the test window");
+            state.SkipWithError(withLogTail(QStringLiteral("the text never reached the test window"), data).c_str());
             return;
         }
-        const qint64 shown = rig->service.clock.nsecsElapsed();
-        const double toRequest = double(requested - released) / 1e6;
-        state.SetIterationTime(toRequest / 1000.0);
-        releaseToRequest.push_back(toRequest);
-        replyToText.push_back(double(shown - replied) / 1e6);
-        QString log = rig->log();
-        while (log.count(QStringLiteral("timing format=")) <= timingsBefore && waited.elapsed() < 65000) {
-            QThread::msleep(20);
-            log = rig->log();
-        }
-        if (log.count(QStringLiteral("timing format=")) <= timingsBefore) {
-            fail(state, "the application logged no timing for this dictation");
+        replyToText.push_back(double(service.clock.nsecsElapsed() - replied) / 1e6);
+        state.SetIterationTime(wait / 1000.0);
+        waits.push_back(wait);
+        if (!logGrew(data, dictationOver, over, 60000)) {
+            state.SkipWithError(withLogTail(QStringLiteral("the dictation's text did not go out within 60 s"), data).c_str());
             return;
         }
-        replyToInsertedByLog.push_back((timing(log, QStringLiteral("inserted")) - timing(log, QStringLiteral("response"))) * 1000);
+        const std::optional<double> reference = yardstick(service, service.direct, service.lastBodyBytes, data);
+        if (!reference) {
+            state.SkipWithError("the yardstick's request never reached the service");
+            return;
+        }
+        yardsticks.push_back(*reference);
     }
-    state.counters["release_to_request_ms"] = BenchReport::median(releaseToRequest);
+    state.counters["release_to_request_ms"] = BenchReport::median(waits);
     state.counters["reply_to_text_ms"] = BenchReport::median(replyToText);
-    state.counters["reply_to_inserted_log_ms"] = BenchReport::median(replyToInsertedByLog);
+    state.counters["yardstick_ms"] = BenchReport::median(yardsticks);
 }
 
 } // namespace
 
-BENCHMARK(Dictation)->Arg(10)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(Dictation)->Arg(60)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Dictation)->Arg(10)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(Dictation)->Arg(60)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -236,12 +391,16 @@ int main(int argc, char** argv)
     rig = nullptr;
     for (const int seconds : {10, 60}) {
         const std::string run = "Dictation/" + std::to_string(seconds);
-        // Encoded while the key was held, the upload leaves once the audio up
-        // to the key-up's moment has come in (43 to 55 ms measured)...
-        BenchReport::headline(QStringLiteral("talk key up to the request, %1 s dictation").arg(seconds), run,
-                              "release_to_request_ms", QStringLiteral("ms"), BenchReport::atMost(100));
-        // ...and the answer is in the window before the user looks for it
-        // (74 ms measured).
+        // What the user waits for: the audio up to the key-up's moment comes
+        // in tens of milliseconds, and the upload was encoded while the key
+        // was held.
+        BenchReport::headline(QStringLiteral("talk key up to the request on the real path, %1 s dictation").arg(seconds),
+                              run, "release_to_request_ms", QStringLiteral("ms"), BenchReport::atMost(100));
+        // Beside it: on a loaded machine both grow together.
+        BenchReport::headline(QStringLiteral("yardstick: a new process's request of that size, %1 s dictation").arg(seconds),
+                              run, "yardstick_ms", QStringLiteral("ms"), std::nullopt);
+        // The answer is in the window before the user looks for it (74 ms
+        // measured).
         BenchReport::headline(QStringLiteral("reply to the text in the window, %1 s dictation").arg(seconds), run,
                               "reply_to_text_ms", QStringLiteral("ms"), BenchReport::atMost(150));
     }

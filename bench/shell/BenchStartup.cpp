@@ -24,6 +24,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -188,9 +189,19 @@ bool startApp(benchmark::State& state, Display* x, const QByteArray& history)
         sinceLook.start();
         const Window window = mainWindowOf(x, app.processId());
         return window && painted(x, window);
-    });
+    }, 1000, 30000, "start");
     if (again)
         again->waitForFinished(10000);
+    if (!figures.error.isEmpty()) {
+        // Why it did not start, in its own words.
+        QFile file(log);
+        const QStringList lines = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed().split(u'\n')
+                                                                 : QStringList();
+        ProcessProbe::Figures failed = figures;
+        failed.error += QStringLiteral("; the application's log ends: ")
+            + lines.mid(std::max<qsizetype>(0, lines.size() - 6)).join(QStringLiteral(" | "));
+        return record(state, appTotals, failed);
+    }
     return record(state, appTotals, figures);
 }
 
@@ -228,7 +239,7 @@ void StartsSideBySide(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(StartsSideBySide)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(StartsSideBySide)->UseManualTime()->Iterations(BenchReport::iterations(9))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
@@ -241,10 +252,12 @@ int main(int argc, char** argv)
     BenchReport::headline(QStringLiteral("minimal Qt Widgets program, start to ready"), "StartsSideBySide", "minimal_ready_ms", QStringLiteral("ms"));
     BenchReport::headline(QStringLiteral("start to the main window with 1000 entries"), "StartsSideBySide", "ready_ms",
                           QStringLiteral("ms"));
-    // Two starts, a year of History laid out and painted: five to nine times
-    // an empty window measured, twice the first at most.
+    // Two starts, a year of History laid out and painted: 5.9 times an empty
+    // window measured on two quiet machines, so that twice as slow (11.8)
+    // misses; 12 on a machine busy with builds, where the start suffers
+    // more than the empty window.
     BenchReport::headline(QStringLiteral("start to the main window with 1000 entries, next to the minimal program"),
-                          "StartsSideBySide", "ready_ratio", times, atMost(10));
+                          "StartsSideBySide", "ready_ratio", times, atMost(8.5));
     BenchReport::headline(QStringLiteral("idle memory, main window open"), "StartsSideBySide", "idle_rss_mb",
                           QStringLiteral("MB"), atMost(100));
     // 2.3 times the empty window measured: its painted pixels, a year of

@@ -1,5 +1,7 @@
 #include "ProcessProbe.h"
 
+#include "BenchReport.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -18,7 +20,7 @@ double residentMb(qint64 pid)
 }
 
 Figures measure(const QString& program, const QProcessEnvironment& env, const std::function<bool(QProcess&)>& ready,
-                int idleMs, int timeoutMs)
+                int idleMs, int timeoutMs, const char* slowedPath)
 {
     Figures figures;
     QProcess process;
@@ -35,6 +37,8 @@ Figures measure(const QString& program, const QProcessEnvironment& env, const st
     bool isReady = false;
     while (!(isReady = ready(process)) && alive() && clock.elapsed() < timeoutMs)
         QThread::usleep(500);
+    if (isReady && slowedPath)
+        BenchReport::slowDownByWaiting(slowedPath, double(clock.nsecsElapsed()) / 1e6);
     const double readyMs = double(clock.nsecsElapsed()) / 1e6;
     if (isReady) {
         QThread::msleep(ulong(idleMs));

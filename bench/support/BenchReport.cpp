@@ -11,9 +11,13 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <thread>
 
 #include <time.h>
 
@@ -168,23 +172,49 @@ void slowDown(const char* path, double sinceCpuMs)
     slowDownFor(path, threadCpuMs() - sinceCpuMs);
 }
 
+int iterations(int n)
+{
+    bool set = false;
+    const int most = qEnvironmentVariableIntValue("KESTO_BENCH_ITERATIONS", &set);
+    return set && most > 0 ? std::min(n, most) : n;
+}
+
+bool slowed(const char* path)
+{
+    static const QStringList paths = qEnvironmentVariable("KESTO_BENCH_SLOWDOWN").split(u',', Qt::SkipEmptyParts);
+    return paths.contains(QLatin1String(path));
+}
+
+namespace {
+
+// Whether a slowdown of ms may go ahead. No step measured here takes
+// seconds; a reading from the wrong clock would, and would double at every
+// step.
+bool slowdownAllowed(const char* path, double ms)
+{
+    if (!slowed(path) || !(ms > 0))
+        return false;
+    static std::atomic<bool> refused = false;
+    if (ms > 10000 && !refused.exchange(true))
+        missing(QStringLiteral("the slowdown of %1 was asked for %2 ms, more than any step takes").arg(QLatin1String(path)).arg(ms));
+    return !refused;
+}
+
+} // namespace
+
 void slowDownFor(const char* path, double ms)
 {
-    static const QStringList slowed = qEnvironmentVariable("KESTO_BENCH_SLOWDOWN").split(u',', Qt::SkipEmptyParts);
-    if (!slowed.contains(QLatin1String(path)) || !(ms > 0))
+    if (!slowdownAllowed(path, ms))
         return;
-    // No step measured here takes seconds of CPU; a reading from the wrong
-    // clock would, and would double at every step.
-    static bool refused = false;
-    if (refused || ms > 10000) {
-        if (!refused)
-            missing(QStringLiteral("the slowdown of %1 was asked for %2 ms, more than any step takes").arg(QLatin1String(path)).arg(ms));
-        refused = true;
-        return;
-    }
     const double until = threadCpuMs() + ms;
     while (threadCpuMs() < until) {
     }
+}
+
+void slowDownByWaiting(const char* path, double ms)
+{
+    if (slowdownAllowed(path, ms))
+        std::this_thread::sleep_for(std::chrono::microseconds(qint64(ms * 1000)));
 }
 
 double yardstickRunMs()
@@ -205,9 +235,47 @@ double yardstickRunMs()
     return threadCpuMs() - start;
 }
 
+double streamRunMs(const QString& path)
+{
+    const double start = threadCpuMs();
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nan("");
+    const qint64 size = in.size();
+    const uchar* bytes = in.map(0, size);
+    if (!bytes)
+        return std::nan("");
+    // 20 ms windows of 16 kHz mono, the trim's own, as floats.
+    constexpr qint64 window = 320;
+    const qint64 samples = size / 2;
+    float levels = 0;
+    for (qint64 s = 0; s < samples; s += window) {
+        float sum = 0;
+        for (qint64 i = s; i < std::min(samples, s + window); ++i) {
+            qint16 sample;
+            std::memcpy(&sample, bytes + 2 * i, 2);
+            const float x = float(sample) / 32768.0f;
+            sum += x * x;
+        }
+        levels += std::sqrt(sum);
+    }
+    benchmark::DoNotOptimize(levels);
+    QFile out(path + QStringLiteral(".stream"));
+    if (out.open(QIODevice::WriteOnly))
+        out.write(reinterpret_cast<const char*>(bytes), size);
+    out.close();
+    in.unmap(const_cast<uchar*>(bytes));
+    out.remove();
+    return threadCpuMs() - start;
+}
+
+AgainstYardstick::AgainstYardstick() : m_yardstick(yardstickRunMs) {}
+
+AgainstYardstick::AgainstYardstick(std::function<double()> yardstick) : m_yardstick(std::move(yardstick)) {}
+
 void AgainstYardstick::add(double valueMs)
 {
-    const double yardstick = yardstickRunMs();
+    const double yardstick = m_yardstick();
     m_values.push_back(valueMs);
     m_yardsticks.push_back(yardstick);
     m_ratios.push_back(valueMs / yardstick);

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,17 +69,29 @@ double processCpuMs();
 // shows its own path slowing down (bench/README.md).
 double yardstickRunMs();
 
+// A yardstick for a step that streams a file through memory (the trim): the
+// calling thread's CPU time, in milliseconds, to map the file afresh, read
+// its 16-bit samples as floats in 20 ms windows summing their squares, and
+// write its bytes to a new file. It costs what such a step costs (pages
+// faulted in, memory streamed, a file written), which string work does not.
+double streamRunMs(const QString& path);
+
 // Steps of one path, each beside a yardstick run made right after it on the
 // same thread, so both meet the same machine.
 class AgainstYardstick
 {
 public:
+    // The yardstick run beside each step: yardstickRunMs() unless given.
+    AgainstYardstick();
+    explicit AgainstYardstick(std::function<double()> yardstick);
+
     // Notes a step's time in ms and runs the yardstick once.
     void add(double valueMs);
     bool empty() const { return m_ratios.empty(); }
 
 private:
     friend void againstYardstick(const QString&, const AgainstYardstick&, std::optional<Goal>);
+    std::function<double()> m_yardstick;
     std::vector<double> m_values, m_yardsticks, m_ratios;
 };
 
@@ -99,6 +112,19 @@ void slowDown(const char* path, double sinceCpuMs);
 // the wrong clock (a real time where a CPU time belongs) would spin for as
 // long as the thread has run, doubling at each step.
 void slowDownFor(const char* path, double ms);
+
+// The same by waiting: sleeps ms of real time when path is slowed, for a
+// step the user waits out whatever its CPU (a finish waiting on its worker,
+// a start). More than 10 s is refused as for slowDownFor().
+void slowDownByWaiting(const char* path, double ms);
+
+// The iterations a benchmark registers: n, or fewer where
+// KESTO_BENCH_ITERATIONS says so (the teeth check, whose medians of a few
+// runs need only tell twice as slow apart).
+int iterations(int n);
+
+// Whether KESTO_BENCH_SLOWDOWN names path.
+bool slowed(const char* path);
 
 // The middle of several runs' values (the mean of the middle two for an even
 // count): one noisy run decides nothing. Not a number when there are none.
