@@ -16,6 +16,25 @@ DictationDelivery::DictationDelivery(AppState& state, FrontApplication& frontApp
     , m_clock(clock)
     , m_status(status)
 {
+    QPointer<DictationDelivery> self(this);
+    m_desktop.setWaitingForKeys([self](bool waiting) {
+        if (!self)
+            return;
+        // A dictation under way keeps the pill.
+        if (self->m_state.phase() != Phase::idle)
+            return;
+        if (waiting)
+            self->m_status.showLasting(L10n::tr("The text waits until the keys are released."));
+        else if (self->m_typing > 0)
+            self->m_status.showLasting(L10n::tr("Still typing…"));
+        else
+            self->m_status.endLasting();
+    });
+}
+
+DictationDelivery::~DictationDelivery()
+{
+    m_desktop.setWaitingForKeys({});
 }
 
 bool DictationDelivery::deliver(const QString& text, const Target& target, const RecordingApp& app,
@@ -107,6 +126,9 @@ void DictationDelivery::finished(const TextInjector::Outcome& outcome)
             m_status.fail(L10n::tr("Typing stopped: the application did not keep up. The rest is on the clipboard."));
         else
             m_status.fail(L10n::tr("The application did not take the text. It is on the clipboard."));
+        break;
+    case Kind::declined:
+        m_status.showNotice(L10n::tr("Not pasted: the paste was declined. The text is in History."));
         break;
     case Kind::delivered:
     case Kind::notInserted:

@@ -34,6 +34,7 @@ public:
 
     DictationDelivery(AppState& state, FrontApplication& frontApp, DictationDesktop& desktop, Clock& clock,
                       DictationStatus& status, QObject* parent = nullptr);
+    ~DictationDelivery() override;
 
     // Puts the text where the target says; true when it went into an
     // application or a note, false when it stays in History only.
