@@ -20,6 +20,7 @@ DictationDelivery::DictationDelivery(AppState& state, FrontApplication& frontApp
     m_desktop.setWaitingForKeys([self](bool waiting) {
         if (!self)
             return;
+        self->m_waitingForKeys = waiting;
         // A dictation under way keeps the pill.
         if (self->m_state.phase() != Phase::idle)
             return;
@@ -92,7 +93,7 @@ void DictationDelivery::insert(const QString& text)
         ++m_typing;
         m_clock.schedule(momentMs, this, [self] {
             // A dictation under way keeps the pill.
-            if (self && self->m_typing > 0 && self->m_state.phase() == Phase::idle)
+            if (self && self->m_typing > 0 && !self->m_waitingForKeys && self->m_state.phase() == Phase::idle)
                 self->m_status.showLasting(L10n::tr("Still typing…"));
         });
     }

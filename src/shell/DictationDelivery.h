@@ -57,4 +57,5 @@ private:
     Clock& m_clock;
     DictationStatus& m_status;
     int m_typing = 0; // typings asked for and not over yet
+    bool m_waitingForKeys = false; // a text waits for the user's keys to be up
 };

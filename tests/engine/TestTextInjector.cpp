@@ -71,6 +71,7 @@ private Q_SLOTS:
     void pasteRestoresEveryFormat();
     void emptyClipboardKeepsThePastedText();
     void textsGoInOneAfterAnother();
+    void questionBeforeThePasteIsWaitedOut_data();
     void questionBeforeThePasteIsWaitedOut();
     void voidRestoreIsTriedAgain();
     void pasteNobodyReadsStaysOnTheClipboard_data();
@@ -237,6 +238,9 @@ void TestTextInjector::pasteChordFollowsTheFrontApplication_data()
     QTest::newRow("xfce4-terminal") << "xfce4-terminal" << "key:V+Ctrl+Shift";
     QTest::newRow("Alacritty by its class") << "Alacritty" << "key:V+Ctrl+Shift";
     QTest::newRow("Konsole") << "org.kde.konsole" << "key:V+Ctrl+Shift";
+    // Vim's insert mode reads Ctrl+V as "the next key literally": typed.
+    QTest::newRow("gvim") << "gvim" << "text:ls";
+    QTest::newRow("gvim by its class") << "Gvim" << "text:ls";
 }
 
 void TestTextInjector::pasteChordFollowsTheFrontApplication()
@@ -244,6 +248,12 @@ void TestTextInjector::pasteChordFollowsTheFrontApplication()
     QFETCH(QString, app);
     QFETCH(QString, chord);
     insert(QStringLiteral("ls"), QStringLiteral("paste"), QString(), app, m_injector, m_offer, m_clock);
+    if (chord.startsWith(QLatin1String("text:"))) {
+        waitForTyping();
+        QCOMPARE(m_injector.calls, QStringList{chord});
+        QCOMPARE(m_offer.offers, QStringList());
+        return;
+    }
     m_clock.advance(49);
     QVERIFY(m_injector.calls.isEmpty());
     m_clock.advance(1);
@@ -327,20 +337,35 @@ void TestTextInjector::textsGoInOneAfterAnother()
     QCOMPARE(log().count("text delivered: the application read the pasted text"), 2);
 }
 
+void TestTextInjector::questionBeforeThePasteIsWaitedOut_data()
+{
+    QTest::addColumn<bool>("pastes"); // how the user answers
+    QTest::newRow("paste") << true;
+    QTest::newRow("decline") << false;
+}
+
 void TestTextInjector::questionBeforeThePasteIsWaitedOut()
 {
+    QFETCH(bool, pastes);
     QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
-    insert(QStringLiteral("dictated"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock);
+    insert(QStringLiteral("dictated"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock,
+           m_record);
     advance(50);
     m_offer.ask();
     // The user answers long after the wait for a mere read would have ended.
     advance(60000);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dictated"));
-    m_offer.read();
+    if (pastes)
+        m_offer.read();
+    else
+        m_offer.decline();
     advance(400);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
+    QCOMPARE(m_outcomes, QList<Outcome>{Outcome{pastes ? Outcome::Kind::delivered : Outcome::Kind::declined, 0}});
     const QByteArray written = log();
     QCOMPARE(written.count("the application asks before it pastes"), 1);
+    QCOMPARE(written.count("text delivered"), pastes ? 1 : 0);
+    QCOMPARE(written.count("text not pasted: the user declined the paste"), pastes ? 0 : 1);
     QVERIFY(!written.contains("text not taken"));
 }
 
