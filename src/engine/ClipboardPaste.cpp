@@ -244,15 +244,16 @@ void pressPaste(quint64 generation, quint64 window, KeyInjector& injector, Clock
         PasteState& state = pasteState();
         if (generation != state.generation)
             return;
-        if (injector.userHoldsKeys()) {
+        const auto waitForKeys = [&] {
             // The chord would go out with the user's modifiers.
             if (!std::exchange(state.waitingForKeys, true))
                 waitingForKeys(true);
             pressPaste(generation, window, injector, clock, chord, keysPollMs);
+        };
+        if (injector.userHoldsKeys()) {
+            waitForKeys();
             return;
         }
-        if (std::exchange(state.waitingForKeys, false))
-            waitingForKeys(false);
         if (injector.focusWindow() != window) {
             Log::write(QStringLiteral("text not pasted: the window it was meant for is no longer in front; it stays "
                                       "on the clipboard"));
@@ -261,7 +262,12 @@ void pressPaste(quint64 generation, quint64 window, KeyInjector& injector, Clock
         }
         if (state.offer)
             state.offer->keySent();
-        injector.pressKey(chord.key, chord.modifiers);
+        if (!injector.pressKey(chord.key, chord.modifiers)) {
+            waitForKeys();
+            return;
+        }
+        if (std::exchange(state.waitingForKeys, false))
+            waitingForKeys(false);
         state.keySent = true;
         boundWait(generation, clock, takeWaitMs);
     });

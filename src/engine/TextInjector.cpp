@@ -228,8 +228,9 @@ void type(const Job& job)
                 break;
             }
             case Action::Kind::key:
-                injector->awaitUserKeys();
-                injector->pressKey(action.key, action.modifiers);
+                do
+                    injector->awaitUserKeys();
+                while (!injector->pressKey(action.key, action.modifiers));
                 break;
             case Action::Kind::pause:
                 QThread::msleep(action.pauseMs);

@@ -19,9 +19,9 @@ public:
     // False, with a lower-case sentence for the log, when nothing can be sent.
     virtual bool isAvailable(QString* error) = 0;
     // Presses and releases key with the modifiers held around it
-    // (Shift, Control and Option only). It does not wait for the user's
-    // keys: see userHoldsKeys().
-    virtual void pressKey(Key key, KeySource::Modifiers modifiers) = 0;
+    // (Shift, Control and Option only). Sends nothing and returns false
+    // while the user holds a modifier key (see userHoldsKeys()).
+    virtual bool pressKey(Key key, KeySource::Modifiers modifiers) = 0;
     // Whether the user holds a modifier key now (the keyboard's state less
     // the keys this injector holds itself): a key sent meanwhile would reach
     // the application with the user's modifiers, so none is sent.

@@ -246,7 +246,7 @@ void TestPasteTargets::stalledTargetGetsEachTextOnce()
     const QString secret = QStringLiteral("OLD-CLIPBOARD-SECRET");
     QGuiApplication::clipboard()->setText(secret);
     const QString first = QStringLiteral("Первая диктовка, naïve café.");
-    const QString second = QStringLiteral(" Second dictation, Oʻzbekiston.");
+    const QString second = QStringLiteral("Second dictation, Oʻzbekiston.");
     QList<TextInjector::Outcome::Kind> outcomes;
     const auto note = [&outcomes](const TextInjector::Outcome& outcome) { outcomes << outcome.kind; };
     {

@@ -361,7 +361,7 @@ void TestTextInjector::questionBeforeThePasteIsWaitedOut()
         m_offer.decline();
     advance(400);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
-    QCOMPARE(m_outcomes, QList<Outcome>{Outcome{pastes ? Outcome::Kind::delivered : Outcome::Kind::declined, 0}});
+    QCOMPARE(m_outcomes, (QList<Outcome>{Outcome{pastes ? Outcome::Kind::delivered : Outcome::Kind::declined, 0}}));
     const QByteArray written = log();
     QCOMPARE(written.count("the application asks before it pastes"), 1);
     QCOMPARE(written.count("text delivered"), pastes ? 1 : 0);

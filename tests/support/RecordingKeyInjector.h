@@ -10,7 +10,7 @@ class RecordingKeyInjector final : public KeyInjector
 {
 public:
     bool isAvailable(QString* error) override;
-    void pressKey(Key key, KeySource::Modifiers modifiers) override;
+    bool pressKey(Key key, KeySource::Modifiers modifiers) override;
     qsizetype typeText(const QString& text) override;
     bool userHoldsKeys() override { return userKeys; }
     quint64 focusWindow() override { return window; }

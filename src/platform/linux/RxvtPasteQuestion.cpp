@@ -56,7 +56,7 @@ bool enabled(Display* display, pid_t pid)
             extensions = value;
     }
     QStringList names;
-    for (const QString& name : (common + QLatin1Char(',') + extensions).split(QLatin1Char(',')))
+    for (const QString& name : QString(common + QLatin1Char(',') + extensions).split(QLatin1Char(',')))
         names << name.trimmed();
     if (names.contains(QLatin1String("-confirm-paste")))
         return false;

@@ -1,8 +1,9 @@
 #include "platform/linux/X11ClipboardOffer.h"
 
-#include "platform/linux/X11ClipboardOwner.h"
-
+// Qt's headers before Xlib's, whose macros break them.
 #include <QGuiApplication>
+
+#include "platform/linux/X11ClipboardOwner.h"
 
 #include <X11/Xatom.h>
 #include <xcb/xcb.h>

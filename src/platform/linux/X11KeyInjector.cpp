@@ -154,8 +154,11 @@ void X11KeyInjector::fakeKey(int keycode, bool press)
 bool X11KeyInjector::userHoldsKeys()
 {
     std::lock_guard lock(m_mutex);
-    if (!ensureDisplay())
-        return false;
+    return ensureDisplay() && holdsKeys();
+}
+
+bool X11KeyInjector::holdsKeys()
+{
     char keys[32] = {};
     // Answered after every key this connection sent before.
     XQueryKeymap(m_display, keys);
@@ -195,15 +198,15 @@ int X11KeyInjector::spareSlots() const
     return int(m_spare.size()) * 2;
 }
 
-void X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
+bool X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
 {
     std::lock_guard lock(m_mutex);
     if (!ensureDisplay())
-        return;
+        return true;
     const unsigned long keysym = key == Key::V ? XK_v : key == Key::Insert ? XK_Insert : XK_Return;
     const int keycode = XKeysymToKeycode(m_display, keysym);
     if (keycode == 0)
-        return;
+        return true;
     std::vector<int> held;
     if (modifiers & KeySource::Control)
         held.push_back(X11Keycodes::ControlLeft);
@@ -211,13 +214,29 @@ void X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
         held.push_back(X11Keycodes::ShiftLeft);
     if (modifiers & KeySource::Option)
         held.push_back(X11Keycodes::AltLeft);
+    return stroke(held, keycode);
+}
+
+bool X11KeyInjector::stroke(const std::vector<int>& held, int keycode)
+{
+    // The look at the user's keys and the key events are one step for the
+    // server: no other client's key (a remote desktop's, the user's) comes
+    // between them.
+    XGrabServer(m_display);
+    if (holdsKeys()) {
+        XUngrabServer(m_display);
+        XFlush(m_display);
+        return false;
+    }
     for (int code : held)
         fakeKey(code, true);
     fakeKey(keycode, true);
     fakeKey(keycode, false);
     for (auto it = held.rbegin(); it != held.rend(); ++it)
         fakeKey(*it, false);
+    XUngrabServer(m_display);
     XFlush(m_display);
+    return true;
 }
 
 void X11KeyInjector::prepareTyping(const QString& text)
@@ -355,13 +374,12 @@ qsizetype X11KeyInjector::typeText(const QString& text)
 
 void X11KeyInjector::typeFromSlot(const Slot& slot)
 {
-    awaitUserKeys();
+    std::vector<int> held;
     if (slot.level == 1)
-        fakeKey(X11Keycodes::ShiftLeft, true);
-    fakeKey(slot.keycode, true);
-    fakeKey(slot.keycode, false);
-    if (slot.level == 1)
-        fakeKey(X11Keycodes::ShiftLeft, false);
+        held.push_back(X11Keycodes::ShiftLeft);
+    do
+        awaitUserKeys();
+    while (!stroke(held, slot.keycode));
 }
 
 bool X11KeyInjector::remap(const std::vector<unsigned long>& must, size_t from)

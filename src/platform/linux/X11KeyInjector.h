@@ -35,7 +35,7 @@ public:
     ~X11KeyInjector() override;
 
     bool isAvailable(QString* error) override;
-    void pressKey(Key key, KeySource::Modifiers modifiers) override;
+    bool pressKey(Key key, KeySource::Modifiers modifiers) override;
     void prepareTyping(const QString& text) override;
     qsizetype typeText(const QString& text) override;
     bool finishTyping() override;
@@ -55,6 +55,10 @@ private:
     bool ensureDisplay();
     // Sends one key event, and tells the talk key's watcher it is ours.
     void fakeKey(int keycode, bool press);
+    // Presses keycode with held around it, unless the user holds a modifier
+    // key (false then: nothing was sent).
+    bool stroke(const std::vector<int>& held, int keycode);
+    bool holdsKeys();
     // Whether any window has the keyboard focus (the server drops keys
     // while none has).
     bool hasFocusWindow();
