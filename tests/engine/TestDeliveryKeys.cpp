@@ -52,6 +52,7 @@ struct Calls
     int stops = 0;
     int cancels = 0;
     int toggles = 0;
+    int prepares = 0;
 };
 
 } // namespace
@@ -65,6 +66,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void init();
     void cleanup();
+    void ownKeysAreNotTheUsers();
     void typingWaitsWhileTheTalkKeyIsHeld_data();
     void typingWaitsWhileTheTalkKeyIsHeld();
     void pasteWaitsForTheKeyUp();
@@ -112,6 +114,7 @@ void TestDeliveryKeys::init()
     m_monitor->setOnStop([this](qint64) { ++m_calls.stops; });
     m_monitor->setOnCancel([this] { ++m_calls.cancels; });
     m_monitor->setOnToggle([this](qint64, qint64) { ++m_calls.toggles; });
+    m_monitor->setOnPrepare([this](qint64) { ++m_calls.prepares; });
 }
 
 void TestDeliveryKeys::cleanup()
@@ -141,6 +144,33 @@ bool TestDeliveryKeys::waitForLength(TextTarget& target, qsizetype count, int ti
     while (target.text().size() < count && !deadline.hasExpired())
         QTest::qWait(5);
     return target.text().size() >= count;
+}
+
+// With Ctrl alone as the talk key, the paste chord's Ctrl and the Shift of
+// capital letters are the application's own: the watcher does not even
+// get ready for a dictation.
+void TestDeliveryKeys::ownKeysAreNotTheUsers()
+{
+    TextTarget client;
+    QVERIFY(client.start(QStringLiteral("Qt text field")));
+    m_monitor->setKind(HotkeyKind::control);
+    m_monitor->setHoldThreshold(0.05);
+    m_monitor->start();
+    QVERIFY(m_monitor->isRunning());
+    const QString appId = FrontApplication::system().current().id;
+    const QString pasted = QStringLiteral("Pasted With Ctrl+V.");
+    const QString typed = QStringLiteral(" Typed With Shift For Capitals.");
+    TextInjector::insert(pasted, QStringLiteral("paste"), QString(), appId);
+    TextInjector::insert(typed, QStringLiteral("type"), QString(), appId);
+    TextInjector::waitForTyping();
+    const QString expected = pasted + typed.trimmed();
+    QString received;
+    QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == expected,
+                              qPrintable(TextDifference::describe(received, expected)), 10000);
+    QTest::qWait(300);
+    QCOMPARE(m_calls.prepares, 0);
+    QCOMPARE(m_calls.starts, 0);
+    QCOMPARE(m_calls.cancels, 0);
 }
 
 void TestDeliveryKeys::typingWaitsWhileTheTalkKeyIsHeld_data()
