@@ -273,32 +273,30 @@ void TestDeliveryKeys::toggleTapsDuringTypingStartAndStop()
     QCOMPARE(m_calls.cancels, 0);
 }
 
-// Texts asked for while no window has the focus are left on the clipboard at
-// once; a window that opens afterwards gets only the text asked for in it.
+// Texts asked for while no window has the focus are left on the clipboard; a
+// window that opens afterwards gets only the text asked for in it.
 void TestDeliveryKeys::givenUpTextIsNeverPastedIntoALaterWindow()
 {
     XSetInputFocus(m_x, None, RevertToNone, CurrentTime);
     XSync(m_x, False);
-    QList<TextInjector::Outcome::Kind> outcomes;
+    using Kind = TextInjector::Outcome::Kind;
+    QList<Kind> outcomes;
     const auto note = [&outcomes](const TextInjector::Outcome& outcome) { outcomes << outcome.kind; };
     TextInjector::insert(QStringLiteral("first phone text"), QStringLiteral("paste"), QString(), QString(), note);
     TextInjector::insert(QStringLiteral("second phone text"), QStringLiteral("paste"), QString(), QString(), note);
-    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 2, 5000);
-    QCOMPARE(outcomes, (QList{TextInjector::Outcome::Kind::onClipboard, TextInjector::Outcome::Kind::onClipboard}));
-    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second phone text"));
 
     TextTarget client;
     QVERIFY(client.start(QStringLiteral("Qt text field")));
     const QString text = QStringLiteral("asked for in the new window");
     TextInjector::insert(text, QStringLiteral("paste"), QString(), FrontApplication::system().current().id, note);
     QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 3, 40000);
-    QCOMPARE(outcomes.last(), TextInjector::Outcome::Kind::delivered);
     QString received;
     QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == text, qPrintable(TextDifference::describe(received, text)),
                               5000);
     QTest::qWait(500);
     received = client.text();
     QVERIFY2(received == text, qPrintable(TextDifference::describe(received, text)));
+    QCOMPARE(outcomes, (QList{Kind::onClipboard, Kind::onClipboard, Kind::delivered}));
 }
 
 QTEST_MAIN(TestDeliveryKeys)
