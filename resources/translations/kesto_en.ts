@@ -1865,6 +1865,14 @@
         <translation>Still typing…</translation>
     </message>
     <message>
+        <source>The text waits until the keys are released.</source>
+        <translation>The text waits until the keys are released.</translation>
+    </message>
+    <message>
+        <source>Not pasted: the paste was declined. The text is in History.</source>
+        <translation>Not pasted: the paste was declined. The text is in History.</translation>
+    </message>
+    <message>
         <source>Pasted, not typed: the text has a tab, which typing would press as the Tab key.</source>
         <translation>Pasted, not typed: the text has a tab, which typing would press as the Tab key.</translation>
     </message>

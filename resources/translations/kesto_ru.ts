@@ -1872,6 +1872,14 @@
         <translation>Набор текста продолжается…</translation>
     </message>
     <message>
+        <source>The text waits until the keys are released.</source>
+        <translation>Текст ждёт, пока клавиши не будут отпущены.</translation>
+    </message>
+    <message>
+        <source>Not pasted: the paste was declined. The text is in History.</source>
+        <translation>Не вставлено: вставку отклонили. Текст сохранён в Истории.</translation>
+    </message>
+    <message>
         <source>Pasted, not typed: the text has a tab, which typing would press as the Tab key.</source>
         <translation>Текст вставлен, а не набран: в нём есть табуляция, которую набор нажал бы как клавишу Tab.</translation>
     </message>

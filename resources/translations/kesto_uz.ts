@@ -1866,6 +1866,14 @@
         <translation>Matn hali yozilmoqda…</translation>
     </message>
     <message>
+        <source>The text waits until the keys are released.</source>
+        <translation>Matn tugmalar qoʻyib yuborilishini kutmoqda.</translation>
+    </message>
+    <message>
+        <source>Not pasted: the paste was declined. The text is in History.</source>
+        <translation>Qoʻyilmadi: qoʻyish rad etildi. Matn Tarixda saqlandi.</translation>
+    </message>
+    <message>
         <source>Pasted, not typed: the text has a tab, which typing would press as the Tab key.</source>
         <translation>Matn yozilmadi, joylandi: unda tabulyatsiya bor, yozishda u Tab tugmasi boʻlib bosilardi.</translation>
     </message>

@@ -28,6 +28,8 @@ constexpr int takeWaitMs = 30000;
 constexpr int selectionPieceBytes = 128;
 // A question the user answers: long enough for a person, not for ever.
 constexpr int askWaitMs = 300000;
+// How often a paste that waits for the user's keys looks again.
+constexpr int keysPollMs = 20;
 
 // The user's clipboard (and primary selection) while a paste borrows it.
 struct PasteState
@@ -39,10 +41,15 @@ struct PasteState
     QMetaObject::Connection taken;
     QMetaObject::Connection asking;
     QMetaObject::Connection lost;
+    QMetaObject::Connection refused;
     std::optional<Clock::TimerId> timeout;
     // Told whether the text was read, once the paste is over.
-    std::function<void(bool)> done;
+    std::function<void(PasteEnd)> done;
     bool read = false;
+    bool waitingForKeys = false;
+    bool keySent = false; // a paste key went out for this paste
+    bool declined = false;
+    quint64 window = 0;
     // A text pasted in pieces: the one offered now and those still to come.
     QString piece;
     QStringList pieces;
@@ -53,6 +60,51 @@ PasteState& pasteState()
 {
     static PasteState state;
     return state;
+}
+
+// A paste key that went out into a window that read nothing within the
+// wait: the window may still wake and read whatever the clipboard then
+// holds, so a second paste key into it would paste that twice.
+struct UnreadKey
+{
+    quint64 window = 0;
+    QMetaObject::Connection read;
+    QMetaObject::Connection lost;
+    // The paste into that window waiting for it to read, and its bound.
+    std::function<void()> waiter;
+    std::optional<Clock::TimerId> timeout;
+    Clock* clock = nullptr;
+};
+
+UnreadKey& unreadKey()
+{
+    static UnreadKey unread;
+    return unread;
+}
+
+// The window read (or another program took the clipboard, which it then
+// reads): its paste key is spent.
+void keySpent()
+{
+    UnreadKey& unread = unreadKey();
+    QObject::disconnect(unread.read);
+    QObject::disconnect(unread.lost);
+    unread.window = 0;
+    if (unread.timeout && unread.clock)
+        unread.clock->cancel(*unread.timeout);
+    unread.timeout.reset();
+    if (auto waiter = std::exchange(unread.waiter, nullptr))
+        waiter();
+}
+
+void markUnread(quint64 window, ClipboardOffer& offer)
+{
+    UnreadKey& unread = unreadKey();
+    QObject::disconnect(unread.read);
+    QObject::disconnect(unread.lost);
+    unread.window = window;
+    unread.read = QObject::connect(&offer, &ClipboardOffer::taken, QCoreApplication::instance(), keySpent);
+    unread.lost = QObject::connect(&offer, &ClipboardOffer::lost, QCoreApplication::instance(), keySpent);
 }
 
 // Every format of the clipboard, so that an image or a file list comes back
@@ -85,9 +137,12 @@ void endPaste(quint64 generation, Clock& clock)
     QObject::disconnect(state.taken);
     QObject::disconnect(state.asking);
     QObject::disconnect(state.lost);
+    QObject::disconnect(state.refused);
     if (state.timeout)
         clock.cancel(*state.timeout);
     state.timeout.reset();
+    if (std::exchange(state.waitingForKeys, false))
+        waitingForKeys(false);
     // A piece that was not read leaves the whole untaken rest on the
     // clipboard, not just itself.
     if (!state.read && !state.pieces.isEmpty() && state.offer) {
@@ -101,8 +156,10 @@ void endPaste(quint64 generation, Clock& clock)
     state.selectionBorrowed = false;
     state.saved.reset();
     state.savedSelection.reset();
+    const PasteEnd end = state.declined ? PasteEnd::declined : state.read ? PasteEnd::read : PasteEnd::unread;
+    state.declined = false;
     if (auto done = std::exchange(state.done, nullptr))
-        done(state.read);
+        done(end);
 }
 
 // Hands a copy of saved to the own clipboard; false when nothing was saved
@@ -143,6 +200,9 @@ void boundWait(quint64 generation, Clock& clock, int waitMs)
     state.timeout = clock.schedule(waitMs, QCoreApplication::instance(), [&clock, generation, waitMs] {
         Log::write(QStringLiteral("text not taken: no application read it within %1 s; it stays on the clipboard")
                        .arg(waitMs / 1000));
+        PasteState& state = pasteState();
+        if (state.keySent && state.offer)
+            markUnread(state.window, *state.offer);
         endPaste(generation, clock);
     });
 }
@@ -174,44 +234,96 @@ QStringList utf8Pieces(const QString& text, int maxBytes)
     return pieces;
 }
 
-// Presses the paste key for the piece on offer after delayMs; the piece must
+// Presses the paste key for the piece on offer after delayMs, once the user
+// holds no modifier key and while window is still in front; the piece must
 // be read within takeWaitMs.
-void pressPaste(quint64 generation, KeyInjector& injector, Clock& clock, const PasteChord& chord, int delayMs)
+void pressPaste(quint64 generation, quint64 window, KeyInjector& injector, Clock& clock, const PasteChord& chord,
+                int delayMs)
 {
-    clock.schedule(delayMs, QCoreApplication::instance(), [&injector, &clock, chord, generation] {
+    clock.schedule(delayMs, QCoreApplication::instance(), [&injector, &clock, chord, generation, window] {
         PasteState& state = pasteState();
         if (generation != state.generation)
             return;
-        injector.pressKey(chord.key, chord.modifiers);
+        const auto waitForKeys = [&] {
+            // The chord would go out with the user's modifiers.
+            if (!std::exchange(state.waitingForKeys, true))
+                waitingForKeys(true);
+            pressPaste(generation, window, injector, clock, chord, keysPollMs);
+        };
+        if (injector.userHoldsKeys()) {
+            waitForKeys();
+            return;
+        }
+        if (injector.focusWindow() != window) {
+            Log::write(QStringLiteral("text not pasted: the window it was meant for is no longer in front; it stays "
+                                      "on the clipboard"));
+            endPaste(generation, clock);
+            return;
+        }
+        if (state.offer)
+            state.offer->keySent();
+        if (!injector.pressKey(chord.key, chord.modifiers)) {
+            waitForKeys();
+            return;
+        }
+        if (std::exchange(state.waitingForKeys, false))
+            waitingForKeys(false);
+        state.keySent = true;
         boundWait(generation, clock, takeWaitMs);
     });
 }
 
 } // namespace
 
-void paste(const QString& text, const PasteChord& chord, KeyInjector& injector, ClipboardOffer& offer, Clock& clock,
-           std::function<void(bool)> done)
+void paste(const QString& text, const PasteChord& chord, quint64 window, KeyInjector& injector, ClipboardOffer& offer,
+           Clock& clock, std::function<void(PasteEnd)> done)
 {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app) {
         Log::write(QStringLiteral("paste skipped: no clipboard without a graphical session"));
-        done(false);
+        done(PasteEnd::unread);
         return;
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
     const bool selection = chord.primary && clipboard->supportsSelection();
+    UnreadKey& unread = unreadKey();
+    if (window != 0 && unread.window == window) {
+        Log::write(QStringLiteral("the window has not read the text pasted into it before; this text waits until "
+                                  "it does"));
+        unread.clock = &clock;
+        unread.waiter = [text, chord, window, &injector, &offer, &clock, done] {
+            paste(text, chord, window, injector, offer, clock, done);
+        };
+        unread.timeout = clock.schedule(takeWaitMs, app, [text, selection, &offer, done] {
+            UnreadKey& unread = unreadKey();
+            unread.timeout.reset();
+            unread.waiter = nullptr;
+            // The paste key that went out pastes it, once, if the window
+            // ever wakes.
+            QString error;
+            if (!offer.offer(text, selection, &error))
+                Log::write(QStringLiteral("text not pasted: ") + error);
+            Log::write(QStringLiteral("text not pasted: the window has not read the text pasted into it before; "
+                                      "this text is on the clipboard"));
+            done(PasteEnd::unread);
+        });
+        return;
+    }
     PasteState& state = pasteState();
     state.saved = copyOf(clipboard->mimeData());
     state.selectionBorrowed = selection;
     if (selection)
         state.savedSelection = copyOf(clipboard->mimeData(QClipboard::Selection));
     state.read = false;
+    state.keySent = false;
+    state.window = window;
     state.done = std::move(done);
-    state.pieces = chord.primary && !text.isEmpty() ? utf8Pieces(text, selectionPieceBytes) : QStringList{text};
+    state.pieces = chord.inPieces && !text.isEmpty() ? utf8Pieces(text, selectionPieceBytes) : QStringList{text};
     state.piece = state.pieces.takeFirst();
     state.offer = &offer;
     const quint64 generation = state.generation;
     QString error;
+    offer.setAsksInPlace(chord.asksInPlace);
     if (!offer.offer(state.piece, selection, &error)) {
         Log::write(QStringLiteral("text not pasted: ") + error);
         endPaste(generation, clock);
@@ -219,7 +331,7 @@ void paste(const QString& text, const PasteChord& chord, KeyInjector& injector, 
     }
 
     state.taken = QObject::connect(&offer, &ClipboardOffer::taken, app,
-                                   [&offer, &injector, &clock, app, chord, selection, generation] {
+                                   [&offer, &injector, &clock, app, chord, selection, generation, window] {
         PasteState& state = pasteState();
         if (!state.pieces.isEmpty()) {
             if (state.timeout)
@@ -236,7 +348,7 @@ void paste(const QString& text, const PasteChord& chord, KeyInjector& injector, 
             state.pieces.removeFirst();
             // The offer is in place once offer() returns and the terminal
             // is done with the piece before it reads the next key.
-            pressPaste(generation, injector, clock, chord, 0);
+            pressPaste(generation, window, injector, clock, chord, 0);
             return;
         }
         Log::write(QStringLiteral("text delivered: the application read the pasted text"));
@@ -262,6 +374,14 @@ void paste(const QString& text, const PasteChord& chord, KeyInjector& injector, 
                                   "the question is over"));
         boundWait(generation, clock, askWaitMs);
     });
+    state.refused = QObject::connect(&offer, &ClipboardOffer::declined, app, [&offer, &clock, generation] {
+        // Nothing was pasted: the user's clipboard comes back at once.
+        Log::write(QStringLiteral("text not pasted: the user declined the paste in the application's question"));
+        PasteState& state = pasteState();
+        state.declined = true;
+        state.pieces.clear();
+        restoreClipboard(generation, offer, clock, restoreAttempts);
+    });
     state.lost = QObject::connect(&offer, &ClipboardOffer::lost, app, [&clock, generation] {
         // What the other program put there is newer than what was saved.
         Log::write(QStringLiteral("text not pasted: another program took the clipboard first"));
@@ -269,7 +389,7 @@ void paste(const QString& text, const PasteChord& chord, KeyInjector& injector, 
         pasteState().pieces.clear();
         endPaste(generation, clock);
     });
-    pressPaste(generation, injector, clock, chord, keyDelayMs);
+    pressPaste(generation, window, injector, clock, chord, keyDelayMs);
 }
 
 } // namespace TextInjector

@@ -10,8 +10,16 @@ namespace TextInjector {
 // The text stays on the clipboard until the application has read it: the
 // user's own clipboard is put back only then, so a slow application never
 // pastes it instead, and one that never reads finds the text still there.
-// done hears whether it was read once the paste is over.
-void paste(const QString& text, const PasteChord& chord, KeyInjector& injector, ClipboardOffer& offer, Clock& clock,
-           std::function<void(bool)> done);
+// How a paste ended.
+enum class PasteEnd {
+    read,     // the application read the text
+    unread,   // nobody read it: it stays on the clipboard
+    declined, // the application asked first and the user said no
+};
+
+// The paste key goes out only once the user holds no modifier key, and only
+// while window is in front. done hears how it ended once the paste is over.
+void paste(const QString& text, const PasteChord& chord, quint64 window, KeyInjector& injector, ClipboardOffer& offer,
+           Clock& clock, std::function<void(PasteEnd)> done);
 
 } // namespace TextInjector

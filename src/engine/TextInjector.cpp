@@ -44,8 +44,28 @@ const QSet<QString>& selectionTerminals()
 {
     static const QSet<QString> ids = {
         QStringLiteral("xterm"), QStringLiteral("uxterm"), QStringLiteral("debian-xterm"),
-        QStringLiteral("debian-uxterm"), QStringLiteral("rxvt"), QStringLiteral("urxvt"),
-        QStringLiteral("rxvt-unicode"), QStringLiteral("urxvtc"), QStringLiteral("urxvt-tabbed"),
+        QStringLiteral("debian-uxterm"),
+    };
+    return ids;
+}
+
+// The same keys; and before pasting a text with a control character (a line
+// break) they ask in the terminal itself, answered with y or n.
+const QSet<QString>& rxvtTerminals()
+{
+    static const QSet<QString> ids = {
+        QStringLiteral("rxvt"), QStringLiteral("urxvt"), QStringLiteral("rxvt-unicode"), QStringLiteral("urxvtc"),
+        QStringLiteral("urxvt-tabbed"),
+    };
+    return ids;
+}
+
+// Ctrl+V is no paste there: Vim's insert mode takes it as "the next key
+// literally", and its own paste keys mean other things in its other modes.
+const QSet<QString>& typedOnly()
+{
+    static const QSet<QString> ids = {
+        QStringLiteral("gvim"), QStringLiteral("org.vim.vim"), QStringLiteral("vim"),
     };
     return ids;
 }
@@ -61,6 +81,9 @@ struct Job
     ClipboardOffer* offer = nullptr;
     Clock* clock = nullptr;
     Finished finished;
+    // The window in front when the text was asked for: it goes there or
+    // nowhere.
+    quint64 window = 0;
 };
 
 // Texts go in one after another: the first of jobs is the one under way.
@@ -75,6 +98,18 @@ Queue& queue()
 {
     static Queue state;
     return state;
+}
+
+std::function<void(bool)>& keysObserver()
+{
+    static std::function<void(bool)> observer;
+    return observer;
+}
+
+void tellWaiting(bool waiting)
+{
+    if (keysObserver())
+        keysObserver()(waiting);
 }
 
 void startNext();
@@ -137,13 +172,26 @@ void typingEnded(const Job& job, const QString& rest, qsizetype typed, bool allR
         complete({Outcome::Kind::delivered, typed});
         return;
     }
+    if (typesOnly(job.frontAppId)) {
+        Log::write(QStringLiteral("typing stopped after %1 characters: the application gave no sign that it read the "
+                                  "keys; the rest is on the clipboard")
+                       .arg(typed));
+        QString error;
+        if (!job.offer->offer(rest, false, &error))
+            Log::write(QStringLiteral("text not pasted: ") + error);
+        complete({Outcome::Kind::onClipboard, typed});
+        return;
+    }
     Log::write(QStringLiteral("typing went on by paste after %1 characters: the application gave no sign that it "
                               "read the keys")
                    .arg(typed));
-    paste(rest, pasteChord(job.frontAppId), *job.injector, *job.offer, *job.clock, [typed](bool read) {
-        if (!read)
+    paste(rest, pasteChord(job.frontAppId), job.window, *job.injector, *job.offer, *job.clock, [typed](PasteEnd end) {
+        if (end == PasteEnd::unread)
             Log::write(QStringLiteral("typing stopped: the application did not keep up; the rest is on the clipboard"));
-        complete({read ? Outcome::Kind::restPasted : Outcome::Kind::onClipboard, typed});
+        complete({end == PasteEnd::read       ? Outcome::Kind::restPasted
+                  : end == PasteEnd::declined ? Outcome::Kind::declined
+                                              : Outcome::Kind::onClipboard,
+                  typed});
     });
 }
 
@@ -162,6 +210,9 @@ void type(const Job& job)
     const QList<Action> actions = typingActions(job.text, job.newline);
     KeyInjector* injector = job.injector;
     const QString text = job.text;
+    injector->setUserKeysObserver([](bool waiting) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] { tellWaiting(waiting); }, Qt::QueuedConnection);
+    });
     typingThread().start([actions, text, injector] {
         injector->prepareTyping(text);
         QString rest;
@@ -177,7 +228,9 @@ void type(const Job& job)
                 break;
             }
             case Action::Kind::key:
-                injector->pressKey(action.key, action.modifiers);
+                do
+                    injector->awaitUserKeys();
+                while (!injector->pressKey(action.key, action.modifiers));
                 break;
             case Action::Kind::pause:
                 QThread::msleep(action.pauseMs);
@@ -216,7 +269,18 @@ void startNext()
         complete({Outcome::Kind::notInserted, 0});
         return;
     }
-    if (job.typing && !needsPaste(job.text)) {
+    if (job.window == 0 || job.injector->focusWindow() != job.window) {
+        // Sent now, it would land in whatever came to the front since.
+        Log::write(QStringLiteral("text not inserted: the window it was meant for is not in front; it is on the "
+                                  "clipboard"));
+        if (job.typing)
+            --state.keysPending;
+        if (!job.offer->offer(job.text, false, &error))
+            Log::write(QStringLiteral("text not pasted: ") + error);
+        complete({Outcome::Kind::onClipboard, 0});
+        return;
+    }
+    if (job.typing && (!needsPaste(job.text) || typesOnly(job.frontAppId))) {
         type(job);
         return;
     }
@@ -226,12 +290,14 @@ void startNext()
                                   "typing would send as a key that acts"));
     }
     const bool typing = job.typing;
-    paste(job.text, pasteChord(job.frontAppId), *job.injector, *job.offer, *job.clock, [typing](bool read) {
-        if (!typing)
-            complete({read ? Outcome::Kind::delivered : Outcome::Kind::onClipboard, 0});
-        else
-            complete({read ? Outcome::Kind::pastedInstead : Outcome::Kind::onClipboard, 0});
-    });
+    paste(job.text, pasteChord(job.frontAppId), job.window, *job.injector, *job.offer, *job.clock,
+          [typing](PasteEnd end) {
+              const Outcome::Kind read = typing ? Outcome::Kind::pastedInstead : Outcome::Kind::delivered;
+              complete({end == PasteEnd::read       ? read
+                        : end == PasteEnd::declined ? Outcome::Kind::declined
+                                                    : Outcome::Kind::onClipboard,
+                        0});
+          });
 }
 
 void appendTyped(QList<Action>& actions, const QString& text)
@@ -314,16 +380,24 @@ QList<Action> typingActions(const QString& text, NewlineMode newline)
 bool isTerminal(const QString& frontAppId)
 {
     const QString id = frontAppId.toLower();
-    return terminals().contains(id) || selectionTerminals().contains(id);
+    return terminals().contains(id) || selectionTerminals().contains(id) || rxvtTerminals().contains(id);
 }
 
 PasteChord pasteChord(const QString& frontAppId)
 {
-    if (selectionTerminals().contains(frontAppId.toLower()))
-        return {KeyInjector::Key::Insert, KeySource::Shift, true};
+    const QString id = frontAppId.toLower();
+    if (rxvtTerminals().contains(id))
+        return {KeyInjector::Key::Insert, KeySource::Shift, true, false, true};
+    if (selectionTerminals().contains(id))
+        return {KeyInjector::Key::Insert, KeySource::Shift, true, true, false};
     if (isTerminal(frontAppId))
         return {KeyInjector::Key::V, KeySource::Control | KeySource::Shift, false};
     return {KeyInjector::Key::V, KeySource::Control, false};
+}
+
+bool typesOnly(const QString& frontAppId)
+{
+    return typedOnly().contains(frontAppId.toLower());
 }
 
 bool needsPaste(const QString& text)
@@ -354,18 +428,29 @@ void insert(const QString& text, const QString& method, const QString& newline, 
     }
     Job job;
     job.text = body;
-    job.typing = method == QLatin1String("type");
+    job.typing = method == QLatin1String("type") || typesOnly(frontAppId);
     job.newline = newlineModeFromRaw(newline);
     job.frontAppId = frontAppId;
     job.injector = &injector;
     job.offer = &offer;
     job.clock = &clock;
     job.finished = std::move(finished);
+    job.window = injector.focusWindow();
     Queue& state = queue();
     if (job.typing)
         ++state.keysPending;
     state.jobs.push_back(std::move(job));
     startNext();
+}
+
+void setWaitingForKeys(std::function<void(bool)> observer)
+{
+    keysObserver() = std::move(observer);
+}
+
+void waitingForKeys(bool waiting)
+{
+    tellWaiting(waiting);
 }
 
 void waitForTyping()

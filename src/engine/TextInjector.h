@@ -55,6 +55,11 @@ struct PasteChord
     KeyInjector::Key key = KeyInjector::Key::V;
     KeySource::Modifiers modifiers;
     bool primary = false;
+    // A long text goes in pieces, each pasted once the one before was read.
+    bool inPieces = false;
+    // The application asks in its own window before it pastes a text with a
+    // control character, answered with a key (y or n).
+    bool asksInPlace = false;
 
     bool operator==(const PasteChord&) const = default;
 };
@@ -64,6 +69,12 @@ struct PasteChord
 // selection on Shift+Insert; frontAppId is the front application's id.
 bool isTerminal(const QString& frontAppId);
 PasteChord pasteChord(const QString& frontAppId);
+
+// Whether the application takes no paste key as paste (gvim, whose insert
+// mode reads Ctrl+V as "the next key literally"): texts are typed there,
+// whatever the insert method, and what typing cannot send stays on the
+// clipboard.
+bool typesOnly(const QString& frontAppId);
 
 // Whether typing cannot deliver text as it stands: a tab or another control
 // character would go out as a key that acts (moves the focus, completes a
@@ -77,7 +88,8 @@ struct Outcome
         delivered,    // typed or pasted as asked
         pastedInstead, // asked to type, pasted whole (see needsPaste)
         restPasted,   // partly typed; the target was too busy to show it read the keys, so the rest was pasted
-        onClipboard,  // asked to type; the text (or its rest) was left on the clipboard, as nothing read it
+        onClipboard,  // the text (or its rest) was left on the clipboard, as nothing read it
+        declined,     // the application asked before pasting and the user said no
         notInserted,  // nothing could be sent (no display)
     };
 
@@ -93,7 +105,11 @@ struct Outcome
 using Finished = std::function<void(const Outcome&)>;
 
 // Types text when method is exactly "type", else pastes it. Blank text does
-// nothing. Returns at once; texts go out one after another, each only once
+// nothing. The text goes only into the window in front now: when another
+// one (or none) is in front by its turn, it is left on the clipboard. No key
+// goes out while the user holds a modifier key (the talk key among them):
+// the text waits for them to be up. Returns at once; texts go out one after
+// another, each only once
 // the one before is over (typed, or pasted and read, or left on the
 // clipboard). Typing runs in a worker thread, each key-map change waiting
 // until the application has read the keys before it; when that proof does
@@ -110,6 +126,11 @@ void insert(const QString& text, const QString& method, const QString& newline, 
 // The same with the key injector, the clipboard and the clock given (tests).
 void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId,
             KeyInjector& injector, ClipboardOffer& offer, Clock& clock, Finished finished = {});
+// Hears, on the interface thread, true when a text waits for the user to let
+// go of the keys and false when it goes on.
+void setWaitingForKeys(std::function<void(bool)> observer);
+// Tells that observer (pasting, on the interface thread).
+void waitingForKeys(bool waiting);
 // Runs the event loop until every text asked to be typed so far has gone out
 // as keys (tests).
 void waitForTyping();

@@ -18,6 +18,14 @@ public:
     // Starts offering text, replacing any earlier offer; false, with a
     // lower-case sentence for the log, when it cannot.
     virtual bool offer(const QString& text, bool primary, QString* error) = 0;
+    // For the offers that follow: the application asks in its own window
+    // before it pastes a text with a control character, answered with a key
+    // (y pastes, n declines) rather than in a window of its own.
+    virtual void setAsksInPlace(bool asks) { Q_UNUSED(asks) }
+    // The paste key goes out right after this returns: a read made before
+    // it (one that a target makes of its own accord on seeing the new
+    // clipboard, however late it gets round to it) is not the paste.
+    virtual void keySent() {}
     // Lets every program see the display's current time, the application's
     // own clipboard among them: an owner that took the clipboard since may
     // hold a time newer than the last one that clipboard saw, and giving the
@@ -46,4 +54,6 @@ Q_SIGNALS:
     void asking();
     // Another program took the clipboard before anyone read the text.
     void lost();
+    // The question was answered no: nothing was pasted.
+    void declined();
 };

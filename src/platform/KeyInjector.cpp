@@ -2,8 +2,29 @@
 
 #include "platform/linux/X11KeyInjector.h"
 
+#include <QThread>
+
+namespace {
+
+// How often a wait for the user's keys looks again.
+constexpr int pollMs = 10;
+
+} // namespace
+
 KeyInjector& KeyInjector::system()
 {
     static X11KeyInjector injector;
     return injector;
+}
+
+void KeyInjector::awaitUserKeys()
+{
+    if (!userHoldsKeys())
+        return;
+    if (m_userKeysObserver)
+        m_userKeysObserver(true);
+    while (userHoldsKeys())
+        QThread::msleep(pollMs);
+    if (m_userKeysObserver)
+        m_userKeysObserver(false);
 }

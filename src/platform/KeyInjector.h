@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Synthetic input for the focused window of the desktop: key strokes with
 // modifiers and Unicode text. Safe to call from any one thread at a time;
 // typing runs on a worker thread.
@@ -17,13 +19,27 @@ public:
     // False, with a lower-case sentence for the log, when nothing can be sent.
     virtual bool isAvailable(QString* error) = 0;
     // Presses and releases key with the modifiers held around it
-    // (Shift, Control and Option only).
-    virtual void pressKey(Key key, KeySource::Modifiers modifiers) = 0;
+    // (Shift, Control and Option only). Sends nothing and returns false
+    // while the user holds a modifier key (see userHoldsKeys()).
+    virtual bool pressKey(Key key, KeySource::Modifiers modifiers) = 0;
+    // Whether the user holds a modifier key now (the keyboard's state less
+    // the keys this injector holds itself): a key sent meanwhile would reach
+    // the application with the user's modifiers, so none is sent.
+    virtual bool userHoldsKeys() { return false; }
+    // Blocks while the user holds a modifier key; the observer hears true
+    // when the wait begins and false when it ends. typeText() waits so
+    // before each key. Typing thread only.
+    void awaitUserKeys();
+    // Set before typing starts; called on the typing thread.
+    void setUserKeysObserver(std::function<void(bool waiting)> observer) { m_userKeysObserver = std::move(observer); }
+    // The window that has the keyboard focus; 0 when none has.
+    virtual quint64 focusWindow() { return 1; }
     // The whole text about to be typed in pieces by typeText(), so that the
     // characters the keyboard lacks can be given keys ahead, in few changes.
     virtual void prepareTyping(const QString&) {}
     // Sends the characters of text as key strokes, whatever the layout, and
-    // returns how much of text (in UTF-16 units) went out: less than all
+    // returns how much of text (in UTF-16 units) went out (waiting, before
+    // each key, while the user holds a modifier key): less than all
     // when no window has the focus, or when the focused application stopped
     // reading keys and nothing more may be typed without giving it a key a
     // new meaning first.
@@ -35,4 +51,7 @@ public:
 
     // The desktop's injector (XTest on X11).
     static KeyInjector& system();
+
+private:
+    std::function<void(bool)> m_userKeysObserver;
 };

@@ -16,6 +16,26 @@ DictationDelivery::DictationDelivery(AppState& state, FrontApplication& frontApp
     , m_clock(clock)
     , m_status(status)
 {
+    QPointer<DictationDelivery> self(this);
+    m_desktop.setWaitingForKeys([self](bool waiting) {
+        if (!self)
+            return;
+        self->m_waitingForKeys = waiting;
+        // A dictation under way keeps the pill.
+        if (self->m_state.phase() != Phase::idle)
+            return;
+        if (waiting)
+            self->m_status.showLasting(L10n::tr("The text waits until the keys are released."));
+        else if (self->m_typing > 0)
+            self->m_status.showLasting(L10n::tr("Still typing…"));
+        else
+            self->m_status.endLasting();
+    });
+}
+
+DictationDelivery::~DictationDelivery()
+{
+    m_desktop.setWaitingForKeys({});
 }
 
 bool DictationDelivery::deliver(const QString& text, const Target& target, const RecordingApp& app,
@@ -73,7 +93,7 @@ void DictationDelivery::insert(const QString& text)
         ++m_typing;
         m_clock.schedule(momentMs, this, [self] {
             // A dictation under way keeps the pill.
-            if (self && self->m_typing > 0 && self->m_state.phase() == Phase::idle)
+            if (self && self->m_typing > 0 && !self->m_waitingForKeys && self->m_state.phase() == Phase::idle)
                 self->m_status.showLasting(L10n::tr("Still typing…"));
         });
     }
@@ -107,6 +127,9 @@ void DictationDelivery::finished(const TextInjector::Outcome& outcome)
             m_status.fail(L10n::tr("Typing stopped: the application did not keep up. The rest is on the clipboard."));
         else
             m_status.fail(L10n::tr("The application did not take the text. It is on the clipboard."));
+        break;
+    case Kind::declined:
+        m_status.showNotice(L10n::tr("Not pasted: the paste was declined. The text is in History."));
         break;
     case Kind::delivered:
     case Kind::notInserted:

@@ -34,6 +34,7 @@ public:
 
     DictationDelivery(AppState& state, FrontApplication& frontApp, DictationDesktop& desktop, Clock& clock,
                       DictationStatus& status, QObject* parent = nullptr);
+    ~DictationDelivery() override;
 
     // Puts the text where the target says; true when it went into an
     // application or a note, false when it stays in History only.
@@ -56,4 +57,5 @@ private:
     Clock& m_clock;
     DictationStatus& m_status;
     int m_typing = 0; // typings asked for and not over yet
+    bool m_waitingForKeys = false; // a text waits for the user's keys to be up
 };

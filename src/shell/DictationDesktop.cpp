@@ -16,6 +16,10 @@ public:
     {
         TextInjector::insert(text, method, newline, frontAppId, std::move(finished));
     }
+    void setWaitingForKeys(std::function<void(bool)> observer) override
+    {
+        TextInjector::setWaitingForKeys(std::move(observer));
+    }
     void notify(const QString& title, const QString& body) override { Notifier::post(title, body); }
     void notifyTagged(const QString& tag, const QString& title, const QString& body) override
     {

@@ -186,7 +186,8 @@ void TestDesktopX11::pasteGivesBackTheUsersClipboard()
 void TestDesktopX11::typingWithNoWindowFocusedIsNotDelivered()
 {
     // The server drops keys while no window has the focus: what typing
-    // could not give anyone stays on the clipboard, never "delivered".
+    // could not give anyone stays on the clipboard at once, never
+    // "delivered".
     const QString transcript = QStringLiteral("Ёлки, naïve façade 👍 and plain words");
     QVERIFY(m_window.clear());
     QVERIFY(fakeKey({"nofocus"}));
@@ -196,11 +197,9 @@ void TestDesktopX11::typingWithNoWindowFocusedIsNotDelivered()
                          KeyInjector::system(), ClipboardOffer::system(), clock,
                          [&outcome](const TextInjector::Outcome& done) { outcome = done; });
     TextInjector::waitForTyping();
-    QTRY_COMPARE(clock.pendingTimers(), 1);
-    QVERIFY(!outcome);
-    clock.advance(50);
-    clock.advance(30000);
+    // Nothing is sent into no window, and nothing waits for one to come.
     QTRY_VERIFY(outcome.has_value());
+    QCOMPARE(clock.pendingTimers(), 0);
     QCOMPARE(outcome->kind, TextInjector::Outcome::Kind::onClipboard);
     QCOMPARE(outcome->typed, 0);
     QCOMPARE(QGuiApplication::clipboard()->text(), transcript);

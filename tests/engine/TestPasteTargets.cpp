@@ -38,6 +38,10 @@ private Q_SLOTS:
     void stalledTargetGetsTheDictation();
     void confirmationBeforeThePasteIsWaitedOut_data();
     void confirmationBeforeThePasteIsWaitedOut();
+    void stalledTargetGetsEachTextOnce_data();
+    void stalledTargetGetsEachTextOnce();
+    void rxvtQuestionIsAnsweredInPlace_data();
+    void rxvtQuestionIsAnsweredInPlace();
 
 private:
     // The log goes here, not into the user's data folder.
@@ -218,6 +222,96 @@ void TestPasteTargets::confirmationBeforeThePasteIsWaitedOut()
     QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()).endsWith(QLatin1Char('#')),
                               qPrintable(TextDifference::describe(received, expected)), 10000);
     QVERIFY2(received == expected, qPrintable(TextDifference::describe(received, expected)));
+}
+
+void TestPasteTargets::stalledTargetGetsEachTextOnce_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("stallMs");
+    QTest::newRow("Qt text field, 10 s") << "Qt text field" << 10000;
+    // Longer than a paste waits to be read.
+    QTest::newRow("Qt text field, 40 s") << "Qt text field" << 40000;
+    QTest::newRow("Tk text box, 40 s") << "Tk text box" << 40000;
+}
+
+// Two dictations into a target that stopped reading: when it wakes it gets
+// each once, in order, and never the user's clipboard.
+void TestPasteTargets::stalledTargetGetsEachTextOnce()
+{
+    QFETCH(QString, target);
+    QFETCH(int, stallMs);
+    TextTarget client;
+    QVERIFY2(client.start(target), qPrintable(target + QStringLiteral(" did not start")));
+    const QString appId = FrontApplication::system().current().id;
+    const QString secret = QStringLiteral("OLD-CLIPBOARD-SECRET");
+    QGuiApplication::clipboard()->setText(secret);
+    const QString first = QStringLiteral("Первая диктовка, naïve café.");
+    const QString second = QStringLiteral("Second dictation, Oʻzbekiston.");
+    QList<TextInjector::Outcome::Kind> outcomes;
+    const auto note = [&outcomes](const TextInjector::Outcome& outcome) { outcomes << outcome.kind; };
+    {
+        ProcessStall stall(client.processId(), 0, stallMs);
+        TextInjector::insert(first, QStringLiteral("paste"), QString(), appId, note);
+        QTest::qWait(5000);
+        TextInjector::insert(second, QStringLiteral("paste"), QString(), appId, note);
+        QTRY_VERIFY_WITH_TIMEOUT(stall.over(), stallMs + 5000);
+    }
+    const QString expected = first + second;
+    QString received;
+    QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == expected,
+                              qPrintable(TextDifference::describe(received, expected)), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 2, 10000);
+    // Nothing more comes, the user's clipboard least of all.
+    QTest::qWait(1000);
+    received = client.text();
+    QVERIFY2(received == expected, qPrintable(TextDifference::describe(received, expected)));
+}
+
+void TestPasteTargets::rxvtQuestionIsAnsweredInPlace_data()
+{
+    QTest::addColumn<QString>("answer"); // the key the user presses
+    QTest::newRow("y") << "y";
+    QTest::newRow("n") << "n";
+}
+
+// rxvt-unicode asks in the terminal before it pastes a line break, and
+// swallows every key but y and n meanwhile.
+void TestPasteTargets::rxvtQuestionIsAnsweredInPlace()
+{
+    QFETCH(QString, answer);
+    const bool pastes = answer == QLatin1String("y");
+    TerminalWindow terminal;
+    QVERIFY(terminal.start(QStringLiteral("urxvt"), {QStringLiteral("-e")}, QStringLiteral("URxvt")));
+    QVERIFY(terminal.focus());
+    QTRY_COMPARE_WITH_TIMEOUT(FrontApplication::system().current().id, QStringLiteral("rxvt-unicode"), 5000);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("the user's clipboard"));
+    clipboard->setText(QStringLiteral("the user's selection"), QClipboard::Selection);
+    // Longer than a piece that xterm is pasted in.
+    QString text = QStringLiteral("echo 'Привет, Oʻzbekiston' — naïve €5\n");
+    while (text.size() < 280)
+        text += QStringLiteral(" more words of the dictation");
+    text += QStringLiteral("\nlast line");
+    TextInjector::Outcome::Kind outcome{};
+    bool over = false;
+    TextInjector::insert(text, QStringLiteral("paste"), QString(), QStringLiteral("rxvt-unicode"),
+                         [&](const TextInjector::Outcome& o) {
+                             outcome = o.kind;
+                             over = true;
+                         });
+    // The user reads the question for a while.
+    QTest::qWait(1500);
+    QVERIFY(!over);
+    QCOMPARE(terminal.received(), QByteArray());
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), answer}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(over, 10000);
+    QCOMPARE(outcome, pastes ? TextInjector::Outcome::Kind::delivered : TextInjector::Outcome::Kind::declined);
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QStringLiteral("the user's clipboard"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(QClipboard::Selection), QStringLiteral("the user's selection"), 5000);
+    // The question is over: a key typed next goes to the shell.
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("#")}), 0);
+    const QByteArray expected = (pastes ? text.toUtf8() : QByteArray()) + '#';
+    QTRY_COMPARE_WITH_TIMEOUT(terminal.received(), expected, 10000);
 }
 
 QTEST_MAIN(TestPasteTargets)

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void pasteRestoresEveryFormat();
     void emptyClipboardKeepsThePastedText();
     void textsGoInOneAfterAnother();
+    void questionBeforeThePasteIsWaitedOut_data();
     void questionBeforeThePasteIsWaitedOut();
     void voidRestoreIsTriedAgain();
     void pasteNobodyReadsStaysOnTheClipboard_data();
@@ -82,6 +83,11 @@ private Q_SLOTS:
     void textTypingCannotDeliverIsPasted_data();
     void textTypingCannotDeliverIsPasted();
     void missingDisplayIsLogged();
+    void pasteKeyWaitsForTheUsersKeys();
+    void textGoesOnlyToItsWindow_data();
+    void textGoesOnlyToItsWindow();
+    void unreadPasteKeyIsNeverSentTwice_data();
+    void unreadPasteKeyIsNeverSentTwice();
 
 private:
     QByteArray log();
@@ -111,6 +117,9 @@ void TestTextInjector::init()
     advance(30050);
     m_outcomes.clear();
     m_injector = RecordingKeyInjector();
+    // Each case pastes into a window of its own, as a new target would be.
+    static quint64 window = 1;
+    m_injector.window = ++window;
     m_offer.offers.clear();
     m_offer.voidClaims = 0;
     QGuiApplication::clipboard()->clear();
@@ -229,6 +238,9 @@ void TestTextInjector::pasteChordFollowsTheFrontApplication_data()
     QTest::newRow("xfce4-terminal") << "xfce4-terminal" << "key:V+Ctrl+Shift";
     QTest::newRow("Alacritty by its class") << "Alacritty" << "key:V+Ctrl+Shift";
     QTest::newRow("Konsole") << "org.kde.konsole" << "key:V+Ctrl+Shift";
+    // Vim's insert mode reads Ctrl+V as "the next key literally": typed.
+    QTest::newRow("gvim") << "gvim" << "text:ls";
+    QTest::newRow("gvim by its class") << "Gvim" << "text:ls";
 }
 
 void TestTextInjector::pasteChordFollowsTheFrontApplication()
@@ -236,6 +248,12 @@ void TestTextInjector::pasteChordFollowsTheFrontApplication()
     QFETCH(QString, app);
     QFETCH(QString, chord);
     insert(QStringLiteral("ls"), QStringLiteral("paste"), QString(), app, m_injector, m_offer, m_clock);
+    if (chord.startsWith(QLatin1String("text:"))) {
+        waitForTyping();
+        QCOMPARE(m_injector.calls, QStringList{chord});
+        QCOMPARE(m_offer.offers, QStringList());
+        return;
+    }
     m_clock.advance(49);
     QVERIFY(m_injector.calls.isEmpty());
     m_clock.advance(1);
@@ -319,20 +337,35 @@ void TestTextInjector::textsGoInOneAfterAnother()
     QCOMPARE(log().count("text delivered: the application read the pasted text"), 2);
 }
 
+void TestTextInjector::questionBeforeThePasteIsWaitedOut_data()
+{
+    QTest::addColumn<bool>("pastes"); // how the user answers
+    QTest::newRow("paste") << true;
+    QTest::newRow("decline") << false;
+}
+
 void TestTextInjector::questionBeforeThePasteIsWaitedOut()
 {
+    QFETCH(bool, pastes);
     QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
-    insert(QStringLiteral("dictated"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock);
+    insert(QStringLiteral("dictated"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock,
+           m_record);
     advance(50);
     m_offer.ask();
     // The user answers long after the wait for a mere read would have ended.
     advance(60000);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dictated"));
-    m_offer.read();
+    if (pastes)
+        m_offer.read();
+    else
+        m_offer.decline();
     advance(400);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
+    QCOMPARE(m_outcomes, (QList<Outcome>{Outcome{pastes ? Outcome::Kind::delivered : Outcome::Kind::declined, 0}}));
     const QByteArray written = log();
     QCOMPARE(written.count("the application asks before it pastes"), 1);
+    QCOMPARE(written.count("text delivered"), pastes ? 1 : 0);
+    QCOMPARE(written.count("text not pasted: the user declined the paste"), pastes ? 0 : 1);
     QVERIFY(!written.contains("text not taken"));
 }
 
@@ -511,6 +544,100 @@ void TestTextInjector::missingDisplayIsLogged()
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
     QVERIFY(m_injector.calls.isEmpty());
     QCOMPARE(log().count("text not inserted: no X display (DISPLAY is not set)"), 1);
+}
+
+void TestTextInjector::pasteKeyWaitsForTheUsersKeys()
+{
+    QList<bool> waits;
+    setWaitingForKeys([&waits](bool waiting) { waits << waiting; });
+    QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+    m_injector.userKeys = true;
+    insert(QStringLiteral("dictated"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock,
+           m_record);
+    // Held far beyond the time a paste waits to be read.
+    for (int i = 0; i < 100; ++i)
+        advance(500);
+    QCOMPARE(m_injector.calls, QStringList());
+    QCOMPARE(waits, QList<bool>{true});
+    m_injector.userKeys = false;
+    advance(20);
+    QCOMPARE(m_injector.calls, QStringList{"key:V+Ctrl"});
+    QCOMPARE(waits, (QList<bool>{true, false}));
+    m_offer.read();
+    advance(400);
+    QCOMPARE(m_outcomes, QList<Outcome>{Outcome{}});
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
+    setWaitingForKeys({});
+}
+
+void TestTextInjector::textGoesOnlyToItsWindow_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<quint64>("asked");    // the window in front when the text is asked for
+    QTest::addColumn<quint64>("atItsTurn"); // and when its turn comes
+    QTest::newRow("paste, no window") << "paste" << quint64(0) << quint64(0);
+    QTest::newRow("paste, no window, then one") << "paste" << quint64(0) << quint64(7);
+    QTest::newRow("paste, another window by its turn") << "paste" << quint64(5) << quint64(7);
+    QTest::newRow("type, another window by its turn") << "type" << quint64(5) << quint64(7);
+}
+
+void TestTextInjector::textGoesOnlyToItsWindow()
+{
+    QFETCH(QString, method);
+    QFETCH(quint64, asked);
+    QFETCH(quint64, atItsTurn);
+    // A first text not read yet holds the second one back.
+    insert(QStringLiteral("first"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock,
+           m_record);
+    advance(50);
+    m_injector.window = asked;
+    insert(QStringLiteral("second"), method, QString(), QString(), m_injector, m_offer, m_clock, m_record);
+    m_injector.window = atItsTurn;
+    m_offer.read();
+    advance(400);
+    waitForTyping();
+    advance(1000);
+    QCOMPARE(m_injector.calls, QStringList{"key:V+Ctrl"});
+    QTRY_COMPARE(m_outcomes, (QList<Outcome>{Outcome{}, Outcome{Outcome::Kind::onClipboard, 0}}));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second"));
+    QCOMPARE(log().count("text not inserted: the window it was meant for is not in front; it is on the clipboard"), 1);
+}
+
+void TestTextInjector::unreadPasteKeyIsNeverSentTwice_data()
+{
+    QTest::addColumn<bool>("wakes"); // the window reads the first text while the second waits
+    QTest::newRow("the window wakes") << true;
+    QTest::newRow("the window sleeps on") << false;
+}
+
+void TestTextInjector::unreadPasteKeyIsNeverSentTwice()
+{
+    QFETCH(bool, wakes);
+    insert(QStringLiteral("first"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock,
+           m_record);
+    advance(50);
+    advance(30000);
+    QCOMPARE(m_outcomes, (QList<Outcome>{Outcome{Outcome::Kind::onClipboard, 0}}));
+    insert(QStringLiteral("second"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock,
+           m_record);
+    advance(5000);
+    // The window still has the first paste key to read: no second one.
+    QCOMPARE(m_injector.calls, QStringList{"key:V+Ctrl"});
+    QCOMPARE(m_offer.offers, QStringList{"first"});
+    if (wakes) {
+        m_offer.read();
+        advance(50);
+        QCOMPARE(m_injector.calls, (QStringList{"key:V+Ctrl", "key:V+Ctrl"}));
+        m_offer.read();
+        advance(400);
+        QCOMPARE(m_outcomes, (QList<Outcome>{Outcome{Outcome::Kind::onClipboard, 0}, Outcome{}}));
+        return;
+    }
+    advance(25000);
+    QCOMPARE(m_injector.calls, QStringList{"key:V+Ctrl"});
+    QCOMPARE(m_outcomes, (QList<Outcome>{Outcome{Outcome::Kind::onClipboard, 0}, Outcome{Outcome::Kind::onClipboard, 0}}));
+    // Should the window wake, its one paste key pastes the second text.
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second"));
 }
 
 QTEST_MAIN(TestTextInjector)

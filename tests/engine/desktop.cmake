@@ -21,3 +21,8 @@ add_dependencies(TestTypingTargets kesto-test-text-window)
 kesto_add_test(TestPasteTargets SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestPasteTargets.cpp LINK kesto_engine
   LABELS x11 ENV ${KESTO_TEXT_WINDOW})
 add_dependencies(TestPasteTargets kesto-test-text-window)
+# The talk key held or tapped by the test while a text is typed or pasted
+# into real clients.
+kesto_add_test(TestDeliveryKeys SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestDeliveryKeys.cpp LINK kesto_engine
+  PkgConfig::KESTO_TEST_XTST LABELS x11 ENV ${KESTO_TEXT_WINDOW} TIMEOUT 300)
+add_dependencies(TestDeliveryKeys kesto-test-text-window)

@@ -16,6 +16,8 @@ public:
     void read() { Q_EMIT taken(); }
     void takeOver() { Q_EMIT lost(); }
     void ask() { Q_EMIT asking(); }
+    // The user answers the application's question no.
+    void decline() { Q_EMIT declined(); }
 
     // The texts offered, in order, "<text>" or "<text> +primary".
     QStringList offers;

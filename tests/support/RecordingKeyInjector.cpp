@@ -9,8 +9,10 @@ bool RecordingKeyInjector::isAvailable(QString* error)
     return failure.isEmpty();
 }
 
-void RecordingKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
+bool RecordingKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
 {
+    if (userKeys)
+        return false;
     QString entry = key == Key::V        ? QStringLiteral("key:V")
                     : key == Key::Insert ? QStringLiteral("key:Insert")
                                          : QStringLiteral("key:Return");
@@ -21,6 +23,7 @@ void RecordingKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
     if (modifiers & KeySource::Option)
         entry += QStringLiteral("+Alt");
     calls << entry;
+    return true;
 }
 
 qsizetype RecordingKeyInjector::typeText(const QString& text)

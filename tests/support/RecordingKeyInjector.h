@@ -10,8 +10,10 @@ class RecordingKeyInjector final : public KeyInjector
 {
 public:
     bool isAvailable(QString* error) override;
-    void pressKey(Key key, KeySource::Modifiers modifiers) override;
+    bool pressKey(Key key, KeySource::Modifiers modifiers) override;
     qsizetype typeText(const QString& text) override;
+    bool userHoldsKeys() override { return userKeys; }
+    quint64 focusWindow() override { return window; }
 
     // isAvailable() fails with this error when it is not empty.
     QString failure;
@@ -19,6 +21,10 @@ public:
     // keeping up and typeText() sends no more; -1: it always keeps up.
     qsizetype keepsUpFor = -1;
     QStringList calls;
+    // The user holds a modifier key.
+    bool userKeys = false;
+    // The window with the keyboard focus; 0: none.
+    quint64 window = 1;
 
 private:
     qsizetype m_typed = 0;

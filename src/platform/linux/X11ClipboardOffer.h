@@ -6,6 +6,8 @@
 
 #include <memory>
 
+struct X11ClipboardOwner;
+
 // Owns CLIPBOARD (and PRIMARY) from an X connection and a window of its own,
 // on a thread of its own, so that requests are answered even while the
 // interface thread waits for the application's own clipboard. A text target
@@ -13,8 +15,11 @@
 // that had the focus counts as taken, once that client answers a ping
 // without having opened a question over the read (a new transient window of
 // its own, as a terminal's paste confirmation); with a question, once the
-// question is gone and the client answered again. A request for the list of
-// targets is no read.
+// question is gone and the client answered again; where the terminal asks
+// in place (rxvt-unicode), once the user answers y there (an n declines). A
+// request for the list of targets is no read, nor is one stamped with a time
+// before the paste key went out (a target reading a new clipboard of its own
+// accord).
 class X11ClipboardOffer final : public ClipboardOffer
 {
     Q_OBJECT
@@ -24,13 +29,14 @@ public:
     ~X11ClipboardOffer() override;
 
     bool offer(const QString& text, bool primary, QString* error) override;
+    void setAsksInPlace(bool asks) override { m_asksInPlace = asks; }
+    void keySent() override;
     void announceTime() override;
     bool givenBack(bool clipboard, bool primary) override;
 
 private:
-    struct Owner;
-
     QThread m_thread;
     QObject* m_context = nullptr; // lives on m_thread
-    std::unique_ptr<Owner> m_owner;
+    std::unique_ptr<X11ClipboardOwner> m_owner;
+    bool m_asksInPlace = false;
 };

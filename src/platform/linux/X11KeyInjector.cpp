@@ -1,7 +1,10 @@
 #include "platform/linux/X11KeyInjector.h"
 
+#include "platform/Clock.h"
 #include "platform/linux/ProcessActivity.h"
+#include "platform/linux/X11ClientProcess.h"
 #include "platform/linux/X11Display.h"
+#include "platform/linux/X11InjectedKeys.h"
 #include "platform/linux/X11Keycodes.h"
 #include "platform/linux/X11Ping.h"
 
@@ -13,7 +16,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
-#include <X11/extensions/XRes.h>
 #include <X11/extensions/XTest.h>
 
 #include <algorithm>
@@ -48,31 +50,6 @@ unsigned long keysymFor(char32_t codePoint)
     return 0x01000000 | codePoint;
 }
 
-void fakeKey(Display* display, int keycode, bool press)
-{
-    XTestFakeKeyEvent(display, unsigned(keycode), press ? True : False, CurrentTime);
-}
-
-// The local process of the client that made window; 0 when unknown.
-pid_t clientPid(Display* display, Window window)
-{
-    int event = 0;
-    int error = 0;
-    if (window <= PointerRoot || !XResQueryExtension(display, &event, &error))
-        return 0;
-    XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
-    long count = 0;
-    XResClientIdValue* values = nullptr;
-    if (XResQueryClientIds(display, 1, &spec, &count, &values) != Success)
-        return 0;
-    pid_t pid = 0;
-    for (long i = 0; i < count; ++i) {
-        if (XResGetClientIdType(&values[i]) == XRES_CLIENT_ID_PID)
-            pid = XResGetClientPid(&values[i]);
-    }
-    XResClientIdsDestroy(count, values);
-    return pid > 0 ? pid : 0;
-}
 
 } // namespace
 
@@ -148,11 +125,60 @@ bool X11KeyInjector::ensureDisplay()
     const std::vector<long> spare(m_spare.begin(), m_spare.end());
     XChangeProperty(display, root, spareAtom, XA_INTEGER, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(spare.data()), int(spare.size()));
+    m_modifierKeys.clear();
+    if (XModifierKeymap* modifiers = XGetModifierMapping(display)) {
+        for (int i = 0; i < 8 * modifiers->max_keypermod; ++i) {
+            if (modifiers->modifiermap[i] != 0)
+                m_modifierKeys.insert(modifiers->modifiermap[i]);
+        }
+        XFreeModifiermap(modifiers);
+    }
     XSync(display, False);
     m_display = display;
     m_error.clear();
     m_ready = true;
     return true;
+}
+
+void X11KeyInjector::fakeKey(int keycode, bool press)
+{
+    // Told before it is sent: the talk key's watcher may read it at once.
+    X11InjectedKeys::instance().sent(keycode, press, Clock::system().monotonicMs());
+    if (press)
+        m_pressed.insert(keycode);
+    else
+        m_pressed.erase(keycode);
+    XTestFakeKeyEvent(m_display, unsigned(keycode), press ? True : False, CurrentTime);
+}
+
+bool X11KeyInjector::userHoldsKeys()
+{
+    std::lock_guard lock(m_mutex);
+    return ensureDisplay() && holdsKeys();
+}
+
+bool X11KeyInjector::holdsKeys()
+{
+    char keys[32] = {};
+    // Answered after every key this connection sent before.
+    XQueryKeymap(m_display, keys);
+    for (int code = 0; code < 256; ++code) {
+        const bool down = keys[code / 8] & (1 << (code % 8));
+        if (down && !m_pressed.count(code) && (X11Keycodes::isModifier(code) || m_modifierKeys.count(code)))
+            return true;
+    }
+    return false;
+}
+
+quint64 X11KeyInjector::focusWindow()
+{
+    std::lock_guard lock(m_mutex);
+    if (!ensureDisplay())
+        return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    return focus > PointerRoot ? quint64(focus) : 0;
 }
 
 bool X11KeyInjector::isAvailable(QString* error)
@@ -172,15 +198,15 @@ int X11KeyInjector::spareSlots() const
     return int(m_spare.size()) * 2;
 }
 
-void X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
+bool X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
 {
     std::lock_guard lock(m_mutex);
     if (!ensureDisplay())
-        return;
+        return true;
     const unsigned long keysym = key == Key::V ? XK_v : key == Key::Insert ? XK_Insert : XK_Return;
     const int keycode = XKeysymToKeycode(m_display, keysym);
     if (keycode == 0)
-        return;
+        return true;
     std::vector<int> held;
     if (modifiers & KeySource::Control)
         held.push_back(X11Keycodes::ControlLeft);
@@ -188,17 +214,35 @@ void X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
         held.push_back(X11Keycodes::ShiftLeft);
     if (modifiers & KeySource::Option)
         held.push_back(X11Keycodes::AltLeft);
+    return stroke(held, keycode);
+}
+
+bool X11KeyInjector::stroke(const std::vector<int>& held, int keycode)
+{
+    // The look at the user's keys and the key events are one step for the
+    // server: no other client's key (a remote desktop's, the user's) comes
+    // between them.
+    XGrabServer(m_display);
+    if (holdsKeys()) {
+        XUngrabServer(m_display);
+        XFlush(m_display);
+        return false;
+    }
     for (int code : held)
-        fakeKey(m_display, code, true);
-    fakeKey(m_display, keycode, true);
-    fakeKey(m_display, keycode, false);
+        fakeKey(code, true);
+    fakeKey(keycode, true);
+    fakeKey(keycode, false);
     for (auto it = held.rbegin(); it != held.rend(); ++it)
-        fakeKey(m_display, *it, false);
+        fakeKey(*it, false);
+    XUngrabServer(m_display);
     XFlush(m_display);
+    return true;
 }
 
 void X11KeyInjector::prepareTyping(const QString& text)
 {
+    // The layout's keys are judged without the user's modifiers.
+    awaitUserKeys();
     std::lock_guard lock(m_mutex);
     m_upcoming.clear();
     m_position = 0;
@@ -330,12 +374,12 @@ qsizetype X11KeyInjector::typeText(const QString& text)
 
 void X11KeyInjector::typeFromSlot(const Slot& slot)
 {
+    std::vector<int> held;
     if (slot.level == 1)
-        fakeKey(m_display, X11Keycodes::ShiftLeft, true);
-    fakeKey(m_display, slot.keycode, true);
-    fakeKey(m_display, slot.keycode, false);
-    if (slot.level == 1)
-        fakeKey(m_display, X11Keycodes::ShiftLeft, false);
+        held.push_back(X11Keycodes::ShiftLeft);
+    do
+        awaitUserKeys();
+    while (!stroke(held, slot.keycode));
 }
 
 bool X11KeyInjector::remap(const std::vector<unsigned long>& must, size_t from)
@@ -441,7 +485,7 @@ bool X11KeyInjector::awaitTarget(bool newMap)
         return false;
     const Window target = X11Ping::target(m_display, focus);
     if (!target) {
-        const pid_t pid = clientPid(m_display, focus);
+        const pid_t pid = X11ClientProcess::of(m_display, focus);
         if (pid != 0) {
             // Quiet twice, with a round trip between: the server may still
             // have held events for it (a full socket), and writes them out

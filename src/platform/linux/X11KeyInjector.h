@@ -7,6 +7,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <set>
 #include <vector>
 
 struct _XDisplay;
@@ -34,10 +35,12 @@ public:
     ~X11KeyInjector() override;
 
     bool isAvailable(QString* error) override;
-    void pressKey(Key key, KeySource::Modifiers modifiers) override;
+    bool pressKey(Key key, KeySource::Modifiers modifiers) override;
     void prepareTyping(const QString& text) override;
     qsizetype typeText(const QString& text) override;
     bool finishTyping() override;
+    bool userHoldsKeys() override;
+    quint64 focusWindow() override;
 
     // How many characters can be mapped at once (two per spare keycode).
     int spareSlots() const;
@@ -50,6 +53,12 @@ private:
     };
 
     bool ensureDisplay();
+    // Sends one key event, and tells the talk key's watcher it is ours.
+    void fakeKey(int keycode, bool press);
+    // Presses keycode with held around it, unless the user holds a modifier
+    // key (false then: nothing was sent).
+    bool stroke(const std::vector<int>& held, int keycode);
+    bool holdsKeys();
     // Whether any window has the keyboard focus (the server drops keys
     // while none has).
     bool hasFocusWindow();
@@ -79,4 +88,6 @@ private:
     bool m_mapUnread = false;     // the target gave no proof it read the last map change
     bool m_gaveUp = false;        // this typing waited in vain: nothing more needs a proof
     unsigned long m_pingToken = 0;
+    std::set<int> m_pressed;      // keys this injector holds down now
+    std::set<int> m_modifierKeys; // the keys of the server's modifier map
 };

@@ -1,6 +1,7 @@
 #include "platform/linux/X11KeySource.h"
 
 #include "platform/linux/X11Display.h"
+#include "platform/linux/X11InjectedKeys.h"
 #include "platform/linux/ThreadLatency.h"
 #include "platform/linux/X11Keycodes.h"
 
@@ -48,6 +49,17 @@ bool X11KeySource::start(QString* error)
     mask.mask = bits;
     XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
 
+    // The application's own synthetic keys come from the XTest keyboards.
+    m_testDevices.clear();
+    int count = 0;
+    if (XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count)) {
+        for (int i = 0; i < count; ++i) {
+            if (devices[i].use == XISlaveKeyboard && QByteArray(devices[i].name).contains("XTEST"))
+                m_testDevices.insert(devices[i].deviceid);
+        }
+        XIFreeDeviceInfo(devices);
+    }
+
     // Keys already held when watching begins still count, so that their
     // release is not mistaken for nothing.
     char keys[32] = {};
@@ -57,7 +69,9 @@ bool X11KeySource::start(QString* error)
         if (keys[code / 8] & (1 << (code % 8)))
             m_down.insert(code);
     }
-    XFlush(display);
+    XSync(display, False);
+    // Keys sent before watching began are never reported.
+    X11InjectedKeys::instance().forget();
 
     m_display = display;
     // A key read late is still placed where it happened, but the microphone
@@ -109,7 +123,12 @@ void X11KeySource::readEvents()
         const int type = cookie->evtype;
         const int detail = raw->detail;
         const qint64 atMs = m_times.place(quint32(raw->time), m_clock.monotonicMs());
+        const bool own = (type == XI_RawKeyPress || type == XI_RawKeyRelease) && m_testDevices.count(raw->sourceid)
+            && X11InjectedKeys::instance().claim(detail, type == XI_RawKeyPress, raw->time, m_clock.monotonicMs());
         XFreeEventData(m_display, cookie);
+        // The application's own keys are not the user's.
+        if (own)
+            continue;
         // Signals may reach code that stops this source; m_display is
         // checked again at the top of the loop.
         if (type == XI_RawKeyPress || type == XI_RawKeyRelease)

@@ -13,7 +13,8 @@ struct _XDisplay;
 // root window of a connection of its own. Raw events can arrive twice (from
 // the master and the slave device), so the keys down are kept as a set and a
 // repeated press or release changes nothing. Event times are the server's,
-// placed on the application's clock.
+// placed on the application's clock. The keys the application itself sent
+// are left out, so that its typing and pasting never count as the user's.
 class X11KeySource final : public KeySource
 {
     Q_OBJECT
@@ -39,4 +40,5 @@ private:
     int m_opcode = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::set<int> m_down;
+    std::set<int> m_testDevices; // the XTest keyboards
 };

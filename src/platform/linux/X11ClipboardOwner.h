@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/ClipboardOffer.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+#include <X11/Xlib.h>
+
+class QSocketNotifier;
+class QTimer;
+
+// The X side of X11ClipboardOffer: owns the selections from a window of its
+// own, answers every request for them, and tells the offer when the reader
+// has taken the text (see X11ClipboardOffer).
+// Everything here runs on the offer's own thread.
+struct X11ClipboardOwner
+{
+    struct Transfer
+    {
+        Window requestor = 0;
+        Atom property = 0;
+        Atom type = 0;
+        QByteArray data;
+        qsizetype sent = 0;
+        bool afterKey = false; // asked for after the paste key went out
+    };
+
+    ClipboardOffer* offer = nullptr;
+    Display* display = nullptr;
+    Window window = 0;
+    QSocketNotifier* notifier = nullptr;
+    Atom clipboard = 0, targets = 0, timestamp = 0, utf8 = 0, text = 0, plainUtf8 = 0, plain = 0, incr = 0, stamp = 0;
+    QByteArray utf8Text;
+    QByteArray latin1Text;
+    Time since = 0;
+    // The server's time right before the paste key went out: a read stamped
+    // earlier was made before the target saw the key.
+    Time keyTime = 0;
+    bool ownsClipboard = false;
+    bool ownsPrimary = false;
+    bool pending = false; // offered, neither taken nor lost yet
+    bool hasResources = false; // the X-Resource extension
+    int inputOpcode = 0;       // XInput's, 0 without it
+    // The reader asks in the terminal itself, answered by a key, before it
+    // pastes this text.
+    bool inPlace = false;
+    // Only the client of the window that had the focus when the text was
+    // offered counts as its reader: a clipboard manager copying every new
+    // clipboard does not. Zero base: anyone.
+    unsigned long readerBase = 0;
+    unsigned long idMask = 0;
+    std::vector<Transfer> transfers;
+    // A read by the reader is the end only once the reader shows it opened
+    // no question over it (a paste confirmation, a new transient window of
+    // its own): until the question is gone the text stays offered.
+    enum class Stage { offered, confirming, asking, closing };
+    Stage stage = Stage::offered;
+    Window reader = 0;   // the window that had the focus when the text was offered
+    std::vector<Window> created; // top-level windows the reader's client made since the offer
+    Window question = 0;
+    unsigned long pingToken = 0x4b560000;
+    QTimer* pingTimer = nullptr;
+
+    bool open(QString* error);
+    void close();
+    bool start(const QString& content, bool primary, bool asksInPlace, QString* error);
+    Time serverTime();
+    void drain();
+    void handle(XEvent& event);
+    void answer(const XSelectionRequestEvent& request);
+    bool sendText(Window requestor, Atom property, Atom target, bool afterKey);
+    void continueTransfer(const XPropertyEvent& event);
+    void readBy(Window requestor);
+    bool ofReader(Window window) const;
+    // Asks the reader for the proof that it handled everything so far; false
+    // when it answers no pings.
+    bool ping();
+    void answered();
+    Window openQuestion();
+    void finishTaken();
+    // The answer to a question in the terminal itself comes as the user's
+    // next y or n there.
+    void watchKeys(bool on);
+    void keyPressed(int keycode);
+    void finishDeclined();
+    void report(void (ClipboardOffer::*signal)());
+};

@@ -1,0 +1,303 @@
+// The user's keys and the application's meet: the talk key is held or
+// tapped through XTest by the test (as a remote desktop's keys come) while a
+// dictation is typed or pasted into a real client. No key goes out with the
+// user's modifiers, the talk key's watcher never takes the application's own
+// keys for the user's, and a text goes only into the window that was in
+// front when it was asked for.
+#include "engine/HotkeyMonitor.h"
+#include "engine/TextInjector.h"
+#include "platform/FrontApplication.h"
+
+#include "TempDataDir.h"
+#include "TextDifference.h"
+#include "TextTarget.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <memory>
+
+namespace {
+
+// Plain letters, as the audit dictated: every one typed from the layout.
+QString plainText(int length)
+{
+    const QString words = QStringLiteral("the quick brown fox jumps over a lazy dog while we speak ");
+    QString text;
+    while (text.size() < length)
+        text += words;
+    return text.left(length).trimmed();
+}
+
+// Bytes a terminal gets for a key pressed with Ctrl (and the like).
+QString controlBytes(const QString& text)
+{
+    QString found;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 && c != QLatin1Char('\n'))
+            found += QStringLiteral("^%1").arg(QChar(c.unicode() + 0x40));
+    }
+    return found;
+}
+
+// What the talk key's watcher reported.
+struct Calls
+{
+    int starts = 0;
+    int stops = 0;
+    int cancels = 0;
+    int toggles = 0;
+    int prepares = 0;
+};
+
+} // namespace
+
+class TestDeliveryKeys final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void ownKeysAreNotTheUsers();
+    void typingWaitsWhileTheTalkKeyIsHeld_data();
+    void typingWaitsWhileTheTalkKeyIsHeld();
+    void pasteWaitsForTheKeyUp();
+    void toggleTapsDuringTypingStartAndStop();
+    void givenUpTextIsNeverPastedIntoALaterWindow();
+
+private:
+    // The user's hand on the talk key (Ctrl+Super), through the test's own
+    // XTest connection.
+    void talkKey(bool down);
+    void tap();
+    // Waits until read() holds at least count characters, at most timeoutMs.
+    static bool waitForLength(TextTarget& target, qsizetype count, int timeoutMs);
+
+    TempDataDir m_dataDir;
+    Display* m_x = nullptr;
+    KeyCode m_control = 0;
+    KeyCode m_super = 0;
+    std::unique_ptr<HotkeyMonitor> m_monitor;
+    Calls m_calls;
+};
+
+void TestDeliveryKeys::initTestCase()
+{
+    m_x = XOpenDisplay(nullptr);
+    QVERIFY2(m_x, "no X display: start scripts/test-env");
+    m_control = XKeysymToKeycode(m_x, XK_Control_L);
+    m_super = XKeysymToKeycode(m_x, XK_Super_L);
+    QVERIFY(m_control && m_super);
+}
+
+void TestDeliveryKeys::cleanupTestCase()
+{
+    if (m_x)
+        XCloseDisplay(m_x);
+}
+
+void TestDeliveryKeys::init()
+{
+    m_calls = {};
+    m_monitor = std::make_unique<HotkeyMonitor>();
+    m_monitor->setKind(HotkeyKind::controlFn);
+    m_monitor->setMode(HotkeyMode::hold);
+    m_monitor->setOnStart([this](qint64) { ++m_calls.starts; });
+    m_monitor->setOnStop([this](qint64) { ++m_calls.stops; });
+    m_monitor->setOnCancel([this] { ++m_calls.cancels; });
+    m_monitor->setOnToggle([this](qint64, qint64) { ++m_calls.toggles; });
+    m_monitor->setOnPrepare([this](qint64) { ++m_calls.prepares; });
+}
+
+void TestDeliveryKeys::cleanup()
+{
+    talkKey(false);
+    TextInjector::waitForTyping();
+    m_monitor.reset();
+}
+
+void TestDeliveryKeys::talkKey(bool down)
+{
+    XTestFakeKeyEvent(m_x, m_control, down ? True : False, CurrentTime);
+    XTestFakeKeyEvent(m_x, m_super, down ? True : False, CurrentTime);
+    XSync(m_x, False);
+}
+
+void TestDeliveryKeys::tap()
+{
+    talkKey(true);
+    QTest::qWait(150);
+    talkKey(false);
+}
+
+bool TestDeliveryKeys::waitForLength(TextTarget& target, qsizetype count, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (target.text().size() < count && !deadline.hasExpired())
+        QTest::qWait(5);
+    return target.text().size() >= count;
+}
+
+// With Ctrl alone as the talk key, the paste chord's Ctrl and the Shift of
+// capital letters are the application's own: the watcher does not even
+// get ready for a dictation.
+void TestDeliveryKeys::ownKeysAreNotTheUsers()
+{
+    TextTarget client;
+    QVERIFY(client.start(QStringLiteral("Qt text field")));
+    m_monitor->setKind(HotkeyKind::control);
+    m_monitor->setHoldThreshold(0.05);
+    m_monitor->start();
+    QVERIFY(m_monitor->isRunning());
+    const QString appId = FrontApplication::system().current().id;
+    const QString pasted = QStringLiteral("Pasted With Ctrl+V.");
+    const QString typed = QStringLiteral(" Typed With Shift For Capitals.");
+    TextInjector::insert(pasted, QStringLiteral("paste"), QString(), appId);
+    TextInjector::insert(typed, QStringLiteral("type"), QString(), appId);
+    TextInjector::waitForTyping();
+    const QString expected = pasted + typed.trimmed();
+    QString received;
+    QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == expected,
+                              qPrintable(TextDifference::describe(received, expected)), 10000);
+    QTest::qWait(300);
+    QCOMPARE(m_calls.prepares, 0);
+    QCOMPARE(m_calls.starts, 0);
+    QCOMPARE(m_calls.cancels, 0);
+}
+
+void TestDeliveryKeys::typingWaitsWhileTheTalkKeyIsHeld_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("Qt text field") << "Qt text field";
+    QTest::newRow("xterm") << "xterm";
+    QTest::newRow("GTK terminal") << "GTK terminal";
+}
+
+// Hold mode: dictation 2 is held while dictation 1's 2,000 characters go in.
+void TestDeliveryKeys::typingWaitsWhileTheTalkKeyIsHeld()
+{
+    QFETCH(QString, target);
+    TextTarget client;
+    QVERIFY2(client.start(target), qPrintable(target + QStringLiteral(" did not start")));
+    m_monitor->start();
+    QVERIFY(m_monitor->isRunning());
+
+    const QString text = plainText(2000);
+    int waits = 0;
+    TextInjector::setWaitingForKeys([&waits](bool waiting) { waits += waiting ? 1 : 0; });
+    TextInjector::insert(text, QStringLiteral("type"), QString(), FrontApplication::system().current().id);
+    QVERIFY2(waitForLength(client, 20, 10000), "typing did not begin");
+    talkKey(true);
+    QTest::qWait(700);
+    const qsizetype whileHeld = client.text().size();
+    QTest::qWait(700);
+    const qsizetype stillHeld = client.text().size();
+    talkKey(false);
+    TextInjector::waitForTyping();
+    TextInjector::setWaitingForKeys({});
+
+    QString received;
+    QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == text, qPrintable(TextDifference::describe(received, text)),
+                              20000);
+    QVERIFY2(controlBytes(received).isEmpty(), qPrintable(controlBytes(received)));
+    // Nothing went in while the key was held, and the wait was told.
+    QVERIFY2(whileHeld < text.size(), "typing was over before the key was held: the case shows nothing");
+    QCOMPARE(stillHeld, whileHeld);
+    QCOMPARE(waits, 1);
+    // Dictation 2 started and stopped as at rest.
+    QCOMPARE(m_calls.starts, 1);
+    QCOMPARE(m_calls.stops, 1);
+    QCOMPARE(m_calls.cancels, 0);
+}
+
+// Dictation 1's answer arrives while dictation 2 is held: the paste chord
+// goes out after the key-up, and dictation 2 is not cancelled by it.
+void TestDeliveryKeys::pasteWaitsForTheKeyUp()
+{
+    TextTarget client;
+    QVERIFY(client.start(QStringLiteral("Qt text field")));
+    m_monitor->start();
+    QVERIFY(m_monitor->isRunning());
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
+    const QString text = plainText(286);
+    talkKey(true);
+    QTRY_COMPARE_WITH_TIMEOUT(m_calls.starts, 1, 5000);
+    TextInjector::insert(text, QStringLiteral("paste"), QString(), FrontApplication::system().current().id);
+    QTest::qWait(1000);
+    QCOMPARE(client.text(), QString());
+    talkKey(false);
+    QString received;
+    QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == text, qPrintable(TextDifference::describe(received, text)),
+                              10000);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("the user's clipboard"), 10000);
+    QCOMPARE(m_calls.stops, 1);
+    QCOMPARE(m_calls.cancels, 0);
+}
+
+// Toggle mode: a tap while a text is typed starts a dictation, and the next
+// tap stops it.
+void TestDeliveryKeys::toggleTapsDuringTypingStartAndStop()
+{
+    TextTarget client;
+    QVERIFY(client.start(QStringLiteral("xterm")));
+    m_monitor->setMode(HotkeyMode::toggle);
+    m_monitor->start();
+    QVERIFY(m_monitor->isRunning());
+
+    const QString text = plainText(2000);
+    TextInjector::insert(text, QStringLiteral("type"), QString(), FrontApplication::system().current().id);
+    QVERIFY2(waitForLength(client, 20, 10000), "typing did not begin");
+    tap();
+    QTRY_COMPARE_WITH_TIMEOUT(m_calls.toggles, 1, 5000);
+    QVERIFY2(client.text().size() < text.size(), "typing was over before the tap: the case shows nothing");
+    QTest::qWait(300);
+    tap();
+    QTRY_COMPARE_WITH_TIMEOUT(m_calls.toggles, 2, 5000);
+    TextInjector::waitForTyping();
+    QString received;
+    QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == text, qPrintable(TextDifference::describe(received, text)),
+                              20000);
+    QVERIFY2(controlBytes(received).isEmpty(), qPrintable(controlBytes(received)));
+    // And a tap once all is quiet toggles too.
+    tap();
+    QTRY_COMPARE_WITH_TIMEOUT(m_calls.toggles, 3, 5000);
+    QCOMPARE(m_calls.cancels, 0);
+}
+
+// Texts asked for while no window has the focus are left on the clipboard; a
+// window that opens afterwards gets only the text asked for in it.
+void TestDeliveryKeys::givenUpTextIsNeverPastedIntoALaterWindow()
+{
+    XSetInputFocus(m_x, None, RevertToNone, CurrentTime);
+    XSync(m_x, False);
+    using Kind = TextInjector::Outcome::Kind;
+    QList<Kind> outcomes;
+    const auto note = [&outcomes](const TextInjector::Outcome& outcome) { outcomes << outcome.kind; };
+    TextInjector::insert(QStringLiteral("first phone text"), QStringLiteral("paste"), QString(), QString(), note);
+    TextInjector::insert(QStringLiteral("second phone text"), QStringLiteral("paste"), QString(), QString(), note);
+
+    TextTarget client;
+    QVERIFY(client.start(QStringLiteral("Qt text field")));
+    const QString text = QStringLiteral("asked for in the new window");
+    TextInjector::insert(text, QStringLiteral("paste"), QString(), FrontApplication::system().current().id, note);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 3, 40000);
+    QString received;
+    QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == text, qPrintable(TextDifference::describe(received, text)),
+                              5000);
+    QTest::qWait(500);
+    received = client.text();
+    QVERIFY2(received == text, qPrintable(TextDifference::describe(received, text)));
+    QCOMPARE(outcomes, (QList{Kind::onClipboard, Kind::onClipboard, Kind::delivered}));
+}
+
+QTEST_MAIN(TestDeliveryKeys)
+#include "TestDeliveryKeys.moc"
