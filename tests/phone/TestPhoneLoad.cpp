@@ -40,9 +40,9 @@ LoadRun runWrk(const QString& url, int connections, int seconds)
                                       QStringLiteral("-d%1s").arg(seconds), QStringLiteral("--timeout"),
                                       QStringLiteral("5s"), url});
     LoadRun run;
-    if (!wrk.waitForStarted(5000))
+    if (!wrk.waitForStarted(TestTime::ms(5000)))
         return run;
-    run.finished = QTest::qWaitFor([&] { return wrk.state() == QProcess::NotRunning; }, (seconds + 30) * 1000)
+    run.finished = TestTime::waitFor([&] { return wrk.state() == QProcess::NotRunning; }, (seconds + 30) * 1000)
                    && wrk.exitStatus() == QProcess::NormalExit && wrk.exitCode() == 0;
     run.output = QString::fromUtf8(wrk.readAll());
     run.requests = number(run.output, QStringLiteral("(\\d+) requests in"));
@@ -112,17 +112,17 @@ bool TestPhoneLoad::servesOneRequest(bool secure)
         ssl->setSslConfiguration(config);
         ssl->connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_server.port());
         socket.reset(ssl);
-        if (!ssl->waitForEncrypted(5000))
+        if (!ssl->waitForEncrypted(TestTime::ms(5000)))
             return false;
     } else {
         socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QStringLiteral("127.0.0.1"), m_server.plainPort());
-        if (!socket->waitForConnected(5000))
+        if (!socket->waitForConnected(TestTime::ms(5000)))
             return false;
     }
     socket->write("GET /status?t=" + token.toLatin1() + " HTTP/1.1\r\n\r\n");
     QByteArray answer;
-    const bool closed = QTest::qWaitFor([&] {
+    const bool closed = TestTime::waitFor([&] {
         answer += socket->readAll();
         return socket->state() == QAbstractSocket::UnconnectedState;
     }, 5000);

@@ -127,7 +127,7 @@ QByteArray TestPhoneServer::roundTrip(const QByteArray& request, bool secure)
     if (!client.ready())
         return "no connection: " + client.socket()->errorString().toUtf8();
     client.send(request);
-    if (!QTest::qWaitFor([&] { return client.closed(); }, 5000))
+    if (!TestTime::waitFor([&] { return client.closed(); }, 5000))
         return "still open";
     return client.received();
 }
@@ -317,7 +317,7 @@ void TestPhoneServer::slowButSteadyBodyIsServed()
     });
 
     const auto tick = [&](Client& client, qint64 ms) {
-        QVERIFY(QTest::qWaitFor([&] { return client.socket()->bytesToWrite() == 0 || client.closed(); }, 10000));
+        QVERIFY(TestTime::waitFor([&] { return client.socket()->bytesToWrite() == 0 || client.closed(); }, 10000));
         now += ms;
         QTest::qWait(15); // one sweep at the new time
     };
@@ -380,7 +380,7 @@ void TestPhoneServer::refusalsReachAClientStillSending()
         client.send(head);
         for (qsizetype at = 0; at < body.size(); at += 256 * 1024)
             client.send(body.mid(at, 256 * 1024));
-        QVERIFY(QTest::qWaitFor([&] { return client.socket()->bytesToWrite() == 0 || client.closed(); }, 20000));
+        QVERIFY(TestTime::waitFor([&] { return client.socket()->bytesToWrite() == 0 || client.closed(); }, 20000));
         QTRY_VERIFY_WITH_TIMEOUT(client.received().contains("\r\n\r\n{") && client.received().endsWith("}"), 10000);
         QCOMPARE(client.status(), status);
         QCOMPARE(client.socket()->error() == QAbstractSocket::RemoteHostClosedError
@@ -428,7 +428,7 @@ void TestPhoneServer::waitingConnectionsMakeRoom()
         neighbour.push_back(std::make_unique<QTcpSocket>());
         neighbour.back()->bind(QHostAddress(QStringLiteral("127.0.0.2")));
         neighbour.back()->connectToHost(QStringLiteral("127.0.0.1"), m_server->plainPort());
-        QVERIFY(neighbour.back()->waitForConnected(5000));
+        QVERIFY(neighbour.back()->waitForConnected(TestTime::ms(5000)));
         QTest::qWait(50);
     }
     const auto closed = [](const std::unique_ptr<QTcpSocket>& s) { return s->state() == QAbstractSocket::UnconnectedState; };

@@ -335,7 +335,7 @@ void TestUpdateSignature::aLargeUnsignedDownloadIsRefusedInLittleMemory()
     }
     QVERIFY(child > 0);
     int status = 0;
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(TestTime::ms(60000));
     while (::waitpid(child, &status, WNOHANG) == 0 && !deadline.hasExpired())
         QTest::qWait(50);
     if (deadline.hasExpired()) {
