@@ -49,7 +49,7 @@ std::unique_ptr<QTcpSocket> connectFrom(const QHostAddress& source, quint16 port
 bool ready(QTcpSocket& socket, int ms = 5000)
 {
     if (auto* ssl = qobject_cast<QSslSocket*>(&socket))
-        return ssl->waitForEncrypted(ms);
+        return ssl->isEncrypted() || ssl->waitForEncrypted(ms);
     return socket.waitForConnected(ms);
 }
 

@@ -9,6 +9,14 @@
 # most 10 in all. A passing test takes no longer for it: it only moves the
 # point at which a wait gives up.
 
+# Read once per run: each folder of tests includes it, and the override below
+# must wrap ctest's own command, not itself.
+get_property(kesto_time_factor_read GLOBAL PROPERTY KESTO_TIME_FACTOR_READ)
+if(kesto_time_factor_read)
+  return()
+endif()
+set_property(GLOBAL PROPERTY KESTO_TIME_FACTOR_READ TRUE)
+
 set(kesto_time_factor "$ENV{KESTO_TEST_TIME_FACTOR}")
 if(NOT kesto_time_factor MATCHES "^[1-9][0-9]*$")
   if(NOT kesto_time_factor STREQUAL "")
@@ -31,6 +39,7 @@ if(NOT kesto_time_factor MATCHES "^[1-9][0-9]*$")
   endif()
 endif()
 message(STATUS "test time factor ${kesto_time_factor}")
+set_property(GLOBAL PROPERTY KESTO_TIME_FACTOR ${kesto_time_factor})
 
 # Every test's properties pass through here: where they set its TIMEOUT, that
 # and its Qt Test watchdog (QTEST_FUNCTION_TIMEOUT, 300 s unless the same
@@ -38,6 +47,7 @@ message(STATUS "test time factor ${kesto_time_factor}")
 # KESTO_TEST_TIME_FACTOR. Each argument is passed on quoted as it came, since
 # an ENVIRONMENT value is a list.
 function(set_tests_properties)
+  get_property(kesto_time_factor GLOBAL PROPERTY KESTO_TIME_FACTOR)
   set(call "_set_tests_properties(")
   set(watchdog 300000)
   set(scaled FALSE)
