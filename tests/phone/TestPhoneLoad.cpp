@@ -2,6 +2,7 @@
 
 #include "ConnectionFlood.h"
 #include "TempDataDir.h"
+#include "Wait.h"
 #include "core/Log.h"
 
 #include <QProcess>
@@ -171,20 +172,24 @@ void TestPhoneLoad::tokenHolderServedThroughAFlood()
         const ConnectionFlood::Target target{secure ? m_server.port() : m_server.plainPort(), secure};
         floods.push_back(std::make_unique<ConnectionFlood>(target, 100, 100));
     }
-    QTest::qWait(3000);
+    const auto reopened = [&] {
+        qint64 count = 0;
+        for (const auto& flood : floods)
+            count += flood->reopened();
+        return count;
+    };
+    // In place once the server has turned each of its connections away once.
+    KESTO_WAIT_FOR(reopened() > 400, 20000, QStringLiteral("the server to turn the flood's 400 connections away"));
     for (int round = 0; round < 5; ++round) {
         QVERIFY2(servesOneRequest(true), "https");
         QVERIFY2(servesOneRequest(false), "http");
         QTest::qWait(200);
     }
     const qint64 during = residentKb();
-    qint64 reopened = 0;
-    for (const auto& flood : floods)
-        reopened += flood->reopened();
+    const qint64 turnedAway = reopened();
     floods.clear();
     qInfo("flood: %lld connections reopened after the server closed them; resident memory %lld kB before, "
-          "%lld kB during", reopened, before, during);
-    QVERIFY2(reopened > 400, qPrintable(QString::number(reopened)));
+          "%lld kB during", turnedAway, before, during);
 
     m_server.stop(); // writes the counts still waiting
     Log::flush();

@@ -9,6 +9,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -402,16 +403,21 @@ void TestPhoneServer::connectionCap()
     for (int i = 0; i < 3; ++i) {
         held.push_back(std::make_unique<Client>(*m_server, i % 2 == 0));
         QVERIFY(held.back()->ready());
-        held.back()->send("POST /audio?t=abcd2345efgh6789 HTTP/1.1\r\nContent-Length: 9000\r\n\r\nxx"); // never finished
+        held.back()->send("POST /audio?t=abcd2345efgh6789 HTTP/1.1\r\nContent-Length: 9000\r\n"
+                          "Expect: 100-continue\r\n\r\nxx"); // never finished
     }
-    QTest::qWait(100);
+    // Its 100 Continue says the server read a head and the token in it.
+    QTRY_VERIFY2(std::all_of(held.begin(), held.end(), [](const auto& client) {
+                     return client->received().startsWith("HTTP/1.1 100 Continue");
+                 }),
+                 "the server did not read every held client's head");
     Client turnedAway(*m_server, false);
     QTRY_VERIFY(turnedAway.closed());
     QCOMPARE(turnedAway.received(), QByteArray());
 
     held.front().reset();
-    QTest::qWait(200);
-    QVERIFY(roundTrip("GET /status?t=abcd2345efgh6789 HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 200 OK"));
+    QTRY_VERIFY2(roundTrip("GET /status?t=abcd2345efgh6789 HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 200 OK"),
+                 "the place a held client left was not given to the next");
 }
 
 void TestPhoneServer::waitingConnectionsMakeRoom()

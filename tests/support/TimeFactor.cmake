@@ -4,9 +4,9 @@
 # busy machine. The limits were set on a machine with at least 4 CPUs free.
 #
 # KESTO_TEST_TIME_FACTOR, a whole number from 1 up, wins. Otherwise the factor
-# is 4 / CPUs (the CPUs this ctest may run on, so `taskset` counts) times the
-# load average per CPU as ctest starts, each rounded up and at least 1, at
-# most 10 in all. A passing test takes no longer for it: it only moves the
+# is 4 / CPUs rounded up (the CPUs this ctest may run on, so `taskset`
+# counts), times 1 + the whole load average per CPU as ctest starts; at most
+# 10. A passing test takes no longer for it: it only moves the
 # point at which a wait gives up.
 
 # Read once per run: each folder of tests includes it, and the override below
