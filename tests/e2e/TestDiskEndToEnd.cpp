@@ -143,7 +143,7 @@ double TestDiskEndToEnd::audioSeconds(const QString& path)
     ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                                               QStringLiteral("format=duration"), QStringLiteral("-of"),
                                               QStringLiteral("csv=p=0"), path});
-    if (!ffprobe.waitForFinished(30000) || ffprobe.exitCode() != 0)
+    if (!ffprobe.waitForFinished(TestTime::ms(30000)) || ffprobe.exitCode() != 0)
         return -1;
     bool ok = false;
     const double seconds = ffprobe.readAllStandardOutput().trimmed().toDouble(&ok);
@@ -481,7 +481,7 @@ void TestDiskEndToEnd::crashAfterTheTranscriptOnAFullDiskKeepsIt()
     // The transcript went out and History has it, but the disk refused it.
     QTRY_VERIFY_WITH_TIMEOUT(told(QStringLiteral("History could not be saved")), 20000);
     app.kill();
-    QVERIFY(app.waitForFinished(10000));
+    QVERIFY(app.waitForFinished(TestTime::ms(10000)));
 
     disk.release();
     QFile::remove(data.filePath(QStringLiteral("kesto.log")));

@@ -9,7 +9,8 @@ if(TARGET kesto-viruz)
   add_executable(TestUpdateInterrupted ${CMAKE_CURRENT_LIST_DIR}/TestUpdateInterrupted.cpp)
   target_link_libraries(TestUpdateInterrupted PRIVATE kesto_test_support Qt6::Test kesto_updater)
   # An install killed at each of its steps takes minutes per release: one
-  # ctest entry per release, each with a limit of its own.
+  # ctest entry per release, each with a limit of its own. A new test
+  # function or row of the program needs its entry here.
   set(killed killedAnywhereTheInstalledVersionRuns)
   foreach(part "Confirms|${killed}:a release that confirms itself"
                "Crashes|${killed}:a release that crashes at its first start"
