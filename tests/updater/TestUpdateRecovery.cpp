@@ -516,12 +516,11 @@ void TestUpdateRecovery::aKillAfterTheNewVersionConfirmedLeavesNoSocket()
                                                     QStringLiteral("the new version is ready"), QStringLiteral("60000")});
     QVERIFY(child.waitForStarted());
     QByteArray said;
-    QDeadlineTimer deadline(30000);
-    while (!said.contains("stopped\n") && !deadline.hasExpired() && child.waitForReadyRead(200))
-        said += child.readAllStandardOutput();
-    QVERIFY2(said.contains("stopped\n"), said.constData());
+    QVERIFY2(Wait::forOutput(child, said, "stopped\n", 30000),
+             qPrintable(QStringLiteral("the install never held once the new version said it was ready (%1); it said: %2")
+                            .arg(AppProcess::ending(child), QString::fromUtf8(said))));
     child.kill();
-    QVERIFY(child.waitForFinished(10000));
+    QVERIFY(child.waitForFinished(TestTime::ms(10000)));
     const auto left = [&temp] { return QDir(temp).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot); };
     QTRY_VERIFY2_WITH_TIMEOUT(left().isEmpty(), qPrintable(QStringLiteral("left in the temp folder: ") + left().join(QStringLiteral(", "))),
                               10000);
