@@ -404,7 +404,7 @@ void TestPhoneServer::connectionCap()
         held.push_back(std::make_unique<Client>(*m_server, i % 2 == 0));
         QVERIFY(held.back()->ready());
         held.back()->send("POST /audio?t=abcd2345efgh6789 HTTP/1.1\r\nContent-Length: 9000\r\n"
-                          "Expect: 100-continue\r\n\r\nxx"); // never finished
+                          "Expect: 100-continue\r\n\r\n"); // the body never comes
     }
     // Its 100 Continue says the server read a head and the token in it.
     QTRY_VERIFY2(std::all_of(held.begin(), held.end(), [](const auto& client) {
