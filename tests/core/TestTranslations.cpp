@@ -92,7 +92,7 @@ QList<Message> extract(const QString& sourceDir, const QString& language, int& f
     lupdate.start(QStringLiteral(KESTO_LUPDATE),
                   {QStringLiteral("-silent"), QStringLiteral("-locations"), QStringLiteral("none"),
                    QStringLiteral("-target-language"), language, sourceDir, QStringLiteral("-ts"), out});
-    if (!lupdate.waitForFinished(60000) || lupdate.exitCode() != 0) {
+    if (!lupdate.waitForFinished(TestTime::ms(60000)) || lupdate.exitCode() != 0) {
         error = QString::fromUtf8(lupdate.readAll());
         return {};
     }

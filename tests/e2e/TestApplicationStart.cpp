@@ -80,7 +80,7 @@ bool TestApplicationStart::waitForLog(const QString& data, const QString& line, 
 void TestApplicationStart::stop(QProcess& app)
 {
     app.terminate();
-    QVERIFY(app.waitForFinished(10000));
+    QVERIFY(app.waitForFinished(TestTime::ms(10000)));
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 0);
 }
@@ -90,7 +90,7 @@ int TestApplicationStart::visibleWindows(qint64 pid)
     QProcess search;
     search.start(QStringLiteral("xdotool"),
                  {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
-    search.waitForFinished(5000);
+    search.waitForFinished(TestTime::ms(5000));
     return int(QString::fromUtf8(search.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
 }
 
@@ -165,7 +165,7 @@ void TestApplicationStart::secondStartBringsTheFirstForward()
     second.setProcessEnvironment(environment(data.path()));
     second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     second.start(qEnvironmentVariable("KESTO_APP"), {});
-    QVERIFY(second.waitForFinished(10000));
+    QVERIFY(second.waitForFinished(TestTime::ms(10000)));
     QCOMPARE(second.exitCode(), 0);
 
     QVERIFY2(waitForLog(data.path(), QStringLiteral("asked to come forward by a later start")), qPrintable(log(data.path())));

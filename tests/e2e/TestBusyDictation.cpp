@@ -187,7 +187,7 @@ public:
     {
         for (const auto& loop : m_loops) {
             loop->terminate();
-            loop->waitForFinished(5000);
+            loop->waitForFinished(TestTime::ms(5000));
         }
     }
     bool running() const

@@ -165,12 +165,12 @@ void TestDictationEndToEnd::pendingRecordingOutlivesAnotherInstanceAndACrash()
     QVERIFY(other.waitForStarted());
     QVERIFY2(AppLog::waitFor(otherData.path(), QStringLiteral("ready"), 20000), qPrintable(AppLog::read(otherData.path())));
     other.terminate();
-    QVERIFY(other.waitForFinished(10000));
+    QVERIFY(other.waitForFinished(TestTime::ms(10000)));
     QCOMPARE(QFileInfo(pending).size(), size);
 
     // A crash while working, and the next start.
     m_app.kill();
-    QVERIFY(m_app.waitForFinished(10000));
+    QVERIFY(m_app.waitForFinished(TestTime::ms(10000)));
     QCOMPARE(QFileInfo(pending).size(), size);
     m_app.start(qEnvironmentVariable("KESTO_APP"), {});
     QVERIFY(m_app.waitForStarted());

@@ -192,7 +192,7 @@ void TestDictationStress::cleanupTestCase()
 {
     for (const auto& loop : m_load) {
         loop->kill();
-        loop->waitForFinished(5000);
+        loop->waitForFinished(TestTime::ms(5000));
     }
     if (m_mic)
         m_mic->stop();
@@ -238,7 +238,7 @@ void TestDictationStress::recordCrash()
         gdb.start(QStringLiteral("gdb"), {QStringLiteral("-batch"), QStringLiteral("-nx"), QStringLiteral("-ex"),
                                           QStringLiteral("thread apply all bt"), qEnvironmentVariable("KESTO_APP"),
                                           data.filePath(cores.first())});
-        gdb.waitForFinished(120000);
+        gdb.waitForFinished(TestTime::ms(120000));
         crash += QString::fromLocal8Bit(gdb.readAllStandardOutput());
     }
     crash += QStringLiteral("the log (in %1) ends:\n").arg(m_data->path()) + log().right(1500);

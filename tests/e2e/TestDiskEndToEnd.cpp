@@ -143,7 +143,7 @@ double TestDiskEndToEnd::audioSeconds(const QString& path)
     ffprobe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
                                               QStringLiteral("format=duration"), QStringLiteral("-of"),
                                               QStringLiteral("csv=p=0"), path});
-    if (!ffprobe.waitForFinished(30000) || ffprobe.exitCode() != 0)
+    if (!ffprobe.waitForFinished(TestTime::ms(30000)) || ffprobe.exitCode() != 0)
         return -1;
     bool ok = false;
     const double seconds = ffprobe.readAllStandardOutput().trimmed().toDouble(&ok);
@@ -178,7 +178,7 @@ QProcessEnvironment TestDiskEndToEnd::environment(const QString& data, const QSt
 
 double TestDiskEndToEnd::dictate(const std::function<void()>& whileSpeaking, bool fromIdlePill)
 {
-    QDeadlineTimer idle(15000);
+    QDeadlineTimer idle(TestTime::ms(15000));
     while (fromIdlePill && !AppProcess::pillIdle() && !idle.hasExpired())
         QTest::qWait(50);
     const qsizetype posts = m_gemini.requests(QStringLiteral("POST")).size();
@@ -194,7 +194,7 @@ double TestDiskEndToEnd::dictate(const std::function<void()>& whileSpeaking, boo
     if (!xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}))
         return -1;
     const double seconds = double(held.elapsed()) / 1000.0;
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(TestTime::ms(20000));
     while (m_gemini.requests(QStringLiteral("POST")).size() <= posts && !deadline.hasExpired())
         QTest::qWait(50);
     return m_gemini.requests(QStringLiteral("POST")).size() > posts ? seconds : -1;
@@ -481,7 +481,7 @@ void TestDiskEndToEnd::crashAfterTheTranscriptOnAFullDiskKeepsIt()
     // The transcript went out and History has it, but the disk refused it.
     QTRY_VERIFY_WITH_TIMEOUT(told(QStringLiteral("History could not be saved")), 20000);
     app.kill();
-    QVERIFY(app.waitForFinished(10000));
+    QVERIFY(app.waitForFinished(TestTime::ms(10000)));
 
     disk.release();
     QFile::remove(data.filePath(QStringLiteral("kesto.log")));
@@ -531,7 +531,7 @@ void TestDiskEndToEnd::crashMidRecordingLeavesAWholeRecording()
     QTRY_VERIFY2_WITH_TIMEOUT(waitingInDataFolder(data.path()) > 44 + 32000,
                               "no second of the recording reached the data folder", 10000);
     app.kill();
-    QVERIFY(app.waitForFinished(10000));
+    QVERIFY(app.waitForFinished(TestTime::ms(10000)));
     QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}));
 
     // A reboot empties the runtime folder: the next start has a new one.
@@ -558,7 +558,7 @@ void TestDiskEndToEnd::crashMidRecordingLeavesAWholeRecording()
     python.start(QStringLiteral("python3"), {QStringLiteral("-c"),
                                              QStringLiteral("import sys, wave; print(wave.open(sys.argv[1]).getnframes())"),
                                              path});
-    QVERIFY(python.waitForFinished(10000));
+    QVERIFY(python.waitForFinished(TestTime::ms(10000)));
     QCOMPARE(python.readAllStandardOutput().trimmed().toLongLong(), (size - 44) / 2);
     QVERIFY2(AppProcess::stop(next), qPrintable(AppProcess::ending(next)));
     disk.release();

@@ -55,7 +55,7 @@ QString startServer(QProcess& server)
                                          QStringLiteral("XInputExtension")});
     if (!server.waitForStarted())
         return {};
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(TestTime::ms(10000));
     while (!server.canReadLine() && !deadline.hasExpired())
         server.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
     return server.canReadLine() ? QStringLiteral(":") + QString::fromLatin1(server.readLine().trimmed()) : QString();
@@ -68,7 +68,7 @@ QString xdotool(const QString& display, const QStringList& arguments)
     env.insert(QStringLiteral("DISPLAY"), display);
     tool.setProcessEnvironment(env);
     tool.start(QStringLiteral("xdotool"), arguments);
-    tool.waitForFinished(5000);
+    tool.waitForFinished(TestTime::ms(5000));
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
@@ -125,7 +125,7 @@ bool dragAndWait(Display* x, Window window, const QRect& frame, QPoint by)
     XTestFakeMotionEvent(x, -1, grab.x() + by.x(), grab.y() + by.y(), CurrentTime);
     XTestFakeButtonEvent(x, 1, False, CurrentTime);
     XFlush(x);
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(TestTime::ms(10000));
     while (!deadline.hasExpired()) {
         while (XPending(x) > 0) {
             XEvent event;
@@ -213,7 +213,7 @@ void TestDisplayLoss::endsCleanlyWhenTheServerGoesAway()
 
     endServer(server);
     ::kill(pid_t(app.processId()), SIGCONT);
-    QVERIFY(app.waitForFinished(20000));
+    QVERIFY(app.waitForFinished(TestTime::ms(20000)));
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 1);
     QVERIFY2(log().contains(QStringLiteral("the X display went away")), qPrintable(log()));
@@ -260,7 +260,7 @@ void TestDisplayLoss::recordingIsKeptWhenTheServerGoesAway()
     QTest::qWait(2000); // longer than a recording a quit would drop
 
     endServer(server);
-    QVERIFY(app.waitForFinished(20000));
+    QVERIFY(app.waitForFinished(TestTime::ms(20000)));
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 1);
     const QString log = AppLog::read(data.path());

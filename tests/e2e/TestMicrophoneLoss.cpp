@@ -75,7 +75,7 @@ bool TestMicrophoneLoss::tapUntilStarted(const QString& data, int started)
     for (int tap = 0; tap < 5 && !reached(); ++tap) {
         if (!tapTalkKey())
             return false;
-        QTest::qWaitFor(reached, 3000);
+        TestTime::waitFor(reached, 3000);
     }
     return reached();
 }
@@ -90,11 +90,11 @@ bool TestMicrophoneLoss::endStream(const QString& index)
         return false;
     QLocalSocket cli;
     cli.connectToServer(path);
-    bool sent = cli.waitForConnected(5000);
+    bool sent = cli.waitForConnected(TestTime::ms(5000));
     if (sent) {
         cli.write("kill-source-output " + index.toUtf8() + "\n");
         // Read before the connection's end: the server answers nothing.
-        sent = cli.waitForBytesWritten(5000);
+        sent = cli.waitForBytesWritten(TestTime::ms(5000));
         cli.disconnectFromServer();
     }
     return PrivateSoundServer::pactl({QStringLiteral("unload-module"), module}) && sent;

@@ -149,7 +149,7 @@ void TestNotesEndToEnd::initTestCase()
     QProcess second;
     second.setProcessEnvironment(env);
     second.start(qEnvironmentVariable("KESTO_APP"), {});
-    QVERIFY(second.waitForFinished(20000));
+    QVERIFY(second.waitForFinished(TestTime::ms(20000)));
     QString id;
     QTRY_VERIFY_WITH_TIMEOUT((m_window = mainWindow(&id)).isValid(), 10000);
     // Wholly on the screen, so every part of it can be clicked.
@@ -209,7 +209,7 @@ QRect TestNotesEndToEnd::mainWindow(QString* id) const
     search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
                                              QStringLiteral("kesto-viruz"), QStringLiteral("getwindowgeometry"),
                                              QStringLiteral("%@")});
-    search.waitForFinished(5000);
+    search.waitForFinished(TestTime::ms(5000));
     // The main window is the large one; the pill is small.
     static const QRegularExpression block(
         QStringLiteral("Window (\\d+).*?Position: (\\d+),(\\d+).*?\\n\\s*Geometry: (\\d+)x(\\d+)"),

@@ -172,12 +172,12 @@ QStringList TestOnboardingEndToEnd::windows(QSize size) const
     QProcess search;
     search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                              QStringLiteral("--pid"), QString::number(m_app.processId())});
-    search.waitForFinished(5000);
+    search.waitForFinished(TestTime::ms(5000));
     QStringList found;
     for (const QString& id : QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
         QProcess geometry;
         geometry.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-        geometry.waitForFinished(5000);
+        geometry.waitForFinished(TestTime::ms(5000));
         const QString shell = QString::fromLatin1(geometry.readAllStandardOutput());
         const QRegularExpressionMatch w = QRegularExpression(QStringLiteral("WIDTH=(\\d+)")).match(shell);
         const QRegularExpressionMatch h = QRegularExpression(QStringLiteral("HEIGHT=(\\d+)")).match(shell);
@@ -398,7 +398,7 @@ void TestOnboardingEndToEnd::permissionsWindowWaitsForDone()
     auto pactl = [&](const QStringList& arguments) {
         QProcess tool;
         tool.start(QStringLiteral("pactl"), QStringList{QStringLiteral("-s"), server} + arguments);
-        return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        return tool.waitForFinished(TestTime::ms(5000)) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     };
     QTRY_VERIFY_WITH_TIMEOUT(pactl({QStringLiteral("info")}), 15000);
 
@@ -417,7 +417,7 @@ void TestOnboardingEndToEnd::permissionsWindowWaitsForDone()
     QTRY_COMPARE_WITH_TIMEOUT(windows({520, 440}).size(), 1, 10000);
     QProcess hints;
     hints.start(QStringLiteral("xprop"), {QStringLiteral("-id"), windows({520, 440}).first(), QStringLiteral("WM_NORMAL_HINTS")});
-    QVERIFY(hints.waitForFinished(5000));
+    QVERIFY(hints.waitForFinished(TestTime::ms(5000)));
     const QString sizes = QString::fromLatin1(hints.readAllStandardOutput());
     QVERIFY2(sizes.contains(QStringLiteral("minimum size: 520 by 440")) && sizes.contains(QStringLiteral("maximum size: 520 by 440")),
              qPrintable(sizes));
@@ -446,7 +446,7 @@ void TestOnboardingEndToEnd::permissionsWindowWaitsForDone()
 
     stopApp();
     pulse.terminate();
-    if (!pulse.waitForFinished(5000))
+    if (!pulse.waitForFinished(TestTime::ms(5000)))
         pulse.kill();
 }
 

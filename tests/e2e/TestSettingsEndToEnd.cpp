@@ -291,7 +291,7 @@ void TestSettingsEndToEnd::choosingRussianRestartsInRussian()
     QVERIFY2(waitForLog(QStringLiteral("ready"), 20000), qPrintable(log()));
     QProcess find;
     find.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), QStringLiteral("--"), QStringLiteral("--after %1").arg(oldPid)});
-    find.waitForFinished(5000);
+    find.waitForFinished(TestTime::ms(5000));
     const qint64 newPid = QString::fromLatin1(find.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).value(0).toLongLong();
     QVERIFY(newPid > 0);
     const Window window = waitForWindow(newPid, windowSize);

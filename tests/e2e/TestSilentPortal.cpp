@@ -77,7 +77,7 @@ void TestSilentPortal::initTestCase()
     Onest::registerFaces();
     L10n::setInterfaceLanguage(QStringLiteral("en"));
     m_portal.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(silentPortal)});
-    QVERIFY2(m_portal.waitForReadyRead(10000) && m_portal.readLine().startsWith("ready"),
+    QVERIFY2(m_portal.waitForReadyRead(TestTime::ms(10000)) && m_portal.readLine().startsWith("ready"),
              "the silent portal did not take its name (is python3-dbus installed?)");
     // The portal as a desktop installs it: the bus service and a back end
     // with a file chooser.
@@ -91,7 +91,7 @@ void TestSilentPortal::initTestCase()
 void TestSilentPortal::cleanupTestCase()
 {
     m_portal.closeWriteChannel();
-    if (!m_portal.waitForFinished(3000))
+    if (!m_portal.waitForFinished(TestTime::ms(3000)))
         m_portal.kill();
 }
 

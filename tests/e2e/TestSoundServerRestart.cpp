@@ -73,9 +73,9 @@ QString TestSoundServerRestart::loadMicrophone()
 bool TestSoundServerRestart::startRecording(int n)
 {
     // The last dictation over, its result shown and gone.
-    if (!QTest::qWaitFor(AppProcess::pillIdle, 10000) || !tapTalkKey())
+    if (!TestTime::waitFor(AppProcess::pillIdle, 10000) || !tapTalkKey())
         return false;
-    return QTest::qWaitFor([this, n] { return AppLog::read(data()).count(QStringLiteral("recording started")) == n; },
+    return TestTime::waitFor([this, n] { return AppLog::read(data()).count(QStringLiteral("recording started")) == n; },
                            10000);
 }
 

@@ -6,6 +6,7 @@
 #include "AppProcess.h"
 #include "FakeNotificationServer.h"
 #include "TreeSnapshot.h"
+#include "Wait.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -47,7 +48,7 @@ void TestUpdateStart::initTestCase()
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "DISPLAY is not set: start scripts/test-env");
     QProcess version;
     version.start(qEnvironmentVariable("KESTO_APP"), {QStringLiteral("--version")});
-    QVERIFY(version.waitForFinished(10000));
+    QVERIFY(version.waitForFinished(TestTime::ms(10000)));
     m_build = version.readAllStandardOutput().trimmed().split(' ').last();
     QFile binary(qEnvironmentVariable("KESTO_APP"));
     QVERIFY(binary.open(QIODevice::ReadOnly));
@@ -127,9 +128,9 @@ void TestUpdateStart::aStartUndoesASwapLeftHalfway()
     installer.start(QStringLiteral(KESTO_UPDATE_CHILD),
                     {QStringLiteral("install"), root(), zipPath, QStringLiteral("2"), QStringLiteral("set aside bin/kesto-viruz")});
     QByteArray said;
-    while (!said.contains("stopped") && installer.waitForReadyRead(20000))
-        said += installer.readAll();
-    QVERIFY2(said.contains("stopped"), said.constData());
+    QVERIFY2(Wait::forOutput(installer, said, "stopped", 20000),
+             qPrintable(QStringLiteral("the install never held with its program set aside (%1); it said: %2")
+                            .arg(AppProcess::ending(installer), QString::fromUtf8(said))));
     installer.kill();
     QVERIFY(installer.waitForFinished());
     QVERIFY(TreeSnapshot::of(root()) != before);
@@ -142,7 +143,7 @@ void TestUpdateStart::aStartUndoesASwapLeftHalfway()
     QVERIFY2(AppLog::read(data()).contains(QStringLiteral("an interrupted update was undone")), qPrintable(AppLog::read(data())));
     QCOMPARE(TreeSnapshot::of(root()), before);
     app.terminate();
-    QVERIFY(app.waitForFinished(10000));
+    QVERIFY(app.waitForFinished(TestTime::ms(10000)));
     QCOMPARE(app.exitCode(), 0);
 }
 

@@ -79,7 +79,7 @@ int TestDefaultSource::recordDefault()
     QTest::qWait(1000);
     std::optional<std::optional<AudioRecorder::Recording>> result;
     recorder.stop([&](std::optional<AudioRecorder::Recording> recording) { result = recording; });
-    if (!QTest::qWaitFor([&] { return result.has_value(); }, 5000) || !result->has_value())
+    if (!TestTime::waitFor([&] { return result.has_value(); }, 5000) || !result->has_value())
         return 0;
     WavFile::Audio audio;
     const bool read = WavFile::read((*result)->path, &audio, nullptr);

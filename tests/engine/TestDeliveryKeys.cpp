@@ -140,7 +140,7 @@ void TestDeliveryKeys::tap()
 
 bool TestDeliveryKeys::waitForLength(TextTarget& target, qsizetype count, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(TestTime::ms(timeoutMs));
     while (target.text().size() < count && !deadline.hasExpired())
         QTest::qWait(5);
     return target.text().size() >= count;

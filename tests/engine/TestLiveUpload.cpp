@@ -124,7 +124,7 @@ Samples decode(const QString& m4a)
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", m4a, "-f", "s16le", "-ac", "1", "-ar",
                                             "16000", "-"});
-    if (!ffmpeg.waitForFinished(120000) || ffmpeg.exitCode() != 0)
+    if (!ffmpeg.waitForFinished(TestTime::ms(120000)) || ffmpeg.exitCode() != 0)
         return {};
     const QByteArray pcm = ffmpeg.readAllStandardOutput();
     Samples x(std::size_t(pcm.size() / 2));

@@ -32,14 +32,14 @@ public:
     ~Stream()
     {
         m_process.kill();
-        m_process.waitForFinished(3000);
+        m_process.waitForFinished(TestTime::ms(3000));
     }
     qint32 pid() const { return qint32(m_process.processId()); }
 
     // Waits until the sound server lists the stream.
     bool waitUntilPlaying() const
     {
-        return QTest::qWaitFor([this] {
+        return TestTime::waitFor([this] {
             const QList<AudioOutput> outputs = AudioOutputs::playing(nullptr);
             return std::any_of(outputs.begin(), outputs.end(), [this](const AudioOutput& o) { return o.pid == pid(); });
         }, 5000);
@@ -57,7 +57,7 @@ QStringList callsBeforeStop(const FakeMprisPlayer& player)
     QDBusConnection::sessionBus().asyncCall(QDBusMessage::createMethodCall(
         player.busName(), QStringLiteral("/org/mpris/MediaPlayer2"), QStringLiteral("org.mpris.MediaPlayer2.Player"),
         QStringLiteral("Stop")));
-    if (!QTest::qWaitFor([&player] { return player.calls().contains(QStringLiteral("Stop")); }, 10000))
+    if (!TestTime::waitFor([&player] { return player.calls().contains(QStringLiteral("Stop")); }, 10000))
         return {QStringLiteral("(no Stop within 10 s)")};
     QStringList calls = player.calls();
     calls.removeAt(calls.indexOf(QStringLiteral("Stop")));

@@ -119,7 +119,7 @@ void TestPasteTargets::longTextArrivesWhole()
         // It goes in pieces, each on the last one's read: the event loop
         // runs as the application's does, without QTest's pauses between
         // turns.
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline(TestTime::ms(60000));
         while (xterm.running() && xterm.received().size() < bytes.size() && !deadline.hasExpired()) {
             QEventLoop turn;
             QTimer::singleShot(50, &turn, &QEventLoop::quit);

@@ -44,7 +44,7 @@ QString firstPlaneOnly(const QString& text)
 // Waits until read() gives expected, at most timeoutMs; the text last read.
 QString waitForText(const std::function<QString()>& read, const QString& expected, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(TestTime::ms(timeoutMs));
     QString text = read();
     while (text != expected && !deadline.hasExpired()) {
         QTest::qWait(100);

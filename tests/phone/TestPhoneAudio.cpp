@@ -244,7 +244,7 @@ void TestPhoneAudio::hourOfSilenceIsRefusedWithinBounds()
                                             QStringLiteral("lavfi"), QStringLiteral("-i"),
                                             QStringLiteral("anullsrc=r=16000:cl=mono"), QStringLiteral("-t"),
                                             QStringLiteral("3600"), QStringLiteral("-c:a"), QStringLiteral("flac"), flac});
-    QVERIFY2(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
+    QVERIFY2(ffmpeg.waitForFinished(TestTime::ms(60000)) && ffmpeg.exitCode() == 0, ffmpeg.readAllStandardError().constData());
     QFile file(flac);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray upload = file.readAll();

@@ -1,6 +1,7 @@
 #include "phone/PhoneServer.h"
 
 #include "TempDataDir.h"
+#include "Wait.h"
 
 #include <QRegularExpression>
 #include <QSslCipher>
@@ -48,7 +49,7 @@ std::unique_ptr<QTcpSocket> connectFrom(const QHostAddress& source, quint16 port
 bool ready(QTcpSocket& socket, int ms = 5000)
 {
     if (auto* ssl = qobject_cast<QSslSocket*>(&socket))
-        return ssl->waitForEncrypted(ms);
+        return ssl->isEncrypted() || ssl->waitForEncrypted(ms);
     return socket.waitForConnected(ms);
 }
 
@@ -59,7 +60,7 @@ QByteArray exchange(QTcpSocket& socket, const QByteArray& request)
         return "no connection: " + socket.errorString().toUtf8();
     socket.write(request);
     QByteArray received;
-    const bool closed = QTest::qWaitFor([&] {
+    const bool closed = TestTime::waitFor([&] {
         received += socket.readAll();
         return socket.state() == QAbstractSocket::UnconnectedState;
     }, 10000);
@@ -240,7 +241,7 @@ void TestPhoneHardening::tokenFreeBodiesAreNotKept()
     for (int i = 0; i < 6; ++i)
         senders.push_back(std::make_unique<BodySender>(port, secure, head, 16 * 1024 * 1024));
     QVERIFY(uploads(secure)); // during
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(TestTime::waitFor([&] {
         return std::all_of(senders.begin(), senders.end(), [](const auto& s) { return s->done(); });
     }, 60000));
     qint64 sent = 0;
@@ -270,7 +271,8 @@ void TestPhoneHardening::phoneServedThroughAFloodFromManyAddresses()
     // 36 devices (127.0.0.x, 127.0.1.x and ::1), each with one connection
     // without the token on one of the listeners; whatever the server closes
     // is opened again. The phone, which opened the page before, gets
-    // its status and its upload every time.
+    // its status and its upload every time, and a connection it opened
+    // before the flood and left waiting, the oldest of all, stays.
     PhoneServer::Limits limits;
     limits.headTimeoutMs = 60000;
     limits.pendingBudget = 8;
@@ -280,6 +282,8 @@ void TestPhoneHardening::phoneServedThroughAFloodFromManyAddresses()
     limits.sweepMs = 50;
     m_server->setLimits(limits);
     QVERIFY(getsStatus(true)); // the page's first request
+    const auto waiting = connectFrom(QHostAddress(QStringLiteral("127.0.0.1")), m_server->port(), true);
+    QVERIFY(ready(*waiting));
 
     struct Member
     {
@@ -329,9 +333,12 @@ void TestPhoneHardening::phoneServedThroughAFloodFromManyAddresses()
     connect(&timer, &QTimer::timeout, this, tick);
     timer.start(20);
     // In place once the server has turned each device away more than once.
-    QTest::qWait(3000);
-    QVERIFY2(reopened > 2 * qint64(flood.size()), qPrintable(QString::number(reopened)));
-
+    KESTO_WAIT_FOR(reopened > 2 * qint64(flood.size()), 10000,
+                   QStringLiteral("the server to turn each of %1 devices away twice").arg(flood.size()));
+    QVERIFY2(waiting->state() == QAbstractSocket::ConnectedState,
+             "the phone's connection from before the flood was dropped to make room for the flood's");
+    const QByteArray answer = exchange(*waiting, "GET /status?t=abcd2345efgh6789 HTTP/1.1\r\n\r\n");
+    QVERIFY2(answer.endsWith("{\"status\":\"Ready\"}"), answer.left(300).constData());
 
     for (int round = 0; round < 6; ++round) {
         QVERIFY2(getsStatus(true), "https");
@@ -393,7 +400,7 @@ void TestPhoneHardening::expectContinueIsAnsweredBeforeTheBody()
     socket->write("POST " + target + " HTTP/1.1\r\nContent-Type: audio/wav\r\nExpect: 100-continue\r\nContent-Length: "
                   + QByteArray::number(length) + "\r\n\r\n");
     QByteArray received;
-    QVERIFY2(QTest::qWaitFor([&] {
+    QVERIFY2(TestTime::waitFor([&] {
         received += socket->readAll();
         return received.startsWith(first);
     }, 10000), received.constData());
@@ -401,7 +408,7 @@ void TestPhoneHardening::expectContinueIsAnsweredBeforeTheBody()
         return;
     received.clear();
     socket->write(QByteArray(length, 'e'));
-    QVERIFY(QTest::qWaitFor([&] {
+    QVERIFY(TestTime::waitFor([&] {
         received += socket->readAll();
         return socket->state() == QAbstractSocket::UnconnectedState;
     }, 10000));
@@ -430,7 +437,7 @@ void TestPhoneHardening::onlyForwardSecretAeadSuites()
         config.setCiphers({cipher});
         ssl->setSslConfiguration(config);
         ssl->connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_server->port(), QStringLiteral("localhost"));
-        const bool encrypted = ssl->waitForEncrypted(5000);
+        const bool encrypted = ssl->waitForEncrypted(TestTime::ms(5000));
         QVERIFY2(encrypted == accepted, qPrintable(name));
     }
     // TLS 1.3 stays.
@@ -439,7 +446,7 @@ void TestPhoneHardening::onlyForwardSecretAeadSuites()
     config.setProtocol(QSsl::TlsV1_3OrLater);
     modern.setSslConfiguration(config);
     modern.connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_server->port(), QStringLiteral("localhost"));
-    QVERIFY(modern.waitForEncrypted(5000));
+    QVERIFY(modern.waitForEncrypted(TestTime::ms(5000)));
     QCOMPARE(modern.sessionProtocol(), QSsl::TlsV1_3);
 }
 

@@ -2,6 +2,7 @@
 
 #include "ConnectionFlood.h"
 #include "TempDataDir.h"
+#include "Wait.h"
 #include "core/Log.h"
 
 #include <QProcess>
@@ -40,9 +41,9 @@ LoadRun runWrk(const QString& url, int connections, int seconds)
                                       QStringLiteral("-d%1s").arg(seconds), QStringLiteral("--timeout"),
                                       QStringLiteral("5s"), url});
     LoadRun run;
-    if (!wrk.waitForStarted(5000))
+    if (!wrk.waitForStarted(TestTime::ms(5000)))
         return run;
-    run.finished = QTest::qWaitFor([&] { return wrk.state() == QProcess::NotRunning; }, (seconds + 30) * 1000)
+    run.finished = TestTime::waitFor([&] { return wrk.state() == QProcess::NotRunning; }, (seconds + 30) * 1000)
                    && wrk.exitStatus() == QProcess::NormalExit && wrk.exitCode() == 0;
     run.output = QString::fromUtf8(wrk.readAll());
     run.requests = number(run.output, QStringLiteral("(\\d+) requests in"));
@@ -112,17 +113,17 @@ bool TestPhoneLoad::servesOneRequest(bool secure)
         ssl->setSslConfiguration(config);
         ssl->connectToHostEncrypted(QStringLiteral("127.0.0.1"), m_server.port());
         socket.reset(ssl);
-        if (!ssl->waitForEncrypted(5000))
+        if (!ssl->waitForEncrypted(TestTime::ms(5000)))
             return false;
     } else {
         socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QStringLiteral("127.0.0.1"), m_server.plainPort());
-        if (!socket->waitForConnected(5000))
+        if (!socket->waitForConnected(TestTime::ms(5000)))
             return false;
     }
     socket->write("GET /status?t=" + token.toLatin1() + " HTTP/1.1\r\n\r\n");
     QByteArray answer;
-    const bool closed = QTest::qWaitFor([&] {
+    const bool closed = TestTime::waitFor([&] {
         answer += socket->readAll();
         return socket->state() == QAbstractSocket::UnconnectedState;
     }, 5000);
@@ -171,20 +172,24 @@ void TestPhoneLoad::tokenHolderServedThroughAFlood()
         const ConnectionFlood::Target target{secure ? m_server.port() : m_server.plainPort(), secure};
         floods.push_back(std::make_unique<ConnectionFlood>(target, 100, 100));
     }
-    QTest::qWait(3000);
+    const auto reopened = [&] {
+        qint64 count = 0;
+        for (const auto& flood : floods)
+            count += flood->reopened();
+        return count;
+    };
+    // In place once the server has turned each of its connections away once.
+    KESTO_WAIT_FOR(reopened() > 400, 20000, QStringLiteral("the server to turn the flood's 400 connections away"));
     for (int round = 0; round < 5; ++round) {
         QVERIFY2(servesOneRequest(true), "https");
         QVERIFY2(servesOneRequest(false), "http");
         QTest::qWait(200);
     }
     const qint64 during = residentKb();
-    qint64 reopened = 0;
-    for (const auto& flood : floods)
-        reopened += flood->reopened();
+    const qint64 turnedAway = reopened();
     floods.clear();
     qInfo("flood: %lld connections reopened after the server closed them; resident memory %lld kB before, "
-          "%lld kB during", reopened, before, during);
-    QVERIFY2(reopened > 400, qPrintable(QString::number(reopened)));
+          "%lld kB during", turnedAway, before, during);
 
     m_server.stop(); // writes the counts still waiting
     Log::flush();

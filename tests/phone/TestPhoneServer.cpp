@@ -9,6 +9,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -127,7 +128,7 @@ QByteArray TestPhoneServer::roundTrip(const QByteArray& request, bool secure)
     if (!client.ready())
         return "no connection: " + client.socket()->errorString().toUtf8();
     client.send(request);
-    if (!QTest::qWaitFor([&] { return client.closed(); }, 5000))
+    if (!TestTime::waitFor([&] { return client.closed(); }, 5000))
         return "still open";
     return client.received();
 }
@@ -317,7 +318,7 @@ void TestPhoneServer::slowButSteadyBodyIsServed()
     });
 
     const auto tick = [&](Client& client, qint64 ms) {
-        QVERIFY(QTest::qWaitFor([&] { return client.socket()->bytesToWrite() == 0 || client.closed(); }, 10000));
+        QVERIFY(TestTime::waitFor([&] { return client.socket()->bytesToWrite() == 0 || client.closed(); }, 10000));
         now += ms;
         QTest::qWait(15); // one sweep at the new time
     };
@@ -380,7 +381,7 @@ void TestPhoneServer::refusalsReachAClientStillSending()
         client.send(head);
         for (qsizetype at = 0; at < body.size(); at += 256 * 1024)
             client.send(body.mid(at, 256 * 1024));
-        QVERIFY(QTest::qWaitFor([&] { return client.socket()->bytesToWrite() == 0 || client.closed(); }, 20000));
+        QVERIFY(TestTime::waitFor([&] { return client.socket()->bytesToWrite() == 0 || client.closed(); }, 20000));
         QTRY_VERIFY_WITH_TIMEOUT(client.received().contains("\r\n\r\n{") && client.received().endsWith("}"), 10000);
         QCOMPARE(client.status(), status);
         QCOMPARE(client.socket()->error() == QAbstractSocket::RemoteHostClosedError
@@ -402,16 +403,21 @@ void TestPhoneServer::connectionCap()
     for (int i = 0; i < 3; ++i) {
         held.push_back(std::make_unique<Client>(*m_server, i % 2 == 0));
         QVERIFY(held.back()->ready());
-        held.back()->send("POST /audio?t=abcd2345efgh6789 HTTP/1.1\r\nContent-Length: 9000\r\n\r\nxx"); // never finished
+        held.back()->send("POST /audio?t=abcd2345efgh6789 HTTP/1.1\r\nContent-Length: 9000\r\n"
+                          "Expect: 100-continue\r\n\r\n"); // the body never comes
     }
-    QTest::qWait(100);
+    // Its 100 Continue says the server read a head and the token in it.
+    QTRY_VERIFY2(std::all_of(held.begin(), held.end(), [](const auto& client) {
+                     return client->received().startsWith("HTTP/1.1 100 Continue");
+                 }),
+                 "the server did not read every held client's head");
     Client turnedAway(*m_server, false);
     QTRY_VERIFY(turnedAway.closed());
     QCOMPARE(turnedAway.received(), QByteArray());
 
     held.front().reset();
-    QTest::qWait(200);
-    QVERIFY(roundTrip("GET /status?t=abcd2345efgh6789 HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 200 OK"));
+    QTRY_VERIFY2(roundTrip("GET /status?t=abcd2345efgh6789 HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 200 OK"),
+                 "the place a held client left was not given to the next");
 }
 
 void TestPhoneServer::waitingConnectionsMakeRoom()
@@ -428,7 +434,7 @@ void TestPhoneServer::waitingConnectionsMakeRoom()
         neighbour.push_back(std::make_unique<QTcpSocket>());
         neighbour.back()->bind(QHostAddress(QStringLiteral("127.0.0.2")));
         neighbour.back()->connectToHost(QStringLiteral("127.0.0.1"), m_server->plainPort());
-        QVERIFY(neighbour.back()->waitForConnected(5000));
+        QVERIFY(neighbour.back()->waitForConnected(TestTime::ms(5000)));
         QTest::qWait(50);
     }
     const auto closed = [](const std::unique_ptr<QTcpSocket>& s) { return s->state() == QAbstractSocket::UnconnectedState; };

@@ -76,7 +76,7 @@ void TestPortalFileChooser::asksThePortalAndTakesItsAnswer()
             [&owner](const QString&, const QString&, const QString& now) { owner = now; });
     QProcess portal;
     portal.start(QStringLiteral(KESTO_FAKE_FILE_CHOOSER), {response, uri});
-    QVERIFY(portal.waitForReadyRead(10000) && portal.readLine().startsWith("ready"));
+    QVERIFY(portal.waitForReadyRead(TestTime::ms(10000)) && portal.readLine().startsWith("ready"));
     QTRY_VERIFY(!owner.isEmpty());
 
     const auto chooser = FileChooser::create();

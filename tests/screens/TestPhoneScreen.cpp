@@ -88,7 +88,7 @@ QString decode(QWidget& widget)
     framed.save(file);
     QProcess zbar;
     zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), file});
-    if (!zbar.waitForFinished(30000))
+    if (!zbar.waitForFinished(TestTime::ms(30000)))
         return QStringLiteral("zbarimg did not finish");
     return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
 }

@@ -45,7 +45,7 @@ inline void configure(DictationRig& rig)
 // run on the rig's clock and pass at once.
 inline void waitWhileWorking(DictationRig& rig)
 {
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(TestTime::ms(20000));
     while (rig.state.phase() == Phase::working && !deadline.hasExpired()) {
         if (rig.state.processingStage() == DictationStage::retrying)
             rig.clock.advance(3000);

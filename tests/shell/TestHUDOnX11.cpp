@@ -61,7 +61,7 @@ void TestHUDOnX11::floatsWithoutFocusAndMasked()
     QCoreApplication::processEvents();
     QProcess focus;
     focus.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("-f")});
-    QVERIFY(focus.waitForFinished(10000) && focus.exitCode() == 0);
+    QVERIFY(focus.waitForFinished(TestTime::ms(10000)) && focus.exitCode() == 0);
     QVERIFY2(focus.readAllStandardOutput().trimmed().toULongLong() != panel.winId(), "the click gave the pill the focus");
     QVERIFY(QGuiApplication::focusWindow() != panel.windowHandle());
 
@@ -78,7 +78,7 @@ static QByteArray xprop(const QStringList& window, const QString& name)
 {
     QProcess process;
     process.start(QStringLiteral("xprop"), window + QStringList{name});
-    return process.waitForFinished(5000) ? process.readAllStandardOutput().trimmed() : QByteArray();
+    return process.waitForFinished(TestTime::ms(5000)) ? process.readAllStandardOutput().trimmed() : QByteArray();
 }
 
 void TestHUDOnX11::outOfTheTaskbarOnEveryDesktop()
@@ -91,9 +91,9 @@ void TestHUDOnX11::outOfTheTaskbarOnEveryDesktop()
     QVERIFY2(openbox.waitForStarted(), "openbox did not start");
     const auto stop = qScopeGuard([&openbox] {
         openbox.terminate();
-        if (!openbox.waitForFinished(5000))
+        if (!openbox.waitForFinished(TestTime::ms(5000)))
             openbox.kill();
-        openbox.waitForFinished(2000);
+        openbox.waitForFinished(TestTime::ms(2000));
     });
     KESTO_WAIT_FOR(openbox.canReadLine() && openbox.readLine().startsWith("managing"), 10000,
                    QStringLiteral("openbox to take the display"));

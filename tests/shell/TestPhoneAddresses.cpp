@@ -16,7 +16,7 @@ bool ip(const QStringList& arguments, QString* error = nullptr)
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(QStringLiteral("ip"), arguments);
-    const bool ok = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+    const bool ok = process.waitForFinished(TestTime::ms(10000)) && process.exitStatus() == QProcess::NormalExit
                     && process.exitCode() == 0;
     if (!ok && error)
         *error = QStringLiteral("ip ") + arguments.join(QLatin1Char(' ')) + QStringLiteral(": ")

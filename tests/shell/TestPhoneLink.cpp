@@ -46,18 +46,18 @@ Answer post(bool secure, quint16 port, const QString& token, const QByteArray& a
         ssl->setSslConfiguration(config);
         ssl->connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
         socket.reset(ssl);
-        if (!ssl->waitForEncrypted(5000))
+        if (!ssl->waitForEncrypted(TestTime::ms(5000)))
             return {};
     } else {
         socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QStringLiteral("127.0.0.1"), port);
-        if (!socket->waitForConnected(5000))
+        if (!socket->waitForConnected(TestTime::ms(5000)))
             return {};
     }
     socket->write("POST /audio?t=" + token.toLatin1() + " HTTP/1.1\r\nContent-Type: audio/wav\r\nContent-Length: "
                   + QByteArray::number(audio.size()) + "\r\n\r\n" + audio);
     QByteArray received;
-    const bool closed = QTest::qWaitFor([&] {
+    const bool closed = TestTime::waitFor([&] {
         received += socket->readAll();
         return socket->state() == QAbstractSocket::UnconnectedState;
     }, 20000);

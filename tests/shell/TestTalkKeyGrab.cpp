@@ -50,12 +50,12 @@ public:
     {
         m_process.start(qEnvironmentVariable("KESTO_KEY_GRABBER"),
                         {QString::number(keycode), QString::number(mask)});
-        m_grabbed = m_process.waitForReadyRead(10000) && m_process.readLine().startsWith("grabbed");
+        m_grabbed = m_process.waitForReadyRead(TestTime::ms(10000)) && m_process.readLine().startsWith("grabbed");
     }
     ~Grabber()
     {
         m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
+        if (!m_process.waitForFinished(TestTime::ms(5000)))
             m_process.kill();
     }
     bool grabbed() const { return m_grabbed; }

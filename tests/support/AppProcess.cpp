@@ -46,10 +46,10 @@ bool stop(QProcess& app)
 
 bool ended(QProcess& app, int timeoutMs)
 {
-    if (app.state() != QProcess::NotRunning && !app.waitForFinished(timeoutMs)) {
+    if (app.state() != QProcess::NotRunning && !app.waitForFinished(TestTime::ms(timeoutMs))) {
         app.setProperty("kestoKilled", true);
         app.kill();
-        app.waitForFinished(2000);
+        app.waitForFinished(TestTime::ms(2000));
         return false;
     }
     return app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0;
@@ -81,7 +81,7 @@ std::optional<ScreenWindows::Window> bringMainWindowForward(const QProcess& app,
     QProcess second;
     second.setProcessEnvironment(environment);
     second.start(qEnvironmentVariable("KESTO_APP"), {});
-    if (!second.waitForFinished(20000)) {
+    if (!second.waitForFinished(TestTime::ms(20000))) {
         qWarning("%s", qPrintable(Wait::timedOut(QStringLiteral("a second start to end"), 20000)));
         return std::nullopt;
     }

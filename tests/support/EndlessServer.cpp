@@ -80,7 +80,7 @@ QString EndlessServer::awaitEnd(QSignalSpy& finished, qint64 memoryBound, int ti
 {
     const qint64 start = residentBytes();
     qint64 peak = start;
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(TestTime::ms(timeoutMs));
     while (finished.isEmpty() && !deadline.hasExpired() && peak - start < memoryBound) {
         finished.wait(20);
         peak = std::max(peak, residentBytes());
@@ -90,7 +90,7 @@ QString EndlessServer::awaitEnd(QSignalSpy& finished, qint64 memoryBound, int ti
     if (peak - start >= memoryBound)
         return QStringLiteral("memory grew by %1 bytes after %2 bytes were sent").arg(peak - start).arg(m_sent);
     if (finished.isEmpty())
-        return QStringLiteral("no end in %1 s; %2 bytes were sent").arg(timeoutMs / 1000).arg(m_sent);
+        return QStringLiteral("no end in %1 s; %2 bytes were sent").arg(TestTime::ms(timeoutMs) / 1000).arg(m_sent);
     return QString();
 }
 

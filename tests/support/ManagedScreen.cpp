@@ -104,7 +104,7 @@ QList<int> ManagedScreen::numbers(const QString& property)
 
 bool ManagedScreen::waitForManager()
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(TestTime::ms(10000));
     while (!run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
                 .contains(QLatin1String("window id"))) {
         if (deadline.hasExpired())
@@ -118,7 +118,7 @@ QString ManagedScreen::run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(10000))
+    if (!process.waitForFinished(TestTime::ms(10000)))
         return {};
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -152,7 +152,7 @@ std::optional<QRect> ManagedScreen::frame(qulonglong id, bool framed)
 QRect ManagedScreen::managedFrame(qulonglong id, bool framed)
 {
     std::optional<QRect> found;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(TestTime::ms(10000));
     while (!(found = frame(id, framed)) && !deadline.hasExpired())
         QTest::qWait(50);
     return found.value_or(QRect());

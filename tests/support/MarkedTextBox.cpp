@@ -74,7 +74,7 @@ Gtk.main()
 MarkedTextBox::~MarkedTextBox()
 {
     m_process.kill();
-    m_process.waitForFinished(3000);
+    m_process.waitForFinished(TestTime::ms(3000));
 }
 
 bool MarkedTextBox::start(const QString& toolkit, const QString& mark)
@@ -107,7 +107,7 @@ bool MarkedTextBox::clear()
 {
     QFile::remove(m_dir.filePath(QStringLiteral("text")));
     m_process.write("clear\n");
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(TestTime::ms(10000));
     while (!m_process.canReadLine() && !deadline.hasExpired())
         m_process.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())));
     return m_process.readLine().trimmed() == "cleared";
@@ -121,7 +121,7 @@ bool MarkedTextBox::focus()
 QString MarkedTextBox::waitForMark(int timeoutMs)
 {
     QFile file(m_dir.filePath(QStringLiteral("text")));
-    QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(TestTime::ms(timeoutMs));
     while (!file.exists() && !deadline.hasExpired())
         QTest::qWait(2);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();

@@ -1,11 +1,16 @@
 #include "PrivateBus.h"
 
+#include <QDeadlineTimer>
+
+#include <algorithm>
+
 PrivateBus::PrivateBus()
 {
     m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) {
-    }
+    const QDeadlineTimer deadline(TestTime::ms(10000));
+    while (!m_daemon.canReadLine() && !deadline.hasExpired() && m_daemon.state() != QProcess::NotRunning)
+        m_daemon.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 100)));
     const QByteArray address = m_daemon.readLine().trimmed();
     if (address.isEmpty())
         return;
@@ -16,7 +21,7 @@ PrivateBus::PrivateBus()
 PrivateBus::~PrivateBus()
 {
     m_daemon.terminate();
-    if (!m_daemon.waitForFinished(3000))
+    if (!m_daemon.waitForFinished(TestTime::ms(3000)))
         m_daemon.kill();
-    m_daemon.waitForFinished(1000);
+    m_daemon.waitForFinished(TestTime::ms(1000));
 }

@@ -20,7 +20,7 @@ bool PrivateSoundServer::kill()
     if (m_daemon.state() == QProcess::NotRunning)
         return false;
     m_daemon.kill();
-    return m_daemon.waitForFinished(5000);
+    return m_daemon.waitForFinished(TestTime::ms(5000));
 }
 
 bool PrivateSoundServer::restart()
@@ -35,9 +35,9 @@ void PrivateSoundServer::end()
     if (m_daemon.state() == QProcess::NotRunning)
         return;
     m_daemon.terminate();
-    if (!m_daemon.waitForFinished(3000))
+    if (!m_daemon.waitForFinished(TestTime::ms(3000)))
         m_daemon.kill();
-    m_daemon.waitForFinished(1000);
+    m_daemon.waitForFinished(TestTime::ms(1000));
 }
 
 bool PrivateSoundServer::launch()
@@ -60,7 +60,7 @@ bool PrivateSoundServer::launch()
                     QStringLiteral("--disallow-exit"), QStringLiteral("--log-level=error"),
                     QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix"),
                     QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=testspeaker")});
-    if (!m_daemon.waitForStarted(5000))
+    if (!m_daemon.waitForStarted(TestTime::ms(5000)))
         return false;
 
     // The server is ready once its socket takes connections (a killed
@@ -69,13 +69,13 @@ bool PrivateSoundServer::launch()
     const QString server = QStringLiteral("unix:") + socket;
     QProcessEnvironment client = QProcessEnvironment::systemEnvironment();
     client.insert(QStringLiteral("PULSE_SERVER"), server);
-    const QDeadlineTimer deadline(15000);
+    const QDeadlineTimer deadline(TestTime::ms(15000));
     while (!deadline.hasExpired() && m_daemon.state() == QProcess::Running) {
         if (QFile::exists(socket)) {
             QProcess info;
             info.setProcessEnvironment(client);
             info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
-            if (info.waitForFinished(5000) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0) {
+            if (info.waitForFinished(TestTime::ms(5000)) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0) {
                 qputenv("PULSE_SERVER", server.toUtf8());
                 return true;
             }
@@ -89,7 +89,7 @@ bool PrivateSoundServer::pactl(const QStringList& arguments, QString* output)
 {
     QProcess tool;
     tool.start(QStringLiteral("pactl"), arguments);
-    if (!tool.waitForFinished(10000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+    if (!tool.waitForFinished(TestTime::ms(10000)) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return false;
     if (output)
         *output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed();

@@ -9,7 +9,7 @@ QByteArray run(const QStringList& arguments)
 {
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"), arguments);
-    if (!openssl.waitForFinished(10000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+    if (!openssl.waitForFinished(TestTime::ms(10000)) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
         return {};
     return openssl.readAllStandardOutput();
 }

@@ -10,9 +10,9 @@
 TerminalWindow::~TerminalWindow()
 {
     m_process.terminate();
-    if (!m_process.waitForFinished(3000)) {
+    if (!m_process.waitForFinished(TestTime::ms(3000))) {
         m_process.kill();
-        m_process.waitForFinished(3000);
+        m_process.waitForFinished(TestTime::ms(3000));
     }
 }
 

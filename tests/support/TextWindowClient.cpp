@@ -16,9 +16,9 @@ TextWindowClient::~TextWindowClient()
     if (m_process.state() == QProcess::NotRunning)
         return;
     m_process.closeWriteChannel();
-    if (!m_process.waitForFinished(3000)) {
+    if (!m_process.waitForFinished(TestTime::ms(3000))) {
         m_process.kill();
-        m_process.waitForFinished(3000);
+        m_process.waitForFinished(TestTime::ms(3000));
     }
 }
 
@@ -33,7 +33,7 @@ bool TextWindowClient::start(const QString& program, const QString& appName)
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     m_process.setProcessEnvironment(env);
     m_process.start(program, arguments);
-    if (!m_process.waitForStarted(replyTimeoutMs))
+    if (!m_process.waitForStarted(TestTime::ms(replyTimeoutMs)))
         return false;
     const QByteArray ready = command(QByteArray());
     if (!ready.startsWith("ready "))
@@ -54,7 +54,7 @@ bool TextWindowClient::focus()
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), QStringLiteral("--sync"), id});
         QProcess query;
         query.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-        if (query.waitForFinished(5000) && query.readAllStandardOutput().trimmed() == id.toLatin1())
+        if (query.waitForFinished(TestTime::ms(5000)) && query.readAllStandardOutput().trimmed() == id.toLatin1())
             return true;
         QThread::msleep(50);
     }
@@ -114,7 +114,7 @@ QByteArray TextWindowClient::command(const QByteArray& line)
 {
     if (!line.isEmpty())
         m_process.write(line + '\n');
-    const bool answered = QTest::qWaitFor(
+    const bool answered = TestTime::waitFor(
         [this] {
             m_buffer += m_process.readAllStandardOutput();
             return m_buffer.contains('\n') || m_process.state() == QProcess::NotRunning;

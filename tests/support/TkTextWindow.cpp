@@ -8,7 +8,7 @@
 TkTextWindow::~TkTextWindow()
 {
     m_process.kill();
-    m_process.waitForFinished(3000);
+    m_process.waitForFinished(TestTime::ms(3000));
 }
 
 bool TkTextWindow::start()

@@ -27,7 +27,7 @@ WebDriver::~WebDriver()
     delete m_network;
     if (m_driver.state() != QProcess::NotRunning) {
         m_driver.terminate();
-        if (!m_driver.waitForFinished(3000))
+        if (!m_driver.waitForFinished(TestTime::ms(3000)))
             m_driver.kill();
         m_driver.waitForFinished();
     }
@@ -39,7 +39,7 @@ bool WebDriver::start(const QStringList& chromiumArguments, QString* error, bool
     m_driver.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_driver.setStandardOutputFile(QProcess::nullDevice());
     m_driver.start(QStringLiteral("chromedriver"), {QStringLiteral("--port=%1").arg(m_port)});
-    if (!m_driver.waitForStarted(5000)) {
+    if (!m_driver.waitForStarted(TestTime::ms(5000))) {
         *error = QStringLiteral("chromedriver did not start: ") + m_driver.errorString();
         return false;
     }

@@ -4,6 +4,7 @@
 #include "AppProcess.h"
 #include "ReleaseArchive.h"
 #include "TreeSnapshot.h"
+#include "Wait.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -50,7 +51,8 @@ private:
     QString journalState() const;
     // Starts the installed program as a user would; the process id of the
     // instance that then runs, 0 when none does (why is in the test's output).
-    qint64 startInstalled(QProcess& app);
+    // The pid of the instance that runs after app started, or 0 with why in failure.
+    qint64 startInstalled(QProcess& app, QString& failure);
     void checkRunningVersion(qint64 pid, const QMap<QString, QByteArray>& newTree, bool confirmed);
     void endAll();
 
@@ -75,7 +77,7 @@ QByteArray buildOf(const QString& program)
 {
     QProcess run;
     run.start(program, {QStringLiteral("--version")});
-    if (!run.waitForFinished(20000) || run.exitCode() != 0)
+    if (!run.waitForFinished(TestTime::ms(20000)) || run.exitCode() != 0)
         return QByteArray();
     return run.readAllStandardOutput().trimmed().split(' ').last();
 }
@@ -154,7 +156,7 @@ QString TestUpdateInterrupted::journalState() const
     return QJsonDocument::fromJson(journal).object().value(QStringLiteral("state")).toString();
 }
 
-qint64 TestUpdateInterrupted::startInstalled(QProcess& app)
+qint64 TestUpdateInterrupted::startInstalled(QProcess& app, QString& failure)
 {
     const QMap<qint64, QString> running = processesOfInstall();
     if (running.isEmpty())
@@ -163,19 +165,21 @@ qint64 TestUpdateInterrupted::startInstalled(QProcess& app)
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(program(), {});
     if (!app.waitForStarted()) {
-        qWarning("the installed program did not start");
+        failure = QStringLiteral("the installed program did not start: ") + app.errorString();
         return 0;
     }
     if (running.isEmpty()) {
         if (!AppLog::waitFor(data(), QStringLiteral(" ready\n"), 30000)) {
-            qWarning("the started program was not ready in 30 s: %s", qPrintable(AppLog::read(data())));
+            failure = QStringLiteral("the started program never said it was ready (%1); its log: %2")
+                          .arg(AppProcess::ending(app), AppLog::read(data()));
             return 0;
         }
         return app.processId();
     }
     // A second start hands over to the instance that runs and ends.
     if (!AppProcess::ended(app, 30000)) {
-        qWarning("a second start did not end: %s", qPrintable(AppProcess::ending(app)));
+        failure = QStringLiteral("a second start did not hand over to the running instance and end: ")
+                  + AppProcess::ending(app);
         return 0;
     }
     return running.firstKey();
@@ -186,7 +190,7 @@ void TestUpdateInterrupted::endAll()
     const QMap<qint64, QString> running = processesOfInstall();
     for (auto it = running.cbegin(); it != running.cend(); ++it)
         ::kill(pid_t(it.key()), SIGKILL);
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(TestTime::ms(10000));
     while (!processesOfInstall().isEmpty() && !deadline.hasExpired())
         QTest::qWait(20);
 }
@@ -227,7 +231,7 @@ void TestUpdateInterrupted::killedAnywhereTheInstalledVersionRuns()
         QStringList steps;
         QString last;
         while (last != QStringLiteral("stopped") && !last.startsWith(QStringLiteral("result"))) {
-            if (!child.canReadLine() && !child.waitForReadyRead(trialMs + 30000))
+            if (!child.canReadLine() && !child.waitForReadyRead(TestTime::ms(trialMs + 30000)))
                 QFAIL(qPrintable(QStringLiteral("the child stopped talking after: ") + steps.join(QLatin1Char(','))));
             while (child.canReadLine() && last != QStringLiteral("stopped") && !last.startsWith(QStringLiteral("result"))) {
                 last = QString::fromUtf8(child.readLine()).trimmed();
@@ -237,12 +241,12 @@ void TestUpdateInterrupted::killedAnywhereTheInstalledVersionRuns()
         }
         const bool finished = last.startsWith(QStringLiteral("result"));
         if (finished) {
-            QVERIFY(child.waitForFinished(10000));
+            QVERIFY(child.waitForFinished(TestTime::ms(10000)));
             QCOMPARE(last, confirms ? QStringLiteral("result started") : QStringLiteral("result reverted"));
         } else {
             killedAt.append(steps.last());
             child.kill();
-            QVERIFY(child.waitForFinished(10000));
+            QVERIFY(child.waitForFinished(TestTime::ms(10000)));
         }
         // Only a version that confirmed itself outlives the process that
         // started it; anything else of the trial ends with it. A trial that
@@ -255,7 +259,7 @@ void TestUpdateInterrupted::killedAnywhereTheInstalledVersionRuns()
             const qsizetype left = processesOfInstall().size();
             return left == 0 || (left == 1 && (confirmed() || (finished && !confirms)));
         };
-        QDeadlineTimer settling(15000);
+        QDeadlineTimer settling(TestTime::ms(15000));
         while (!settled() && !settling.hasExpired())
             QTest::qWait(20);
         QVERIFY2(settled(), qPrintable(QStringLiteral("after %1, left running: %2")
@@ -266,15 +270,16 @@ void TestUpdateInterrupted::killedAnywhereTheInstalledVersionRuns()
         const bool wasConfirmed = confirmed();
 
         QProcess app;
-        const qint64 instance = startInstalled(app);
-        QVERIFY2(instance != 0, qPrintable(QStringLiteral("killed at ") + steps.last()));
+        QString failure;
+        const qint64 instance = startInstalled(app, failure);
+        QVERIFY2(instance != 0, qPrintable(QStringLiteral("killed at %1: %2").arg(steps.last(), failure)));
         checkRunningVersion(instance, newTree, wasConfirmed);
         if (QTest::currentTestFailed()) {
             qWarning("killed at %s", qPrintable(steps.last()));
             return;
         }
             endAll();
-        app.waitForFinished(5000);
+        app.waitForFinished(TestTime::ms(5000));
         QVERIFY2(processesOfInstall().isEmpty(), "the application did not end");
         if (finished)
             break;
@@ -315,21 +320,22 @@ void TestUpdateInterrupted::aLauncherReleaseKilledHalfwayRunsTheOldBuild()
                 {QStringLiteral("install"), root(), zip, QString::fromLatin1(m_nextBuild), stopAt, QStringLiteral("60000")});
     QVERIFY(child.waitForStarted());
     QByteArray said;
-    while (!said.contains("stopped\n") && child.waitForReadyRead(30000))
-        said += child.readAllStandardOutput();
-    QVERIFY2(said.contains("stopped\n"), said.constData());
+    QVERIFY2(Wait::forOutput(child, said, "stopped\n", 30000),
+             qPrintable(QStringLiteral("the install never held at \"%1\" (%2); it said: %3")
+                            .arg(stopAt, AppProcess::ending(child), QString::fromUtf8(said))));
     child.kill();
-    QVERIFY(child.waitForFinished(10000));
+    QVERIFY(child.waitForFinished(TestTime::ms(10000)));
     QCOMPARE(journalState(), journal);
     QCOMPARE(contentOf(program()), launcher);
 
     QProcess app;
-    const qint64 instance = startInstalled(app);
-    QVERIFY(instance != 0);
+    QString failure;
+    const qint64 instance = startInstalled(app, failure);
+    QVERIFY2(instance != 0, qPrintable(failure));
     checkRunningVersion(instance, m_oldTree, false);
     QCOMPARE(TreeSnapshot::of(root()), m_oldTree);
     endAll();
-    app.waitForFinished(5000);
+    app.waitForFinished(TestTime::ms(5000));
 }
 
 void TestUpdateInterrupted::checkRunningVersion(qint64 pid, const QMap<QString, QByteArray>& newTree, bool confirmed)

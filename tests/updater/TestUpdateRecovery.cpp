@@ -3,10 +3,12 @@
 #include "updater/UpdateTrial.h"
 
 #include "AdoptedProcesses.h"
+#include "AppProcess.h"
 #include "ReadOnlyFolder.h"
 #include "ReleaseArchive.h"
 #include "TempDataDir.h"
 #include "TreeSnapshot.h"
+#include "Wait.h"
 
 #include <QLockFile>
 #include <QProcess>
@@ -144,7 +146,7 @@ QString TestUpdateRecovery::startedBuild() const
 {
     QProcess run;
     run.start(QDir(root()).filePath(program), {QStringLiteral("--version")});
-    if (!run.waitForFinished(10000) || run.exitCode() != 0)
+    if (!run.waitForFinished(TestTime::ms(10000)) || run.exitCode() != 0)
         return QString();
     return QString::fromUtf8(run.readAllStandardOutput()).trimmed().section(QLatin1Char(' '), -1);
 }
@@ -181,7 +183,7 @@ void TestUpdateRecovery::killedAtEveryStepRecovers()
         QStringList steps;
         QString last;
         while (last != QStringLiteral("stopped") && !last.startsWith(QStringLiteral("result"))) {
-            if (!child.canReadLine() && !child.waitForReadyRead(20000))
+            if (!child.canReadLine() && !child.waitForReadyRead(TestTime::ms(20000)))
                 QFAIL(qPrintable(QStringLiteral("the child stopped talking after: ") + steps.join(QLatin1Char(','))));
             while (child.canReadLine() && last != QStringLiteral("stopped") && !last.startsWith(QStringLiteral("result"))) {
                 last = QString::fromUtf8(child.readLine()).trimmed();
@@ -243,15 +245,15 @@ void TestUpdateRecovery::twoInstallsOnOneFolderNeverMix()
                   {QStringLiteral("install"), root(), firstZip, QStringLiteral("120"), QStringLiteral("6")});
     QVERIFY(holding.waitForStarted());
     QByteArray said;
-    while (!said.contains("stopped") && holding.waitForReadyRead(20000))
-        said += holding.readAll();
-    QVERIFY2(said.contains("stopped"), said.constData());
+    QVERIFY2(Wait::forOutput(holding, said, "stopped", 20000),
+             qPrintable(QStringLiteral("the first install never held half-way through its swap (%1); it said: %2")
+                            .arg(AppProcess::ending(holding), QString::fromUtf8(said))));
     QProcess late;
     late.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install"), root(), secondZip, QStringLiteral("130")});
-    QVERIFY(late.waitForFinished(20000));
+    QVERIFY(late.waitForFinished(TestTime::ms(20000)));
     QCOMPARE(late.readAllStandardOutput().trimmed(), QByteArray("result locked"));
     holding.write("go\n");
-    QVERIFY(holding.waitForFinished(20000));
+    QVERIFY(holding.waitForFinished(TestTime::ms(20000)));
     QVERIFY2(holding.readAllStandardOutput().contains("result installed"), said.constData());
     QCOMPARE(TreeSnapshot::of(root()), firstTree);
 
@@ -262,8 +264,8 @@ void TestUpdateRecovery::twoInstallsOnOneFolderNeverMix()
         QProcess b;
         a.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install"), root(), firstZip, QStringLiteral("120")});
         b.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install"), root(), secondZip, QStringLiteral("130")});
-        QVERIFY(a.waitForFinished(20000));
-        QVERIFY(b.waitForFinished(20000));
+        QVERIFY(a.waitForFinished(TestTime::ms(20000)));
+        QVERIFY(b.waitForFinished(TestTime::ms(20000)));
         const QByteArray results = a.readAllStandardOutput() + b.readAllStandardOutput();
         QVERIFY2(results.contains("result installed"), results.constData());
         const QMap<QString, QByteArray> after = TreeSnapshot::of(root());
@@ -399,14 +401,14 @@ void TestUpdateRecovery::aSignalEndsTheTrialAtOnce()
     child.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install"), root(), archive(entries),
                                                     QStringLiteral("120"), QStringLiteral("0"), QStringLiteral("60000")});
     QVERIFY(child.waitForStarted());
-    QDeadlineTimer deadline(20000);
+    QDeadlineTimer deadline(TestTime::ms(20000));
     while (linesOf(trialPid).isEmpty() && !deadline.hasExpired())
         QTest::qWait(20);
     QVERIFY2(!linesOf(trialPid).isEmpty(), child.readAll().constData());
     const pid_t trial = pid_t(linesOf(trialPid).first().toInt());
 
     child.terminate();
-    QVERIFY2(child.waitForFinished(5000), "the trial did not end within 5 s of SIGTERM");
+    QVERIFY2(child.waitForFinished(TestTime::ms(5000)), "the trial did not end within 5 s of SIGTERM");
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QVERIFY(child.readAllStandardOutput().contains("result stopped"));
@@ -417,7 +419,7 @@ void TestUpdateRecovery::aSignalEndsTheTrialAtOnce()
     QVERIFY2(linesOf(starts).at(0).startsWith(QStringLiteral("120 --update-ready ")), qPrintable(linesOf(starts).at(0)));
     QProcess running;
     running.start(QStringLiteral("pgrep"), {QStringLiteral("-f"), QStringLiteral("--update-reverted")});
-    QVERIFY(running.waitForFinished(10000));
+    QVERIFY(running.waitForFinished(TestTime::ms(10000)));
     QVERIFY2(running.readAllStandardOutput().isEmpty(), "the old version was started again");
 }
 
@@ -445,10 +447,9 @@ void TestUpdateRecovery::aQuitBeforeTheTrialStartsNothing()
                                                     QStringLiteral("trial"), QStringLiteral("60000")});
     QVERIFY(child.waitForStarted());
     QByteArray said;
-    QDeadlineTimer deadline(20000);
-    while (!said.contains("stopped\n") && !deadline.hasExpired() && child.waitForReadyRead(200))
-        said += child.readAllStandardOutput();
-    QVERIFY2(said.contains("stopped\n"), said.constData());
+    QVERIFY2(Wait::forOutput(child, said, "stopped\n", 20000),
+             qPrintable(QStringLiteral("the install never held with the new files placed, before the trial (%1); it said: %2")
+                            .arg(AppProcess::ending(child), QString::fromUtf8(said))));
     QFile journal(QDir(root()).filePath(QStringLiteral(".kesto-update.journal")));
     QVERIFY(journal.open(QIODevice::ReadOnly));
     QVERIFY(journal.readAll().contains("\"placed\""));
@@ -461,7 +462,7 @@ void TestUpdateRecovery::aQuitBeforeTheTrialStartsNothing()
     } else {
         child.write("quit\n");
     }
-    QVERIFY2(child.waitForFinished(10000), "the install did not end after the quit");
+    QVERIFY2(child.waitForFinished(TestTime::ms(10000)), "the install did not end after the quit");
     said += child.readAllStandardOutput();
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
@@ -515,12 +516,11 @@ void TestUpdateRecovery::aKillAfterTheNewVersionConfirmedLeavesNoSocket()
                                                     QStringLiteral("the new version is ready"), QStringLiteral("60000")});
     QVERIFY(child.waitForStarted());
     QByteArray said;
-    QDeadlineTimer deadline(30000);
-    while (!said.contains("stopped\n") && !deadline.hasExpired() && child.waitForReadyRead(200))
-        said += child.readAllStandardOutput();
-    QVERIFY2(said.contains("stopped\n"), said.constData());
+    QVERIFY2(Wait::forOutput(child, said, "stopped\n", 30000),
+             qPrintable(QStringLiteral("the install never held once the new version said it was ready (%1); it said: %2")
+                            .arg(AppProcess::ending(child), QString::fromUtf8(said))));
     child.kill();
-    QVERIFY(child.waitForFinished(10000));
+    QVERIFY(child.waitForFinished(TestTime::ms(10000)));
     const auto left = [&temp] { return QDir(temp).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot); };
     QTRY_VERIFY2_WITH_TIMEOUT(left().isEmpty(), qPrintable(QStringLiteral("left in the temp folder: ") + left().join(QStringLiteral(", "))),
                               10000);

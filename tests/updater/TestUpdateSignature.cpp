@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <memory>
+#include <new>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -325,7 +326,13 @@ void TestUpdateSignature::aLargeUnsignedDownloadIsRefusedInLittleMemory()
         clearRefs.close();
         const qint64 before = statusBytes("VmHWM");
         QString reason;
-        const bool accepted = UpdateSignature::verifyFile(path, signature, key.publicKey(), &reason);
+        bool accepted = false;
+        try {
+            accepted = UpdateSignature::verifyFile(path, signature, key.publicKey(), &reason);
+        } catch (const std::bad_alloc&) {
+            // Left to Qt Test, the child would go on as a second test run.
+            ::_exit(6);
+        }
         const qint64 growth = statusBytes("VmHWM") - before;
         std::printf("peak resident set during the check: +%lld KiB\n", growth / 1024);
         std::fflush(stdout);
@@ -335,18 +342,23 @@ void TestUpdateSignature::aLargeUnsignedDownloadIsRefusedInLittleMemory()
     }
     QVERIFY(child > 0);
     int status = 0;
-    QDeadlineTimer deadline(60000);
+    QDeadlineTimer deadline(TestTime::ms(60000));
     while (::waitpid(child, &status, WNOHANG) == 0 && !deadline.hasExpired())
         QTest::qWait(50);
     if (deadline.hasExpired()) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
-        QFAIL("the check did not end within a minute");
+        QFAIL("the check did not end");
     }
     QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("the check ended by signal %1").arg(WTERMSIG(status))));
-    // 2: not refused as a mismatch; 3, 4: the child could not be set up;
-    // 5: the peak grew by 50 MB or more.
-    QCOMPARE(WEXITSTATUS(status), 0);
+    const QMap<int, const char*> faults{
+        {2, "the download was not refused as a signature mismatch"},
+        {3, "the child could not limit its heap"},
+        {4, "the child could not reset its peak resident set"},
+        {5, "the peak resident set grew by 50 MB or more during the check"},
+        {6, "the check ran out of 50 MB of heap: it holds the download whole, not a megabyte at a time"},
+    };
+    QVERIFY2(WEXITSTATUS(status) == 0, faults.value(WEXITSTATUS(status), "the child ended with an unknown status"));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateSignature)

@@ -75,7 +75,7 @@ QByteArray buildOf(const QString& program)
 {
     QProcess run;
     run.start(program, {QStringLiteral("--version")});
-    if (!run.waitForFinished(20000) || run.exitCode() != 0)
+    if (!run.waitForFinished(TestTime::ms(20000)) || run.exitCode() != 0)
         return QByteArray();
     return run.readAllStandardOutput().trimmed().split(' ').last();
 }
@@ -168,7 +168,7 @@ QStringList TestUpdateTrialStart::readUntil(QProcess& child, const QString& what
     QStringList steps;
     QString line;
     while (!line.startsWith(what) && !line.startsWith(QStringLiteral("result"))) {
-        if (!child.canReadLine() && !child.waitForReadyRead(180000))
+        if (!child.canReadLine() && !child.waitForReadyRead(TestTime::ms(180000)))
             break;
         line = QString::fromUtf8(child.readLine()).trimmed();
         if (line.startsWith(QStringLiteral("step ")))
@@ -182,7 +182,7 @@ QStringList TestUpdateTrialStart::readUntil(QProcess& child, const QString& what
 QString TestUpdateTrialStart::oneInstalledInstance(const QString& runs)
 {
     QString wrong;
-    const QDeadlineTimer deadline(60000);
+    const QDeadlineTimer deadline(TestTime::ms(60000));
     do {
         const QMap<qint64, QString> running = processesOfInstall();
         const QByteArray treeBuild = contentOf(root() + QStringLiteral("/share/kesto-viruz/version")).trimmed();
@@ -203,7 +203,7 @@ void TestUpdateTrialStart::endAll()
 {
     for (const qint64 pid : processesOfInstall().keys())
         ::kill(pid_t(pid), SIGKILL);
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(TestTime::ms(10000));
     while (!processesOfInstall().isEmpty() && !deadline.hasExpired())
         QTest::qWait(20);
 }
@@ -222,7 +222,7 @@ void TestUpdateTrialStart::aHungLauncherReleaseLeavesNothingRunning()
     QString last;
     readUntil(child, QStringLiteral("result"), &last);
     QCOMPARE(last, QStringLiteral("result reverted"));
-    QVERIFY(child.waitForFinished(10000));
+    QVERIFY(child.waitForFinished(TestTime::ms(10000)));
     QCOMPARE(TreeSnapshot::of(root()), oldTree);
     const QString wrong = oneInstalledInstance(program());
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
@@ -251,7 +251,7 @@ void TestUpdateTrialStart::aStartDuringTheTrialRunsTheInstalledVersion()
     child.write("go\n");
     QString last;
     readUntil(child, QStringLiteral("result"), &last);
-    QVERIFY(child.waitForFinished(10000));
+    QVERIFY(child.waitForFinished(TestTime::ms(10000)));
     const QString wrong = oneInstalledInstance(program());
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong + QStringLiteral(" after ") + last));
     QCOMPARE(last, QStringLiteral("result started"));
@@ -281,11 +281,11 @@ void TestUpdateTrialStart::aLibLayoutKilledAnywhereRecoversAndUpdatesAgain()
         QProcess app;
         if (finished) {
             QCOMPARE(last, QStringLiteral("result started"));
-            QVERIFY(child.waitForFinished(10000));
+            QVERIFY(child.waitForFinished(TestTime::ms(10000)));
         } else {
             killedAt.append(steps.value(steps.size() - 1));
             child.kill();
-            QVERIFY(child.waitForFinished(10000));
+            QVERIFY(child.waitForFinished(TestTime::ms(10000)));
             app.setProcessEnvironment(m_environment);
             app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
             if (processesOfInstall().isEmpty()) {
@@ -301,7 +301,7 @@ void TestUpdateTrialStart::aLibLayoutKilledAnywhereRecoversAndUpdatesAgain()
         QVERIFY2(journal.isEmpty() || QJsonDocument::fromJson(journal).object().value(QStringLiteral("state")) == QStringLiteral("committed"),
                  qPrintable(QStringLiteral("the swap was left half-way after a kill at ") + killedAt.join(QLatin1Char(',')) + AppLog::read(data())));
         endAll();
-        app.waitForFinished(5000);
+        app.waitForFinished(TestTime::ms(5000));
         if (finished)
             break;
     }
@@ -319,7 +319,7 @@ void TestUpdateTrialStart::aLibLayoutKilledAnywhereRecoversAndUpdatesAgain()
     QProcess child;
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install"), install.root, again, QString::fromLatin1(third)});
-    QVERIFY(child.waitForFinished(60000));
+    QVERIFY(child.waitForFinished(TestTime::ms(60000)));
     QVERIFY2(child.readAllStandardOutput().contains("result installed"), "a second update was not installed");
     QCOMPARE(contentOf(root() + QStringLiteral("/share/kesto-viruz/version")).trimmed(), third);
 }
