@@ -370,7 +370,7 @@ void TestTranslations::distinctActionsHaveDistinctWords_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("otherContext");
     QTest::addColumn<QString>("otherSource");
-    for (const QString language : {QStringLiteral("uz"), QStringLiteral("ru")}) {
+    for (const QString& language : {QStringLiteral("uz"), QStringLiteral("ru")}) {
         for (const char* context : {"QLineEdit", "QWidgetTextControl"}) {
             const QString where = language + QLatin1Char(' ') + QLatin1String(context);
             QTest::newRow(qPrintable(where + QStringLiteral(": Undo, Cancel")))

@@ -265,11 +265,13 @@ private Q_SLOTS:
         const QPoint beside(20 - FocusRing::gap - 2, 40);
         const QColor ring = over(Palette::ring.color());
 
-        QFocusEvent tab(QEvent::FocusIn, Qt::TabFocusReason);
-        QApplication::sendEvent(button, &tab);
+        // The ring shows only for the focus a control really holds.
+        QApplication::setActiveWindow(&host);
+        button->setFocus(Qt::TabFocusReason);
+        QVERIFY(button->hasFocus());
         QCOMPARE_COLOR(host.grab().toImage().pixelColor(beside), ring);
         // Round controls get a round ring: nothing at the square's corner.
-        QApplication::sendEvent(round, &tab);
+        round->setFocus(Qt::TabFocusReason);
         QCOMPARE_COLOR(host.grab().toImage().pixelColor(140 - FocusRing::gap - 2, 24 + 16), ring);
         QCOMPARE_COLOR(host.grab().toImage().pixelColor(140 - 2, 24 - 2), background);
 
@@ -277,8 +279,7 @@ private Q_SLOTS:
         QTest::mousePress(button, Qt::LeftButton);
         QCOMPARE_COLOR(host.grab().toImage().pixelColor(beside), background);
         QTest::mouseRelease(button, Qt::LeftButton);
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(round, &out);
+        round->clearFocus();
         QCOMPARE_COLOR(host.grab().toImage().pixelColor(140 - 2, 24 + 16), background);
     }
 

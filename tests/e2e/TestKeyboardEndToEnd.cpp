@@ -186,7 +186,7 @@ void TestKeyboardEndToEnd::keysInTheSettingsLeaveTheScreenBehind()
     // As a hand would, each Escape waits for what the key before it showed:
     // on a busy computer a menu still opening may take the first one.
     // (Not every Space shows something: a selected tab stays as it was.)
-    Wait::until([&] { return !ScreenWindows::alike(onScreen(m_content), walked); }, 3000, 100);
+    (void)Wait::until([&] { return !ScreenWindows::alike(onScreen(m_content), walked); }, 3000, 100);
     settled(m_content);
     QVERIFY(keys({QStringLiteral("Escape")}));
     settled(m_content);

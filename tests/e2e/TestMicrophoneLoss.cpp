@@ -75,7 +75,7 @@ bool TestMicrophoneLoss::tapUntilStarted(const QString& data, int started)
     for (int tap = 0; tap < 5 && !reached(); ++tap) {
         if (!tapTalkKey())
             return false;
-        TestTime::waitFor(reached, 3000);
+        (void)TestTime::waitFor(reached, 3000);
     }
     return reached();
 }
