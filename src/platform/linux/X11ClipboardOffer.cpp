@@ -15,14 +15,17 @@ X11ClipboardOffer::X11ClipboardOffer()
     m_thread.setObjectName(QStringLiteral("kesto.clipboard"));
     m_context = new QObject;
     m_context->moveToThread(&m_thread);
+    // Closed on the offer's thread as it ends, not by a queued call: once the
+    // application object is gone (this offer ends at exit) that thread
+    // delivers no more events.
+    X11ClipboardOwner* owner = m_owner.get();
+    QObject::connect(&m_thread, &QThread::finished, m_context, [owner] { owner->close(); }, Qt::DirectConnection);
     QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
     m_thread.start();
 }
 
 X11ClipboardOffer::~X11ClipboardOffer()
 {
-    X11ClipboardOwner* owner = m_owner.get();
-    QMetaObject::invokeMethod(m_context, [owner] { owner->close(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
