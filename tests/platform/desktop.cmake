@@ -13,6 +13,8 @@ set(KESTO_FAKE_KEY "KESTO_FAKE_KEY=$<TARGET_FILE:kesto-test-fake-key>")
 kesto_add_test(TestFrontApplication SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestFrontApplication.cpp LINK kesto_platform
   LABELS x11 ENV ${KESTO_TEXT_WINDOW})
 add_dependencies(TestFrontApplication kesto-test-text-window)
+kesto_add_test(TestClipboardOfferExit SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestClipboardOfferExit.cpp
+  LINK kesto_platform PkgConfig::KESTO_TEST_XTST LABELS x11)
 kesto_add_test(TestDesktopServices SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestDesktopServices.cpp LINK kesto_platform
   LABELS x11 audio)
 

@@ -4,6 +4,7 @@
 
 #include <QThread>
 
+#include <functional>
 #include <memory>
 
 struct X11ClipboardOwner;
@@ -35,6 +36,9 @@ public:
     bool givenBack(bool clipboard, bool primary) override;
 
 private:
+    // Runs work on m_thread and waits until it has run (or been dropped).
+    void onOwnerThread(const std::function<void()>& work);
+
     QThread m_thread;
     QObject* m_context = nullptr; // lives on m_thread
     std::unique_ptr<X11ClipboardOwner> m_owner;

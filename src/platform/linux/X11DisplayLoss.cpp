@@ -101,6 +101,7 @@ void watch(std::function<void()> lost)
         if (X11Display::connectionLost())
             end();
     });
+    QObject::connect(notifier, &QObject::destroyed, [display] { X11Display::close(display); });
 }
 
 } // namespace DisplayLoss
