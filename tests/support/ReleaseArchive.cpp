@@ -1,5 +1,6 @@
 #include "ReleaseArchive.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -64,6 +65,17 @@ QByteArray program(const QString& build)
     // Long enough that a download arrives in several pieces.
     return QStringLiteral("#!/bin/sh\necho \"kesto-viruz 1.%1 build %1\"\nexit 0\n").arg(build).toUtf8()
            + QByteArray("# padding\n").repeated(400);
+}
+
+bool installProgram(const QString& root, const QString& build)
+{
+    if (!QDir().mkpath(root + QStringLiteral("/bin")))
+        return false;
+    QFile file(root + QStringLiteral("/bin/kesto-viruz"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(program(build)) < 0)
+        return false;
+    file.close();
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QList<ZipArchive::Entry> entries(const QString& build, const QString& programBuild)

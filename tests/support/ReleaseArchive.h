@@ -12,6 +12,9 @@ namespace ReleaseArchive {
 
 // A program that answers "--version" as the application does.
 QByteArray program(const QString& build);
+// Installs at root (made if missing) bin/kesto-viruz reporting build, as
+// the running copy's tree holds it; false when it cannot be written.
+bool installProgram(const QString& root, const QString& build);
 // bin/kesto-viruz reporting programBuild (build when empty), a desktop file
 // in its own folder, and the version file naming build.
 QList<ZipArchive::Entry> entries(const QString& build, const QString& programBuild = QString());

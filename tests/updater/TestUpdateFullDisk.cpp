@@ -121,12 +121,7 @@ void TestUpdateFullDisk::aReleaseLargerThanTheFreeSpaceIsNotUnpacked()
     QTemporaryDir onDisk(m_disk->path() + QStringLiteral("/update-XXXXXX"));
     QVERIFY(onDisk.isValid());
     const QString root = onDisk.filePath(QStringLiteral("install"));
-    QVERIFY(QDir().mkpath(root + QStringLiteral("/bin")));
-    QFile program(root + QStringLiteral("/bin/kesto-viruz"));
-    QVERIFY(program.open(QIODevice::WriteOnly));
-    program.write(ReleaseArchive::program(QStringLiteral("100")));
-    program.close();
-    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(ReleaseArchive::installProgram(root, QStringLiteral("100")));
     const QString zip = elsewhere.filePath(QStringLiteral("release.zip"));
     QString error;
     QVERIFY2(ReleaseArchive::writePadded(zip, ReleaseArchive::entries(QStringLiteral("120")),

@@ -73,12 +73,7 @@ void TestUpdateUnpacking::aHugeReleaseUnpacksInBoundedMemory()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString root = dir.filePath(QStringLiteral("install"));
-    QVERIFY(QDir().mkpath(root + QStringLiteral("/bin")));
-    QFile program(root + QStringLiteral("/bin/kesto-viruz"));
-    QVERIFY(program.open(QIODevice::WriteOnly));
-    program.write(ReleaseArchive::program(QStringLiteral("100")));
-    program.close();
-    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY(ReleaseArchive::installProgram(root, QStringLiteral("100")));
 
     const QString zip = dir.filePath(QStringLiteral("release.zip"));
     QString error;
