@@ -103,7 +103,13 @@ void markUnread(quint64 window, ClipboardOffer& offer)
     QObject::disconnect(unread.read);
     QObject::disconnect(unread.lost);
     unread.window = window;
-    unread.read = QObject::connect(&offer, &ClipboardOffer::taken, QCoreApplication::instance(), keySpent);
+    // Only a read of the text left for that window spends its key: while
+    // another window's paste is under way, the reads are that window's.
+    unread.read = QObject::connect(&offer, &ClipboardOffer::taken, QCoreApplication::instance(), [] {
+        const PasteState& state = pasteState();
+        if (!state.offer || state.window == unreadKey().window)
+            keySpent();
+    });
     unread.lost = QObject::connect(&offer, &ClipboardOffer::lost, QCoreApplication::instance(), keySpent);
 }
 

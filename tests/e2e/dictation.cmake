@@ -7,3 +7,11 @@ if(TARGET kesto-viruz AND TARGET kesto-test-text-window AND EXISTS ${PROJECT_SOU
     ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>" "KESTO_TEXT_WINDOW=$<TARGET_FILE:kesto-test-text-window>")
   add_dependencies(TestDictationEndToEnd kesto-viruz kesto-test-text-window)
 endif()
+# One dictation held while the last one's text is still typed into a real
+# window.
+if(TARGET kesto-viruz AND TARGET kesto-test-text-window AND EXISTS ${PROJECT_SOURCE_DIR}/tests/support/FakeGemini.h)
+  kesto_add_test(TestDeliveryEndToEnd SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestDeliveryEndToEnd.cpp
+    LINK kesto_core Qt6::Widgets LABELS x11 audio dbus TIMEOUT 300
+    ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>" "KESTO_TEXT_WINDOW=$<TARGET_FILE:kesto-test-text-window>")
+  add_dependencies(TestDeliveryEndToEnd kesto-viruz kesto-test-text-window)
+endif()

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void ownKeysAreNotTheUsers();
     void typingWaitsWhileTheTalkKeyIsHeld_data();
     void typingWaitsWhileTheTalkKeyIsHeld();
+    void pasteWaitsForTheKeyUp_data();
     void pasteWaitsForTheKeyUp();
     void toggleTapsDuringTypingStartAndStop();
     void givenUpTextIsNeverPastedIntoALaterWindow();
@@ -176,15 +177,21 @@ void TestDeliveryKeys::ownKeysAreNotTheUsers()
 void TestDeliveryKeys::typingWaitsWhileTheTalkKeyIsHeld_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::newRow("Qt text field") << "Qt text field";
-    QTest::newRow("xterm") << "xterm";
-    QTest::newRow("GTK terminal") << "GTK terminal";
+    // Characters in before the key is held: Chromium takes 2,000 before
+    // the test could read 20 of them, so it is held as typing begins.
+    QTest::addColumn<int>("holdAfter");
+    QTest::newRow("Qt text field") << "Qt text field" << 20;
+    QTest::newRow("GTK text view") << "GTK text view" << 20;
+    QTest::newRow("Chromium text area") << "Chromium text area" << 0;
+    QTest::newRow("xterm") << "xterm" << 20;
+    QTest::newRow("GTK terminal") << "GTK terminal" << 20;
 }
 
 // Hold mode: dictation 2 is held while dictation 1's 2,000 characters go in.
 void TestDeliveryKeys::typingWaitsWhileTheTalkKeyIsHeld()
 {
     QFETCH(QString, target);
+    QFETCH(int, holdAfter);
     TextTarget client;
     QVERIFY2(client.start(target), qPrintable(target + QStringLiteral(" did not start")));
     m_monitor->start();
@@ -194,8 +201,10 @@ void TestDeliveryKeys::typingWaitsWhileTheTalkKeyIsHeld()
     int waits = 0;
     TextInjector::setWaitingForKeys([&waits](bool waiting) { waits += waiting ? 1 : 0; });
     TextInjector::insert(text, QStringLiteral("type"), QString(), FrontApplication::system().current().id);
-    QVERIFY2(waitForLength(client, 20, 10000), "typing did not begin");
+    if (holdAfter > 0)
+        QVERIFY2(waitForLength(client, holdAfter, 10000), "typing did not begin");
     talkKey(true);
+    const qsizetype whenHeld = client.text().size();
     QTest::qWait(700);
     const qsizetype whileHeld = client.text().size();
     QTest::qWait(700);
@@ -209,7 +218,10 @@ void TestDeliveryKeys::typingWaitsWhileTheTalkKeyIsHeld()
                               20000);
     QVERIFY2(controlBytes(received).isEmpty(), qPrintable(controlBytes(received)));
     // Nothing went in while the key was held, and the wait was told.
-    QVERIFY2(whileHeld < text.size(), "typing was over before the key was held: the case shows nothing");
+    QVERIFY2(whileHeld < text.size(),
+             qPrintable(QStringLiteral("%1 characters in when the key was held, all %2 while it was held")
+                            .arg(whenHeld)
+                            .arg(text.size())));
     QCOMPARE(stillHeld, whileHeld);
     QCOMPARE(waits, 1);
     // Dictation 2 started and stopped as at rest.
@@ -220,10 +232,19 @@ void TestDeliveryKeys::typingWaitsWhileTheTalkKeyIsHeld()
 
 // Dictation 1's answer arrives while dictation 2 is held: the paste chord
 // goes out after the key-up, and dictation 2 is not cancelled by it.
+void TestDeliveryKeys::pasteWaitsForTheKeyUp_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("Qt text field") << "Qt text field";
+    QTest::newRow("GTK text view") << "GTK text view";
+    QTest::newRow("Chromium text area") << "Chromium text area";
+}
+
 void TestDeliveryKeys::pasteWaitsForTheKeyUp()
 {
+    QFETCH(QString, target);
     TextTarget client;
-    QVERIFY(client.start(QStringLiteral("Qt text field")));
+    QVERIFY2(client.start(target), qPrintable(target + QStringLiteral(" did not start")));
     m_monitor->start();
     QVERIFY(m_monitor->isRunning());
 

@@ -4,7 +4,7 @@
 // dictation arrives whole; and a target that stops reading its events for a
 // while, as on a busy computer, still gets the dictation and never the
 // user's own clipboard; nor does a terminal that asks before it pastes,
-// however long the user takes to answer.
+// however long the user takes to answer, and its Cancel is no delivery.
 #include "engine/TextInjector.h"
 #include "platform/FrontApplication.h"
 
@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 class TestPasteTargets final : public QObject
 {
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void stalledTargetGetsEachTextOnce();
     void rxvtQuestionIsAnsweredInPlace_data();
     void rxvtQuestionIsAnsweredInPlace();
+    void gvimGetsTheTextNotAControlV();
 
 private:
     // The log goes here, not into the user's data folder.
@@ -199,14 +201,20 @@ void TestPasteTargets::confirmationBeforeThePasteIsWaitedOut()
     clipboard->setText(secret);
     // Several lines: xfce4-terminal asks before it pastes them.
     const QString text = QStringLiteral("echo 'Привет, Oʻzbekiston' — naïve €5 «ок» 👍\nsecond line");
-    TextInjector::insert(text, QStringLiteral("paste"), QString(), appId);
+    std::optional<TextInjector::Outcome::Kind> outcome;
+    TextInjector::insert(text, QStringLiteral("paste"), QString(), appId,
+                         [&outcome](const TextInjector::Outcome& o) { outcome = o.kind; });
     const QString question = WindowSearch::find({QStringLiteral("--name"), QStringLiteral("Unsafe Paste")});
     QVERIFY(!question.isEmpty());
     // The user reads the question for a while, well past the moment the
     // clipboard comes back after a plain paste.
     QTest::qWait(1500);
+    QVERIFY(!outcome.has_value());
     QVERIFY(WindowSearch::focus(question));
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), answer}), 0);
+    // A Cancel is no delivery: the pill must not say the text went in.
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+    QCOMPARE(*outcome, pastes ? TextInjector::Outcome::Kind::delivered : TextInjector::Outcome::Kind::declined);
     if (pastes) {
         QString pasted;
         QTRY_VERIFY2_WITH_TIMEOUT((pasted = client.text()) == text, qPrintable(TextDifference::describe(pasted, text)),
@@ -232,6 +240,8 @@ void TestPasteTargets::stalledTargetGetsEachTextOnce_data()
     // Longer than a paste waits to be read.
     QTest::newRow("Qt text field, 40 s") << "Qt text field" << 40000;
     QTest::newRow("Tk text box, 40 s") << "Tk text box" << 40000;
+    // Chromium reads the clipboard of its own accord as it wakes.
+    QTest::newRow("Chromium text area, 10 s") << "Chromium text area" << 10000;
 }
 
 // Two dictations into a target that stopped reading: when it wakes it gets
@@ -312,6 +322,28 @@ void TestPasteTargets::rxvtQuestionIsAnsweredInPlace()
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("#")}), 0);
     const QByteArray expected = (pastes ? text.toUtf8() : QByteArray()) + '#';
     QTRY_COMPARE_WITH_TIMEOUT(terminal.received(), expected, 10000);
+}
+
+// In Vim's insert mode Ctrl+V inserts the next key literally: a dictation
+// asked to be pasted there is typed instead.
+void TestPasteTargets::gvimGetsTheTextNotAControlV()
+{
+    TextTarget client;
+    QVERIFY2(client.start(QStringLiteral("gvim")), "gvim did not start");
+    const QString appId = FrontApplication::system().current().id;
+    QCOMPARE(appId, QStringLiteral("gvim"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
+    const QString text = QStringLiteral("Привет, Oʻzbekiston — naïve €5.\nSecond line, «ок».");
+    std::optional<TextInjector::Outcome::Kind> outcome;
+    TextInjector::insert(text, QStringLiteral("paste"), QStringLiteral("shiftReturn"), appId,
+                         [&outcome](const TextInjector::Outcome& o) { outcome = o.kind; });
+    TextInjector::waitForTyping();
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 20000);
+    QCOMPARE(*outcome, TextInjector::Outcome::Kind::delivered);
+    QString received;
+    QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == text, qPrintable(TextDifference::describe(received, text)),
+                              10000);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("the user's clipboard"));
 }
 
 QTEST_MAIN(TestPasteTargets)

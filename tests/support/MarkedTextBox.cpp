@@ -126,3 +126,9 @@ QString MarkedTextBox::waitForMark(int timeoutMs)
         QTest::qWait(2);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
+
+QString MarkedTextBox::text() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("text")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}

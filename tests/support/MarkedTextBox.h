@@ -6,7 +6,8 @@
 
 // A plain text box of a real toolkit on the test display, "Tk" (wish) or
 // "GTK" (a GtkTextView), that writes its text out the moment it ends with a
-// mark: what arrived, and when, without polling the box on a timer.
+// mark: what arrived, and when, without polling the box on a timer. With an
+// empty mark it writes its text out on every change.
 class MarkedTextBox final
 {
 public:
@@ -18,6 +19,9 @@ public:
     // Empties the box (and forgets what it wrote); true once it is empty.
     bool clear();
     bool focus();
+    qint64 processId() const { return m_process.processId(); }
+    // The text it last wrote out, "" before the first.
+    QString text() const;
     // Waits until the box has shown a text that ends with the mark, at most
     // timeoutMs; that text, or "" without one.
     QString waitForMark(int timeoutMs);

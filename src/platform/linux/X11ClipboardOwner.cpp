@@ -23,6 +23,15 @@ namespace {
 // answer by then is taken to have read the text.
 constexpr int confirmMs = 2000;
 
+// xfce4-terminal answers "Paste" in its question by taking the clipboard
+// with the text (as the user may have edited it) and pasting from there;
+// "Cancel" leaves the clipboard alone.
+bool pastesFromItsOwnClipboard(Display* display, Window reader)
+{
+    const QStringList arguments = X11ClientProcess::arguments(X11ClientProcess::of(display, reader));
+    return !arguments.isEmpty() && arguments.first().section(QLatin1Char('/'), -1) == QLatin1String("xfce4-terminal");
+}
+
 } // namespace
 
 bool X11ClipboardOwner::open(QString* error)
@@ -59,8 +68,10 @@ bool X11ClipboardOwner::open(QString* error)
     pingTimer->setSingleShot(true);
     // A reader too busy to answer did read the text: that read is taken.
     QObject::connect(pingTimer, &QTimer::timeout, pingTimer, [this] {
-        if (stage == Stage::confirming || stage == Stage::closing)
+        if (stage == Stage::confirming)
             finishTaken();
+        else if (stage == Stage::closing)
+            finishQuestion();
     });
     return true;
 }
@@ -125,6 +136,8 @@ bool X11ClipboardOwner::start(const QString& content, bool primary, bool asksInP
     const bool control = std::any_of(content.begin(), content.end(), [](QChar c) { return c.unicode() < 0x20; });
     inPlace = asksInPlace && control && reader != 0 && inputOpcode != 0
         && RxvtPasteQuestion::enabled(display, X11ClientProcess::of(display, reader));
+    answersByOwning = reader != 0 && pastesFromItsOwnClipboard(display, reader);
+    readerOwned = false;
     since = serverTime();
     X11Display::takeLastError();
     XSetSelectionOwner(display, clipboard, window, since);
@@ -155,6 +168,9 @@ void X11ClipboardOwner::handle(XEvent& event)
         answer(event.xselectionrequest);
         break;
     case SelectionClear:
+        if (pending && stage != Stage::offered && event.xselectionclear.selection == clipboard
+            && ofReader(XGetSelectionOwner(display, clipboard)))
+            readerOwned = true;
         if (event.xselectionclear.selection == clipboard)
             ownsClipboard = false;
         else if (event.xselectionclear.selection == XA_PRIMARY)
@@ -190,7 +206,7 @@ void X11ClipboardOwner::handle(XEvent& event)
             if (event.type == DestroyNotify)
                 question = 0;
             if (!ping())
-                finishTaken();
+                finishQuestion();
         }
         break;
     case ClientMessage:
@@ -353,10 +369,10 @@ void X11ClipboardOwner::answered()
             stage = Stage::closing;
             question = 0;
             if (!ping())
-                finishTaken();
+                finishQuestion();
         }
     } else if (stage == Stage::closing) {
-        finishTaken();
+        finishQuestion();
     }
 }
 
@@ -389,6 +405,14 @@ void X11ClipboardOwner::finishTaken()
         pending = false;
         report(&ClipboardOffer::taken);
     }
+}
+
+void X11ClipboardOwner::finishQuestion()
+{
+    if (answersByOwning && !readerOwned)
+        finishDeclined();
+    else
+        finishTaken();
 }
 
 void X11ClipboardOwner::watchKeys(bool on)

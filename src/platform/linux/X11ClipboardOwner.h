@@ -47,6 +47,11 @@ struct X11ClipboardOwner
     // The reader asks in the terminal itself, answered by a key, before it
     // pastes this text.
     bool inPlace = false;
+    // The reader pastes the answer to its question from its own clipboard:
+    // a question that closes without the reader taking the clipboard was
+    // declined.
+    bool answersByOwning = false;
+    bool readerOwned = false;
     // Only the client of the window that had the focus when the text was
     // offered counts as its reader: a clipboard manager copying every new
     // clipboard does not. Zero base: anyone.
@@ -81,6 +86,8 @@ struct X11ClipboardOwner
     void answered();
     Window openQuestion();
     void finishTaken();
+    // The reader's question is over, answered yes or no.
+    void finishQuestion();
     // The answer to a question in the terminal itself comes as the user's
     // next y or n there.
     void watchKeys(bool on);

@@ -1,0 +1,175 @@
+// The whole application, one dictation after another: the user holds the
+// talk key for the next dictation while the last one's text is still typed
+// into a real window. Both texts arrive exact, no key of the text goes out
+// with the user's Ctrl and Super (no control byte in a terminal), and the
+// second dictation is recorded and transcribed as at rest.
+#include "AppLog.h"
+#include "AppProcess.h"
+#include "FakeGemini.h"
+#include "TestMicrophone.h"
+#include "TextDifference.h"
+#include "TextTarget.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Plain letters, every one typed from the layout.
+QString plainText(int length)
+{
+    const QString words = QStringLiteral("the quick brown fox jumps over a lazy dog while we speak ");
+    QString text;
+    while (text.size() < length)
+        text += words;
+    return text.left(length).trimmed();
+}
+
+QString controlBytes(const QString& text)
+{
+    QString found;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 && c != QLatin1Char('\n'))
+            found += QStringLiteral("^%1").arg(QChar(c.unicode() + 0x40));
+    }
+    return found;
+}
+
+bool xdotool(const QStringList& arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+} // namespace
+
+class TestDeliveryEndToEnd final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void nextDictationHeldWhileTheLastIsTyped_data();
+    void nextDictationHeldWhileTheLastIsTyped();
+
+private:
+    QJsonArray history() const;
+    QString log() const { return AppLog::read(m_data.path()); }
+
+    QTemporaryDir m_data;
+    FakeGemini m_gemini;
+    QProcess m_app;
+    QByteArray m_speech;
+    std::unique_ptr<TestMicrophone> m_mic;
+};
+
+void TestDeliveryEndToEnd::initTestCase()
+{
+    for (const char* name : {"DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "PULSE_SERVER", "KESTO_TEST_MIC_FIFO"})
+        QVERIFY2(qEnvironmentVariableIsSet(name),
+                 qPrintable(QStringLiteral("%1 is not set: start scripts/test-env").arg(QLatin1String(name))));
+    QVERIFY2(!qEnvironmentVariableIsEmpty("KESTO_APP"), "KESTO_APP names the application");
+    m_speech = TestMicrophone::speech();
+    QVERIFY2(m_speech.size() > 16000, "espeak-ng and sox make the speech");
+    m_mic = std::make_unique<TestMicrophone>();
+    m_mic->start();
+    QVERIFY(m_gemini.listen());
+    m_gemini.setFallback(FakeGemini::Reply::models({QStringLiteral("gemini-3.8-flash")}).on(QStringLiteral("GET")));
+
+    const QJsonObject config{{QStringLiteral("onboardingDone"), true},
+                             {QStringLiteral("apiKey"), QStringLiteral("test-key")},
+                             {QStringLiteral("insertMethod"), QStringLiteral("type")},
+                             {QStringLiteral("keepAudio"), false}};
+    QFile file(QDir(m_data.path()).filePath(QStringLiteral("config.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(config).toJson());
+    file.close();
+    QVERIFY(AppProcess::start(m_app, AppProcess::environment(m_data.path(), m_gemini.url())));
+    QVERIFY2(AppLog::waitFor(m_data.path(), QStringLiteral("ready"), 20000), qPrintable(log()));
+}
+
+void TestDeliveryEndToEnd::cleanupTestCase()
+{
+    xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")});
+    const bool clean = AppProcess::stop(m_app);
+    if (m_mic)
+        m_mic->stop();
+    QVERIFY2(clean, qPrintable(AppProcess::ending(m_app)));
+}
+
+void TestDeliveryEndToEnd::nextDictationHeldWhileTheLastIsTyped_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("GTK text view") << "GTK text view";
+    QTest::newRow("xterm") << "xterm";
+}
+
+void TestDeliveryEndToEnd::nextDictationHeldWhileTheLastIsTyped()
+{
+    QFETCH(QString, target);
+    TextTarget client;
+    QVERIFY2(client.start(target), qPrintable(target + QStringLiteral(" did not start")));
+    QTRY_VERIFY_WITH_TIMEOUT(AppProcess::pillIdle(), 15000);
+    m_gemini.clearRequests();
+    const QString first = plainText(2000);
+    const QString second = QStringLiteral("And the second thought.");
+    m_gemini.enqueue(FakeGemini::Reply::text(first).on(QStringLiteral("POST")));
+    m_gemini.enqueue(FakeGemini::Reply::text(second).on(QStringLiteral("POST")));
+    const int before = int(history().size());
+    const auto started = [this] { return log().count(QStringLiteral("recording started")); };
+    const qsizetype startedBefore = started();
+
+    // Dictation 1.
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("super")}));
+    QTRY_VERIFY_WITH_TIMEOUT(started() > startedBefore, 5000);
+    m_mic->say(m_speech);
+    QTest::qWait(1500);
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}));
+
+    // Dictation 2, held as soon as dictation 1's text begins to arrive.
+    QDeadlineTimer arriving(TestTime::ms(20000));
+    while (client.text().size() < 20 && !arriving.hasExpired())
+        QTest::qWait(5);
+    QVERIFY2(client.text().size() >= 20, "dictation 1's text did not begin to arrive");
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("super")}));
+    const qsizetype whenHeld = client.text().size();
+    QTRY_VERIFY_WITH_TIMEOUT(started() > startedBefore + 1, 5000);
+    m_mic->say(m_speech);
+    QTest::qWait(1500);
+    const qsizetype whileHeld = client.text().size();
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}));
+
+    // Both transcribed, both in, each once and in order.
+    QTRY_COMPARE_WITH_TIMEOUT(m_gemini.requests(QStringLiteral("POST")).size(), 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(history().size(), before + 2, 30000);
+    const QString expected = first + second;
+    QString received;
+    QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == expected,
+                              qPrintable(TextDifference::describe(received, expected)), 30000);
+    QVERIFY2(controlBytes(received).isEmpty(), qPrintable(controlBytes(received)));
+    QVERIFY2(whenHeld < first.size(), "dictation 1 was in before the key was held: the case shows nothing");
+    QVERIFY2(whileHeld < first.size(), "nothing waited for the key-up");
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(history().at(i).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+    QVERIFY2(!log().contains(QStringLiteral("cancelling")), qPrintable(log()));
+}
+
+QJsonArray TestDeliveryEndToEnd::history() const
+{
+    QFile file(QDir(m_data.path()).filePath(QStringLiteral("history.json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    return document.isArray() ? document.array() : document.object().value(QStringLiteral("entries")).toArray();
+}
+
+QTEST_MAIN(TestDeliveryEndToEnd)
+#include "TestDeliveryEndToEnd.moc"
