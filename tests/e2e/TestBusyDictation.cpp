@@ -417,7 +417,12 @@ void TestBusyDictation::longHoldHeldStillIsCutAtItsKeys()
         // well past it...
         [&] {
             QTRY_VERIFY_WITH_TIMEOUT(microphoneOpen(), 3000);
-            QVERIFY2(Clock::now() < at + milliseconds(thresholdMs), "the microphone opened only after the hold threshold");
+            // The threshold runs from the key's time at the X server, which
+            // a loaded CPU may stamp well after the test sent it.
+            QVERIFY2(Clock::now() < at + milliseconds(m_keyTakenMs + thresholdMs),
+                     qPrintable(QStringLiteral("the microphone opened only after the hold threshold (the X server "
+                                               "took the key-down %1 ms after it was sent)")
+                                    .arg(m_keyTakenMs)));
             holdStill(Clock::now() + milliseconds(500));
         },
         // ...and across the key-up.
