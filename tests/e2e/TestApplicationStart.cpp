@@ -191,10 +191,11 @@ void TestApplicationStart::secondStartAfterCtrlWEveryTime()
     const auto releaseKeys = qScopeGuard([&] { xdotool(QStringList{QStringLiteral("keyup")} + keys); });
     for (int round = 1; round <= 4; ++round) {
         const std::optional<ScreenWindows::Window> window = AppProcess::bringMainWindowForward(first, environment(data.path()));
-        QVERIFY2(window, qPrintable(QStringLiteral("round %1: no main window").arg(round)));
+        QVERIFY2(window, qPrintable(QStringLiteral("round %1: no main window\n").arg(round) + log(data.path())));
         QVERIFY(xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window->id}));
         // A later start is handled after the repeats that came before it.
-        QVERIFY(AppProcess::bringMainWindowForward(first, environment(data.path())));
+        QVERIFY2(AppProcess::bringMainWindowForward(first, environment(data.path())),
+                 qPrintable(QStringLiteral("round %1: no main window the second time\n").arg(round) + log(data.path())));
         const auto shown = [&] {
             for (const ScreenWindows::Window& now : ScreenWindows::ofProcess(first.processId())) {
                 if (now.id == window->id)

@@ -146,11 +146,22 @@ void TestSilentPortal::startsAndOpensItsFileDialog()
                            &found),
                    10000, QStringLiteral("the file dialog \"Import words\""));
     QVERIFY(AppLog::read(data.path()).contains(QStringLiteral("file dialogs are the application's own")));
-    QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--window"), QString::fromLatin1(found.split('\n').constFirst()),
-                     QStringLiteral("Escape")}));
-    KESTO_WAIT_FOR(!xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                             QStringLiteral("^Import words$")}),
-                   10000, QStringLiteral("the file dialog to close"));
+    // Escape as a hand presses it, in the dialog once it has the focus; a
+    // dialog that shows before it takes keys (a loaded computer) gets it
+    // again until it closes.
+    const QString dialog = QString::fromLatin1(found.split('\n').constFirst());
+    const auto open = [&] {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                        QStringLiteral("^Import words$")});
+    };
+    const auto escapeCloses = [&] {
+        if (!open())
+            return true;
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
+        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
+        return Wait::until([&] { return !open(); }, 2000);
+    };
+    KESTO_WAIT_FOR(escapeCloses(), 10000, QStringLiteral("the file dialog to close"));
     QVERIFY2(AppProcess::stop(app), qPrintable(AppProcess::ending(app)));
 }
 
