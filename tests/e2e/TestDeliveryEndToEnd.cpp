@@ -9,6 +9,7 @@
 #include "TestMicrophone.h"
 #include "TextDifference.h"
 #include "TextTarget.h"
+#include "TypingSample.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,26 +23,6 @@
 #include <memory>
 
 namespace {
-
-// Plain letters, every one typed from the layout.
-QString plainText(int length)
-{
-    const QString words = QStringLiteral("the quick brown fox jumps over a lazy dog while we speak ");
-    QString text;
-    while (text.size() < length)
-        text += words;
-    return text.left(length).trimmed();
-}
-
-QString controlBytes(const QString& text)
-{
-    QString found;
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 && c != QLatin1Char('\n'))
-            found += QStringLiteral("^%1").arg(QChar(c.unicode() + 0x40));
-    }
-    return found;
-}
 
 bool xdotool(const QStringList& arguments)
 {
@@ -119,7 +100,7 @@ void TestDeliveryEndToEnd::nextDictationHeldWhileTheLastIsTyped()
     QVERIFY2(client.start(target), qPrintable(target + QStringLiteral(" did not start")));
     QTRY_VERIFY_WITH_TIMEOUT(AppProcess::pillIdle(), 15000);
     m_gemini.clearRequests();
-    const QString first = plainText(2000);
+    const QString first = TypingSample::plain(2000);
     const QString second = QStringLiteral("And the second thought.");
     m_gemini.enqueue(FakeGemini::Reply::text(first).on(QStringLiteral("POST")));
     m_gemini.enqueue(FakeGemini::Reply::text(second).on(QStringLiteral("POST")));
@@ -154,7 +135,7 @@ void TestDeliveryEndToEnd::nextDictationHeldWhileTheLastIsTyped()
     QString received;
     QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == expected,
                               qPrintable(TextDifference::describe(received, expected)), 30000);
-    QVERIFY2(controlBytes(received).isEmpty(), qPrintable(controlBytes(received)));
+    QVERIFY2(TypingSample::controlBytes(received).isEmpty(), qPrintable(TypingSample::controlBytes(received)));
     QVERIFY2(whenHeld < first.size(), "dictation 1 was in before the key was held: the case shows nothing");
     QVERIFY2(whileHeld < first.size(), "nothing waited for the key-up");
     for (int i = 0; i < 2; ++i)

@@ -11,6 +11,7 @@
 #include "TempDataDir.h"
 #include "TextDifference.h"
 #include "TextTarget.h"
+#include "TypingSample.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -23,27 +24,6 @@
 #include <memory>
 
 namespace {
-
-// Plain letters, as the audit dictated: every one typed from the layout.
-QString plainText(int length)
-{
-    const QString words = QStringLiteral("the quick brown fox jumps over a lazy dog while we speak ");
-    QString text;
-    while (text.size() < length)
-        text += words;
-    return text.left(length).trimmed();
-}
-
-// Bytes a terminal gets for a key pressed with Ctrl (and the like).
-QString controlBytes(const QString& text)
-{
-    QString found;
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 && c != QLatin1Char('\n'))
-            found += QStringLiteral("^%1").arg(QChar(c.unicode() + 0x40));
-    }
-    return found;
-}
 
 // What the talk key's watcher reported.
 struct Calls
@@ -197,7 +177,7 @@ void TestDeliveryKeys::typingWaitsWhileTheTalkKeyIsHeld()
     m_monitor->start();
     QVERIFY(m_monitor->isRunning());
 
-    const QString text = plainText(2000);
+    const QString text = TypingSample::plain(2000);
     int waits = 0;
     TextInjector::setWaitingForKeys([&waits](bool waiting) { waits += waiting ? 1 : 0; });
     TextInjector::insert(text, QStringLiteral("type"), QString(), FrontApplication::system().current().id);
@@ -216,7 +196,7 @@ void TestDeliveryKeys::typingWaitsWhileTheTalkKeyIsHeld()
     QString received;
     QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == text, qPrintable(TextDifference::describe(received, text)),
                               20000);
-    QVERIFY2(controlBytes(received).isEmpty(), qPrintable(controlBytes(received)));
+    QVERIFY2(TypingSample::controlBytes(received).isEmpty(), qPrintable(TypingSample::controlBytes(received)));
     // Nothing went in while the key was held, and the wait was told.
     QVERIFY2(whileHeld < text.size(),
              qPrintable(QStringLiteral("%1 characters in when the key was held, all %2 while it was held")
@@ -249,7 +229,7 @@ void TestDeliveryKeys::pasteWaitsForTheKeyUp()
     QVERIFY(m_monitor->isRunning());
 
     QGuiApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
-    const QString text = plainText(286);
+    const QString text = TypingSample::plain(286);
     talkKey(true);
     QTRY_COMPARE_WITH_TIMEOUT(m_calls.starts, 1, 5000);
     TextInjector::insert(text, QStringLiteral("paste"), QString(), FrontApplication::system().current().id);
@@ -274,7 +254,7 @@ void TestDeliveryKeys::toggleTapsDuringTypingStartAndStop()
     m_monitor->start();
     QVERIFY(m_monitor->isRunning());
 
-    const QString text = plainText(2000);
+    const QString text = TypingSample::plain(2000);
     TextInjector::insert(text, QStringLiteral("type"), QString(), FrontApplication::system().current().id);
     QVERIFY2(waitForLength(client, 20, 10000), "typing did not begin");
     tap();
@@ -287,7 +267,7 @@ void TestDeliveryKeys::toggleTapsDuringTypingStartAndStop()
     QString received;
     QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == text, qPrintable(TextDifference::describe(received, text)),
                               20000);
-    QVERIFY2(controlBytes(received).isEmpty(), qPrintable(controlBytes(received)));
+    QVERIFY2(TypingSample::controlBytes(received).isEmpty(), qPrintable(TypingSample::controlBytes(received)));
     // And a tap once all is quiet toggles too.
     tap();
     QTRY_COMPARE_WITH_TIMEOUT(m_calls.toggles, 3, 5000);

@@ -25,4 +25,27 @@ inline QString text()
     return text.trimmed();
 }
 
+// Plain English letters of the given length, every one typed from the
+// layout.
+inline QString plain(int length)
+{
+    const QString words = QStringLiteral("the quick brown fox jumps over a lazy dog while we speak ");
+    QString text;
+    while (text.size() < length)
+        text += words;
+    return text.left(length).trimmed();
+}
+
+// The bytes of text a terminal got for keys pressed with Ctrl (and the
+// like), as ^C and so on; "" when there are none.
+inline QString controlBytes(const QString& text)
+{
+    QString found;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 && c != QLatin1Char('\n'))
+            found += QStringLiteral("^%1").arg(QChar(c.unicode() + 0x40));
+    }
+    return found;
+}
+
 } // namespace TypingSample
