@@ -202,7 +202,10 @@ void TestDesktopX11::typingWithNoWindowFocusedIsNotDelivered()
     QCOMPARE(clock.pendingTimers(), 0);
     QCOMPARE(outcome->kind, TextInjector::Outcome::Kind::onClipboard);
     QCOMPARE(outcome->typed, 0);
-    QCOMPARE(QGuiApplication::clipboard()->text(), transcript);
+    // Qt stamps its read with the last event time it has seen, and an owner
+    // refuses a read older than its claim: the read counts once this side
+    // has seen the claim, as a user's paste key always comes after it.
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), transcript);
     QVERIFY(m_window.text().isEmpty());
     QVERIFY(m_window.focus());
 }
