@@ -18,10 +18,11 @@ SlowedKeyInjector::~SlowedKeyInjector()
         XCloseDisplay(m_x);
 }
 
-void SlowedKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
+bool SlowedKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
 {
-    m_inner.pressKey(key, modifiers);
+    const bool sent = m_inner.pressKey(key, modifiers);
     slowStep();
+    return sent;
 }
 
 void SlowedKeyInjector::prepareTyping(const QString& text)

@@ -19,7 +19,9 @@ public:
     ~SlowedKeyInjector() override;
 
     bool isAvailable(QString* error) override { return m_inner.isAvailable(error); }
-    void pressKey(Key key, KeySource::Modifiers modifiers) override;
+    bool pressKey(Key key, KeySource::Modifiers modifiers) override;
+    bool userHoldsKeys() override { return m_inner.userHoldsKeys(); }
+    quint64 focusWindow() override { return m_inner.focusWindow(); }
     void prepareTyping(const QString& text) override;
     qsizetype typeText(const QString& text) override;
     bool finishTyping() override;
