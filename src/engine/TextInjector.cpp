@@ -228,9 +228,8 @@ void type(const Job& job)
                 break;
             }
             case Action::Kind::key:
-                do
+                while (!injector->pressKey(action.key, action.modifiers))
                     injector->awaitUserKeys();
-                while (!injector->pressKey(action.key, action.modifiers));
                 break;
             case Action::Kind::pause:
                 QThread::msleep(action.pauseMs);

@@ -377,9 +377,10 @@ void X11KeyInjector::typeFromSlot(const Slot& slot)
     std::vector<int> held;
     if (slot.level == 1)
         held.push_back(X11Keycodes::ShiftLeft);
-    do
+    // The stroke looks at the user's keys itself: a look of its own before
+    // it would cost every key a second round trip.
+    while (!stroke(held, slot.keycode))
         awaitUserKeys();
-    while (!stroke(held, slot.keycode));
 }
 
 bool X11KeyInjector::remap(const std::vector<unsigned long>& must, size_t from)
