@@ -95,14 +95,18 @@ $ready, real time" "$liveupload" --benchmark_filter=BM_ReadyAfterRecording/secon
 iterations=9 slowed "upload ready wait" "$ready, real time" "$liveupload" --benchmark_filter=BM_ReadyAfterRecording/seconds:10/
 typed="time next to the reference typist's"
 # The GTK box takes as long for the reference typist's keys as for the
-# typing's: twice the pauses, hidden behind it, deliver only some 1.2 times
-# later there, which its goal does not tell from a quiet run's spread.
-slowed "typing pauses" "typing 2,000 mixed-script characters, $typed
-typing 2,000 plain characters into Tk, $typed" "$typing" '--benchmark_filter=BM_TypeMixedScript2000|BM_TypePlainText2000/gtk:0'
-for how in sends CPU; do
-  slowed "typing $how" "typing 2,000 mixed-script characters, $typed
+# typing's: twice the pauses or the CPU, hidden behind it, deliver only some
+# 1.2 to 1.6 times later there, which its goal does not tell from a quiet
+# run's spread; twice the keys sent reach it and do show.
+for how in pauses sends CPU; do
+  if [ "$how" = sends ]; then
+    slowed "typing $how" "typing 2,000 mixed-script characters, $typed
 typing 2,000 plain characters into Tk, $typed
 typing 2,000 plain characters into GTK, $typed" "$typing" --benchmark_filter=BM_Type
+  else
+    slowed "typing $how" "typing 2,000 mixed-script characters, $typed
+typing 2,000 plain characters into Tk, $typed" "$typing" '--benchmark_filter=BM_TypeMixedScript2000|BM_TypePlainText2000/gtk:0'
+  fi
 done
 peer="next to a minimal Qt server"
 slowed "phone status" "https /status, CPU of one answer, $peer

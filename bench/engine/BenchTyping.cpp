@@ -231,18 +231,19 @@ int main(int argc, char** argv)
     BenchReport::run(argc, argv);
     const QString times = QStringLiteral("×");
     // The time next to the reference typist's into the same target, above
-    // the medians measured on a quiet machine (mixed-script 4.3 to 4.8, Tk
-    // 2.4 to 2.6, GTK 1.26 to 1.38; a busy one measures less, its reference
+    // the medians measured on a quiet machine (mixed-script 4.2 to 4.8, Tk
+    // 2.4 to 3.1, GTK 1.19 to 1.38; a busy one measures less, its reference
     // being slower while the typing's pauses are not) and below those with
-    // the typing twice as slow in pauses, in keys sent or in CPU (7.4 and
-    // more, 4.5 and more, GTK 2.0 and more in keys or CPU). Each key costs a
+    // the typing twice as slow in pauses, in keys sent or in CPU (6.2 and
+    // more, 4.5 and more, GTK 1.9 and more in keys sent). Each key costs a
     // round trip to the X server, the look at the user's held keys. The GTK
     // box takes as long for the reference typist's keys as for the typing's,
-    // so twice the pauses, hidden behind it, may deliver only a little later.
+    // so twice the pauses or the CPU, hidden behind it, may deliver only a
+    // little later.
     for (const auto& [name, run, goal] :
-         {std::tuple{QStringLiteral("typing 2,000 mixed-script characters"), "BM_TypeMixedScript2000", 6.0},
-          std::tuple{QStringLiteral("typing 2,000 plain characters into Tk"), "BM_TypePlainText2000/gtk:0", 3.4},
-          std::tuple{QStringLiteral("typing 2,000 plain characters into GTK"), "BM_TypePlainText2000/gtk:1", 1.7}}) {
+         {std::tuple{QStringLiteral("typing 2,000 mixed-script characters"), "BM_TypeMixedScript2000", 5.6},
+          std::tuple{QStringLiteral("typing 2,000 plain characters into Tk"), "BM_TypePlainText2000/gtk:0", 3.8},
+          std::tuple{QStringLiteral("typing 2,000 plain characters into GTK"), "BM_TypePlainText2000/gtk:1", 1.6}}) {
         BenchReport::headline(name, run, "chars_per_s", QStringLiteral("characters/s"));
         BenchReport::headline(name + QStringLiteral(", the reference typist's time"), run, "reference_ms",
                               QStringLiteral("ms"));
