@@ -16,6 +16,8 @@
 
 namespace {
 
+BenchReport::AgainstYardstick firstDrawing;
+
 void drawAll(QImage& canvas, const QStringList& names, qreal size)
 {
     QPainter painter(&canvas);
@@ -49,12 +51,17 @@ void drawFirst(benchmark::State& state)
     QElapsedTimer timer;
     for (auto _ : state) {
         timer.start();
+        const double before = BenchReport::threadCpuMs();
         int i = 0;
         for (const QString& name : names) {
             Icon::paint(painter, name, QPointF((i % 10) * 50, (i / 10) * 50), 24, Palette::textPrimary);
             ++i;
         }
+        const double spent = BenchReport::threadCpuMs() - before;
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        firstDrawing.add(spent);
+        state.ResumeTiming();
     }
     state.counters["icons"] = double(names.size());
 }
@@ -83,12 +90,18 @@ int main(int argc, char** argv)
     const double icons = double(Icon::names().size());
     const QString us = QStringLiteral("µs");
     // A window's first frame draws a few dozen icons: together well within a
-    // frame (some 43 µs each, 0.9 µs cached, measured; twice that at most).
+    // frame (some 60 µs each, 0.9 µs cached, measured on a quiet machine).
     // Drawn on the one interface thread: its own time, whatever else runs.
+    // The first drawing runs once, so a slower spell of the machine falls on
+    // it whole (86 µs seen on a quiet one): its goal is next to the
+    // yardstick run right after it (0.26 to 0.29 measured on a quiet
+    // machine, some 0.18 on a busy one).
     if (const auto first = BenchReport::measured("drawFirst", BenchReport::cpuTime))
-        BenchReport::figure(QStringLiteral("an icon at 24, first drawing, CPU"), *first / icons, us, BenchReport::atMost(85));
+        BenchReport::figure(QStringLiteral("an icon at 24, first drawing, CPU"), *first / icons, us);
     else
         BenchReport::missing(QStringLiteral("the first drawing was not measured"));
+    BenchReport::againstYardstick(QStringLiteral("every icon at 24, first drawing, CPU, next to the yardstick"),
+                                  firstDrawing, BenchReport::atMost(0.4));
     if (const auto cached = BenchReport::measured("drawCached/24"))
         BenchReport::figure(QStringLiteral("an icon at 24, cached"), *cached / icons, us, BenchReport::atMost(2));
     else
