@@ -109,7 +109,9 @@ typing 2,000 plain characters into Tk, $typed" "$typing" '--benchmark_filter=BM_
   fi
 done
 peer="next to a minimal Qt server"
-slowed "phone status" "https /status, CPU of one answer, $peer
+# An HTTP answer costs some 70 µs, and three one-second runs of each server
+# left one twice as slow within its goal: five.
+iterations=5 slowed "phone status" "https /status, CPU of one answer, $peer
 http /status, CPU of one answer, $peer" "$flood" --benchmark_filter=_alone
 
 goal="an icon at 24, cached"

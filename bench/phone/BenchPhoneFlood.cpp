@@ -21,9 +21,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QDir>
+
 #include <cstdio>
 #include <map>
 #include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -113,6 +117,38 @@ struct Fixture
 };
 
 Fixture* fixture = nullptr;
+
+// Puts the server's thread and its peers' on one CPU, the last this process
+// may use. Each answers by turns with the other, never at once; left to the
+// scheduler, one process had the server's thread answer 1.5 times slower
+// than its peer's for the same work and the next as fast, wherever each
+// had landed.
+void pinServerThreads()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return;
+    int last = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed))
+            last = cpu;
+    }
+    if (last < 0)
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(last, &one);
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray name = comm.readAll().trimmed();
+        if (name == "kesto.phone-ser" || name == "QThread")
+            sched_setaffinity(pid_t(tid.toInt()), sizeof one, &one);
+    }
+}
 
 // Each listener's CPU per answer, alone and flooded, and its peer's beside
 // it, for main().
@@ -256,6 +292,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     Fixture local;
     fixture = &local;
+    pinServerThreads();
     BenchReport::run(argc, argv);
     fixture = nullptr;
     using BenchReport::atLeast;
