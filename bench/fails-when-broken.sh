@@ -98,16 +98,13 @@ typed="time next to the reference typist's"
 # typing's: twice the pauses or the CPU, hidden behind it, deliver only some
 # 1.2 to 1.6 times later there, which its goal does not tell from a quiet
 # run's spread; twice the keys sent reach it and do show.
-for how in pauses sends CPU; do
-  if [ "$how" = sends ]; then
-    slowed "typing $how" "typing 2,000 mixed-script characters, $typed
+for how in pauses CPU; do
+  slowed "typing $how" "typing 2,000 mixed-script characters, $typed
+typing 2,000 plain characters into Tk, $typed" "$typing" '--benchmark_filter=BM_TypeMixedScript2000|BM_TypePlainText2000/gtk:0'
+done
+slowed "typing sends" "typing 2,000 mixed-script characters, $typed
 typing 2,000 plain characters into Tk, $typed
 typing 2,000 plain characters into GTK, $typed" "$typing" --benchmark_filter=BM_Type
-  else
-    slowed "typing $how" "typing 2,000 mixed-script characters, $typed
-typing 2,000 plain characters into Tk, $typed" "$typing" '--benchmark_filter=BM_TypeMixedScript2000|BM_TypePlainText2000/gtk:0'
-  fi
-done
 peer="next to a minimal Qt server"
 # An HTTP answer costs some 70 µs, and three one-second runs of each server
 # left one twice as slow within its goal: five.
