@@ -72,10 +72,10 @@ slowed() {
     while IFS= read -r figure; do
       if [ "$rc" -ne 0 ] && grep -qF -- "goal missed: $figure:" <<<"$output"; then
         echo "ok   $figure, its path twice as slow (run $run): goal missed"
-      elif grep -q "^measurement missing: " <<<"$output"; then
-        # Perhaps no goal met at all, but a run that measured nothing: why.
-        echo "FAIL $figure, its path twice as slow (run $run): exit status $rc, goal not missed; the run says:"
-        grep "^measurement missing: " <<<"$output" | sed 's/^/    /'
+      elif grep -qF -- "measurement missing: $figure was not measured" <<<"$output"; then
+        # No goal met, but a run that measured nothing: its benchmark says why.
+        echo "FAIL $figure, its path twice as slow (run $run): exit status $rc, not measured:"
+        grep "^measurement missing: BM_" <<<"$output" | sed 's/^/    /'
         status=1
       else
         echo "FAIL $figure, its path twice as slow (run $run): exit status $rc, goal met"
