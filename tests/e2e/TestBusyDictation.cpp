@@ -6,6 +6,7 @@
 
 #include "engine/WavFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -75,6 +76,10 @@ private:
     // The sound's parts and the application's log, for a failure message.
     QString describe(const Sound& sound) const;
     bool microphoneOpen() const;
+    // Waits until the sound server has opened more microphones than seen,
+    // as it tells them: no new pactl per look, which a loaded machine
+    // starts too late to see the microphone open before the threshold.
+    bool microphoneOpened(int seen);
     QString log() const { return AppLog::read(m_data.path()); }
 
     QTemporaryDir m_data;
@@ -86,8 +91,11 @@ private:
     KeyCode m_control = 0;
     KeyCode m_super = 0;
     int m_keyTakenMs = 0; // from the last key-down's moment to the X server having taken it
+    int m_keyUpTakenMs = 0; // the same for the last key-up
     int m_cpu = 0;
     int m_cpuClaim = -1; // the socket that holds m_cpu for this run
+    QProcess m_soundEvents; // pactl subscribe
+    int m_microphonesOpened = 0;
 };
 
 namespace {
@@ -228,6 +236,14 @@ void TestBusyDictation::initTestCase()
     QVERIFY(m_control && m_super);
     m_mic = std::make_unique<TestMicrophone>();
     m_mic->start();
+    connect(&m_soundEvents, &QProcess::readyReadStandardOutput, this, [this] {
+        while (m_soundEvents.canReadLine()) {
+            if (m_soundEvents.readLine().contains("'new' on source-output"))
+                ++m_microphonesOpened;
+        }
+    });
+    m_soundEvents.start(QStringLiteral("pactl"), {QStringLiteral("subscribe")});
+    QVERIFY(m_soundEvents.waitForStarted());
     QVERIFY(m_gemini.listen());
     m_gemini.setFallback(FakeGemini::Reply::models({QStringLiteral("gemini-3.8-flash")}).on(QStringLiteral("GET")));
 
@@ -257,6 +273,8 @@ void TestBusyDictation::cleanupTestCase()
     const bool clean = AppProcess::stop(m_app);
     if (m_mic)
         m_mic->stop();
+    m_soundEvents.kill();
+    m_soundEvents.waitForFinished();
     if (m_x)
         XCloseDisplay(m_x);
     // The shared servers get every CPU back for the tests after this one.
@@ -295,8 +313,10 @@ void TestBusyDictation::holdStill(Clock::time_point until)
 
 QString TestBusyDictation::describe(const Sound& sound) const
 {
-    return QStringLiteral("leading %1 ms, beep %2 ms, tone %3 ms, trailing %4 ms\n%5")
-        .arg(sound.leadingMs).arg(sound.beepMs).arg(sound.toneMs).arg(sound.trailingMs).arg(log());
+    return QStringLiteral("leading %1 ms, beep %2 ms, tone %3 ms, trailing %4 ms; the X server took the key-down "
+                          "%5 ms and the key-up %6 ms after they were due\n%7")
+        .arg(sound.leadingMs).arg(sound.beepMs).arg(sound.toneMs).arg(sound.trailingMs)
+        .arg(m_keyTakenMs).arg(m_keyUpTakenMs).arg(log());
 }
 
 bool TestBusyDictation::microphoneOpen() const
@@ -305,6 +325,14 @@ bool TestBusyDictation::microphoneOpen() const
     pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")});
     pactl.waitForFinished();
     return !pactl.readAllStandardOutput().trimmed().isEmpty();
+}
+
+bool TestBusyDictation::microphoneOpened(int seen)
+{
+    QDeadlineTimer deadline(TestTime::ms(3000));
+    while (m_microphonesOpened <= seen && !deadline.hasExpired())
+        m_soundEvents.waitForReadyRead(int(deadline.remainingTime()));
+    return m_microphonesOpened > seen;
 }
 
 void TestBusyDictation::dictate(Clock::time_point at, int holdMs, const std::function<void()>& onDown,
@@ -325,6 +353,10 @@ void TestBusyDictation::dictate(Clock::time_point at, int holdMs, const std::fun
         beforeUp();
     std::this_thread::sleep_until(at + milliseconds(holdMs));
     talkKey(false);
+    // Likewise the key-up: the sound ends at its moment, and the silence
+    // until the X server took it comes before the key-up for everyone.
+    XSync(m_x, False);
+    m_keyUpTakenMs = int(std::chrono::duration_cast<milliseconds>(Clock::now() - at - milliseconds(holdMs)).count());
 }
 
 TestBusyDictation::Sound TestBusyDictation::sentSound()
@@ -379,11 +411,12 @@ void TestBusyDictation::firstDictationUnderLoadKeepsItsFirstWords()
     dictate(Clock::now() + milliseconds(200), 2000);
     QTRY_COMPARE_WITH_TIMEOUT(m_gemini.requests(QStringLiteral("POST")).size(), 2, 30000);
     const Sound sound = sentSound();
-    const QString detail = describe(sound) + QStringLiteral("\nthe X server took the key-down %1 ms after it was sent").arg(m_keyTakenMs);
+    const QString detail = describe(sound);
     // Starts with the beep, all of it but what the X server's own delay put
-    // before the key, and ends with the key-up.
+    // before the key, and ends with the key-up, with no more silence than
+    // the X server's delay put before it.
     QVERIFY2(sound.leadingMs <= 30 && sound.beepMs >= beepMs - 50 - m_keyTakenMs, qPrintable(detail));
-    QVERIFY2(sound.trailingMs <= 50, qPrintable(detail));
+    QVERIFY2(sound.trailingMs <= 50 + m_keyUpTakenMs, qPrintable(detail));
     QTRY_VERIFY_WITH_TIMEOUT(!microphoneOpen(), 5000);
 }
 
@@ -410,13 +443,16 @@ void TestBusyDictation::shortHoldReadLateIsDropped()
 
 void TestBusyDictation::longHoldHeldStillIsCutAtItsKeys()
 {
+    // The last dictation's news are in, so that only this one's count.
+    QCoreApplication::processEvents();
+    const int opened = m_microphonesOpened;
     const Clock::time_point at = Clock::now() + milliseconds(100);
     dictate(
         at, 3000,
         // Held still once the microphone opened, before the threshold and
         // well past it...
         [&] {
-            QTRY_VERIFY_WITH_TIMEOUT(microphoneOpen(), 3000);
+            QVERIFY2(microphoneOpened(opened), "the microphone did not open");
             // The threshold runs from the key's time at the X server, which
             // a loaded CPU may stamp well after the test sent it.
             QVERIFY2(Clock::now() < at + milliseconds(m_keyTakenMs + thresholdMs),
@@ -433,9 +469,11 @@ void TestBusyDictation::longHoldHeldStillIsCutAtItsKeys()
     QTRY_COMPARE_WITH_TIMEOUT(m_gemini.requests(QStringLiteral("POST")).size(), 2, 30000);
     const Sound sound = sentSound();
     const QString detail = describe(sound);
-    QVERIFY2(sound.leadingMs <= 30 && sound.beepMs >= beepMs - 50, qPrintable(detail));
-    // Ends within 50 ms of the key-up: the tone is whole and little follows it.
-    QVERIFY2(sound.trailingMs <= 50 && sound.toneMs >= 3000 - thresholdMs - beepMs - 50, qPrintable(detail));
+    QVERIFY2(sound.leadingMs <= 30 && sound.beepMs >= beepMs - 50 - m_keyTakenMs, qPrintable(detail));
+    // Ends within 50 ms of the key-up as the X server took it: the tone is
+    // whole and little follows it.
+    QVERIFY2(sound.trailingMs <= 50 + m_keyUpTakenMs && sound.toneMs >= 3000 - thresholdMs - beepMs - 50,
+             qPrintable(detail));
     QTRY_COMPARE_WITH_TIMEOUT(m_window.text(), QStringLiteral("Said."), 20000);
 }
 
