@@ -9,6 +9,7 @@
 #include "AppProcess.h"
 #include "TestMicrophone.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -23,6 +24,9 @@
 #include <X11/extensions/XTest.h>
 #include <poll.h>
 #include <signal.h>
+
+#include <chrono>
+#include <thread>
 
 class TestDisplayLoss final : public QObject
 {
@@ -103,13 +107,21 @@ QJsonObject config(const QString& path)
 }
 
 // Whether the process is stopped, as /proc tells.
-bool stopped(qint64 pid)
+// Whether every thread of the process is in state ('T' stopped, 'S'
+// asleep, as /proc tells).
+bool eachThreadIs(qint64 pid, char state)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) == "T";
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& id : ids) {
+        QFile stat(tasks.filePath(id + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        if (line.mid(line.lastIndexOf(')') + 2, 1) != QByteArray(1, state))
+            return false;
+    }
+    return !ids.isEmpty();
 }
 
 // Drags with XTest from the centre of frame by `by`, and waits until the
@@ -199,8 +211,14 @@ void TestDisplayLoss::endsCleanlyWhenTheServerGoesAway()
     for (int attempt = 0; attempt < 5 && !held; ++attempt) {
         const QPoint by = attempt % 2 == 0 ? QPoint(150, -100) : QPoint(-100, 60);
         QVERIFY2(dragAndWait(x, pillWindow, frame, by), "the pill did not move");
+        // The button's release came to the application before the move it
+        // made: once it sleeps, it has taken the drop in too.
+        // Looked at often: its save comes a quarter of a second after.
+        QDeadlineTimer asleep(TestTime::ms(10000));
+        while (!eachThreadIs(app.processId(), 'S') && !asleep.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ::kill(pid_t(app.processId()), SIGSTOP);
-        QTRY_VERIFY(stopped(app.processId()));
+        QTRY_VERIFY(eachThreadIs(app.processId(), 'T'));
         frame.moveTopLeft(frame.topLeft() + by);
         hudX = frame.x() + frame.width() / 2.0;
         hudY = frame.y() + frame.height();
