@@ -106,7 +106,6 @@ QJsonObject config(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
 
-// Whether the process is stopped, as /proc tells.
 // Whether every thread of the process is in state ('T' stopped, 'S'
 // asleep, as /proc tells).
 bool eachThreadIs(qint64 pid, char state)
@@ -212,8 +211,8 @@ void TestDisplayLoss::endsCleanlyWhenTheServerGoesAway()
         const QPoint by = attempt % 2 == 0 ? QPoint(150, -100) : QPoint(-100, 60);
         QVERIFY2(dragAndWait(x, pillWindow, frame, by), "the pill did not move");
         // The button's release came to the application before the move it
-        // made: once it sleeps, it has taken the drop in too.
-        // Looked at often: its save comes a quarter of a second after.
+        // made: once it sleeps, it has taken the drop in too. Looked at
+        // often, as its save comes a quarter of a second after the drop.
         QDeadlineTimer asleep(TestTime::ms(10000));
         while (!eachThreadIs(app.processId(), 'S') && !asleep.hasExpired())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
