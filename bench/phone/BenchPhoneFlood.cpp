@@ -15,13 +15,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
-
-#include <QDir>
 
 #include <cstdio>
 #include <map>
