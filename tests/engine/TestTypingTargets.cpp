@@ -139,14 +139,16 @@ void TestTypingTargets::goesOnByPasteWhenTheTargetDoesNotKeepUp()
     const std::function<QString()> read = [&client] { return client.text(); };
     QGuiApplication::clipboard()->setText(QStringLiteral("the user's clipboard"));
 
-    // Stopped for longer than typing waits for a sign that keys were read:
-    // every key sent is read with its own meaning once the target goes on,
-    // and what was not typed is pasted after them.
+    // Stopped once its first keys were read, for longer than typing waits
+    // for a sign that keys were read: every key sent is read with its own
+    // meaning once the target goes on, and what was not typed is pasted
+    // after them.
     std::optional<TextInjector::Outcome> outcome;
+    TextInjector::insert(expected, QStringLiteral("type"), QStringLiteral("shiftReturn"), appId,
+                         [&outcome](const TextInjector::Outcome& done) { outcome = done; });
+    QTRY_VERIFY_WITH_TIMEOUT(!read().isEmpty(), 10000);
     {
-        ProcessStall stall(client.processId(), stallAfterMs, 4000);
-        TextInjector::insert(expected, QStringLiteral("type"), QStringLiteral("shiftReturn"), appId,
-                             [&outcome](const TextInjector::Outcome& done) { outcome = done; });
+        ProcessStall stall(client.processId(), 0, 4000);
         QTRY_VERIFY_WITH_TIMEOUT(stall.over(), 10000);
     }
     QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 20000);
