@@ -18,20 +18,98 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
+
+// The moments the sound server opened recording streams, as `pactl
+// subscribe` tells them, read on a thread of its own: the test sleeps
+// through a dictation and still learns when the microphone opened, and no
+// new pactl per look is started late on a loaded machine.
+class MicrophoneOpenings
+{
+public:
+    ~MicrophoneOpenings() { stop(); }
+
+    bool start()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        char* const argv[] = {const_cast<char*>("pactl"), const_cast<char*>("subscribe"), nullptr};
+        const int spawned = ::posix_spawnp(&m_pid, "pactl", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        if (spawned != 0) {
+            ::close(fds[0]);
+            m_pid = -1;
+            return false;
+        }
+        m_reader = std::thread([this, in = ::fdopen(fds[0], "r")] {
+            char line[512];
+            while (std::fgets(line, sizeof line, in)) {
+                if (!std::strstr(line, "'new' on source-output"))
+                    continue;
+                const std::lock_guard lock(m_mutex);
+                m_times.push_back(Clock::now());
+                m_opened.notify_all();
+            }
+            std::fclose(in);
+        });
+        return true;
+    }
+    void stop()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+            m_pid = -1;
+        }
+        if (m_reader.joinable())
+            m_reader.join();
+    }
+    int count() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return int(m_times.size());
+    }
+    // When the first microphone after the seen ones opened, waiting up to
+    // timeoutMs for it; nothing when none did.
+    std::optional<Clock::time_point> after(int seen, int timeoutMs = 0) const
+    {
+        std::unique_lock lock(m_mutex);
+        m_opened.wait_for(lock, milliseconds(TestTime::ms(timeoutMs)), [&] { return int(m_times.size()) > seen; });
+        return int(m_times.size()) > seen ? std::optional(m_times[size_t(seen)]) : std::nullopt;
+    }
+
+private:
+    pid_t m_pid = -1;
+    std::thread m_reader;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_opened;
+    std::vector<Clock::time_point> m_times;
+};
 
 // The real application slowed down on purpose while the talk key is held:
 // held still with SIGSTOP, or sharing its CPU with busy loops. The key is
@@ -76,10 +154,6 @@ private:
     // The sound's parts and the application's log, for a failure message.
     QString describe(const Sound& sound) const;
     bool microphoneOpen() const;
-    // Waits until the sound server has opened more microphones than seen,
-    // as it tells them: no new pactl per look, which a loaded machine
-    // starts too late to see the microphone open before the threshold.
-    bool microphoneOpened(int seen);
     QString log() const { return AppLog::read(m_data.path()); }
 
     QTemporaryDir m_data;
@@ -94,8 +168,9 @@ private:
     int m_keyUpTakenMs = 0; // the same for the last key-up
     int m_cpu = 0;
     int m_cpuClaim = -1; // the socket that holds m_cpu for this run
-    QProcess m_soundEvents; // pactl subscribe
-    int m_microphonesOpened = 0;
+    MicrophoneOpenings m_openings;
+    Clock::time_point m_at; // when the last dictation's key-down was due
+    int m_openedBefore = 0; // microphones opened before it
 };
 
 namespace {
@@ -174,9 +249,8 @@ bool pin(const QString& process, const QString& cpus)
         == 0;
 }
 
-// Busy loops pinned to one CPU, ended with the object. They run at a
-// higher priority than the application (where that is allowed), as the
-// desktop's own busy work may.
+// Busy loops pinned to one CPU, ended with the object, at the
+// application's own priority as other programs run.
 class BusyLoad
 {
 public:
@@ -185,9 +259,8 @@ public:
         for (int i = 0; i < loops; ++i) {
             auto* loop = new QProcess;
             loop->start(QStringLiteral("timeout"),
-                        {QStringLiteral("60"), QStringLiteral("nice"), QStringLiteral("-n"), QStringLiteral("-5"),
-                         QStringLiteral("taskset"), QStringLiteral("-c"), QString::number(cpu), QStringLiteral("sh"),
-                         QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+                        {QStringLiteral("60"), QStringLiteral("taskset"), QStringLiteral("-c"), QString::number(cpu),
+                         QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
             m_loops.emplace_back(loop);
         }
     }
@@ -236,14 +309,7 @@ void TestBusyDictation::initTestCase()
     QVERIFY(m_control && m_super);
     m_mic = std::make_unique<TestMicrophone>();
     m_mic->start();
-    connect(&m_soundEvents, &QProcess::readyReadStandardOutput, this, [this] {
-        while (m_soundEvents.canReadLine()) {
-            if (m_soundEvents.readLine().contains("'new' on source-output"))
-                ++m_microphonesOpened;
-        }
-    });
-    m_soundEvents.start(QStringLiteral("pactl"), {QStringLiteral("subscribe")});
-    QVERIFY(m_soundEvents.waitForStarted());
+    QVERIFY2(m_openings.start(), "pactl subscribe did not start");
     QVERIFY(m_gemini.listen());
     m_gemini.setFallback(FakeGemini::Reply::models({QStringLiteral("gemini-3.8-flash")}).on(QStringLiteral("GET")));
 
@@ -273,8 +339,7 @@ void TestBusyDictation::cleanupTestCase()
     const bool clean = AppProcess::stop(m_app);
     if (m_mic)
         m_mic->stop();
-    m_soundEvents.kill();
-    m_soundEvents.waitForFinished();
+    m_openings.stop();
     if (m_x)
         XCloseDisplay(m_x);
     // The shared servers get every CPU back for the tests after this one.
@@ -295,6 +360,10 @@ void TestBusyDictation::init()
     QVERIFY(m_window.clear());
     QVERIFY(m_window.focus());
     QVERIFY2(!microphoneOpen(), "no microphone is open between dictations");
+    // Each dictation comes to an app at rest, as a user's does: work left
+    // over from its start or the last case would run at the load's pace
+    // and hold up the key.
+    QVERIFY2(AppProcess::cameToRest(m_app.processId()), "the application was still busy long after the last dictation");
 }
 
 void TestBusyDictation::talkKey(bool down)
@@ -313,10 +382,14 @@ void TestBusyDictation::holdStill(Clock::time_point until)
 
 QString TestBusyDictation::describe(const Sound& sound) const
 {
+    const std::optional<Clock::time_point> opened = m_openings.after(m_openedBefore);
+    const QString microphone = opened ? QStringLiteral("%1 ms after the key-down was due")
+                                            .arg(std::chrono::duration_cast<milliseconds>(*opened - m_at).count())
+                                      : QStringLiteral("never");
     return QStringLiteral("leading %1 ms, beep %2 ms, tone %3 ms, trailing %4 ms; the X server took the key-down "
-                          "%5 ms and the key-up %6 ms after they were due\n%7")
+                          "%5 ms and the key-up %6 ms after they were due; the microphone opened %7\n%8")
         .arg(sound.leadingMs).arg(sound.beepMs).arg(sound.toneMs).arg(sound.trailingMs)
-        .arg(m_keyTakenMs).arg(m_keyUpTakenMs).arg(log());
+        .arg(m_keyTakenMs).arg(m_keyUpTakenMs).arg(microphone, log());
 }
 
 bool TestBusyDictation::microphoneOpen() const
@@ -327,18 +400,12 @@ bool TestBusyDictation::microphoneOpen() const
     return !pactl.readAllStandardOutput().trimmed().isEmpty();
 }
 
-bool TestBusyDictation::microphoneOpened(int seen)
-{
-    QDeadlineTimer deadline(TestTime::ms(3000));
-    while (m_microphonesOpened <= seen && !deadline.hasExpired())
-        m_soundEvents.waitForReadyRead(int(deadline.remainingTime()));
-    return m_microphonesOpened > seen;
-}
-
 void TestBusyDictation::dictate(Clock::time_point at, int holdMs, const std::function<void()>& onDown,
                                 const std::function<void()>& beforeUp)
 {
     m_mic->playAt(sine(880, beepMs) + sine(440, holdMs - thresholdMs - beepMs), at + milliseconds(thresholdMs));
+    m_at = at;
+    m_openedBefore = m_openings.count();
     std::this_thread::sleep_until(at);
     talkKey(true);
     // The X server stamps the key when it takes it, on the loaded CPU maybe
@@ -406,7 +473,9 @@ TestBusyDictation::Sound TestBusyDictation::sentSound()
 
 void TestBusyDictation::firstDictationUnderLoadKeepsItsFirstWords()
 {
-    BusyLoad load(m_cpu, 28);
+    // As many loops on its CPU as a computer with a load average of 110 on
+    // 8 CPUs runs on each.
+    BusyLoad load(m_cpu, 14);
     QVERIFY(load.running());
     dictate(Clock::now() + milliseconds(200), 2000);
     QTRY_COMPARE_WITH_TIMEOUT(m_gemini.requests(QStringLiteral("POST")).size(), 2, 30000);
@@ -428,7 +497,13 @@ void TestBusyDictation::shortHoldReadLateIsDropped()
     // Held still once the hold was reached, until well after the key-up.
     dictate(at, 450, [&] {
         QTRY_VERIFY_WITH_TIMEOUT(log().count(QStringLiteral("recording started")) > started, 2000);
-        QVERIFY2(Clock::now() < at + milliseconds(420), "the dictation started too late to be held still before the key-up");
+        // The key-up goes out once the app is held still: in time, the hold
+        // the X server sees (from its own time of the key-down) stays short.
+        QVERIFY2(Clock::now() < at + milliseconds(m_keyTakenMs + 420),
+                 qPrintable(QStringLiteral("the dictation started too late to be held still before the key-up (the X "
+                                           "server took the key-down %1 ms after it was sent)\n%2")
+                                .arg(m_keyTakenMs)
+                                .arg(log())));
         ::kill(pid_t(m_app.processId()), SIGSTOP);
     });
     std::this_thread::sleep_until(at + milliseconds(950));
@@ -443,21 +518,20 @@ void TestBusyDictation::shortHoldReadLateIsDropped()
 
 void TestBusyDictation::longHoldHeldStillIsCutAtItsKeys()
 {
-    // The last dictation's news are in, so that only this one's count.
-    QCoreApplication::processEvents();
-    const int opened = m_microphonesOpened;
     const Clock::time_point at = Clock::now() + milliseconds(100);
     dictate(
         at, 3000,
         // Held still once the microphone opened, before the threshold and
         // well past it...
         [&] {
-            QVERIFY2(microphoneOpened(opened), "the microphone did not open");
+            const std::optional<Clock::time_point> opened = m_openings.after(m_openedBefore, 3000);
+            QVERIFY2(opened, "the microphone did not open");
             // The threshold runs from the key's time at the X server, which
             // a loaded CPU may stamp well after the test sent it.
-            QVERIFY2(Clock::now() < at + milliseconds(m_keyTakenMs + thresholdMs),
-                     qPrintable(QStringLiteral("the microphone opened only after the hold threshold (the X server "
-                                               "took the key-down %1 ms after it was sent)")
+            QVERIFY2(*opened < at + milliseconds(m_keyTakenMs + thresholdMs),
+                     qPrintable(QStringLiteral("the microphone opened %1 ms after the key-down was due, after the "
+                                               "hold threshold (the X server took the key-down %2 ms after it was sent)")
+                                    .arg(std::chrono::duration_cast<milliseconds>(*opened - at).count())
                                     .arg(m_keyTakenMs)));
             holdStill(Clock::now() + milliseconds(500));
         },

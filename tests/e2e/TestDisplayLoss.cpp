@@ -106,23 +106,6 @@ QJsonObject config(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
 }
 
-// Whether every thread of the process is in state ('T' stopped, 'S'
-// asleep, as /proc tells).
-bool eachThreadIs(qint64 pid, char state)
-{
-    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
-    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& id : ids) {
-        QFile stat(tasks.filePath(id + QStringLiteral("/stat")));
-        if (!stat.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray line = stat.readAll();
-        if (line.mid(line.lastIndexOf(')') + 2, 1) != QByteArray(1, state))
-            return false;
-    }
-    return !ids.isEmpty();
-}
-
 // Drags with XTest from the centre of frame by `by`, and waits until the
 // server has the window there (its own ConfigureNotify, not a poll).
 bool dragAndWait(Display* x, Window window, const QRect& frame, QPoint by)
@@ -214,10 +197,10 @@ void TestDisplayLoss::endsCleanlyWhenTheServerGoesAway()
         // made: once it sleeps, it has taken the drop in too. Looked at
         // often, as its save comes a quarter of a second after the drop.
         QDeadlineTimer asleep(TestTime::ms(10000));
-        while (!eachThreadIs(app.processId(), 'S') && !asleep.hasExpired())
+        while (!AppProcess::eachThreadIs(app.processId(), 'S') && !asleep.hasExpired())
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         ::kill(pid_t(app.processId()), SIGSTOP);
-        QTRY_VERIFY(eachThreadIs(app.processId(), 'T'));
+        QTRY_VERIFY(AppProcess::eachThreadIs(app.processId(), 'T'));
         frame.moveTopLeft(frame.topLeft() + by);
         hudX = frame.x() + frame.width() / 2.0;
         hudY = frame.y() + frame.height();

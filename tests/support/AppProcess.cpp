@@ -3,6 +3,7 @@
 #include "AppLog.h"
 #include "Wait.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -11,6 +12,31 @@
 #include <QTest>
 #include <QUuid>
 #include <QVariant>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The CPU time all threads of the process have used, in nanoseconds; -1
+// once it is gone.
+qint64 cpuTimeNs(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (ids.isEmpty())
+        return -1;
+    qint64 total = 0;
+    for (const QString& id : ids) {
+        QFile stat(tasks.filePath(id + QStringLiteral("/schedstat")));
+        // A thread that ended meanwhile used nothing more.
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toLongLong();
+    }
+    return total;
+}
+
+} // namespace
 
 namespace AppProcess {
 
@@ -124,6 +150,36 @@ std::optional<ScreenWindows::Window> startWithMainWindowAtTopLeft(QProcess& app,
     }
     window->frame.moveTopLeft(QPoint(0, 0));
     return window;
+}
+
+bool eachThreadIs(qint64 pid, char state)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& id : ids) {
+        QFile stat(tasks.filePath(id + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        if (line.mid(line.lastIndexOf(')') + 2, 1) != QByteArray(1, state))
+            return false;
+    }
+    return !ids.isEmpty();
+}
+
+bool cameToRest(qint64 pid, int quietMs, int timeoutMs)
+{
+    const QDeadlineTimer deadline(TestTime::ms(timeoutMs));
+    qint64 before = cpuTimeNs(pid);
+    while (before >= 0 && !deadline.hasExpired()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(quietMs));
+        const qint64 after = cpuTimeNs(pid);
+        // Asleep too: a thread that waits for the CPU uses none either.
+        if (after >= 0 && after - before <= 1000000 && eachThreadIs(pid, 'S'))
+            return true;
+        before = after;
+    }
+    return false;
 }
 
 QStringList historyIds(const QString& dataFolder)

@@ -44,6 +44,16 @@ std::optional<ScreenWindows::Window> startWithMainWindowAtTopLeft(QProcess& app,
 // state has ended.
 bool pillIdle();
 
+// Whether every thread of the process is in state ('T' stopped, 'S'
+// asleep, as /proc tells).
+bool eachThreadIs(qint64 pid, char state);
+
+// Waits up to timeoutMs until the process is at rest: every thread asleep,
+// after no more than a millisecond of CPU time over quietMs. On a CPU it
+// shares with heavy load, work left over from its start or its last task
+// would delay whatever it does next.
+[[nodiscard]] bool cameToRest(qint64 pid, int quietMs = 300, int timeoutMs = 20000);
+
 // The ids of the History entries stored in dataFolder, in the file's order.
 QStringList historyIds(const QString& dataFolder);
 
