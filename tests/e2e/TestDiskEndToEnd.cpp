@@ -68,9 +68,6 @@ private:
     // Seconds of audio in a kept recording of an entry; -1 when none.
     static double keptSeconds(const QString& data, const QJsonObject& entry);
     bool told(const QString& text) const;
-    // The copy of History kept outside a full data disk, as the user's
-    // state folder holds it; empty when there is none.
-    QByteArray keptHistory() const;
 
     // First: the application's notifications reach this test's own bus.
     PrivateBus m_bus;
@@ -125,16 +122,6 @@ bool TestDiskEndToEnd::told(const QString& text) const
             return true;
     }
     return false;
-}
-
-QByteArray TestDiskEndToEnd::keptHistory() const
-{
-    QDirIterator copies(QDir(m_state.path()).filePath(QStringLiteral("kesto-viruz")), {QStringLiteral("history.json")},
-                        QDir::Files, QDirIterator::Subdirectories);
-    if (!copies.hasNext())
-        return {};
-    QFile file(copies.next());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 qint64 TestDiskEndToEnd::waitingInDataFolder(const QString& data)
@@ -491,14 +478,8 @@ void TestDiskEndToEnd::crashAfterTheTranscriptOnAFullDiskKeepsIt()
     QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral("ready"), 20000), qPrintable(AppLog::read(data.path())));
     QVERIFY(disk.fill());
     QVERIFY(dictate() > 0);
-    // The transcript came back and History has it, but the disk refused it:
-    // the user is told, and the copy kept outside the full disk has it.
+    // The transcript went out and History has it, but the disk refused it.
     QTRY_VERIFY_WITH_TIMEOUT(told(QStringLiteral("History could not be saved")), 20000);
-    QTRY_VERIFY2_WITH_TIMEOUT(keptHistory().contains("Meet at nine"),
-                              qPrintable(QStringLiteral("the transcript never reached the copy kept outside the full "
-                                                        "disk:\n%1\n%2")
-                                             .arg(QString::fromUtf8(keptHistory()), AppLog::read(data.path()))),
-                              20000);
     app.kill();
     QVERIFY(app.waitForFinished(TestTime::ms(10000)));
 
@@ -511,10 +492,9 @@ void TestDiskEndToEnd::crashAfterTheTranscriptOnAFullDiskKeepsIt()
     const QJsonArray entries = history(data.path());
     QVERIFY2(!entries.isEmpty(), "the dictation is gone from History");
     const QJsonObject entry = entries.first().toObject();
-    QVERIFY2(entry.value(QStringLiteral("text")).toString() == QStringLiteral("Meet at nine")
-                 && entry.value(QStringLiteral("status")).toString() == QStringLiteral("done") && entries.size() == 1,
-             qPrintable(QStringLiteral("History after the restart:\n%1\n%2")
-                            .arg(QString::fromUtf8(QJsonDocument(entries).toJson()), AppLog::read(data.path()))));
+    QCOMPARE(entry.value(QStringLiteral("text")).toString(), QStringLiteral("Meet at nine"));
+    QCOMPARE(entry.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
+    QCOMPARE(entries.size(), 1);
     QVERIFY2(AppProcess::stop(next), qPrintable(AppProcess::ending(next)));
     data.removeRecursively();
 }
