@@ -9,6 +9,7 @@
 #include "phone/PhoneAudio.h"
 #include "phone/PhoneHttp.h"
 #include "shell/DictationController.h"
+#include "shell/StaleRecordings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -342,6 +343,7 @@ void PhoneLinkController::finish(const std::shared_ptr<Upload>& upload, const st
     Log::write(QStringLiteral("phone transcript: ") + Log::loggable(TextUtil::leftGraphemes(text, 120)));
 
     HistoryEntry entry;
+    entry.id = StaleRecordings::recordingId(upload->wav).value_or(entry.id);
     entry.date = m_clock.now();
     entry.text = text;
     entry.duration = upload->seconds;

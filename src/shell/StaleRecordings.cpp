@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
@@ -92,6 +93,14 @@ bool isRecordingName(const QString& fileName)
            || match.captured(4) == QLatin1String("m4a");
 }
 
+std::optional<QUuid> recordingId(const QString& path)
+{
+    const QRegularExpressionMatch match = namePattern().match(QFileInfo(path).fileName());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return QUuid::fromString(match.captured(2));
+}
+
 Outcome tidy(AppState& state, const QDateTime& now)
 {
     Outcome outcome;
@@ -116,14 +125,28 @@ Outcome tidy(AppState& state, const QDateTime& now)
         }
     }
 
+    QHash<QUuid, HistoryEntry> filed;
+    for (const HistoryEntry& entry : state.history().entries)
+        filed.insert(entry.id, entry);
+
     QList<HistoryEntry> recovered;
+    QList<HistoryEntry> given; // filed entries that get the audio they wanted
     QList<QString> copies; // removed once the entries are saved
-    for (Leftover& leftover : leftovers) {
+    for (auto it = leftovers.begin(); it != leftovers.end(); ++it) {
+        Leftover& leftover = it.value();
+        // A dictation's entry carries its recording's id. A crash after the
+        // entry was filed and before its files went leaves them: they are
+        // that entry's, never a dictation of their own. They stay only when
+        // the entry wanted its audio and has none.
+        const auto owner = filed.constFind(QUuid::fromString(it.key()));
+        const bool owned = owner != filed.cend();
+        const bool wanted = owned && !owner->audioFile
+                            && (owner->status != HistoryEntry::Status::done || state.config().keepAudio);
         // A dictation's WAV goes only once its entry is in History, and one
         // that History links is that entry's: copies without an unfiled WAV
         // (an encoding that ended after a quit had filed it) are an entry's,
         // never one of their own.
-        if (!leftover.phone && !leftover.original) {
+        if ((owned && !wanted) || (!leftover.phone && !leftover.original)) {
             for (const QFileInfo& file : std::as_const(leftover.files))
                 copies << file.absoluteFilePath();
             continue;
@@ -149,6 +172,13 @@ Outcome tidy(AppState& state, const QDateTime& now)
             if (other != file)
                 copies << other.absoluteFilePath();
         }
+        if (owned) {
+            // Linked where it lies; keepLinked() moves it in with its entry.
+            HistoryEntry entry = *owner;
+            entry.audioFile = file.fileName();
+            given << entry;
+            continue;
+        }
         HistoryEntry entry;
         // Dated now when older than what History keeps, so pruning cannot take it.
         const QDateTime cutoff = now.addDays(-state.config().historyDays);
@@ -167,11 +197,13 @@ Outcome tidy(AppState& state, const QDateTime& now)
               [](const HistoryEntry& a, const HistoryEntry& b) { return a.date < b.date; });
 
     bool saved = true;
-    if (!recovered.isEmpty()) {
+    if (!recovered.isEmpty() || !given.isEmpty()) {
         state.updateHistory([&](History& history) {
             // Oldest first, so the newest ends up at the top.
             for (const HistoryEntry& entry : std::as_const(recovered))
                 history.add(entry);
+            for (const HistoryEntry& entry : std::as_const(given))
+                history.update(entry);
             saved = history.save();
         });
         outcome.recovered = int(recovered.size());

@@ -5,6 +5,8 @@
 #include <QUuid>
 #include <QString>
 
+#include <optional>
+
 class AppState;
 
 // The recordings folders of this data folder (RecordingsFolder) as an earlier
@@ -32,5 +34,9 @@ QSet<QUuid> keepLinked(AppState& state);
 
 // Whether a file name is one the recorder, the pipeline or the phone link makes.
 bool isRecordingName(const QString& fileName);
+
+// The id in such a file's name: a dictation's History entry takes it, so
+// that what a crash leaves of its files is known as that entry's.
+std::optional<QUuid> recordingId(const QString& path);
 
 } // namespace StaleRecordings

@@ -10,6 +10,7 @@
 #include "shell/DictationDelivery.h"
 #include "shell/DictationDesktop.h"
 #include "shell/DictationStatus.h"
+#include "shell/StaleRecordings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -108,6 +109,7 @@ void TranscriptionPipeline::transcribe(const QString& path, double duration, con
     m_status.setPhase(Phase::working);
     Job job;
     job.recording = path;
+    job.entryID = StaleRecordings::recordingId(path).value_or(job.entryID);
     job.duration = duration;
     job.source = source;
     job.target = target;

@@ -1,11 +1,13 @@
 #include "DictationService.h"
 
 #include "shell/HUDView.h"
+#include "shell/StaleRecordings.h"
 
 // A dictation as the session around the application changes under it, with
 // the fake service over loopback: Escape typed elsewhere while a transcript
-// is on its way, the microphone going away mid-recording, and the error the
-// tray shows until a later dictation or Retry goes well.
+// is on its way, the microphone going away mid-recording, the error the tray
+// shows until a later dictation or Retry goes well, and a crash right after
+// the transcript was filed.
 class TestDictationSession final : public QObject
 {
     Q_OBJECT
@@ -14,6 +16,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void escapeWhileWorkingLeavesTheTranscript();
+    void crashAfterFilingLeavesOneEntry();
     void lostMicrophoneEndsTheRecording_data();
     void lostMicrophoneEndsTheRecording();
     void failureMessageGoesWithTheNextSuccess_data();
@@ -74,6 +77,31 @@ void TestDictationSession::escapeWhileWorkingLeavesTheTranscript()
     QCOMPARE(rig.state.history().entries.first().status, HistoryEntry::Status::done);
     QCOMPARE(rig.state.history().entries.first().text, expanded);
     QCOMPARE(rig.sounds.played, (QStringList{"Tink", "Pop"}));
+}
+
+void TestDictationSession::crashAfterFilingLeavesOneEntry()
+{
+    DictationRig& rig = *m_rig;
+    m_gemini->enqueue(FakeGemini::Reply::text(transcript).on("POST").delayed(2000));
+    rig.record(1.0);
+    rig.controller->finishRecording();
+    const QRegularExpression line("recorded [0-9.]+s -> (kesto-\\S+)");
+    QTRY_VERIFY2(line.match(rig.log()).hasMatch(), qPrintable(rig.log()));
+    const QRegularExpressionMatch recorded = line.match(rig.log());
+    const QString recording = QDir(Config::recordingsDirectory()).filePath(recorded.captured(1));
+    const QString copy = recording + QStringLiteral(".copy");
+    QVERIFY(QFile::copy(recording, copy));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.state.phase(), Phase::idle, 20000);
+    QCOMPARE(rig.state.history().entries.size(), 1);
+
+    // A crash between filing the entry and removing the recording leaves
+    // it: the next start knows it as that entry's.
+    QVERIFY(QFile::rename(copy, recording));
+    const StaleRecordings::Outcome outcome = StaleRecordings::tidy(rig.state, QDateTime::currentDateTimeUtc());
+    QCOMPARE(outcome.recovered, 0);
+    QCOMPARE(rig.state.history().entries.size(), 1);
+    QCOMPARE(rig.state.history().entries.first().text, expanded);
+    QCOMPARE(rig.tempFiles(), QStringList());
 }
 
 void TestDictationSession::lostMicrophoneEndsTheRecording_data()

@@ -21,6 +21,8 @@ class TestStartupPieces final : public QObject
 
 private Q_SLOTS:
     void startTidiesOnlyItsOwnRecordings();
+    void filedDictationsFilesAreNotFiledAgain_data();
+    void filedDictationsFilesAreNotFiledAgain();
     void recordingNames_data();
     void recordingNames();
     void secondInstanceActivatesTheFirst();
@@ -126,6 +128,59 @@ void TestStartupPieces::startTidiesOnlyItsOwnRecordings()
     QVERIFY(wav.open(QIODevice::ReadOnly));
     QCOMPARE(wav.size(), 44 + 2 * 16000 * 3);
     QCOMPARE(wav.read(44), WavFile::header(WavFile::recording, 2 * 16000 * 3));
+}
+
+void TestStartupPieces::filedDictationsFilesAreNotFiledAgain_data()
+{
+    QTest::addColumn<bool>("keepAudio");
+    QTest::addColumn<bool>("transcribed");
+    QTest::addColumn<QString>("linked");  // the entry's audio, where it waits
+    QTest::addColumn<QString>("keptAs"); // the entry's audio afterwards; empty for none
+    QTest::newRow("keep audio off") << false << true << QString() << QString();
+    QTest::newRow("keep audio on, the encoded copy linked") << true << true << QStringLiteral(".m4a") << QStringLiteral(".m4a");
+    QTest::newRow("keep audio on, nothing kept yet") << true << true << QString() << QStringLiteral(".wav");
+    QTest::newRow("not transcribed, nothing kept yet") << false << false << QString() << QStringLiteral(".wav");
+}
+
+void TestStartupPieces::filedDictationsFilesAreNotFiledAgain()
+{
+    QFETCH(bool, keepAudio);
+    QFETCH(bool, transcribed);
+    QFETCH(QString, linked);
+    QFETCH(QString, keptAs);
+    TempDataDir data;
+    const QString folder = Config::recordingsDirectory();
+    QVERIFY(QDir().mkpath(folder));
+    // A crash after the dictation's entry was filed, before its files went.
+    const QString stem = QStringLiteral("kesto-7c9e6679-7425-40de-944b-e07fc1f90ae7");
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-60);
+    touch(QDir(folder).filePath(stem + QStringLiteral(".wav")), old, 44 + 2 * 16000);
+    touch(QDir(folder).filePath(stem + QStringLiteral(".m4a")), old, 100);
+
+    AppState state;
+    state.updateConfig([keepAudio](Config& config) { config.keepAudio = keepAudio; });
+    HistoryEntry entry;
+    const std::optional<QUuid> id = StaleRecordings::recordingId(QDir(folder).filePath(stem + QStringLiteral(".wav")));
+    QVERIFY(id);
+    entry.id = *id;
+    entry.status = transcribed ? HistoryEntry::Status::done : HistoryEntry::Status::failed;
+    entry.text = transcribed ? QStringLiteral("Meet at nine") : QString();
+    if (!linked.isEmpty())
+        entry.audioFile = stem + linked;
+    state.updateHistory([&entry](History& history) { history.add(entry); });
+
+    const StaleRecordings::Outcome outcome = StaleRecordings::tidy(state, QDateTime::currentDateTimeUtc());
+
+    QCOMPARE(outcome.recovered, 0);
+    const QList<HistoryEntry> entries = History::load().entries;
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().id, entry.id);
+    QCOMPARE(entries.first().text, entry.text);
+    QCOMPARE(entries.first().audioFile.value_or(QString()),
+             keptAs.isEmpty() ? QString() : JsonUuid::text(entry.id) + keptAs);
+    if (!keptAs.isEmpty())
+        QVERIFY(QFileInfo::exists(History::audioPath(*entries.first().audioFile)));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
 }
 
 void TestStartupPieces::recordingNames_data()
