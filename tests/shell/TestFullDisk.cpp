@@ -15,6 +15,7 @@
 #include "platform/ZipArchive.h"
 #include "shell/AppDelegate.h"
 #include "shell/DictationStatus.h"
+#include "shell/HUDPanel.h"
 #include "shell/DictationDesktop.h"
 #include "shell/StaleRecordings.h"
 
@@ -137,9 +138,16 @@ AppDelegate& TestFullDisk::start()
     m_app = std::make_unique<AppDelegate>(host);
     m_app->start();
     AppState& state = m_app->state();
-    state.updateConfig([](Config& c) {
+    // The pill stands where its first move would store it: no settings
+    // change comes in the middle of a test, whenever that move arrives.
+    const std::optional<QPointF> pill = m_app->hud() ? m_app->hud()->anchor() : std::nullopt;
+    state.updateConfig([&pill](Config& c) {
         c.onboardingDone = true;
         c.apiKey = QStringLiteral("the-users-key");
+        if (pill) {
+            c.hudX = pill->x();
+            c.hudY = pill->y();
+        }
         for (int i = 0; i < 40; ++i)
             c.vocabulary.append(VocabularyWord{QUuid::createUuid(), QStringLiteral("word%1").arg(i), QString()});
     });
