@@ -188,6 +188,9 @@ void TestDiskEndToEnd::readOnlyDataFolderStillTakesDictation()
     QProcess app;
     QVERIFY(AppProcess::start(app, m_rig.environment(data, runtime.path())));
     QTRY_VERIFY_WITH_TIMEOUT(m_rig.told(QStringLiteral("The data folder cannot be written: ")), 20000);
+    // The user is told before the talk key is watched, and there is no log
+    // to say when it is: the application's start is over once it rests.
+    QVERIFY2(AppProcess::cameToRest(app.processId()), "the application was still busy long after its start");
     QVERIFY2(m_rig.dictate({}, false) > 0, "the service got no recording");
     QVERIFY2(AppProcess::stop(app), qPrintable(AppProcess::ending(app)));
 }
