@@ -288,11 +288,21 @@ void TestUpdateTrialStart::aLibLayoutKilledAnywhereRecoversAndUpdatesAgain()
             QVERIFY(child.waitForFinished(TestTime::ms(10000)));
             app.setProcessEnvironment(m_environment);
             app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            if (processesOfInstall().isEmpty()) {
-                app.start(program(), {});
-                QVERIFY(app.waitForStarted());
+            // A process of the install seen now may be ending on its own (a
+            // trial whose installer is gone): the user starts the
+            // application once nothing of it runs.
+            const QDeadlineTimer deadline(TestTime::ms(60000));
+            while (!AppLog::read(data()).contains(QStringLiteral(" ready\n")) && !deadline.hasExpired()) {
+                if (app.state() == QProcess::NotRunning && processesOfInstall().isEmpty()) {
+                    app.start(program(), {});
+                    QVERIFY(app.waitForStarted());
+                }
+                QTest::qWait(100);
             }
-            QVERIFY2(AppLog::waitFor(data(), QStringLiteral(" ready\n"), 60000), qPrintable(AppLog::read(data())));
+            QVERIFY2(AppLog::read(data()).contains(QStringLiteral(" ready\n")),
+                     qPrintable(QStringLiteral("nothing came up after a kill at %1; running: %2; log:\n%3")
+                                    .arg(killedAt.last(), QStringList(processesOfInstall().values()).join(QStringLiteral("; ")),
+                                         AppLog::read(data()))));
         }
         const QString wrong = oneInstalledInstance(real);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong + QStringLiteral(" after a kill at ") + killedAt.join(QLatin1Char(','))));
