@@ -73,8 +73,15 @@ void TestDiskEndToEnd::fullDiskAtQuitKeepsTheDictation()
     QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral("ready"), 20000), qPrintable(AppLog::read(data.path())));
     QVERIFY(disk.fill());
     QVERIFY(m_rig.dictate() > 0);
-    // History has it once the user is told it cannot be saved.
-    QTRY_VERIFY_WITH_TIMEOUT(m_rig.told(QStringLiteral("Changes are not being saved")), 20000);
+    // The refused recording is told of before the transcript comes: History
+    // has the transcript once its refusal is told and the copy kept outside
+    // the full disk holds it.
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.told(QStringLiteral("History could not be saved")), 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_rig.keptHistory().contains("Meet at nine"),
+                              qPrintable(QStringLiteral("the transcript never reached the copy kept outside the full "
+                                                        "disk:\n%1\n%2")
+                                             .arg(QString::fromUtf8(m_rig.keptHistory()), AppLog::read(data.path()))),
+                              20000);
     QCOMPARE(DiskRig::history(data.path()).size(), 0); // nothing could be written
 
     // Quitting with the disk still full, then a logout: a new runtime folder.
