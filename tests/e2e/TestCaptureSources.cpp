@@ -232,12 +232,14 @@ void TestCaptureSources::keepsTheKeysLength()
         QCOMPARE(entry.value(QStringLiteral("status")).toString(),
                  take.cancel ? QStringLiteral("discarded") : QStringLiteral("done"));
         const double duration = entry.value(QStringLiteral("duration")).toDouble();
+        // The log's end: what the application made of the keys and the audio
+        // (a failure's message is cut at about a thousand characters).
         QVERIFY2(duration >= held->least - toleranceSeconds && duration <= held->most + toleranceSeconds,
-                 qPrintable(QStringLiteral("%1 s recorded, %2 to %3 s held\n%4")
+                 qPrintable(QStringLiteral("%1 s recorded, %2 to %3 s held; the log ends:\n%4")
                                 .arg(duration)
                                 .arg(held->least)
                                 .arg(held->most)
-                                .arg(AppLog::read(data))));
+                                .arg(AppLog::read(data).right(800))));
         QTRY_VERIFY_WITH_TIMEOUT(AppProcess::pillIdle(), 10000);
     }
     QCOMPARE(gemini.requests(QStringLiteral("POST")).size(), 2);
