@@ -76,12 +76,8 @@ void TestDiskEndToEnd::fullDiskAtQuitKeepsTheDictation()
     // The refused recording is told of before the transcript comes: History
     // has the transcript once its refusal is told and the copy kept outside
     // the full disk holds it.
-    QTRY_VERIFY_WITH_TIMEOUT(m_rig.told(QStringLiteral("History could not be saved")), 20000);
-    QTRY_VERIFY2_WITH_TIMEOUT(m_rig.keptHistory().contains("Meet at nine"),
-                              qPrintable(QStringLiteral("the transcript never reached the copy kept outside the full "
-                                                        "disk:\n%1\n%2")
-                                             .arg(QString::fromUtf8(m_rig.keptHistory()), AppLog::read(data.path()))),
-                              20000);
+    const QString refused = m_rig.waitForRefusedTranscript(data.path());
+    QVERIFY2(refused.isEmpty(), qPrintable(refused));
     QCOMPARE(DiskRig::history(data.path()).size(), 0); // nothing could be written
 
     // Quitting with the disk still full, then a logout: a new runtime folder.

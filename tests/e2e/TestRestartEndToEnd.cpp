@@ -76,12 +76,8 @@ void TestRestartEndToEnd::crashAfterTheTranscriptOnAFullDiskKeepsIt()
     QVERIFY(m_rig.dictate() > 0);
     // The transcript came back and History has it, but the disk refused it:
     // the user is told, and the copy kept outside the full disk has it.
-    QTRY_VERIFY_WITH_TIMEOUT(m_rig.told(QStringLiteral("History could not be saved")), 20000);
-    QTRY_VERIFY2_WITH_TIMEOUT(m_rig.keptHistory().contains("Meet at nine"),
-                              qPrintable(QStringLiteral("the transcript never reached the copy kept outside the full "
-                                                        "disk:\n%1\n%2")
-                                             .arg(QString::fromUtf8(m_rig.keptHistory()), AppLog::read(data.path()))),
-                              20000);
+    const QString refused = m_rig.waitForRefusedTranscript(data.path());
+    QVERIFY2(refused.isEmpty(), qPrintable(refused));
     app.kill();
     QVERIFY(app.waitForFinished(TestTime::ms(10000)));
 

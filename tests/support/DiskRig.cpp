@@ -1,5 +1,6 @@
 #include "DiskRig.h"
 
+#include "AppLog.h"
 #include "AppProcess.h"
 
 #include <QDeadlineTimer>
@@ -73,6 +74,16 @@ QByteArray DiskRig::keptHistory() const
         return {};
     QFile file(copies.next());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString DiskRig::waitForRefusedTranscript(const QString& data) const
+{
+    if (!TestTime::waitFor([this] { return told(QStringLiteral("History could not be saved")); }, 20000))
+        return QStringLiteral("the user was not told that History could not be saved\n") + AppLog::read(data);
+    if (!TestTime::waitFor([this] { return keptHistory().contains("Meet at nine"); }, 20000))
+        return QStringLiteral("the transcript never reached the copy kept outside the full disk:\n%1\n%2")
+            .arg(QString::fromUtf8(keptHistory()), AppLog::read(data));
+    return {};
 }
 
 qint64 DiskRig::waitingInDataFolder(const QString& data)

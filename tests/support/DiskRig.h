@@ -52,6 +52,10 @@ public:
     // The copy of History kept outside a full data disk, as the user's
     // state folder holds it; empty when there is none.
     QByteArray keptHistory() const;
+    // Waits until the user is told History could not be saved and the copy
+    // kept outside the full disk holds the dictation's transcript; empty when
+    // both came, else what did not, with that copy and the log.
+    QString waitForRefusedTranscript(const QString& data) const;
 
 private:
     // First: the application's notifications reach this test's own bus.
