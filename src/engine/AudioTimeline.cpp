@@ -51,11 +51,25 @@ void AudioTimeline::push(const QAudioBuffer& buffer)
     m_rate = buffer.format().sampleRate();
     m_kept.push_back({m_frames, buffer});
     m_frames += frames;
+    // A buffer that comes a while after the last one begins a new delivery:
+    // the one before it has all come.
+    const bool first = !m_anchorMs;
+    if (first || now - m_lastPushAt >= deliveryGapMs) {
+        if (!first && m_deliveryAt > m_movedAt)
+            m_confirmed = true;
+        m_deliveryAt = now;
+    }
+    m_lastPushAt = now;
     // Its last frame was captured at the latest now.
     const double anchor = double(now) - double(m_frames) * 1000.0 / m_rate;
-    if (!m_anchorMs || anchor < *m_anchorMs - settleJumpMs)
+    m_anchorMs = first ? anchor : std::min(*m_anchorMs, anchor);
+    // Small moves count from where the last big one left it, so that a
+    // backlog read in small pieces still moves it.
+    if (first || *m_anchorMs < m_movedTo - settleJumpMs) {
         m_movedAt = now;
-    m_anchorMs = m_anchorMs ? std::min(*m_anchorMs, anchor) : anchor;
+        m_movedTo = *m_anchorMs;
+        m_confirmed = false;
+    }
     flush(now);
     if (m_arrived && m_wishMs && reachedLocked(*m_wishMs)) {
         const std::function<void()> arrived = std::exchange(m_arrived, nullptr);
@@ -89,6 +103,15 @@ void AudioTimeline::end(qint64 untilMs)
         m_overshoot = std::max<qint64>(0, *m_written - std::max(frameAt(untilMs), m_begin));
 }
 
+bool AudioTimeline::settled(qint64 nowMs) const
+{
+    // Time alone does not tell: a source with long periods may not have sent
+    // its next period yet, and the pieces of one period, read one after
+    // another, each place the moments later than the whole does.
+    const bool confirmed = m_confirmed || (nowMs - m_lastPushAt >= deliveryGapMs && m_deliveryAt > m_movedAt);
+    return confirmed && nowMs - m_movedAt >= settleMs;
+}
+
 void AudioTimeline::flush(qint64 nowMs)
 {
     if (!m_anchorMs)
@@ -102,7 +125,7 @@ void AudioTimeline::flush(qint64 nowMs)
         return;
     }
     const qint64 limit = frameAt(m_untilMs ? *m_untilMs : nowMs - holdBackMs);
-    if (!m_written && !m_untilMs && nowMs - m_movedAt < settleMs)
+    if (!m_written && !m_untilMs && !settled(nowMs))
         return;
     // Where the recording begins is decided with the most moments known: an
     // end whose audio is still to come waits for it.

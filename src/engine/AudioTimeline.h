@@ -20,7 +20,9 @@
 // audio only once it is holdBackMs old: the end of a recording is usually
 // known before its later audio would have been written. Its first audio
 // waits too, until the moments have settled: a backlog read late, in parts,
-// places its first part too late until the rest has come.
+// places its first part too late until the rest has come, and a source that
+// hands its audio over in long periods may have its first period read late
+// and only the next one on time.
 // Nothing that came is lost to the moments: when a recording's end has not
 // come by the time it is finished (a source that hands its audio over in
 // blocks of seconds, a clock that jumped), its span of the key's length ends
@@ -33,10 +35,13 @@ class AudioTimeline final
 {
 public:
     static constexpr qint64 holdBackMs = 100;
-    // The moments have settled when no buffer moved them by more than
-    // settleJumpMs for settleMs.
+    // The moments have settled when they have not moved by more than
+    // settleJumpMs for settleMs, and a whole delivery of audio came after
+    // they last moved. Buffers less than deliveryGapMs apart are one
+    // delivery.
     static constexpr qint64 settleMs = 250;
     static constexpr double settleJumpMs = 5.0;
+    static constexpr qint64 deliveryGapMs = 5;
 
     AudioTimeline(Clock& clock, qint64 keepMs);
 
@@ -75,6 +80,7 @@ private:
     };
 
     qint64 frameAt(qint64 ms) const;
+    bool settled(qint64 nowMs) const;
     bool reachedLocked(qint64 ms) const;
     void completeLocked();
     qint64 momentOf(qint64 frame) const;
@@ -88,6 +94,10 @@ private:
     qint64 m_frames = 0;              // frames pushed so far
     std::optional<double> m_anchorMs; // the moment of frame 0
     qint64 m_movedAt = 0;             // when a buffer last moved it
+    double m_movedTo = 0;             // where that buffer put it
+    qint64 m_lastPushAt = 0;          // when the last buffer came
+    qint64 m_deliveryAt = 0;          // when the last delivery's first buffer came
+    bool m_confirmed = false;         // a whole delivery came since the last move
     std::deque<Block> m_kept;
     qint64 m_keptFrom = 0;            // the first frame not dropped
     std::shared_ptr<WavWriter> m_writer;

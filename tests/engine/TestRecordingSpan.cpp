@@ -29,6 +29,7 @@ private Q_SLOTS:
     void aBacklogReadInPartsStartsAtItsMoment();
     // Sources whose audio does not come as it is captured.
     void blocksOfSecondsKeepTheSpan();
+    void aLongPeriodReadLateKeepsTheSpan();
     void aSourceThatStartsLateIsPaddedToTheSpan();
     void anEndThatNeverComesKeepsWhatCame();
     void anAbandonedPressLeavesNothing();
@@ -202,6 +203,30 @@ void TestRecordingSpan::blocksOfSecondsKeepTheSpan()
     });
     QVERIFY(recording);
     QCOMPARE(recording->duration, 1.5);
+}
+
+void TestRecordingSpan::aLongPeriodReadLateKeepsTheSpan()
+{
+    // A source that hands its audio over 400 ms at a time, as each period
+    // ends. Its first period is read 100 ms late by a busy computer, the
+    // start comes 260 ms after that, before the next period, which is read
+    // on time: the start belongs to the audio captured at its moment.
+    m_recorder->prepare(QString(), false);
+    FakeInputStream* stream = m_backend->lastStream();
+    auto period = [this, stream](qint64 endMs, qint64 lateMs) {
+        m_clock->advance(endMs + lateMs - m_clock->monotonicMs());
+        for (qint64 at = endMs - 400; at < endMs; at += 10)
+            stream->feed(block(at));
+    };
+    period(100, 100);
+    m_clock->advance(260);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 0), std::nullopt);
+    for (qint64 end = 500; end <= 3300; end += 400)
+        period(end, 0);
+    const std::optional<AudioRecorder::Recording> recording = stop(3000);
+    QVERIFY(recording);
+    QCOMPARE(span(recording->path), std::make_pair(qint64(0), qint64(2990)));
+    QCOMPARE(recording->duration, 3.0);
 }
 
 void TestRecordingSpan::aSourceThatStartsLateIsPaddedToTheSpan()
