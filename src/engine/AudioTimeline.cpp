@@ -55,8 +55,7 @@ void AudioTimeline::push(const QAudioBuffer& buffer)
     // the one before it has all come.
     const bool first = !m_anchorMs;
     if (first || now - m_lastPushAt >= deliveryGapMs) {
-        if (!first && m_deliveryAt > m_movedAt)
-            m_confirmed = true;
+        m_wholeDeliveryAt = m_deliveryAt;
         m_deliveryAt = now;
     }
     m_lastPushAt = now;
@@ -68,7 +67,6 @@ void AudioTimeline::push(const QAudioBuffer& buffer)
     if (first || *m_anchorMs < m_movedTo - settleJumpMs) {
         m_movedAt = now;
         m_movedTo = *m_anchorMs;
-        m_confirmed = false;
     }
     flush(now);
     if (m_arrived && m_wishMs && reachedLocked(*m_wishMs)) {
@@ -108,8 +106,8 @@ bool AudioTimeline::settled(qint64 nowMs) const
     // Time alone does not tell: a source with long periods may not have sent
     // its next period yet, and the pieces of one period, read one after
     // another, each place the moments later than the whole does.
-    const bool confirmed = m_confirmed || (nowMs - m_lastPushAt >= deliveryGapMs && m_deliveryAt > m_movedAt);
-    return confirmed && nowMs - m_movedAt >= settleMs;
+    const qint64 whole = nowMs - m_lastPushAt >= deliveryGapMs ? m_deliveryAt : m_wholeDeliveryAt;
+    return whole > m_movedAt && nowMs - m_movedAt >= settleMs;
 }
 
 void AudioTimeline::flush(qint64 nowMs)

@@ -97,7 +97,7 @@ private:
     double m_movedTo = 0;             // where that buffer put it
     qint64 m_lastPushAt = 0;          // when the last buffer came
     qint64 m_deliveryAt = 0;          // when the last delivery's first buffer came
-    bool m_confirmed = false;         // a whole delivery came since the last move
+    qint64 m_wholeDeliveryAt = -1;    // the same for the last one known to have all come
     std::deque<Block> m_kept;
     qint64 m_keptFrom = 0;            // the first frame not dropped
     std::shared_ptr<WavWriter> m_writer;
