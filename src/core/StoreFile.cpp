@@ -51,6 +51,7 @@ struct Stamp
     }
 };
 QHash<QString, Stamp> knownFiles;
+QHash<QString, QByteArray> knownBytes;
 
 Stamp stampOf(const struct stat& st)
 {
@@ -70,6 +71,12 @@ void remember(const QString& path, const Stamp& stamp)
 {
     QMutexLocker lock(&heldMutex);
     knownFiles.insert(key(path), stamp);
+}
+
+void rememberBytes(const QString& path, const QByteArray& bytes)
+{
+    QMutexLocker lock(&heldMutex);
+    knownBytes.insert(key(path), bytes);
 }
 
 void noteResult(const QString& path, const QString& error)
@@ -184,6 +191,7 @@ bool writeFile(const QString& path, const QByteArray& bytes, StoreFile::Access a
     if (!file.commit())
         return fail(file.errorString());
     remember(path, currentStamp(path));
+    rememberBytes(path, bytes);
     if (report)
         noteResult(path, QString());
     return true;
@@ -275,8 +283,10 @@ bool read(const QString& path, QByteArray* bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        if (!QFileInfo::exists(path))
+        if (!QFileInfo::exists(path)) {
             remember(path, {});
+            rememberBytes(path, {});
+        }
         return false;
     }
     // Of the file opened, so that one replaced meanwhile counts as changed.
@@ -284,12 +294,25 @@ bool read(const QString& path, QByteArray* bytes)
     if (::fstat(file.handle(), &st) == 0)
         remember(path, stampOf(st));
     *bytes = file.readAll();
-    return file.error() == QFile::NoError;
+    if (file.error() != QFile::NoError)
+        return false;
+    rememberBytes(path, *bytes);
+    return true;
 }
 
 void acknowledge(const QString& path)
 {
     remember(path, currentStamp(path));
+}
+
+Known lastKnown(const QString& path)
+{
+    QMutexLocker lock(&heldMutex);
+    const Stamp stamp = knownFiles.value(key(path));
+    Known known{knownBytes.value(key(path)), {}};
+    if (stamp.inode != 0)
+        known.written = QDateTime::fromMSecsSinceEpoch(qint64(stamp.modified.tv_sec) * 1000 + stamp.modified.tv_nsec / 1000000, Qt::UTC);
+    return known;
 }
 
 bool changedOnDisk(const QString& path)
@@ -332,6 +355,7 @@ bool setAside(const QString& path, int lost)
         QMutexLocker lock(&heldMutex);
         setAsideFiles.append({name, target, lost});
         knownFiles.insert(key(path), {});
+        knownBytes.remove(key(path));
         return true;
     }
     {
@@ -363,6 +387,7 @@ void releaseAll()
     heldPaths.clear();
     setAsideFiles.clear();
     knownFiles.clear();
+    knownBytes.clear();
 }
 
 } // namespace StoreFile

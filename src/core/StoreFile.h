@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -58,6 +59,16 @@ bool changedOnDisk(const QString& path);
 // What is at path now counts as read: something that is no store to read
 // again (gone, or not a file) is not a change a second time.
 void acknowledge(const QString& path);
+
+// What the file held when this process last read or wrote it, and when that
+// version was written: the version a change made elsewhere is merged against.
+// Empty when never read or written, missing then, or set aside since.
+struct Known
+{
+    QByteArray bytes;
+    QDateTime written;
+};
+Known lastKnown(const QString& path);
 
 // Moves an undecodable file to "<name>.broken-<stamp>" beside it (a name that
 // does not exist yet) and logs it. When the move fails the file stays where it

@@ -50,6 +50,8 @@ void TestStoreFileSync::writeKeepsTheFileThatWasThere()
     QCOMPARE(error, why);
     QCOMPARE(heard, QList<QString>{why});
     QCOMPARE(data.read(QStringLiteral("history.json")), QByteArray("{\"entries\":[]}"));
+    // What a later change on disk is merged against is still what the folder holds.
+    QCOMPARE(StoreFile::lastKnown(path).bytes, QByteArray("{\"entries\":[]}"));
     QCOMPARE(QDir(data.path()).entryList({QStringLiteral("history.json*")}, QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("history.json")});
 
@@ -57,6 +59,7 @@ void TestStoreFileSync::writeKeepsTheFileThatWasThere()
     qunsetenv("KESTO_SYNC_FAULT");
     QVERIFY(StoreFile::write(path, "{\"entries\":[{\"text\":\"new\"}]}", StoreFile::Access::shared));
     QCOMPARE(data.read(QStringLiteral("history.json")), QByteArray("{\"entries\":[{\"text\":\"new\"}]}"));
+    QCOMPARE(StoreFile::lastKnown(path).bytes, QByteArray("{\"entries\":[{\"text\":\"new\"}]}"));
     StoreFile::setFailureHandler(previous);
 }
 
