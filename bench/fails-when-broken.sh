@@ -110,6 +110,10 @@ done
 slowed "typing sends" "typing 2,000 mixed-script characters, $typed
 typing 2,000 plain characters into Tk, $typed
 typing 2,000 plain characters into GTK, $typed" "$typing" --benchmark_filter=BM_Type
+# A dictation is 10 s of speech: two a run, each twice as slow far beyond
+# its goal.
+iterations=2 slowed "key-up to request" "talk key up to the request on the real path, 10 s dictation, next to a new process's request of that size" \
+  "$latency" --benchmark_filter=Dictation/10/
 peer="next to a minimal Qt server"
 # An HTTP answer costs some 70 µs, and three one-second runs of each server
 # left one twice as slow within its goal: five.
