@@ -94,15 +94,17 @@ $first, on Vocabulary, to History's frame, CPU
 $first, on Phone, to History's frame, CPU" "$lists" --benchmark_filter=sidebarFirstKey
 ready="upload ready after a 10 s recording, encoded while recording next to afterwards"
 # Its real time on a busy machine is the scheduler's as much as its own: the
-# whole nine runs, not three.
-iterations=9 slowed "upload ready CPU" "$ready, CPU
-$ready, real time" "$liveupload" --benchmark_filter=BM_ReadyAfterRecording/seconds:10/
+# whole nine runs, not three. Twice the CPU doubles the CPU figure; the real
+# time only by the CPU's share of it, so that is doubled by waiting.
+iterations=9 slowed "upload ready CPU" "$ready, CPU" "$liveupload" --benchmark_filter=BM_ReadyAfterRecording/seconds:10/
 iterations=9 slowed "upload ready wait" "$ready, real time" "$liveupload" --benchmark_filter=BM_ReadyAfterRecording/seconds:10/
 typed="time next to the reference typist's"
-# The GTK box takes as long for the reference typist's keys as for the
-# typing's: twice the pauses or the CPU, hidden behind it, deliver only some
-# 1.2 to 1.6 times later there, which its goal does not tell from a quiet
-# run's spread; twice the keys sent reach it and do show.
+# Each way slows every step of the typing, its start and the wait for the
+# text to show included. The GTK box takes as long for the reference
+# typist's keys as for the typing's, and reads them while the typing waits:
+# twice the pauses or the CPU, hidden behind it, deliver only some 1.2 to 1.7
+# times later there, which its goal does not tell from a quiet run's spread;
+# the keys sent to it it must read, and they do show.
 for how in pauses CPU; do
   slowed "typing $how" "typing 2,000 mixed-script characters, $typed
 typing 2,000 plain characters into Tk, $typed" "$typing" '--benchmark_filter=BM_TypeMixedScript2000|BM_TypePlainText2000/gtk:0'

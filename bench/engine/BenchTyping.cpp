@@ -42,12 +42,19 @@ TextWindowClient* window = nullptr;
 ReferenceTypist* reference = nullptr;
 const QString endMark = QStringLiteral("#end#");
 
-// Types text as the application does, through the injector the teeth check
-// may slow down.
-void typeText(const QString& text)
+// The injector the teeth check may slow down.
+SlowedKeyInjector& injector()
 {
     static SlowedKeyInjector injector(KeyInjector::system());
-    TextInjector::insert(text, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString(), injector,
+    return injector;
+}
+
+// Types text as the application does; once it has arrived, the caller says
+// so with injector().arrived().
+void typeText(const QString& text)
+{
+    injector().begin();
+    TextInjector::insert(text, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString(), injector(),
                          ClipboardOffer::system(), Clock::system());
 }
 
@@ -117,6 +124,7 @@ void BM_TypeMixedScript2000(benchmark::State& state)
         while (window->text() != sample && timer.elapsed() < 60000)
             QTest::qWait(5);
         ticker.stop();
+        injector().arrived();
         const double ms = timer.nsecsElapsed() / 1e6;
         TextInjector::waitForTyping();
         if (const QString arrived = window->text(); arrived != sample) {
@@ -169,6 +177,8 @@ std::optional<double> boxMs(MarkedTextBox& box, const QString& sample, bool byRe
     else
         typeText(sample + endMark);
     const QString arrived = box.waitForMark(60000);
+    if (!byReference)
+        injector().arrived();
     const double ms = timer.nsecsElapsed() / 1e6;
     TextInjector::waitForTyping();
     const QString expected = byReference ? reference->arriving(sample + endMark) : sample + endMark;
@@ -231,15 +241,14 @@ int main(int argc, char** argv)
     BenchReport::run(argc, argv);
     const QString times = QStringLiteral("×");
     // The time next to the reference typist's into the same target, above
-    // the medians measured on a quiet machine (mixed-script 4.2 to 4.8, Tk
-    // 2.4 to 3.1, GTK 1.19 to 1.38; a busy one measures less, its reference
-    // being slower while the typing's pauses are not) and below those with
-    // the typing twice as slow in pauses, in keys sent or in CPU (6.2 and
-    // more, 4.5 and more, GTK 1.9 and more in keys sent). Each key costs a
-    // round trip to the X server, the look at the user's held keys. The GTK
-    // box takes as long for the reference typist's keys as for the typing's,
-    // so twice the pauses or the CPU, hidden behind it, may deliver only a
-    // little later.
+    // the medians measured on the quiet machines (mixed-script 3.7 to 5.0,
+    // Tk 2.4 to 3.1, GTK 1.17 to 1.38; a busy one measures less, its
+    // reference being slower while the typing's pauses are not) and below
+    // twice the lowest of them, which the typing twice as slow as a whole
+    // measures. Each key costs a round trip to the X server, the look at the
+    // user's held keys. The GTK box takes as long for the reference typist's
+    // keys as for the typing's, so twice the pauses or the CPU, hidden
+    // behind it, may deliver only a little later.
     for (const auto& [name, run, goal] :
          {std::tuple{QStringLiteral("typing 2,000 mixed-script characters"), "BM_TypeMixedScript2000", 5.6},
           std::tuple{QStringLiteral("typing 2,000 plain characters into Tk"), "BM_TypePlainText2000/gtk:0", 3.8},

@@ -1,10 +1,13 @@
 #include "SlowedKeyInjector.h"
 
 #include "BenchReport.h"
+#include "platform/linux/X11Ping.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <poll.h>
 
 SlowedKeyInjector::SlowedKeyInjector(KeyInjector& inner) : m_inner(inner)
 {
@@ -25,12 +28,6 @@ bool SlowedKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
     return sent;
 }
 
-void SlowedKeyInjector::prepareTyping(const QString& text)
-{
-    m_step.start();
-    m_inner.prepareTyping(text);
-}
-
 qsizetype SlowedKeyInjector::typeText(const QString& text)
 {
     const qsizetype typed = m_inner.typeText(text);
@@ -45,10 +42,43 @@ bool SlowedKeyInjector::finishTyping()
     return read;
 }
 
+void SlowedKeyInjector::arrived()
+{
+    slowStep();
+    if (!m_x)
+        return;
+    // The target answers a ping once it has handled every key sent before
+    // it; one that answers none is given no more time.
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_x, &focus, &revert);
+    const Window target = focus > PointerRoot ? X11Ping::target(m_x, focus) : 0;
+    if (!target)
+        return;
+    const Window root = DefaultRootWindow(m_x);
+    XSelectInput(m_x, root, StructureNotifyMask | SubstructureNotifyMask);
+    X11Ping::send(m_x, target, ++m_pingToken);
+    QElapsedTimer waited;
+    waited.start();
+    bool answered = false;
+    while (!answered && waited.elapsed() < 10000) {
+        while (!answered && XPending(m_x)) {
+            XEvent reply;
+            XNextEvent(m_x, &reply);
+            answered = X11Ping::isAnswer(m_x, reply, m_pingToken);
+        }
+        pollfd fd{ConnectionNumber(m_x), POLLIN, 0};
+        if (!answered)
+            poll(&fd, 1, 20);
+    }
+    XSelectInput(m_x, root, NoEventMask);
+    XSync(m_x, True);
+}
+
 void SlowedKeyInjector::slowStep()
 {
-    // The step since the last one ended: the typing's pause before it, and
-    // its own keys.
+    // The step since the last one ended: the typing's pause before it, its
+    // own keys and its waits.
     const double ms = double(m_step.nsecsElapsed()) / 1e6;
     BenchReport::slowDownByWaiting("typing pauses", ms);
     BenchReport::slowDownFor("typing CPU", ms);

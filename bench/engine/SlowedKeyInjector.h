@@ -7,22 +7,31 @@
 typedef struct _XDisplay Display;
 
 // The desktop's key injector, which the typing benchmark's teeth check makes
-// twice as slow in one of three ways (KESTO_BENCH_SLOWDOWN): "typing pauses"
-// waits again as long as each step of the typing took (the pause before it
-// and its keys), "typing sends" spends that long again sending keys that
-// type nothing (Shift pressed and released) to the target, and "typing CPU"
-// spins for that long. Unslowed, it only passes each call on.
+// twice as slow as a whole in one of three ways (KESTO_BENCH_SLOWDOWN):
+// after each step of the typing, from begin() to arrived() (the pause before
+// it, its keys, its waits for the target, and at the end the wait for the
+// text to show), "typing pauses" waits as long again, "typing sends" spends
+// as long again sending the target keys that type nothing (Shift pressed and
+// released) and "typing CPU" spins for as long. Unslowed, it only passes each
+// call on.
 class SlowedKeyInjector final : public KeyInjector
 {
 public:
     explicit SlowedKeyInjector(KeyInjector& inner);
     ~SlowedKeyInjector() override;
 
+    // A typing starts: its first step begins.
+    void begin() { m_step.start(); }
+    // Its text has reached the target: the wait for it is the last step.
+    // Keys sent to slow it down are read by the target before this returns,
+    // so that none is left for what the benchmark measures next.
+    void arrived();
+
     bool isAvailable(QString* error) override { return m_inner.isAvailable(error); }
     bool pressKey(Key key, KeySource::Modifiers modifiers) override;
     bool userHoldsKeys() override { return m_inner.userHoldsKeys(); }
     quint64 focusWindow() override { return m_inner.focusWindow(); }
-    void prepareTyping(const QString& text) override;
+    void prepareTyping(const QString& text) override { m_inner.prepareTyping(text); }
     qsizetype typeText(const QString& text) override;
     bool finishTyping() override;
 
@@ -32,4 +41,5 @@ private:
     KeyInjector& m_inner;
     Display* m_x = nullptr; // for the keys that type nothing
     QElapsedTimer m_step;
+    unsigned long m_pingToken = 0;
 };
