@@ -24,31 +24,32 @@ SlowedKeyInjector::~SlowedKeyInjector()
 bool SlowedKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
 {
     const bool sent = m_inner.pressKey(key, modifiers);
-    slowStep();
+    slowStep(true);
     return sent;
 }
 
 qsizetype SlowedKeyInjector::typeText(const QString& text)
 {
     const qsizetype typed = m_inner.typeText(text);
-    slowStep();
+    slowStep(true);
     return typed;
 }
 
 bool SlowedKeyInjector::finishTyping()
 {
     const bool read = m_inner.finishTyping();
-    slowStep();
+    slowStep(false);
     return read;
 }
 
 void SlowedKeyInjector::arrived()
 {
-    slowStep();
+    slowStep(false);
     if (!m_x)
         return;
-    // The target answers a ping once it has handled every key sent before
-    // it; one that answers none is given no more time.
+    // The keys sent after the last of the text may not be read yet. The
+    // target answers a ping once it has handled every key sent before it;
+    // one that answers none is given no more time.
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(m_x, &focus, &revert);
@@ -75,14 +76,19 @@ void SlowedKeyInjector::arrived()
     XSync(m_x, True);
 }
 
-void SlowedKeyInjector::slowStep()
+void SlowedKeyInjector::slowStep(bool sentKeys)
 {
     // The step since the last one ended: the typing's pause before it, its
     // own keys and its waits.
     const double ms = double(m_step.nsecsElapsed()) / 1e6;
     BenchReport::slowDownByWaiting("typing pauses", ms);
     BenchReport::slowDownFor("typing CPU", ms);
-    if (m_x) {
+    // A step that sent no key (the end, waiting for the target) is not
+    // slowed by sending: the keys would come after the text, for the target
+    // to read after it has shown.
+    if (!sentKeys)
+        BenchReport::slowDownByWaiting("typing sends", ms);
+    if (m_x && sentKeys) {
         const KeyCode shift = XKeysymToKeycode(m_x, XK_Shift_L);
         QElapsedTimer sending;
         sending.start();

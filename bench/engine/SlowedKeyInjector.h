@@ -12,8 +12,8 @@ typedef struct _XDisplay Display;
 // it, its keys, its waits for the target, and at the end the wait for the
 // text to show), "typing pauses" waits as long again, "typing sends" spends
 // as long again sending the target keys that type nothing (Shift pressed and
-// released) and "typing CPU" spins for as long. Unslowed, it only passes each
-// call on.
+// released; the steps that send no key wait) and "typing CPU" spins for as
+// long. Unslowed, it only passes each call on.
 class SlowedKeyInjector final : public KeyInjector
 {
 public:
@@ -36,7 +36,7 @@ public:
     bool finishTyping() override;
 
 private:
-    void slowStep();
+    void slowStep(bool sentKeys);
 
     KeyInjector& m_inner;
     Display* m_x = nullptr; // for the keys that type nothing
