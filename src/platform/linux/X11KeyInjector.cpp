@@ -1,20 +1,13 @@
 #include "platform/linux/X11KeyInjector.h"
 
 #include "platform/Clock.h"
-#include "platform/linux/ProcessActivity.h"
-#include "platform/linux/X11ClientProcess.h"
 #include "platform/linux/X11Display.h"
 #include "platform/linux/X11InjectedKeys.h"
 #include "platform/linux/X11Keycodes.h"
-#include "platform/linux/X11Ping.h"
-
-#include <QElapsedTimer>
-#include <QThread>
+#include "platform/linux/X11TargetProof.h"
 
 #include <X11/XKBlib.h>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
@@ -22,24 +15,7 @@
 #include <set>
 #include <utility>
 
-#include <poll.h>
-
 namespace {
-
-// Longest wait for the proof that a target read the keys; without it by
-// then, nothing more that needs a new key meaning is typed into it (the rest
-// goes by paste). Long enough for a target on a busy computer to answer,
-// short enough that one that never goes quiet gets its text within seconds.
-constexpr int proofTimeoutMs = 2500;
-// Some clients (browsers) apply a new keyboard map from their own queue a
-// moment after handling its notice.
-constexpr int settleMs = 8;
-// A target that answers no ping has read its keys once its process has
-// slept this long without running.
-constexpr int quietMs = 15;
-// A client on another computer gives neither proof; this long is taken as
-// enough for it to catch up.
-constexpr int remoteWaitMs = 500;
 
 unsigned long keysymFor(char32_t codePoint)
 {
@@ -88,43 +64,7 @@ bool X11KeyInjector::ensureDisplay()
         X11Display::close(display);
         return false;
     }
-    int minCode = 0;
-    int maxCode = 0;
-    XDisplayKeycodes(display, &minCode, &maxCode);
-    int perCode = 0;
-    KeySym* map = XGetKeyboardMapping(display, KeyCode(minCode), maxCode - minCode + 1, &perCode);
-    // Spare keys an earlier run left with characters (keys a target never
-    // showed it read keep theirs at exit) are still spare: the display
-    // remembers which keys were.
-    const Window root = DefaultRootWindow(display);
-    const Atom spareAtom = XInternAtom(display, "_KESTO_VIRUZ_SPARE_KEYS", False);
-    std::set<int> remembered;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, root, spareAtom, 0, 256, False, XA_INTEGER, &type, &format, &count, &after, &data)
-            == Success
-        && data && format == 32) {
-        const long* codes = reinterpret_cast<const long*>(data);
-        remembered.insert(codes, codes + count);
-    }
-    if (data)
-        XFree(data);
-    m_spare.clear();
-    for (int code = minCode; map && code <= maxCode; ++code) {
-        bool empty = true;
-        for (int i = 0; i < perCode && empty; ++i)
-            empty = map[(code - minCode) * perCode + i] == NoSymbol;
-        if (empty || remembered.count(code))
-            m_spare.push_back(code);
-    }
-    if (map)
-        XFree(map);
-    const std::vector<long> spare(m_spare.begin(), m_spare.end());
-    XChangeProperty(display, root, spareAtom, XA_INTEGER, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(spare.data()), int(spare.size()));
+    m_spare.find(display);
     m_modifierKeys.clear();
     if (XModifierKeymap* modifiers = XGetModifierMapping(display)) {
         for (int i = 0; i < 8 * modifiers->max_keypermod; ++i) {
@@ -195,7 +135,7 @@ bool X11KeyInjector::isAvailable(QString* error)
 
 int X11KeyInjector::spareSlots() const
 {
-    return int(m_spare.size()) * 2;
+    return m_spare.capacity();
 }
 
 bool X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
@@ -267,7 +207,7 @@ bool X11KeyInjector::typedFromLayout(unsigned long keysym)
     if (!m_plainState)
         return false;
     const int code = XKeysymToKeycode(m_display, keysym);
-    if (code == 0 || std::find(m_spare.begin(), m_spare.end(), code) != m_spare.end())
+    if (code == 0 || m_spare.isSpare(code))
         return false;
     for (int level = 0; level < 2; ++level) {
         if (XkbKeycodeToKeysym(m_display, KeyCode(code), 0, level) == keysym)
@@ -315,7 +255,7 @@ qsizetype X11KeyInjector::typeText(const QString& text)
     for (size_t i = 0; i < keysyms.size(); ++i) {
         const unsigned long keysym = keysyms[i];
         const int code = m_plainState ? XKeysymToKeycode(m_display, keysym) : 0;
-        if (code != 0 && std::find(m_spare.begin(), m_spare.end(), code) == m_spare.end()) {
+        if (code != 0 && !m_spare.isSpare(code)) {
             int level = -1;
             for (int l = 0; l < 2 && level < 0; ++l) {
                 if (XkbKeycodeToKeysym(m_display, KeyCode(code), 0, l) == keysym)
@@ -333,20 +273,20 @@ qsizetype X11KeyInjector::typeText(const QString& text)
         if (next != m_upcoming.end())
             m_position = size_t(next - m_upcoming.begin()) + 1;
 
-        auto slot = m_slots.find(keysym);
+        const Slot* slot = m_spare.slotOf(keysym);
         // A map the target never showed it read gives its keys no meaning yet.
-        if (slot != m_slots.end() && m_mapUnread && (m_gaveUp || !awaitTarget(true))) {
+        if (slot && m_mapUnread && (m_gaveUp || !awaitTarget(true))) {
             m_gaveUp = true;
             XFlush(m_display);
             return starts[i];
         }
-        if (slot != m_slots.end())
+        if (slot)
             m_mapUnread = false;
-        if (slot == m_slots.end() && m_gaveUp) {
+        if (!slot && m_gaveUp) {
             XFlush(m_display);
             return starts[i];
         }
-        if (slot == m_slots.end()) {
+        if (!slot) {
             // The rest of this piece must fit in the new map; then as many
             // of the characters after it as there is room for.
             std::vector<unsigned long> must;
@@ -354,18 +294,16 @@ qsizetype X11KeyInjector::typeText(const QString& text)
                 if (!typedFromLayout(keysyms[j]))
                     must.push_back(keysyms[j]);
             }
-            if (!remap(must, m_position)) {
+            if (!remap(must, m_position))
                 m_gaveUp = true;
-                slot = m_slots.end();
-            }
             else
-                slot = m_slots.find(keysym);
-            if (slot == m_slots.end()) {
+                slot = m_spare.slotOf(keysym);
+            if (!slot) {
                 XFlush(m_display);
                 return starts[i];
             }
         }
-        typeFromSlot(slot->second);
+        typeFromSlot(*slot);
         m_spareKeysSent = true;
     }
     XFlush(m_display);
@@ -385,10 +323,9 @@ void X11KeyInjector::typeFromSlot(const Slot& slot)
 
 bool X11KeyInjector::remap(const std::vector<unsigned long>& must, size_t from)
 {
-    const size_t capacity = m_spare.size() * 2;
-    if (capacity == 0) {
+    const size_t capacity = size_t(m_spare.capacity());
+    if (capacity == 0)
         return false;
-    }
     std::vector<unsigned long> wanted;
     std::set<unsigned long> seen;
     auto want = [&](unsigned long keysym) {
@@ -399,136 +336,22 @@ bool X11KeyInjector::remap(const std::vector<unsigned long>& must, size_t from)
         want(keysym);
     for (size_t i = from; i < m_upcoming.size() && wanted.size() < capacity; ++i)
         want(m_upcoming[i]);
-
-    // Characters that stay keep their key; the others take the free places.
-    std::map<unsigned long, Slot> slots;
-    std::set<std::pair<int, int>> taken;
-    for (unsigned long keysym : wanted) {
-        const auto kept = m_slots.find(keysym);
-        if (kept != m_slots.end()) {
-            slots[keysym] = kept->second;
-            taken.insert({kept->second.keycode, kept->second.level});
-        }
-    }
-    size_t place = 0;
-    for (unsigned long keysym : wanted) {
-        if (slots.count(keysym))
-            continue;
-        while (taken.count({m_spare[place / 2], int(place % 2)}))
-            ++place;
-        const Slot slot{m_spare[place / 2], int(place % 2)};
-        taken.insert({slot.keycode, slot.level});
-        slots[keysym] = slot;
-    }
+    const X11SpareKeys::Slots slots = m_spare.plan(wanted);
 
     // Every key typed with the old meanings is read before they change.
-    if (m_spareKeysSent && !awaitTarget(false)) {
+    if (m_spareKeysSent && !awaitTarget(false))
         return false;
-    }
-    if (!writeSpares(slots)) {
+    if (!m_spare.write(m_display, slots))
         return false;
-    }
-    m_slots = std::move(slots);
     m_spareKeysSent = false;
     // And the new map is read before the first key that needs it.
     m_mapUnread = !awaitTarget(true);
     return !m_mapUnread;
 }
 
-bool X11KeyInjector::writeSpares(const std::map<unsigned long, Slot>& slots)
-{
-    XkbDescPtr xkb = XkbGetMap(m_display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
-    if (!xkb)
-        return false;
-    std::map<int, std::pair<KeySym, KeySym>> byKey;
-    for (int code : m_spare)
-        byKey[code] = {NoSymbol, NoSymbol};
-    for (const auto& [keysym, slot] : slots)
-        (slot.level == 0 ? byKey[slot.keycode].first : byKey[slot.keycode].second) = keysym;
-
-    XkbMapChangesRec changes{};
-    int types[XkbNumKbdGroups] = {XkbTwoLevelIndex, XkbTwoLevelIndex, XkbTwoLevelIndex, XkbTwoLevelIndex};
-    for (const auto& [code, pair] : byKey) {
-        const bool used = pair.first != NoSymbol || pair.second != NoSymbol;
-        if (XkbChangeTypesOfKey(xkb, code, used ? 1 : 0, XkbGroup1Mask, types, &changes) != Success)
-            continue;
-        if (used) {
-            KeySym* syms = XkbKeySymsPtr(xkb, code);
-            // A lone character also sits on the Shift level, so a held
-            // Shift changes nothing.
-            syms[0] = pair.first != NoSymbol ? pair.first : pair.second;
-            syms[1] = pair.second != NoSymbol ? pair.second : pair.first;
-        }
-    }
-    // One request for the whole span of spare keys: the keys between them
-    // go back exactly as the server described them.
-    changes.changed = XkbKeySymsMask;
-    changes.first_key_sym = KeyCode(m_spare.front());
-    changes.num_key_syms = (unsigned char)(m_spare.back() - m_spare.front() + 1);
-    X11Display::takeLastError();
-    const bool sent = XkbChangeMap(m_display, xkb, &changes);
-    XkbFreeKeyboard(xkb, 0, True);
-    XSync(m_display, False);
-    return sent && X11Display::takeLastError() == 0;
-}
-
 bool X11KeyInjector::awaitTarget(bool newMap)
 {
-    // The second round trip comes back only after the server has written
-    // out the events that the first one followed, to every client.
-    XSync(m_display, False);
-    XSync(m_display, False);
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(m_display, &focus, &revert);
-    // Keys sent while no window had the focus were dropped, not read.
-    if (focus == None)
-        return false;
-    const Window target = X11Ping::target(m_display, focus);
-    if (!target) {
-        const pid_t pid = X11ClientProcess::of(m_display, focus);
-        if (pid != 0) {
-            // Quiet twice, with a round trip between: the server may still
-            // have held events for it (a full socket), and writes them out
-            // before it answers.
-            QElapsedTimer waited;
-            waited.start();
-            for (int pass = 0; pass < 2; ++pass) {
-                if (pass > 0)
-                    XSync(m_display, False);
-                const int left = int(std::max<qint64>(1, proofTimeoutMs - waited.elapsed()));
-                if (!ProcessActivity::waitUntilQuiet(pid, quietMs, left))
-                    return false;
-            }
-            return true;
-        }
-        QThread::msleep(remoteWaitMs);
-        return true;
-    }
-    const Window root = DefaultRootWindow(m_display);
-    XSelectInput(m_display, root, StructureNotifyMask | SubstructureNotifyMask);
-    X11Ping::send(m_display, target, ++m_pingToken);
-
-    bool answered = false;
-    const int timeoutMs = proofTimeoutMs;
-    QElapsedTimer waited;
-    waited.start();
-    while (!answered && waited.elapsed() < timeoutMs) {
-        while (!answered && XPending(m_display)) {
-            XEvent reply;
-            XNextEvent(m_display, &reply);
-            answered = X11Ping::isAnswer(m_display, reply, m_pingToken);
-        }
-        if (!answered) {
-            pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
-            poll(&fd, 1, int(std::max<qint64>(1, timeoutMs - waited.elapsed())));
-        }
-    }
-    XSelectInput(m_display, root, NoEventMask);
-    XSync(m_display, True);
-    if (answered && newMap)
-        QThread::msleep(settleMs);
-    return answered;
+    return X11TargetProof::await(m_display, newMap, ++m_pingToken);
 }
 
 bool X11KeyInjector::finishTyping()
@@ -545,13 +368,12 @@ bool X11KeyInjector::finishTyping()
 
 bool X11KeyInjector::restoreMap()
 {
-    if (!m_display || m_slots.empty())
+    if (!m_display || !m_spare.holdsCharacters())
         return true;
     // Keys the target has not shown it read keep their meaning.
     if (m_spareKeysSent && !awaitTarget(false))
         return false;
-    writeSpares({});
-    m_slots.clear();
+    m_spare.write(m_display, {});
     m_mapUnread = false;
     m_spareKeysSent = false;
     return true;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/KeyInjector.h"
+#include "platform/linux/X11SpareKeys.h"
 
 #include <QString>
 
 #include <atomic>
-#include <map>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -46,11 +46,7 @@ public:
     int spareSlots() const;
 
 private:
-    struct Slot
-    {
-        int keycode = 0;
-        int level = 0;
-    };
+    using Slot = X11SpareKeys::Slot;
 
     bool ensureDisplay();
     // Sends one key event, and tells the talk key's watcher it is ours.
@@ -67,11 +63,8 @@ private:
     // Gives the spare keycodes the keysyms from m_upcoming[from] on, the
     // ones in must first, in one keyboard-map change.
     bool remap(const std::vector<unsigned long>& must, size_t from);
-    // Writes m_slots to the server's map (an empty map clears the spares).
-    bool writeSpares(const std::map<unsigned long, Slot>& slots);
     // Waits until the focused window's client has handled every event sent
-    // so far; after a new map, a moment longer for clients that apply it
-    // late. False when no proof came within a long bound.
+    // so far (see X11TargetProof).
     bool awaitTarget(bool newMap);
     bool restoreMap();
 
@@ -79,8 +72,7 @@ private:
     std::atomic<bool> m_ready{false}; // the display is open
     _XDisplay* m_display = nullptr;
     QString m_error;
-    std::vector<int> m_spare;
-    std::map<unsigned long, Slot> m_slots; // keysym -> where it is mapped now
+    X11SpareKeys m_spare;
     std::vector<unsigned long> m_upcoming; // keysyms needing a slot, in typing order
     size_t m_position = 0;                 // next entry of m_upcoming
     bool m_plainState = true;
