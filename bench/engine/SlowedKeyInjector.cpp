@@ -28,6 +28,13 @@ bool SlowedKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
     return sent;
 }
 
+bool SlowedKeyInjector::typeKey(Key key, KeySource::Modifiers modifiers)
+{
+    const bool sent = m_inner.typeKey(key, modifiers);
+    slowStep(true);
+    return sent;
+}
+
 qsizetype SlowedKeyInjector::typeText(const QString& text)
 {
     const qsizetype typed = m_inner.typeText(text);

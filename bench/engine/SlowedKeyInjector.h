@@ -31,8 +31,10 @@ public:
     bool pressKey(Key key, KeySource::Modifiers modifiers) override;
     bool userHoldsKeys() override { return m_inner.userHoldsKeys(); }
     quint64 focusWindow() override { return m_inner.focusWindow(); }
-    void prepareTyping(const QString& text) override { m_inner.prepareTyping(text); }
+    void prepareTyping(const QString& text, quint64 window) override { m_inner.prepareTyping(text, window); }
     qsizetype typeText(const QString& text) override;
+    bool typeKey(Key key, KeySource::Modifiers modifiers) override;
+    bool focusLeft() const override { return m_inner.focusLeft(); }
     bool finishTyping() override;
 
 private:

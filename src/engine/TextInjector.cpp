@@ -163,9 +163,20 @@ QString untyped(const QList<Action>& actions, qsizetype from, qsizetype typedOfF
     return rest;
 }
 
-// Typing went as far as it could; the rest, if any, goes by paste.
-void typingEnded(const Job& job, const QString& rest, qsizetype typed, bool allRead)
+// Typing went as far as it could; the rest, if any, goes by paste, or stays
+// on the clipboard when another window came to the front.
+void typingEnded(const Job& job, const QString& rest, qsizetype typed, bool allRead, bool focusLeft)
 {
+    if (!rest.isEmpty() && focusLeft) {
+        Log::write(QStringLiteral("typing stopped after %1 characters: another window came to the front; the rest "
+                                  "is on the clipboard")
+                       .arg(typed));
+        QString error;
+        if (!job.offer->offer(rest, false, &error))
+            Log::write(QStringLiteral("text not pasted: ") + error);
+        complete({Outcome::Kind::focusLeft, typed});
+        return;
+    }
     if (rest.isEmpty()) {
         Log::write(allRead ? QStringLiteral("text delivered: the application read every typed key")
                            : QStringLiteral("text typed: the application gave no sign yet that it read the last keys"));
@@ -210,12 +221,16 @@ void type(const Job& job)
     const QList<Action> actions = typingActions(job.text, job.newline);
     KeyInjector* injector = job.injector;
     const QString text = job.text;
+    const quint64 window = job.window;
     injector->setUserKeysObserver([](bool waiting) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] { tellWaiting(waiting); }, Qt::QueuedConnection);
     });
-    typingThread().start([actions, text, injector] {
-        injector->prepareTyping(text);
+    typingThread().start([actions, text, injector, window] {
+        // Every key goes only into window: once another one has the focus,
+        // nothing more is typed.
+        injector->prepareTyping(text, window);
         QString rest;
+        bool focusLeft = false;
         for (qsizetype i = 0; i < actions.size() && rest.isEmpty(); ++i) {
             const Action& action = actions[i];
             switch (action.kind) {
@@ -223,13 +238,17 @@ void type(const Job& job)
                 const qsizetype typed = injector->typeText(action.text);
                 // Nothing more is typed on blind: the keys already sent
                 // keep their meaning until the application reads them.
-                if (typed < action.text.size())
+                if (typed < action.text.size()) {
                     rest = untyped(actions, i, typed);
+                    focusLeft = injector->focusLeft();
+                }
                 break;
             }
             case Action::Kind::key:
-                while (!injector->pressKey(action.key, action.modifiers))
-                    injector->awaitUserKeys();
+                if (!injector->typeKey(action.key, action.modifiers)) {
+                    rest = untyped(actions, i, 0);
+                    focusLeft = injector->focusLeft();
+                }
                 break;
             case Action::Kind::pause:
                 QThread::msleep(action.pauseMs);
@@ -243,11 +262,11 @@ void type(const Job& job)
         const qsizetype typed = codePoints(normalized) - codePoints(rest);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [rest, typed, allRead] {
+            [rest, typed, allRead, focusLeft] {
                 Queue& state = queue();
                 --state.keysPending;
                 if (!state.jobs.empty())
-                    typingEnded(state.jobs.front(), rest, typed, allRead);
+                    typingEnded(state.jobs.front(), rest, typed, allRead, focusLeft);
             },
             Qt::QueuedConnection);
     });

@@ -91,6 +91,7 @@ struct Outcome
         onClipboard,  // the text (or its rest) was left on the clipboard, as nothing read it
         declined,     // the application asked before pasting and the user said no
         notInserted,  // nothing could be sent (no display)
+        focusLeft,    // the focus left the text's window before it was all in: the rest was left on the clipboard
     };
 
     Kind kind = Kind::delivered;

@@ -28,3 +28,22 @@ void KeyInjector::awaitUserKeys()
     if (m_userKeysObserver)
         m_userKeysObserver(false);
 }
+
+void KeyInjector::prepareTyping(const QString&, quint64 window)
+{
+    m_typingWindow = window;
+    m_focusLeft = false;
+}
+
+bool KeyInjector::typeKey(Key key, KeySource::Modifiers modifiers)
+{
+    for (;;) {
+        awaitUserKeys();
+        if (focusWindow() != m_typingWindow) {
+            m_focusLeft = true;
+            return false;
+        }
+        if (pressKey(key, modifiers))
+            return true;
+    }
+}

@@ -7,8 +7,8 @@
 #include <functional>
 
 // Synthetic input for the focused window of the desktop: key strokes with
-// modifiers and Unicode text. Safe to call from any one thread at a time;
-// typing runs on a worker thread.
+// modifiers and Unicode text. Safe to call from any thread; typing runs on
+// a worker thread, and no call the interface thread makes waits for it.
 class KeyInjector
 {
 public:
@@ -32,18 +32,29 @@ public:
     void awaitUserKeys();
     // Set before typing starts; called on the typing thread.
     void setUserKeysObserver(std::function<void(bool waiting)> observer) { m_userKeysObserver = std::move(observer); }
-    // The window that has the keyboard focus; 0 when none has.
+    // The application window that has the keyboard focus (the top-level
+    // window around the focused one); 0 when none has.
     virtual quint64 focusWindow() { return 1; }
     // The whole text about to be typed in pieces by typeText(), so that the
-    // characters the keyboard lacks can be given keys ahead, in few changes.
-    virtual void prepareTyping(const QString&) {}
-    // Sends the characters of text as key strokes, whatever the layout, and
-    // returns how much of text (in UTF-16 units) went out (waiting, before
-    // each key, while the user holds a modifier key): less than all
-    // when no window has the focus, or when the focused application stopped
+    // characters the keyboard lacks can be given keys ahead, in few changes;
+    // and the window (as focusWindow() gave it) the text is for: typing goes
+    // into no other.
+    virtual void prepareTyping(const QString& text, quint64 window);
+    // Sends the characters of text as key strokes, whatever the layout and
+    // the lock keys, and returns how much of text (in UTF-16 units) went out
+    // (waiting, before each key, while the user holds a modifier key): less
+    // than all when the typing's window lost the focus (see focusLeft()),
+    // when a character has no key, or when the focused application stopped
     // reading keys and nothing more may be typed without giving it a key a
     // new meaning first.
     virtual qsizetype typeText(const QString& text) = 0;
+    // Presses key with modifiers into the typing's window, waiting while the
+    // user holds a modifier key; false, with nothing sent, when another
+    // window has the focus.
+    virtual bool typeKey(Key key, KeySource::Modifiers modifiers);
+    // Whether the last typeText() or typeKey() stopped because the typing's
+    // window no longer had the focus (and the user held no key).
+    virtual bool focusLeft() const { return m_focusLeft; }
     // Typing is over: once the target has read the keys, the keyboard is
     // put back as it was. False when the application did not show that it
     // read them all (the keyboard then stays as it is).
@@ -52,6 +63,12 @@ public:
     // The desktop's injector (XTest on X11).
     static KeyInjector& system();
 
+protected:
+    quint64 typingWindow() const { return m_typingWindow; }
+    void setFocusLeft(bool left) { m_focusLeft = left; }
+
 private:
     std::function<void(bool)> m_userKeysObserver;
+    quint64 m_typingWindow = 0;
+    bool m_focusLeft = false;
 };

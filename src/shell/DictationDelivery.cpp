@@ -133,6 +133,7 @@ void DictationDelivery::finished(const TextInjector::Outcome& outcome)
         break;
     case Kind::delivered:
     case Kind::notInserted:
+    case Kind::focusLeft:
         break;
     }
 }

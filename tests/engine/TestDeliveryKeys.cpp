@@ -14,7 +14,9 @@
 #include "TypingSample.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QtTest>
 
 #include <X11/Xlib.h>
@@ -22,6 +24,8 @@
 #include <X11/keysym.h>
 
 #include <memory>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -53,11 +57,17 @@ private Q_SLOTS:
     void pasteWaitsForTheKeyUp();
     void toggleTapsDuringTypingStartAndStop();
     void givenUpTextIsNeverPastedIntoALaterWindow();
+    void typingGoesOnlyIntoItsWindow_data();
+    void typingGoesOnlyIntoItsWindow();
+    void interfaceAnswersWhileTypingWaits();
 
 private:
     // The user's hand on the talk key (Ctrl+Super), through the test's own
     // XTest connection.
     void talkKey(bool down);
+    void shift(bool down);
+    bool userHoldsShift() const;
+    Window focused() const;
     void tap();
     // Waits until read() holds at least count characters, at most timeoutMs.
     static bool waitForLength(TextTarget& target, qsizetype count, int timeoutMs);
@@ -110,6 +120,28 @@ void TestDeliveryKeys::talkKey(bool down)
     XTestFakeKeyEvent(m_x, m_control, down ? True : False, CurrentTime);
     XTestFakeKeyEvent(m_x, m_super, down ? True : False, CurrentTime);
     XSync(m_x, False);
+}
+
+void TestDeliveryKeys::shift(bool down)
+{
+    XTestFakeKeyEvent(m_x, XKeysymToKeycode(m_x, XK_Shift_L), down ? True : False, CurrentTime);
+    XSync(m_x, False);
+}
+
+bool TestDeliveryKeys::userHoldsShift() const
+{
+    char keys[32] = {};
+    XQueryKeymap(m_x, keys);
+    const KeyCode code = XKeysymToKeycode(m_x, XK_Shift_L);
+    return keys[code / 8] & (1 << (code % 8));
+}
+
+Window TestDeliveryKeys::focused() const
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_x, &focus, &revert);
+    return focus;
 }
 
 void TestDeliveryKeys::tap()
@@ -298,6 +330,107 @@ void TestDeliveryKeys::givenUpTextIsNeverPastedIntoALaterWindow()
     received = client.text();
     QVERIFY2(received == text, qPrintable(TextDifference::describe(received, text)));
     QCOMPARE(outcomes, (QList{Kind::onClipboard, Kind::onClipboard, Kind::delivered}));
+}
+
+// A long text typed into one window while the user brings another to the
+// front: nothing after the switch reaches the other window, also when the
+// user holds a key there for a while; what was typed stays and the rest is
+// on the clipboard.
+void TestDeliveryKeys::typingGoesOnlyIntoItsWindow_data()
+{
+    QTest::addColumn<bool>("holdsKey");
+    QTest::newRow("focus moved") << false;
+    QTest::newRow("focus moved, Shift held there") << true;
+}
+
+void TestDeliveryKeys::typingGoesOnlyIntoItsWindow()
+{
+    QFETCH(bool, holdsKey);
+    TextTarget other;
+    QVERIFY(other.start(QStringLiteral("GTK text view")));
+    const Window otherWindow = focused();
+    TextTarget client;
+    QVERIFY(client.start(QStringLiteral("Qt text field")));
+    QVERIFY(focused() != otherWindow);
+
+    const QString text = TypingSample::plain(6000);
+    std::optional<TextInjector::Outcome> outcome;
+    int waits = 0;
+    TextInjector::setWaitingForKeys([&waits](bool waiting) { waits += waiting ? 1 : 0; });
+    TextInjector::insert(text, QStringLiteral("type"), QString(), FrontApplication::system().current().id,
+                         [&outcome](const TextInjector::Outcome& done) { outcome = done; });
+    QVERIFY2(waitForLength(client, 50, 10000), "typing did not begin");
+    XSetInputFocus(m_x, otherWindow, RevertToParent, CurrentTime);
+    if (holdsKey) {
+        shift(true);
+        QTest::qWait(1500);
+        shift(false);
+    }
+    XSync(m_x, False);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 60000);
+    TextInjector::setWaitingForKeys({});
+    QTest::qWait(300);
+    QCOMPARE(other.text(), QString());
+    const QString typed = client.text();
+    QVERIFY2(typed.size() < text.size(), "typing was over before the switch: the case shows nothing");
+    QVERIFY2(text.startsWith(typed), qPrintable(TextDifference::describe(typed, text.left(typed.size()))));
+    QCOMPARE(QGuiApplication::clipboard()->text(), text.mid(typed.size()));
+    QCOMPARE(outcome->kind, TextInjector::Outcome::Kind::focusLeft);
+    QCOMPARE(outcome->typed, typed.size());
+    QCOMPARE(waits, holdsKey ? 1 : 0);
+}
+
+// The user holds a key for 15 s while a text is typed, and a second
+// transcript arrives meanwhile: the interface thread never waits on the
+// typing (its timer beats on), and the wait is told.
+void TestDeliveryKeys::interfaceAnswersWhileTypingWaits()
+{
+    TextTarget client;
+    QVERIFY(client.start(QStringLiteral("Qt text field")));
+    const QString appId = FrontApplication::system().current().id;
+    const QString first = TypingSample::plain(2000);
+    const QString second = QStringLiteral(" And a second dictation.");
+    bool waiting = false;
+    TextInjector::setWaitingForKeys([&waiting](bool now) { waiting = now; });
+    TextInjector::insert(first, QStringLiteral("type"), QString(), appId);
+    QVERIFY2(waitForLength(client, 20, 10000), "typing did not begin");
+    // The user's hand, on a connection and a thread of its own: it lets go
+    // after 15 s whatever the interface thread does.
+    std::thread hand([] {
+        Display* x = XOpenDisplay(nullptr);
+        const KeyCode key = XKeysymToKeycode(x, XK_Shift_L);
+        XTestFakeKeyEvent(x, key, True, CurrentTime);
+        XSync(x, False);
+        std::this_thread::sleep_for(std::chrono::seconds(15));
+        XTestFakeKeyEvent(x, key, False, CurrentTime);
+        XCloseDisplay(x);
+    });
+    QVERIFY(TestTime::waitFor([this] { return userHoldsShift(); }));
+
+    QElapsedTimer sinceBeat;
+    qint64 longestGap = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(10);
+    connect(&heartbeat, &QTimer::timeout, this,
+            [&] { longestGap = std::max(longestGap, sinceBeat.restart()); });
+    sinceBeat.start();
+    heartbeat.start();
+    QTimer::singleShot(1000, this, [&] { TextInjector::insert(second, QStringLiteral("type"), QString(), appId); });
+    QTest::qWait(3000);
+    const bool toldWaiting = waiting;
+    QVERIFY(TestTime::waitFor([this] { return !userHoldsShift(); }, 20000));
+    heartbeat.stop();
+    hand.join();
+    TextInjector::waitForTyping();
+    TextInjector::setWaitingForKeys({});
+
+    QVERIFY2(longestGap < TestTime::ms(100),
+             qPrintable(QStringLiteral("the interface did not answer for %1 ms").arg(longestGap)));
+    QVERIFY(toldWaiting);
+    const QString expected = first + second.trimmed();
+    QString received;
+    QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == expected,
+                              qPrintable(TextDifference::describe(received, expected)), 20000);
 }
 
 QTEST_MAIN(TestDeliveryKeys)

@@ -60,6 +60,8 @@ private Q_SLOTS:
     void missingDisplayIsLogged();
     void textGoesOnlyToItsWindow_data();
     void textGoesOnlyToItsWindow();
+    void typingStopsWhereTheFocusLeaves_data();
+    void typingStopsWhereTheFocusLeaves();
 };
 
 void TestTextInjector::typingActions_data()
@@ -287,6 +289,39 @@ void TestTextInjector::textGoesOnlyToItsWindow()
     QTRY_COMPARE(m_outcomes, (QList<Outcome>{Outcome{}, Outcome{Outcome::Kind::onClipboard, 0}}));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second"));
     QCOMPARE(log().count("text not inserted: the window it was meant for is not in front; it is on the clipboard"), 1);
+}
+
+void TestTextInjector::typingStopsWhereTheFocusLeaves_data()
+{
+    QTest::addColumn<int>("movesAfter"); // characters typed before another window comes to the front
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("rest");
+    QTest::newRow("within the first chunk") << 3 << QStringList{"text:abc"} << "defghijklmnopqrstu\nsecond line";
+    QTest::newRow("before a line break") << 21 << QStringList{"text:abcdefghijklmnop", "text:qrstu"}
+                                         << "\nsecond line";
+    QTest::newRow("on the second line")
+        << 24 << QStringList{"text:abcdefghijklmnop", "text:qrstu", "key:Return+Shift", "text:sec"} << "ond line";
+}
+
+// Nothing more is typed, anywhere, and the rest is left on the clipboard
+// (no paste key: it would go into the other window).
+void TestTextInjector::typingStopsWhereTheFocusLeaves()
+{
+    QFETCH(int, movesAfter);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, rest);
+    m_injector.focusMovesAfter = movesAfter;
+    m_injector.otherWindow = m_injector.window + 1000;
+    QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+    insert(QStringLiteral("abcdefghijklmnopqrstu\nsecond line"), QStringLiteral("type"), QString(), QString(),
+           m_injector, m_offer, m_clock, m_record);
+    waitForTyping();
+    advance(1000);
+    QCOMPARE(m_injector.calls, calls);
+    QCOMPARE(m_offer.offers, QStringList{rest});
+    const qsizetype typed = QStringLiteral("abcdefghijklmnopqrstu\nsecond line").size() - rest.size();
+    QTRY_COMPARE(m_outcomes, (QList<Outcome>{Outcome{Outcome::Kind::focusLeft, typed}}));
+    QCOMPARE(log().count("typing stopped after"), 1);
 }
 
 QTEST_MAIN(TestTextInjector)

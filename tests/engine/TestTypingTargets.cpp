@@ -24,6 +24,9 @@
 #include <QGuiApplication>
 #include <QtTest>
 
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
 #include <functional>
 #include <optional>
 
@@ -83,6 +86,8 @@ private Q_SLOTS:
     void chromiumTextArea();
     void dictationsGoInWholeAndInOrder_data();
     void dictationsGoInWholeAndInOrder();
+    void capsLockChangesNothing_data();
+    void capsLockChangesNothing();
 
 private:
     // The log goes here, not into the user's data folder.
@@ -223,6 +228,45 @@ void TestTypingTargets::dictationsGoInWholeAndInOrder()
     qInfo("%s: every text in after %lld ms", qPrintable(target), sinceAnswer.elapsed());
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), secret, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(QClipboard::Selection), secret, 10000);
+}
+
+void TestTypingTargets::capsLockChangesNothing_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::newRow("GTK text view") << "GTK text view";
+    QTest::newRow("xterm") << "xterm";
+}
+
+// Caps Lock on while a text is typed: every letter arrives as it is in the
+// text, and the lock is on again afterwards.
+void TestTypingTargets::capsLockChangesNothing()
+{
+    QFETCH(QString, target);
+    Display* x = XOpenDisplay(nullptr);
+    QVERIFY2(x, "no X display: start scripts/test-env");
+    const auto capsLock = [x] {
+        XkbStateRec state;
+        XkbGetState(x, XkbUseCoreKbd, &state);
+        return (state.locked_mods & LockMask) != 0;
+    };
+    const auto setCapsLock = [x](bool on) {
+        XkbLockModifiers(x, XkbUseCoreKbd, LockMask, on ? LockMask : 0);
+        XSync(x, False);
+    };
+    TextTarget client;
+    QVERIFY2(client.start(target), qPrintable(target + QStringLiteral(" did not start")));
+    setCapsLock(true);
+    QVERIFY(capsLock());
+
+    const QString expected = TypingSample::text();
+    TextInjector::insert(expected, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString());
+    TextInjector::waitForTyping();
+    const QString typed = waitForText([&client] { return client.text(); }, expected, 20000);
+    const bool lockedAfter = capsLock();
+    setCapsLock(false);
+    XCloseDisplay(x);
+    QVERIFY2(typed == expected, qPrintable(TextDifference::describe(typed, expected)));
+    QVERIFY(lockedAfter);
 }
 
 QTEST_MAIN(TestTypingTargets)

@@ -17,6 +17,7 @@ kesto_add_test(TestDesktopWithoutServices SOURCES ${CMAKE_CURRENT_LIST_DIR}/Test
 # One long mixed-script text typed into a Qt field, a GTK terminal, a Tk text
 # box, xterm and a Chromium text area, each but the last also while it stalls.
 kesto_add_test(TestTypingTargets SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestTypingTargets.cpp LINK kesto_engine
+  PkgConfig::KESTO_TEST_XTST
   LABELS x11 browser ENV ${KESTO_TEXT_WINDOW} TIMEOUT 300)
 add_dependencies(TestTypingTargets kesto-test-text-window)
 # Pasting into real clients on the test display: each terminal family, and

@@ -28,9 +28,19 @@ bool RecordingKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
 
 qsizetype RecordingKeyInjector::typeText(const QString& text)
 {
+    setFocusLeft(false);
+    if (typingWindow() != 0 && window != typingWindow()) {
+        setFocusLeft(true);
+        return 0;
+    }
     qsizetype count = text.size();
     if (keepsUpFor >= 0)
         count = std::clamp<qsizetype>(keepsUpFor - m_typed, 0, text.size());
+    if (focusMovesAfter >= 0 && m_typed + count >= focusMovesAfter) {
+        count = std::clamp<qsizetype>(focusMovesAfter - m_typed, 0, count);
+        window = otherWindow;
+        setFocusLeft(true);
+    }
     m_typed += count;
     if (count > 0)
         calls << QStringLiteral("text:") + text.left(count);

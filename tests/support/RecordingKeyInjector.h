@@ -25,6 +25,10 @@ public:
     bool userKeys = false;
     // The window with the keyboard focus; 0: none.
     quint64 window = 1;
+    // After this many characters typed in all, another window (this one)
+    // comes to the front; -1: none does.
+    qsizetype focusMovesAfter = -1;
+    quint64 otherWindow = 0;
 
 private:
     qsizetype m_typed = 0;

@@ -26,17 +26,17 @@ unsigned long keysymFor(char32_t codePoint)
     return 0x01000000 | codePoint;
 }
 
-
 } // namespace
 
 X11KeyInjector::X11KeyInjector() = default;
 
 X11KeyInjector::~X11KeyInjector()
 {
+    Lock lock(m_mutex);
     // Keys a target never showed it read keep their meaning; quitting does
     // not wait for it.
     if (!m_spareKeysSent)
-        restoreMap();
+        restoreMap(lock);
     X11Display::close(m_display);
 }
 
@@ -93,7 +93,7 @@ void X11KeyInjector::fakeKey(int keycode, bool press)
 
 bool X11KeyInjector::userHoldsKeys()
 {
-    std::lock_guard lock(m_mutex);
+    Lock lock(m_mutex);
     return ensureDisplay() && holdsKeys();
 }
 
@@ -110,23 +110,54 @@ bool X11KeyInjector::holdsKeys()
     return false;
 }
 
-quint64 X11KeyInjector::focusWindow()
+quint64 X11KeyInjector::topLevel(unsigned long window)
 {
-    std::lock_guard lock(m_mutex);
-    if (!ensureDisplay())
+    if (window <= PointerRoot)
         return 0;
+    // Asked before every key: the answer for the same focused window is kept.
+    if (window == m_knownFocus)
+        return m_knownTop;
+    const Window root = DefaultRootWindow(m_display);
+    Window top = window;
+    for (int depth = 0; depth < 64; ++depth) {
+        Window rootReturn = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, top, &rootReturn, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        top = parent;
+    }
+    m_knownFocus = window;
+    m_knownTop = top;
+    return top;
+}
+
+quint64 X11KeyInjector::focusedTopLevel()
+{
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);
-    return focus > PointerRoot ? quint64(focus) : 0;
+    return topLevel(focus);
+}
+
+quint64 X11KeyInjector::focusWindow()
+{
+    Lock lock(m_mutex);
+    if (!ensureDisplay())
+        return 0;
+    return focusedTopLevel();
 }
 
 bool X11KeyInjector::isAvailable(QString* error)
 {
-    // Asked on the interface thread, maybe while a typing holds the lock.
     if (m_ready)
         return true;
-    std::lock_guard lock(m_mutex);
+    Lock lock(m_mutex);
     const bool ok = ensureDisplay();
     if (!ok && error)
         *error = m_error;
@@ -138,15 +169,10 @@ int X11KeyInjector::spareSlots() const
     return m_spare.capacity();
 }
 
-bool X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
+namespace {
+
+std::vector<int> heldFor(KeySource::Modifiers modifiers)
 {
-    std::lock_guard lock(m_mutex);
-    if (!ensureDisplay())
-        return true;
-    const unsigned long keysym = key == Key::V ? XK_v : key == Key::Insert ? XK_Insert : XK_Return;
-    const int keycode = XKeysymToKeycode(m_display, keysym);
-    if (keycode == 0)
-        return true;
     std::vector<int> held;
     if (modifiers & KeySource::Control)
         held.push_back(X11Keycodes::ControlLeft);
@@ -154,20 +180,59 @@ bool X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
         held.push_back(X11Keycodes::ShiftLeft);
     if (modifiers & KeySource::Option)
         held.push_back(X11Keycodes::AltLeft);
-    return stroke(held, keycode);
+    return held;
 }
 
-bool X11KeyInjector::stroke(const std::vector<int>& held, int keycode)
+unsigned long keysymOf(KeyInjector::Key key)
 {
-    // The look at the user's keys and the key events are one step for the
-    // server: no other client's key (a remote desktop's, the user's) comes
-    // between them.
+    return key == KeyInjector::Key::V ? XK_v : key == KeyInjector::Key::Insert ? XK_Insert : XK_Return;
+}
+
+} // namespace
+
+bool X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
+{
+    Lock lock(m_mutex);
+    if (!ensureDisplay())
+        return true;
+    const int keycode = XKeysymToKeycode(m_display, keysymOf(key));
+    if (keycode == 0)
+        return true;
+    return stroke(heldFor(modifiers), keycode, 0) == Stroke::sent;
+}
+
+bool X11KeyInjector::typeKey(Key key, KeySource::Modifiers modifiers)
+{
+    Lock lock(m_mutex);
+    setFocusLeft(false);
+    if (!ensureDisplay())
+        return true;
+    const int keycode = XKeysymToKeycode(m_display, keysymOf(key));
+    if (keycode == 0)
+        return true;
+    const bool sent = strokeIntoWindow(lock, heldFor(modifiers), keycode);
+    XFlush(m_display);
+    return sent;
+}
+
+X11KeyInjector::Stroke X11KeyInjector::stroke(const std::vector<int>& held, int keycode, quint64 window)
+{
+    // The look at the user's keys, at the focus and at the lock keys, and
+    // the key events are one step for the server: no other client's key (a
+    // remote desktop's) or focus change comes between them.
     XGrabServer(m_display);
-    if (holdsKeys()) {
+    Stroke end = Stroke::sent;
+    if (holdsKeys())
+        end = Stroke::userKeys;
+    else if (window != 0 && focusedTopLevel() != window)
+        end = Stroke::focusLeft;
+    if (end != Stroke::sent) {
         XUngrabServer(m_display);
         XFlush(m_display);
-        return false;
+        return end;
     }
+    if (window != 0)
+        unlockCaps();
     for (int code : held)
         fakeKey(code, true);
     fakeKey(keycode, true);
@@ -176,24 +241,70 @@ bool X11KeyInjector::stroke(const std::vector<int>& held, int keycode)
         fakeKey(*it, false);
     XUngrabServer(m_display);
     XFlush(m_display);
-    return true;
+    return end;
 }
 
-void X11KeyInjector::prepareTyping(const QString& text)
+bool X11KeyInjector::strokeIntoWindow(Lock& lock, const std::vector<int>& held, int keycode)
 {
+    for (;;) {
+        switch (stroke(held, keycode, typingWindow())) {
+        case Stroke::sent:
+            m_typedInto = m_knownFocus;
+            return true;
+        case Stroke::focusLeft:
+            setFocusLeft(true);
+            return false;
+        case Stroke::userKeys:
+            // The rest waits while the user holds keys, wherever the focus
+            // is; once they are up, it goes on only into its own window.
+            lock.unlock();
+            awaitUserKeys();
+            lock.lock();
+            break;
+        }
+    }
+}
+
+void X11KeyInjector::unlockCaps()
+{
+    XkbStateRec state;
+    if (XkbGetState(m_display, XkbUseCoreKbd, &state) != Success || !(state.locked_mods & LockMask))
+        return;
+    XkbLockModifiers(m_display, XkbUseCoreKbd, LockMask, 0);
+    m_capsUnlocked = true;
+}
+
+void X11KeyInjector::relock()
+{
+    if (!std::exchange(m_capsUnlocked, false))
+        return;
+    // Key events carry the state they were made in, so the lock may come
+    // back at once, behind them.
+    XkbLockModifiers(m_display, XkbUseCoreKbd, LockMask, LockMask);
+    XFlush(m_display);
+}
+
+void X11KeyInjector::prepareTyping(const QString& text, quint64 window)
+{
+    KeyInjector::prepareTyping(text, window);
     // The layout's keys are judged without the user's modifiers.
     awaitUserKeys();
-    std::lock_guard lock(m_mutex);
+    Lock lock(m_mutex);
     m_upcoming.clear();
     m_position = 0;
     m_gaveUp = false;
+    m_typedInto = 0;
     if (!ensureDisplay())
         return;
+    XGrabServer(m_display);
+    unlockCaps();
     // Keys of the current map serve only when nothing changes what they
     // produce: first group, no modifier held or locked (Num Lock aside).
     XkbStateRec state;
     m_plainState = XkbGetState(m_display, XkbUseCoreKbd, &state) == Success && state.group == 0
-        && (state.mods & ~Mod2Mask) == 0;
+        && (state.mods & ~(Mod2Mask | LockMask)) == 0;
+    XUngrabServer(m_display);
+    XFlush(m_display);
     for (char32_t codePoint : text.toUcs4()) {
         const unsigned long keysym = keysymFor(codePoint);
         if (keysym != NoSymbol && !typedFromLayout(keysym))
@@ -216,28 +327,12 @@ bool X11KeyInjector::typedFromLayout(unsigned long keysym)
     return false;
 }
 
-bool X11KeyInjector::hasFocusWindow()
-{
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(m_display, &focus, &revert);
-    return focus != None;
-}
-
 qsizetype X11KeyInjector::typeText(const QString& text)
 {
-    std::lock_guard lock(m_mutex);
+    Lock lock(m_mutex);
+    setFocusLeft(false);
     if (text.isEmpty() || !ensureDisplay())
         return 0;
-    // With no window focused the server drops every key: nothing is typed,
-    // and the text goes by the clipboard instead.
-    if (!hasFocusWindow())
-        return 0;
-    if (m_upcoming.empty() && m_position == 0) {
-        XkbStateRec state;
-        m_plainState = XkbGetState(m_display, XkbUseCoreKbd, &state) == Success && state.group == 0
-            && (state.mods & ~Mod2Mask) == 0;
-    }
 
     std::vector<unsigned long> keysyms;
     std::vector<qsizetype> starts; // where each one's character begins in text
@@ -262,7 +357,8 @@ qsizetype X11KeyInjector::typeText(const QString& text)
                     level = l;
             }
             if (level >= 0) {
-                typeFromSlot(Slot{code, level});
+                if (!typeFromSlot(lock, Slot{code, level}))
+                    return starts[i];
                 continue;
             }
         }
@@ -275,7 +371,7 @@ qsizetype X11KeyInjector::typeText(const QString& text)
 
         const Slot* slot = m_spare.slotOf(keysym);
         // A map the target never showed it read gives its keys no meaning yet.
-        if (slot && m_mapUnread && (m_gaveUp || !awaitTarget(true))) {
+        if (slot && m_mapUnread && (m_gaveUp || !awaitTarget(lock, true))) {
             m_gaveUp = true;
             XFlush(m_display);
             return starts[i];
@@ -294,7 +390,7 @@ qsizetype X11KeyInjector::typeText(const QString& text)
                 if (!typedFromLayout(keysyms[j]))
                     must.push_back(keysyms[j]);
             }
-            if (!remap(must, m_position))
+            if (!remap(lock, must, m_position))
                 m_gaveUp = true;
             else
                 slot = m_spare.slotOf(keysym);
@@ -303,25 +399,29 @@ qsizetype X11KeyInjector::typeText(const QString& text)
                 return starts[i];
             }
         }
-        typeFromSlot(*slot);
+        // The slot stays valid: the map changes only on this thread.
+        const Slot mapped = *slot;
+        if (!typeFromSlot(lock, mapped))
+            return starts[i];
         m_spareKeysSent = true;
     }
     XFlush(m_display);
     return text.size();
 }
 
-void X11KeyInjector::typeFromSlot(const Slot& slot)
+bool X11KeyInjector::typeFromSlot(Lock& lock, const Slot& slot)
 {
     std::vector<int> held;
     if (slot.level == 1)
         held.push_back(X11Keycodes::ShiftLeft);
-    // The stroke looks at the user's keys itself: a look of its own before
-    // it would cost every key a second round trip.
-    while (!stroke(held, slot.keycode))
-        awaitUserKeys();
+    // The stroke looks at the user's keys and the focus itself: a look of
+    // its own before it would cost every key a second round trip.
+    const bool sent = strokeIntoWindow(lock, held, slot.keycode);
+    XFlush(m_display);
+    return sent;
 }
 
-bool X11KeyInjector::remap(const std::vector<unsigned long>& must, size_t from)
+bool X11KeyInjector::remap(Lock& lock, const std::vector<unsigned long>& must, size_t from)
 {
     const size_t capacity = size_t(m_spare.capacity());
     if (capacity == 0)
@@ -336,42 +436,43 @@ bool X11KeyInjector::remap(const std::vector<unsigned long>& must, size_t from)
         want(keysym);
     for (size_t i = from; i < m_upcoming.size() && wanted.size() < capacity; ++i)
         want(m_upcoming[i]);
-    const X11SpareKeys::Slots slots = m_spare.plan(wanted);
 
     // Every key typed with the old meanings is read before they change.
-    if (m_spareKeysSent && !awaitTarget(false))
+    if (m_spareKeysSent && !awaitTarget(lock, false))
         return false;
-    if (!m_spare.write(m_display, slots))
+    if (!m_spare.write(m_display, m_spare.plan(wanted)))
         return false;
     m_spareKeysSent = false;
     // And the new map is read before the first key that needs it.
-    m_mapUnread = !awaitTarget(true);
+    m_mapUnread = !awaitTarget(lock, true);
     return !m_mapUnread;
 }
 
-bool X11KeyInjector::awaitTarget(bool newMap)
+bool X11KeyInjector::awaitTarget(Lock& lock, bool newMap)
 {
-    return X11TargetProof::await(m_display, newMap, ++m_pingToken);
+    return X11TargetProof::await(m_display, m_typedInto, newMap, ++m_pingToken, lock);
 }
 
 bool X11KeyInjector::finishTyping()
 {
-    std::lock_guard lock(m_mutex);
+    Lock lock(m_mutex);
     m_upcoming.clear();
     m_position = 0;
+    if (m_display)
+        relock();
     // A target that gave no proof just now is not waited for again: the
     // keys keep their meaning until a later typing sees it read them.
     if (std::exchange(m_gaveUp, false))
         return false;
-    return restoreMap();
+    return restoreMap(lock);
 }
 
-bool X11KeyInjector::restoreMap()
+bool X11KeyInjector::restoreMap(Lock& lock)
 {
     if (!m_display || !m_spare.holdsCharacters())
         return true;
     // Keys the target has not shown it read keep their meaning.
-    if (m_spareKeysSent && !awaitTarget(false))
+    if (m_spareKeysSent && !awaitTarget(lock, false))
         return false;
     m_spare.write(m_display, {});
     m_mapUnread = false;

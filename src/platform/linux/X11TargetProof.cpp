@@ -29,22 +29,36 @@ constexpr int quietMs = 15;
 // A client on another computer gives neither proof; this long is taken as
 // enough for it to catch up.
 constexpr int remoteWaitMs = 500;
+// How long the display is left to others at a time while the answer is
+// awaited (another thread may read it off the connection meanwhile).
+constexpr int answerPollMs = 10;
+
+// Sleeps for ms without the lock.
+void sleepUnlocked(std::unique_lock<std::mutex>& lock, int ms)
+{
+    lock.unlock();
+    QThread::msleep(ms);
+    lock.lock();
+}
 
 } // namespace
 
 namespace X11TargetProof {
 
-bool await(Display* display, bool newMap, unsigned long token)
+bool await(Display* display, unsigned long window, bool newMap, unsigned long token,
+           std::unique_lock<std::mutex>& lock)
 {
     // The second round trip comes back only after the server has written
     // out the events that the first one followed, to every client.
     XSync(display, False);
     XSync(display, False);
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(display, &focus, &revert);
-    if (focus == None)
-        return false;
+    Window focus = window;
+    if (focus == 0) {
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (focus == None)
+            return false;
+    }
     const Window target = X11Ping::target(display, focus);
     if (!target) {
         const pid_t pid = X11ClientProcess::of(display, focus);
@@ -58,17 +72,21 @@ bool await(Display* display, bool newMap, unsigned long token)
                 if (pass > 0)
                     XSync(display, False);
                 const int left = int(std::max<qint64>(1, proofTimeoutMs - waited.elapsed()));
-                if (!ProcessActivity::waitUntilQuiet(pid, quietMs, left))
+                lock.unlock();
+                const bool quiet = ProcessActivity::waitUntilQuiet(pid, quietMs, left);
+                lock.lock();
+                if (!quiet)
                     return false;
             }
             return true;
         }
-        QThread::msleep(remoteWaitMs);
+        sleepUnlocked(lock, remoteWaitMs);
         return true;
     }
     const Window root = DefaultRootWindow(display);
     XSelectInput(display, root, StructureNotifyMask | SubstructureNotifyMask);
     X11Ping::send(display, target, token);
+    XFlush(display);
 
     bool answered = false;
     QElapsedTimer waited;
@@ -80,14 +98,16 @@ bool await(Display* display, bool newMap, unsigned long token)
             answered = X11Ping::isAnswer(display, reply, token);
         }
         if (!answered) {
+            lock.unlock();
             pollfd fd{ConnectionNumber(display), POLLIN, 0};
-            poll(&fd, 1, int(std::max<qint64>(1, proofTimeoutMs - waited.elapsed())));
+            poll(&fd, 1, int(std::clamp<qint64>(proofTimeoutMs - waited.elapsed(), 1, answerPollMs)));
+            lock.lock();
         }
     }
     XSelectInput(display, root, NoEventMask);
     XSync(display, True);
     if (answered && newMap)
-        QThread::msleep(settleMs);
+        sleepUnlocked(lock, settleMs);
     return answered;
 }
 
