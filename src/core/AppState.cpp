@@ -3,6 +3,7 @@
 #include "core/LoginItem.h"
 #include "platform/Clock.h"
 
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -81,12 +82,51 @@ AppState::AppState(Clock& clock, QObject* parent)
         QMetaObject::invokeMethod(this, [this, path, error] { noteSaveResult(path, error); },
                                   QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
     });
+    // From here on, and not for the loads above: a file found unreadable at
+    // start is set aside at once, one found so while running may still be
+    // being written, and is read again once it has stopped.
+    m_previousEventHandler = StoreFile::setEventHandler([this](StoreFile::Event event) {
+        QMetaObject::invokeMethod(this, [this, event] {
+            if (event == StoreFile::Event::settling)
+                watchSettling();
+            else
+                Q_EMIT storesSetAside();
+        }, Qt::QueuedConnection);
+    });
 }
 
 AppState::~AppState()
 {
+    StoreFile::setEventHandler(std::move(m_previousEventHandler));
+    if (m_settleTimer)
+        m_clock.cancel(*m_settleTimer);
+    // A store file still being written when memory goes: memory is not lost
+    // with it. The file goes aside, where its writer finishes it whole.
+    for (const QString& path : StoreFile::stopSettling()) {
+        StoreFile::setAside(path);
+        if (path == QFileInfo(History::filePath()).absoluteFilePath())
+            m_history.save();
+        else if (path == QFileInfo(NotesStore::filePath()).absoluteFilePath())
+            m_notes.save();
+        else if (path == QFileInfo(Config::filePath()).absoluteFilePath())
+            m_config.save();
+    }
     StoreFile::setFailureHandler(std::move(m_previousFailureHandler));
     m_clock.cancel(m_toastTimer);
+}
+
+void AppState::watchSettling()
+{
+    constexpr qint64 lookEveryMs = 250;
+    if (m_settleTimer)
+        return;
+    m_settleTimer = m_clock.schedule(lookEveryMs, this, [this] {
+        m_settleTimer.reset();
+        if (StoreFile::settle())
+            followDataFolder();
+        if (StoreFile::anySettling())
+            watchSettling();
+    });
 }
 
 void AppState::setPhase(Phase phase)

@@ -214,6 +214,9 @@ Q_SIGNALS:
     void savesCaughtUp();
     // A store changed on disk was merged with what memory held.
     void dataFolderMerged(const QString& message);
+    // A store file that could not be read was set aside while running:
+    // StoreFile::takeSetAside() says which and where.
+    void storesSetAside();
     void keyStatusChanged();  // key status and models
     void micTestLevelChanged();
     void launchAtLoginChanged();
@@ -227,6 +230,9 @@ private:
     void readAgain(bool replaced);
     template <typename Store>
     void saveMerged(const Store& store);
+    // Looks, every little while, at store files that could not be read while
+    // they were changing, and reads those again that have stopped.
+    void watchSettling();
 
     Clock& m_clock;
     Phase m_phase = Phase::idle;
@@ -266,6 +272,8 @@ private:
     AppActions m_actions;
     QString m_userName;
     StoreFile::FailureHandler m_previousFailureHandler;
+    StoreFile::EventHandler m_previousEventHandler;
+    std::optional<quint64> m_settleTimer;
     QHash<QString, QString> m_unsaved; // path -> last error
     std::optional<DataFolder::Identity> m_folder; // the data folder the stores were read from
     Deletions m_deleted;

@@ -198,14 +198,26 @@ void AppState::readAgain(bool replaced)
         StoreFile::acknowledge(path);
         return false;
     };
+    // One that another program is still writing is not what it will hold:
+    // nothing of it counts until it is read again whole (StoreFile::settle).
+    auto whole = [](const QString& path) { return !StoreFile::isSettling(path); };
     bool gained = false;
     // The file's settings (a restored key) win; words and snippets of both stay.
-    if (changed(Config::filePath()))
-        gained = mergeConfig(Config::load(), true) || gained;
-    if (changed(History::filePath()))
-        gained = mergeHistory(History::load(), false) || gained;
-    if (changed(NotesStore::filePath()))
-        gained = mergeNotes(NotesStore::load(), false) || gained;
+    if (changed(Config::filePath())) {
+        const Config loaded = Config::load();
+        if (whole(Config::filePath()))
+            gained = mergeConfig(loaded, true) || gained;
+    }
+    if (changed(History::filePath())) {
+        const History loaded = History::load();
+        if (whole(History::filePath()))
+            gained = mergeHistory(loaded, false) || gained;
+    }
+    if (changed(NotesStore::filePath())) {
+        const NotesStore loaded = NotesStore::load();
+        if (whole(NotesStore::filePath()))
+            gained = mergeNotes(loaded, false) || gained;
+    }
     if (!gained)
         return;
     const QString message = L10n::tr("The data folder changed on disk; History now holds both");

@@ -14,7 +14,9 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -53,6 +55,49 @@ struct Stamp
 QHash<QString, Stamp> knownFiles;
 QHash<QString, QByteArray> knownBytes;
 
+// What was known of a file before its last read: a read that turns out to
+// be of a file still being written is no version of it, and this stays the
+// one a change is merged against.
+struct Base
+{
+    std::optional<Stamp> stamp;
+    std::optional<QByteArray> bytes;
+};
+QHash<QString, Base> beforeLastRead;
+// Files to read again whatever their stamp: they stopped changing.
+QSet<QString> readAgain;
+
+// A file changed less than this long ago may still be being written; one
+// unchanged for this long has stopped.
+constexpr qint64 quietMs = 2000;
+// How long a file that keeps changing is waited for.
+constexpr qint64 longestWaitMs = 60000;
+
+// A store file found unreadable while it was changing: what it was at the
+// last look, and since when it has looked so.
+struct Settling
+{
+    Stamp seen;
+    qint64 steadySinceMs = 0;
+    qint64 sinceMs = 0;
+};
+QHash<QString, Settling> settlingFiles;
+// Files that waited, as they were when they stopped waiting (none: waited
+// too long): unreadable like that, they are set aside at once.
+QHash<QString, std::optional<Stamp>> waitedFor;
+StoreFile::EventHandler eventHandler;
+
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+qint64 msOf(const timespec& t)
+{
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 Stamp stampOf(const struct stat& st)
 {
     return Stamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
@@ -67,10 +112,33 @@ Stamp currentStamp(const QString& path)
     return stampOf(st);
 }
 
+// Whether the file's content or entry changed a moment ago, by its own times
+// (a time ahead of the clock counts as now).
+bool changedAMomentAgo(const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    const qint64 latest = std::max(msOf(st.st_mtim), msOf(st.st_ctim));
+    return QDateTime::currentMSecsSinceEpoch() - latest < quietMs;
+}
+
+void tell(StoreFile::Event event)
+{
+    StoreFile::EventHandler handler;
+    {
+        QMutexLocker lock(&heldMutex);
+        handler = eventHandler;
+    }
+    if (handler)
+        handler(event);
+}
+
 void remember(const QString& path, const Stamp& stamp)
 {
     QMutexLocker lock(&heldMutex);
     knownFiles.insert(key(path), stamp);
+    readAgain.remove(key(path));
 }
 
 void rememberBytes(const QString& path, const QByteArray& bytes)
@@ -203,6 +271,14 @@ namespace StoreFile {
 
 bool write(const QString& path, const QByteArray& bytes, Access access, QString* error)
 {
+    {
+        // Written over now, a file still being written in place would go on
+        // into a file no longer there: memory is written once it has been
+        // read again whole, and merged with it.
+        QMutexLocker lock(&heldMutex);
+        if (settlingFiles.contains(key(path)))
+            return true;
+    }
     return writeFile(path, bytes, access, error, true);
 }
 
@@ -281,6 +357,15 @@ QStringList removeStaleTemporaries(const QString& folder)
 
 bool read(const QString& path, QByteArray* bytes)
 {
+    {
+        QMutexLocker lock(&heldMutex);
+        const QString at = key(path);
+        const auto stamp = knownFiles.constFind(at);
+        const auto known = knownBytes.constFind(at);
+        beforeLastRead.insert(at, Base{stamp == knownFiles.cend() ? std::nullopt : std::optional<Stamp>(*stamp),
+                                       known == knownBytes.cend() ? std::nullopt : std::optional<QByteArray>(*known)});
+        readAgain.remove(at);
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (!QFileInfo::exists(path)) {
@@ -320,6 +405,8 @@ bool changedOnDisk(const QString& path)
     Stamp known;
     {
         QMutexLocker lock(&heldMutex);
+        if (readAgain.contains(key(path)))
+            return true;
         const auto it = knownFiles.constFind(key(path));
         if (it == knownFiles.cend())
             return false;
@@ -333,6 +420,43 @@ bool setAside(const QString& path, int lost)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return false; // nothing there to protect
+    bool settling = false;
+    bool first = false;
+    {
+        QMutexLocker lock(&heldMutex);
+        const QString at = key(path);
+        const auto waited = waitedFor.constFind(at);
+        const bool waitedEnough
+            = waited != waitedFor.cend() && (!waited->has_value() || **waited == currentStamp(path));
+        if (eventHandler && !waitedEnough && (settlingFiles.contains(at) || changedAMomentAgo(path))) {
+            settling = true;
+            // What was read is no version of the file: the one before stays known.
+            const Base base = beforeLastRead.value(at);
+            if (base.stamp)
+                knownFiles.insert(at, *base.stamp);
+            else
+                knownFiles.remove(at);
+            if (base.bytes)
+                knownBytes.insert(at, *base.bytes);
+            else
+                knownBytes.remove(at);
+            if (!settlingFiles.contains(at)) {
+                first = true;
+                const qint64 now = steadyMs();
+                settlingFiles.insert(at, Settling{currentStamp(path), now, now});
+            }
+        }
+        waitedFor.remove(at);
+    }
+    if (settling) {
+        if (first) {
+            Log::write(QStringLiteral("could not read %1 yet; it changed a moment ago, so it is read again once it "
+                                      "stops changing")
+                           .arg(info.fileName()));
+            tell(Event::settling);
+        }
+        return false;
+    }
     const QString name = info.fileName();
     const QString base = name + QStringLiteral(".broken-") + stamp();
     QString target;
@@ -352,10 +476,14 @@ bool setAside(const QString& path, int lost)
                            .arg(name, target));
         else
             Log::write(QStringLiteral("could not read %1; kept it as %2").arg(name, target));
-        QMutexLocker lock(&heldMutex);
-        setAsideFiles.append({name, target, lost});
-        knownFiles.insert(key(path), {});
-        knownBytes.remove(key(path));
+        {
+            QMutexLocker lock(&heldMutex);
+            setAsideFiles.append({name, target, lost});
+            knownFiles.insert(key(path), {});
+            knownBytes.remove(key(path));
+            readAgain.remove(key(path));
+        }
+        tell(Event::setAside);
         return true;
     }
     {
@@ -366,7 +494,70 @@ bool setAside(const QString& path, int lost)
     Log::write(QStringLiteral("could not read %1; could not set it aside (%2), so it is left as it is and not "
                               "written this run")
                    .arg(name, target.isEmpty() ? QStringLiteral("no free name") : file.errorString()));
+    tell(Event::setAside);
     return false;
+}
+
+EventHandler setEventHandler(EventHandler handler)
+{
+    QMutexLocker lock(&heldMutex);
+    return std::exchange(eventHandler, std::move(handler));
+}
+
+bool isSettling(const QString& path)
+{
+    QMutexLocker lock(&heldMutex);
+    return settlingFiles.contains(key(path));
+}
+
+bool anySettling()
+{
+    QMutexLocker lock(&heldMutex);
+    return !settlingFiles.isEmpty();
+}
+
+bool settle()
+{
+    QMutexLocker lock(&heldMutex);
+    const qint64 now = steadyMs();
+    bool released = false;
+    for (auto it = settlingFiles.begin(); it != settlingFiles.end();) {
+        const Stamp current = currentStamp(it.key());
+        if (!(current == it->seen)) {
+            it->seen = current;
+            it->steadySinceMs = now;
+        }
+        const bool steady = now - it->steadySinceMs >= quietMs;
+        const bool tooLong = now - it->sinceMs >= longestWaitMs;
+        if (!steady && !tooLong) {
+            ++it;
+            continue;
+        }
+        if (!steady) {
+            Log::write(QStringLiteral("%1 is still changing after %2 s; reading it as it is")
+                           .arg(QFileInfo(it.key()).fileName())
+                           .arg(longestWaitMs / 1000));
+        }
+        waitedFor.insert(it.key(), steady ? std::optional<Stamp>(current) : std::nullopt);
+        // Read again whatever it looks like now: what memory holds then
+        // merges with it and is written.
+        readAgain.insert(it.key());
+        it = settlingFiles.erase(it);
+        released = true;
+    }
+    return released;
+}
+
+QStringList stopSettling()
+{
+    QMutexLocker lock(&heldMutex);
+    QStringList paths;
+    for (auto it = settlingFiles.cbegin(); it != settlingFiles.cend(); ++it) {
+        paths << it.key();
+        waitedFor.insert(it.key(), std::nullopt);
+    }
+    settlingFiles.clear();
+    return paths;
 }
 
 QList<SetAside> takeSetAside()
@@ -388,6 +579,10 @@ void releaseAll()
     setAsideFiles.clear();
     knownFiles.clear();
     knownBytes.clear();
+    settlingFiles.clear();
+    waitedFor.clear();
+    beforeLastRead.clear();
+    readAgain.clear();
 }
 
 } // namespace StoreFile

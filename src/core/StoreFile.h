@@ -76,7 +76,35 @@ Known lastKnown(const QString& path);
 // user's unreadable file is never replaced by defaults. Returns whether moved.
 // With lost > 0 the file could be read but for that many of its records,
 // which are left out: it is kept all the same, for their bytes.
+//
+// While an event handler listens, a file that changed a moment ago is not
+// moved: another program may still be writing it (a backup copying it in
+// place, a sync client). Its path settles instead (Event::settling): it is
+// left where it is, writes to it are left out (the caller merges with it and
+// writes once it is read again), and once it has stopped changing settle()
+// has it read again. Returns false then.
 bool setAside(const QString& path, int lost = 0);
+
+enum class Event
+{
+    settling, // a file that could not be read waits to stop changing
+    setAside, // a file was set aside (or could not be): takeSetAside() says which
+};
+// Told on the thread of the read. Installs handler and returns the one it replaces.
+using EventHandler = std::function<void(Event)>;
+EventHandler setEventHandler(EventHandler handler);
+// Whether path waits for its writer to finish.
+bool isSettling(const QString& path);
+// Whether any path still waits.
+bool anySettling();
+// Looks at the files that wait: one unchanged for a moment, or one that
+// waited too long, waits no more and counts as changed on disk, so that the
+// next read takes it again (and one still unreadable is set aside then).
+// Returns whether any did.
+bool settle();
+// Ends every wait (quitting): returns the paths that waited, which from now
+// on are set aside at once when read unreadable.
+QStringList stopSettling();
 
 // The files set aside since the last call, as "<name>" -> "<new name>" pairs
 // (the new name empty when the move failed), oldest first.

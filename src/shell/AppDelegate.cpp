@@ -106,6 +106,8 @@ AppDelegate::AppDelegate(Host host)
         if (!mainWindowOnScreen())
             desktop().notify(message, QString());
     });
+    // Told at once, wherever the user is, not at the next start.
+    connect(&m_state, &AppState::storesSetAside, this, [this] { noticeSetAsideFiles(true); });
 }
 
 AppDelegate::~AppDelegate()
@@ -159,7 +161,7 @@ void AppDelegate::start()
     });
     connect(&m_recorder, &AudioRecorder::failed, &m_dictation, &DictationController::recordingFailed);
     startNetworkMonitor();
-    noticeSetAsideFiles();
+    noticeSetAsideFiles(false);
     checkDataFolder();
     checkFirstRunAndPermissions();
     // The user hears of a damaged file even when no window would open.
@@ -167,7 +169,7 @@ void AppDelegate::start()
         openMainWindow();
 }
 
-void AppDelegate::noticeSetAsideFiles()
+void AppDelegate::noticeSetAsideFiles(bool running)
 {
     QStringList details;
     const QString folder = QDir::toNativeSeparators(Config::directory());
@@ -201,8 +203,9 @@ void AppDelegate::noticeSetAsideFiles()
     const QString title = L10n::tr("Some data could not be read");
     m_windows.setNotice(title, details.join(QLatin1Char(' ')));
     // The first-run wizard opens instead of the main window when the
-    // settings were lost: the notice goes to the desktop.
-    if (!m_state.config().onboardingDone)
+    // settings were lost, and while running the main window may be closed:
+    // the notice goes to the desktop.
+    if (!m_state.config().onboardingDone || (running && !mainWindowOnScreen()))
         desktop().notify(title, details.join(QLatin1Char(' ')));
 }
 

@@ -131,8 +131,8 @@ private:
     void subscribeToSettings();
     void saveAndApply();
     void startNetworkMonitor();
-    // Tells the user about store files that could not be read at start.
-    void noticeSetAsideFiles();
+    // Tells the user of the store files set aside, at start or while running.
+    void noticeSetAsideFiles(bool running);
     // A failure the user must hear of wherever they are: without the main
     // window on screen, in the pill and as a desktop notification.
     // Tells the user at start when the data folder cannot be written.

@@ -1,8 +1,13 @@
 #include "TempDataDir.h"
 
+#include "core/AppState.h"
 #include "core/StoreFile.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,6 +18,9 @@
 // and a move between file systems fail and say why, and the file that was
 // there stays byte for byte. The fault comes from the preloaded sync shim
 // while KESTO_SYNC_FAULT is set.
+//
+// And the other side of reading a store file: one that another program is
+// still writing in place is read once it is whole, never set aside.
 class TestStoreFileSync final : public QObject
 {
     Q_OBJECT
@@ -22,7 +30,33 @@ private Q_SLOTS:
     void writeKeepsTheFileThatWasThere_data();
     void writeKeepsTheFileThatWasThere();
     void moveToAnotherDiskKeepsTheSource();
+    void historyWrittenSlowlyInPlaceIsReadWhole();
+    void historyStillUnreadableOnceSteadyIsSetAside();
 };
+
+namespace {
+
+QJsonObject entryJson(const QUuid& id, const QString& text)
+{
+    return QJsonObject{{QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper()},
+                       {QStringLiteral("date"), QStringLiteral("2026-01-01T10:00:00Z")},
+                       {QStringLiteral("text"), text}};
+}
+
+QSet<QUuid> idsOf(const QList<HistoryEntry>& entries)
+{
+    QSet<QUuid> ids;
+    for (const HistoryEntry& entry : entries)
+        ids.insert(entry.id);
+    return ids;
+}
+
+QStringList setAsideIn(const TempDataDir& data)
+{
+    return QDir(data.path()).entryList({QStringLiteral("*.broken-*")}, QDir::Files);
+}
+
+} // namespace
 
 void TestStoreFileSync::writeKeepsTheFileThatWasThere_data()
 {
@@ -91,6 +125,89 @@ void TestStoreFileSync::moveToAnotherDiskKeepsTheSource()
     QVERIFY(StoreFile::move(from, to));
     QCOMPARE(QFileInfo(to).size(), 100000);
     QVERIFY(!QFile::exists(from));
+}
+
+void TestStoreFileSync::historyWrittenSlowlyInPlaceIsReadWhole()
+{
+    TempDataDir data;
+    StoreFile::releaseAll();
+    AppState state;
+    HistoryEntry first;
+    first.text = QStringLiteral("Before the backup");
+    state.updateHistory([&first](History& history) {
+        history.add(first);
+        history.save();
+    });
+
+    // The backup holds the app's entry and 900 more; it is copied over
+    // history.json in place, slowly, while a dictation ends.
+    QJsonArray entries{entryJson(first.id, first.text)};
+    QSet<QUuid> backedUp{first.id};
+    for (int i = 0; i < 900; ++i) {
+        const QUuid id = QUuid::createUuid();
+        backedUp.insert(id);
+        entries.append(entryJson(id, QStringLiteral("Backed up %1").arg(i)));
+    }
+    const QByteArray backup = QJsonDocument(QJsonObject{{QStringLiteral("entries"), entries}}).toJson();
+    const QByteArray base = StoreFile::lastKnown(History::filePath()).bytes;
+    QVERIFY(!base.isEmpty());
+    QFile file(data.filePath(QStringLiteral("history.json")));
+    QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered));
+    HistoryEntry dictated;
+    dictated.text = QStringLiteral("Said during the copy");
+    const int chunks = 8;
+    const qsizetype chunk = backup.size() / chunks + 1;
+    for (int i = 0; i < chunks; ++i) {
+        QCOMPARE(file.write(backup.mid(i * chunk, chunk)), qMin(chunk, backup.size() - i * chunk));
+        if (i == chunks / 2) {
+            state.updateHistory([&dictated](History& history) {
+                history.add(dictated);
+                history.save();
+            });
+            // Half a file is no version of it: a merge still goes against the last one.
+            QCOMPARE(StoreFile::lastKnown(History::filePath()).bytes, base);
+        }
+        QTest::qWait(100); // a slow copy
+    }
+    file.close();
+
+    QSet<QUuid> expected = backedUp;
+    expected.insert(dictated.id);
+    QTRY_COMPARE_WITH_TIMEOUT(idsOf(state.history().entries), expected, 20000);
+    QCOMPARE(setAsideIn(data), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(idsOf(History::load().entries), expected, 10000);
+    QCOMPARE(StoreFile::takeSetAside(), QList<StoreFile::SetAside>());
+}
+
+void TestStoreFileSync::historyStillUnreadableOnceSteadyIsSetAside()
+{
+    TempDataDir data;
+    StoreFile::releaseAll();
+    AppState state;
+    QSignalSpy told(&state, &AppState::storesSetAside);
+    HistoryEntry kept;
+    kept.text = QStringLiteral("Kept in memory");
+    state.updateHistory([&kept](History& history) {
+        history.add(kept);
+        history.save();
+    });
+    data.write(QStringLiteral("history.json"), "{\"entries\": [{\"text\": ");
+    HistoryEntry dictated;
+    state.updateHistory([&dictated](History& history) {
+        history.add(dictated);
+        history.save();
+    });
+    // Once it has stopped changing and is still unreadable, it goes aside,
+    // the user hears of it, and memory is written in its place.
+    QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 20000);
+    const QStringList aside = setAsideIn(data);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(data.read(aside.first()), QByteArray("{\"entries\": [{\"text\": "));
+    const QList<StoreFile::SetAside> named = StoreFile::takeSetAside();
+    QCOMPARE(named.size(), 1);
+    QCOMPARE(named.first().name, QStringLiteral("history.json"));
+    QCOMPARE(named.first().keptAs, aside.first());
+    QTRY_COMPARE_WITH_TIMEOUT(idsOf(History::load().entries), (QSet<QUuid>{kept.id, dictated.id}), 10000);
 }
 
 QTEST_GUILESS_MAIN(TestStoreFileSync)
