@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStorageInfo>
 
 namespace {
@@ -77,6 +78,28 @@ QString moveIn(const QString& name)
         return path;
     Log::write(QStringLiteral("a recording that waited outside the data folder moved into it: ") + name);
     return target;
+}
+
+QUuid newId(const QDateTime& startedAt)
+{
+    // 48 bits of Unix milliseconds, the version, 74 random bits, the variant.
+    const quint64 ms = quint64(startedAt.toMSecsSinceEpoch()) & 0xFFFFFFFFFFFFull;
+    QRandomGenerator* random = QRandomGenerator::system();
+    uchar tail[8];
+    const quint64 bits = random->generate64();
+    for (int i = 0; i < 8; ++i)
+        tail[i] = uchar(bits >> (8 * i));
+    tail[0] = uchar(0x80 | (tail[0] & 0x3F));
+    return QUuid(uint(ms >> 16), ushort(ms & 0xFFFF), ushort(0x7000 | (random->generate() & 0x0FFF)), tail[0], tail[1],
+                 tail[2], tail[3], tail[4], tail[5], tail[6], tail[7]);
+}
+
+std::optional<QDateTime> startedAt(const QUuid& id)
+{
+    if (id.isNull() || (id.data3 >> 12) != 7 || (id.data4[0] & 0xC0) != 0x80)
+        return std::nullopt;
+    const qint64 ms = (qint64(id.data1) << 16) | id.data2;
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
 } // namespace RecordingsFolder

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
+
+#include <optional>
 
 // Where recordings wait for their transcript, or for room in the data folder:
 // the data folder's own "recordings" folder, and a fallback folder of this
@@ -27,5 +31,12 @@ bool holds(const QString& path);
 QString moveIn(const QString& name);
 // Whether the file system of folder has bytes free beyond a small margin.
 bool hasRoom(const QString& folder, qint64 bytes);
+
+// A new recording's id, which its file name carries: a time-ordered UUID
+// (version 7) holding the moment the recording began, so that what a crash
+// leaves of it is dated by when it was said, not by when it was found.
+QUuid newId(const QDateTime& startedAt);
+// When the recording of that id began; none for an id that holds no time.
+std::optional<QDateTime> startedAt(const QUuid& id);
 
 } // namespace RecordingsFolder

@@ -67,8 +67,10 @@ AudioRecorder::~AudioRecorder()
 
 QString AudioRecorder::newRecordingPath() const
 {
+    // The name carries when the recording began: a crash cannot take that.
     return QDir(RecordingsFolder::forNew())
-        .filePath(QStringLiteral("kesto-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
+        .filePath(QStringLiteral("kesto-")
+                  + RecordingsFolder::newId(m_clock.now()).toString(QUuid::WithoutBraces).toUpper()
                   + QStringLiteral(".wav"));
 }
 

@@ -161,6 +161,10 @@ Outcome tidy(AppState& state, const QDateTime& now)
             continue;
         }
         QFileInfo file = *audio;
+        // When it was said: the time its name carries, else when it was last
+        // written, which mending its header would make now.
+        const std::optional<QDateTime> named = RecordingsFolder::startedAt(QUuid::fromString(it.key()));
+        const QDateTime said = named && *named <= now ? *named : file.lastModified().toUTC();
         bool mended = false;
         QString why;
         if (file.suffix() == QLatin1String("wav") && WavFile::mendHeader(file.absoluteFilePath(), &mended, &why)) {
@@ -182,7 +186,7 @@ Outcome tidy(AppState& state, const QDateTime& now)
         HistoryEntry entry;
         // Dated now when older than what History keeps, so pruning cannot take it.
         const QDateTime cutoff = now.addDays(-state.config().historyDays);
-        entry.date = state.config().historyDays > 0 && file.lastModified() < cutoff ? now : file.lastModified().toUTC();
+        entry.date = state.config().historyDays > 0 && said < cutoff ? now : said;
         entry.duration = !leftover.phone && file.suffix() == QLatin1String("wav") ? recordingSeconds(file.size()) : 0;
         entry.model = state.config().model;
         entry.source = leftover.phone ? QStringLiteral("phone") : QStringLiteral("mac");

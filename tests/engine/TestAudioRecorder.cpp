@@ -4,11 +4,13 @@
 
 #include "core/Config.h"
 #include "core/Log.h"
+#include "core/RecordingsFolder.h"
 #include "engine/AudioRecorder.h"
 #include "engine/WavFile.h"
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QUuid>
 #include <QtTest>
 
 namespace {
@@ -125,6 +127,9 @@ void TestAudioRecorder::capturePathRecordsAndHandsOver()
     QCOMPARE(recording.startedAt, started);
     QVERIFY(QFileInfo(recording.path).fileName().startsWith("kesto-"));
     QCOMPARE(QFileInfo(recording.path).dir().path(), Config::recordingsDirectory());
+    // Its name says when it began, whatever a crash does to the file's times.
+    const QUuid id = QUuid::fromString(QFileInfo(recording.path).completeBaseName().mid(6));
+    QCOMPARE(RecordingsFolder::startedAt(id), std::optional<QDateTime>(started.toUTC()));
     WavFile::Audio audio;
     QVERIFY(WavFile::read(recording.path, &audio, nullptr));
     QCOMPARE(audio.frames(), 16000);

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void filedDictationsFilesAreNotFiledAgain();
     void recordingNames_data();
     void recordingNames();
+    void recoveredRecordingKeepsItsTime_data();
+    void recoveredRecordingKeepsItsTime();
     void secondInstanceActivatesTheFirst();
     void instancesOfOtherDataFoldersRunSideBySide();
 };
@@ -203,6 +205,33 @@ void TestStartupPieces::recordingNames()
     QFETCH(QString, name);
     QFETCH(bool, ours);
     QCOMPARE(StaleRecordings::isRecordingName(name), ours);
+}
+
+void TestStartupPieces::recoveredRecordingKeepsItsTime_data()
+{
+    QTest::addColumn<bool>("timeInName");
+    QTest::newRow("named by the recorder") << true;
+    QTest::newRow("named before names held a time") << false;
+}
+
+void TestStartupPieces::recoveredRecordingKeepsItsTime()
+{
+    QFETCH(bool, timeInName);
+    TempDataDir data;
+    const QString folder = Config::recordingsDirectory();
+    QVERIFY(QDir().mkpath(folder));
+    // Begun at 10:00 yesterday, killed three seconds in, found at 10:05.
+    const QDateTime began(QDate::currentDate().addDays(-1), QTime(10, 0));
+    const QDateTime killed = began.addSecs(3);
+    const QUuid id = timeInName ? RecordingsFolder::newId(began) : QUuid::createUuid();
+    const QString name = QStringLiteral("kesto-") + id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".wav");
+    touch(QDir(folder).filePath(name), killed, 44 + 2 * 16000 * 3);
+
+    AppState state;
+    QCOMPARE(StaleRecordings::tidy(state, began.addSecs(300).toUTC()).recovered, 1);
+    const HistoryEntry entry = state.history().entries.first();
+    QCOMPARE(entry.date, (timeInName ? began : killed).toUTC());
+    QCOMPARE(entry.duration, 3.0);
 }
 
 void TestStartupPieces::secondInstanceActivatesTheFirst()
