@@ -300,9 +300,16 @@ QString Config::fallbackDirectory()
     QString existing = inState;
     while (!QFileInfo::exists(existing) && QFileInfo(existing).path() != existing)
         existing = QFileInfo(existing).path();
-    if (QFileInfo(existing).isDir() && QFileInfo(existing).isWritable() && DataFolder::privateFolder(app) == app)
-        return inState;
-    return QDir(DataFolder::privateFolder(QStringLiteral("/var/tmp/kesto-viruz-%1").arg(::getuid()))).filePath(id);
+    const QString inVarTmp
+        = QDir(DataFolder::privateFolder(QStringLiteral("/var/tmp/kesto-viruz-%1").arg(::getuid()))).filePath(id);
+    if (!QFileInfo(existing).isDir() || !QFileInfo(existing).isWritable() || DataFolder::privateFolder(app) != app)
+        return inVarTmp;
+    // A full data disk is what it is most often for, and a state folder on
+    // that disk is full too: /var/tmp then, when it lies on another one.
+    const QString folder = DataFolder::realPath(directory());
+    if (DataFolder::sameFileSystem(inState, folder) && !DataFolder::sameFileSystem(inVarTmp, folder))
+        return inVarTmp;
+    return inState;
 }
 
 QString Config::fallbackRecordingsDirectory()

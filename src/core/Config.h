@@ -102,7 +102,8 @@ struct Config
     static QString recordingsDirectory();
     // This data folder's own folder outside it, for what the data folder
     // could not take: in the user's state folder (else /var/tmp), which a
-    // logout or a reboot does not empty.
+    // logout or a reboot does not empty; in /var/tmp too when the state
+    // folder shares the data folder's file system and /var/tmp does not.
     static QString fallbackDirectory();
     // Where recordings wait that the data folder could not take.
     static QString fallbackRecordingsDirectory();

@@ -6,6 +6,7 @@
 #include "platform/DataFolder.h"
 #include "engine/WavFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,9 +86,19 @@ std::shared_ptr<WavWriter> WavWriter::create(const QString& path, QString* error
         file = open(at, &why);
     }
     if (!file) {
+        // The recording starts all the same: held in memory, and written
+        // whole where there is room once it ends.
+        Log::write(QStringLiteral("could not create the recording in %1 either: %2; it is held in memory")
+                       .arg(QFileInfo(at).absolutePath(), why));
+        auto memory = std::make_unique<QBuffer>();
+        memory->open(QIODevice::ReadWrite);
+        auto writer = std::make_shared<WavWriter>(std::move(memory));
+        writer->m_path = path;
+        writer->m_inMemory = true;
+        StoreFile::noteWrite(path, why);
         if (error)
             *error = why;
-        return nullptr;
+        return writer;
     }
     auto writer = std::make_shared<WavWriter>(std::move(file));
     writer->m_path = at;
@@ -174,7 +185,7 @@ qint64 WavWriter::finish(qint64 dropFrames)
     const QByteArray header = WavFile::header(WavFile::recording, dataBytes);
     if (m_file->seek(0))
         m_file->write(header);
-    if (!m_path.isEmpty() && (!m_held.isEmpty() || !fileStillThere()))
+    if (!m_path.isEmpty() && (m_inMemory || !m_held.isEmpty() || !fileStillThere()))
         relocate();
     else if (!m_held.isEmpty())
         m_whole = false; // a device of its own: nowhere else to go
@@ -284,7 +295,7 @@ bool WavWriter::writeAnew(const QString& folder, QString* error)
         return false;
     }
     // The old file, where it still lies, holds less than the new one.
-    if (target != m_path && fileStillThere())
+    if (target != m_path && !m_inMemory && fileStillThere())
         QFile::remove(m_path);
     Log::write(QStringLiteral("the recording was written anew to ") + target);
     StoreFile::noteWrite(m_path, QString());
@@ -292,14 +303,16 @@ bool WavWriter::writeAnew(const QString& folder, QString* error)
     m_fileBytes = m_frames * 2;
     m_held.clear();
     m_refusing = false;
+    m_inMemory = false;
     return true;
 }
 
 void WavWriter::relocate()
 {
     QStringList folders;
-    // Its own folder first when it went away (moved, removed): made again there.
-    if (!fileStillThere())
+    // Its own folder first when it went away (moved, removed), or was never
+    // made: made (again) there.
+    if (m_inMemory || !fileStillThere())
         folders << QFileInfo(m_path).absolutePath();
     folders << Config::fallbackRecordingsDirectory();
     for (const QString& folder : std::as_const(folders)) {

@@ -28,7 +28,9 @@ class WavWriter final
 {
 public:
     // Creates the file, in the fallback folder of recordings when path's
-    // folder cannot take it; null with the reason in error when neither can.
+    // folder cannot take it. When neither can (the reason in error), the
+    // recording is held in memory and written whole at finish(), in path's
+    // folder or else the fallback folder.
     static std::shared_ptr<WavWriter> create(const QString& path, QString* error);
     // Writes to an open, seekable device instead of a file of its own.
     explicit WavWriter(std::unique_ptr<QIODevice> device);
@@ -82,4 +84,5 @@ private:
     qint64 m_fileBytes = 0; // sample bytes in the file
     bool m_refusing = false; // the file refuses writes; told once per run
     bool m_whole = true;
+    bool m_inMemory = false; // no file could be made yet
 };

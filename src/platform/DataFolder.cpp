@@ -88,4 +88,21 @@ std::optional<Identity> identity(const QString& folder)
     return Identity{quint64(info.st_dev), quint64(info.st_ino)};
 }
 
+bool sameFileSystem(const QString& a, const QString& b)
+{
+    auto device = [](const QString& path) -> std::optional<dev_t> {
+        QString existing = QDir::cleanPath(QDir(path).absolutePath());
+        struct stat info {};
+        while (::stat(QFile::encodeName(existing).constData(), &info) != 0) {
+            const QString parent = QFileInfo(existing).path();
+            if (parent == existing)
+                return std::nullopt;
+            existing = parent;
+        }
+        return info.st_dev;
+    };
+    const std::optional<dev_t> first = device(a);
+    return first && first == device(b);
+}
+
 } // namespace DataFolder

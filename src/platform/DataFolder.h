@@ -34,4 +34,8 @@ struct Identity
 };
 std::optional<Identity> identity(const QString& folder);
 
+// Whether two paths, or where they would be made (their nearest existing
+// folders), lie on one file system: one filling up fills the other.
+bool sameFileSystem(const QString& a, const QString& b);
+
 } // namespace DataFolder

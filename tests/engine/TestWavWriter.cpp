@@ -1,6 +1,7 @@
 #include "DiskFull.h"
 #include "FailingDevice.h"
 #include "FakeAudioBackend.h"
+#include "ReadOnlyFolder.h"
 #include "TempDataDir.h"
 
 #include "core/Config.h"
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void whatTheDiskRefusesWaitsInMemory();
     void aRecordingWhoseFileFailedIsWrittenAnew_data();
     void aRecordingWhoseFileFailedIsWrittenAnew();
+    void aRecordingNoFolderTakesStartsInMemory_data();
+    void aRecordingNoFolderTakesStartsInMemory();
     void badFilesAreRefused_data();
     void badFilesAreRefused();
     void recordingsWaitOnlyWhereOthersCannotLook_data();
@@ -242,6 +245,53 @@ void TestWavWriter::aRecordingWhoseFileFailedIsWrittenAnew()
         QVERIFY(logText().contains("could not write the recording: No space left on device"));
     QDir(m_data.filePath("moved")).removeRecursively();
     QDir(folder).removeRecursively();
+    qunsetenv("XDG_STATE_HOME");
+}
+
+void TestWavWriter::aRecordingNoFolderTakesStartsInMemory_data()
+{
+    QTest::addColumn<bool>("itsFolderOpens"); // else the fallback folder opens
+    QTest::newRow("its folder takes it again") << true;
+    QTest::newRow("the fallback folder takes it again") << false;
+}
+
+void TestWavWriter::aRecordingNoFolderTakesStartsInMemory()
+{
+    QFETCH(bool, itsFolderOpens);
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toUtf8());
+    const QString folder = m_data.filePath("recordings");
+    const QString fallback = Config::fallbackRecordingsDirectory();
+    QVERIFY(QDir().mkpath(folder) && QDir().mkpath(fallback));
+    const QString path = QDir(folder).filePath(QStringLiteral("kesto-memory.wav"));
+    std::optional<ReadOnlyFolder> closed(std::in_place, folder);
+    std::optional<ReadOnlyFolder> closedFallback(std::in_place, fallback);
+    QVERIFY(closed->isReadOnly() && closedFallback->isReadOnly());
+
+    QString error;
+    auto writer = WavWriter::create(path, &error);
+    QVERIFY2(writer, "no folder could take the file, and the recording did not start");
+    QVERIFY(!error.isEmpty());
+    const QAudioFormat format = FakeAudio::format(16000, 1, QAudioFormat::Int16);
+    writer->append(FakeAudio::sine(format, 8000, 440, 0.5));
+    if (itsFolderOpens)
+        closed.reset();
+    else
+        closedFallback.reset();
+    writer->append(FakeAudio::sine(format, 8000, 440, 0.5));
+    QCOMPARE(writer->finish(), 16000);
+    QVERIFY(writer->isWhole());
+    const QString expected = itsFolderOpens ? path : QDir(fallback).filePath(QFileInfo(path).fileName());
+    QCOMPARE(writer->path(), expected);
+    WavFile::Audio audio;
+    QVERIFY2(WavFile::read(expected, &audio, &error), qPrintable(error));
+    QCOMPARE(audio.frames(), 16000);
+    struct stat file {};
+    QVERIFY(::stat(QFile::encodeName(expected).constData(), &file) == 0);
+    QCOMPARE(file.st_mode & 0777, 0600u);
+    closed.reset();
+    closedFallback.reset();
+    QFile::remove(expected);
     qunsetenv("XDG_STATE_HOME");
 }
 
