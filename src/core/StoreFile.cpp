@@ -180,7 +180,9 @@ bool copyWhole(const QString& from, const QString& to, QString* why)
         return false;
     }
     QFile out(to);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+    // The files moved are recordings: the user's alone.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         *why = out.errorString();
         return false;
     }

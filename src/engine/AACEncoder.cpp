@@ -6,8 +6,11 @@
 
 #include "platform/linux/Libav.h"
 
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace AACEncoder {
 namespace {
@@ -124,6 +127,11 @@ private:
             return fail(QStringLiteral("out of memory"));
         lib().avcodec_parameters_from_context(stream->codecpar, m_encoder.get());
         stream->time_base = m_encoder->time_base;
+        // Made private before the library opens it: what was said is the user's alone.
+        if (const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600); fd >= 0) {
+            ::fchmod(fd, 0600);
+            ::close(fd);
+        }
         if (int rc = lib().avio_open(&o->pb, name.constData(), AVIO_FLAG_WRITE); rc < 0)
             return fail("cannot create the M4A file", rc);
         if (int rc = lib().avformat_write_header(o, nullptr); rc < 0)

@@ -68,6 +68,9 @@ void encode(float x, uchar* p, const StoredFormat& f)
     }
 }
 
+// Audio is what the user said: theirs alone, wherever it lies.
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 bool fail(QString* error, const QString& why)
 {
     if (error)
@@ -196,7 +199,8 @@ bool Stored::writeFrames(const QString& path, const std::vector<std::pair<qint64
         return fail(error, QStringLiteral("too long for a WAV file"));
     QFile file(path);
     // The ranges go straight from the map to the file.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, ownerOnly)
+        || !file.setPermissions(ownerOnly))
         return fail(error, file.errorString());
     const QByteArray head = header(m_format, quint32(dataBytes));
     if (file.write(head) != head.size())
@@ -246,7 +250,7 @@ bool write(const QString& path, const StoredFormat& format, const std::vector<st
         }
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !file.setPermissions(ownerOnly))
         return fail(error, file.errorString());
     if (file.write(bytes) != bytes.size() || !file.flush())
         return fail(error, file.errorString());

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <random>
+#include <sys/stat.h>
 
 // Trimming and encoding while recording against the same work done on the
 // finished file: the same samples kept, and M4A files that decode alike.
@@ -24,6 +25,12 @@ namespace {
 using Samples = std::vector<qint16>;
 
 constexpr int window = 320; // 20 ms at 16 kHz
+
+unsigned modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? unsigned(info.st_mode & 0777) : 0u;
+}
 
 QString logText()
 {
@@ -274,6 +281,12 @@ void TestLiveUpload::decodesLikeTheUploadOfTheFile()
     std::optional<QString> trimmed = trim ? AudioTrimmer::trimSilence(fileWav, keep) : std::nullopt;
     const Upload file = Upload::of(trimmed.value_or(fileWav));
     QCOMPARE(file.format, Upload::Format::m4a);
+    // What is made from a recording is as private as the recording.
+    QStringList made{streamed->path, file.path};
+    if (trimmed)
+        made << *trimmed;
+    for (const QString& path : std::as_const(made))
+        QCOMPARE(modeOf(path), 0600u);
 
     const Samples a = decode(streamed->path);
     const Samples b = decode(file.path);
