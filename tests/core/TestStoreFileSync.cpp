@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 // A disk that reports its failure only when the written bytes are flushed
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void writeKeepsTheFileThatWasThere_data();
     void writeKeepsTheFileThatWasThere();
     void moveToAnotherDiskKeepsTheSource();
+    void fileRewrittenWithItsSizeAndTimeIsChanged();
     void historyWrittenSlowlyInPlaceIsReadWhole();
     void historyStillUnreadableOnceSteadyIsSetAside();
 };
@@ -125,6 +127,40 @@ void TestStoreFileSync::moveToAnotherDiskKeepsTheSource()
     QVERIFY(StoreFile::move(from, to));
     QCOMPARE(QFileInfo(to).size(), 100000);
     QVERIFY(!QFile::exists(from));
+}
+
+void TestStoreFileSync::fileRewrittenWithItsSizeAndTimeIsChanged()
+{
+    TempDataDir data;
+    StoreFile::releaseAll();
+    const QString path = data.filePath(QStringLiteral("history.json"));
+    QVERIFY(StoreFile::write(path, R"({"entries":[{"text":"aaaa"}]})", StoreFile::Access::shared));
+    QVERIFY(!StoreFile::changedOnDisk(path));
+    struct stat before {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &before) == 0);
+    // The file system's clock moves on, so that a change now has another time.
+    const QString probe = data.filePath(QStringLiteral("probe"));
+    QVERIFY(TestTime::waitFor([&] {
+        data.write(QStringLiteral("probe"), "x");
+        struct stat now {};
+        return ::stat(QFile::encodeName(probe).constData(), &now) == 0
+               && (now.st_ctim.tv_sec != before.st_ctim.tv_sec || now.st_ctim.tv_nsec != before.st_ctim.tv_nsec);
+    }));
+
+    // Rewritten in place, as long as before, its modification time put back
+    // (a sync tool keeping times): only the change time tells.
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QCOMPARE(file.write(R"({"entries":[{"text":"bbbb"}]})"), before.st_size);
+    file.close();
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+    struct stat after {};
+    QVERIFY(::stat(QFile::encodeName(path).constData(), &after) == 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QVERIFY(StoreFile::changedOnDisk(path));
 }
 
 void TestStoreFileSync::historyWrittenSlowlyInPlaceIsReadWhole()

@@ -163,6 +163,7 @@ private Q_SLOTS:
     void decodesLikeTheUploadOfTheFile();
     void droppedBeforeTheEndLeavesNoFile();
     void brokenStreamLeavesTheRecordingToTheFilePath();
+    void uploadShorterThanTheRecordingIsNotSent();
 
 private:
     std::unique_ptr<TempDataDir> m_data;
@@ -332,6 +333,21 @@ void TestLiveUpload::brokenStreamLeavesTheRecordingToTheFilePath()
     QCOMPARE(live.finish(qint64(words.size())), std::nullopt);
     const QString log = logText();
     QVERIFY2(log.contains("live AAC failed (cannot write the M4A file: "), qPrintable(log));
+    QVERIFY(!QFile::exists(m_data->filePath("rec.m4a")));
+}
+
+void TestLiveUpload::uploadShorterThanTheRecordingIsNotSent()
+{
+    // What the writer held back on a full disk never reached the upload:
+    // it is made again from the recording, never sent short.
+    const QString wav = m_data->filePath("rec.wav");
+    const Samples words = speech(3.0);
+    LiveUpload live(wav, {false, 0.25});
+    feedInBlocks(Samples(words.begin(), words.begin() + 16000), {160}, live.input());
+    QCOMPARE(live.finish(qint64(words.size())), std::nullopt);
+    const QString log = logText();
+    QVERIFY2(log.contains(QStringLiteral("live AAC failed (it got 16000 of the %1 samples recorded)").arg(words.size())),
+             qPrintable(log));
     QVERIFY(!QFile::exists(m_data->filePath("rec.m4a")));
 }
 
