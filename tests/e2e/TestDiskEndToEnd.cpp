@@ -6,14 +6,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
 
 // The built application keeps what was said on its disk: through a data
-// disk full at quit or filling in the middle of a recording, and a data
+// disk full at quit or filling in the middle of a recording, a home disk
+// full with the data folder and the user's state folder on it, and a data
 // folder moved away, made read-only, replaced or restored from a backup
 // while it runs.
 class TestDiskEndToEnd final : public QObject
@@ -31,6 +36,8 @@ private Q_SLOTS:
     void readOnlyDataFolderStillTakesDictation();
     void replacedDataFolderIsReadAgain();
     void backupCopiedIntoTheRunningFolderIsMerged();
+    void slowInPlaceRestoreDuringADictationIsReadWhole();
+    void fullHomeDiskRecordsOnAnotherDisk();
 
 private:
     DiskRig m_rig;
@@ -205,10 +212,8 @@ void TestDiskEndToEnd::replacedDataFolderIsReadAgain()
     QVERIFY(DiskRig::writeConfig(data, false));
     QTemporaryDir runtime;
     QProcess app;
-    QVERIFY(AppProcess::start(app, m_rig.environment(data, runtime.path())));
-    QVERIFY2(AppLog::waitFor(data, QStringLiteral("ready"), 20000), qPrintable(AppLog::read(data)));
-    QVERIFY(m_rig.dictate() > 0);
-    QTRY_COMPARE_WITH_TIMEOUT(DiskRig::history(data).size(), 1, 20000);
+    const QString started = m_rig.startWithOneEntry(app, data, runtime.path());
+    QVERIFY2(started.isEmpty(), qPrintable(started));
 
     // Another data folder, with its own key and seven entries, is put in its place.
     const QString other = root.filePath(QStringLiteral("other"));
@@ -284,10 +289,8 @@ void TestDiskEndToEnd::backupCopiedIntoTheRunningFolderIsMerged()
 
     QTemporaryDir runtime;
     QProcess app;
-    QVERIFY(AppProcess::start(app, m_rig.environment(data, runtime.path())));
-    QVERIFY2(AppLog::waitFor(data, QStringLiteral("ready"), 20000), qPrintable(AppLog::read(data)));
-    QVERIFY(m_rig.dictate() > 0);
-    QTRY_COMPARE_WITH_TIMEOUT(DiskRig::history(data).size(), 1, 20000);
+    const QString started = m_rig.startWithOneEntry(app, data, runtime.path());
+    QVERIFY2(started.isEmpty(), qPrintable(started));
 
     // Restored into the same folder, over the files the app has open: same
     // folder, same inodes, older times.
@@ -305,6 +308,94 @@ void TestDiskEndToEnd::backupCopiedIntoTheRunningFolderIsMerged()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(QJsonDocument::fromJson(kept.readAll()).object().value(QStringLiteral("apiKey")).toString(),
              QStringLiteral("the restored key"));
+}
+
+void TestDiskEndToEnd::slowInPlaceRestoreDuringADictationIsReadWhole()
+{
+    QTemporaryDir root;
+    const QString data = root.filePath(QStringLiteral("data"));
+    QVERIFY(DiskRig::writeConfig(data, false));
+    QTemporaryDir runtime;
+    QProcess app;
+    const QString started = m_rig.startWithOneEntry(app, data, runtime.path());
+    QVERIFY2(started.isEmpty(), qPrintable(started));
+
+    // A backup of what History held and 900 entries more is copied over
+    // history.json in place, slowly, while the user dictates.
+    QJsonArray entries = DiskRig::history(data);
+    QSet<QString> ids{entries.first().toObject().value(QStringLiteral("id")).toString()};
+    for (int i = 0; i < 900; ++i) {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        ids.insert(id);
+        entries.append(QJsonObject{{QStringLiteral("id"), id},
+                                   {QStringLiteral("date"), QStringLiteral("2026-01-01T10:00:00Z")},
+                                   {QStringLiteral("text"), QStringLiteral("Backed up %1").arg(i)}});
+    }
+    const QByteArray backup = QJsonDocument(QJsonObject{{QStringLiteral("entries"), entries}}).toJson();
+    QFile file(QDir(data).filePath(QStringLiteral("history.json")));
+    QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered));
+    const int chunks = 12;
+    const qsizetype chunk = backup.size() / chunks + 1;
+    int written = 0;
+    auto writeChunk = [&] {
+        file.write(backup.mid(written * chunk, chunk));
+        ++written;
+    };
+    QVERIFY(m_rig.dictate([&] { writeChunk(); }) > 0);
+    // The transcript comes while the copy goes on.
+    while (written < chunks) {
+        writeChunk();
+        QTest::qWait(150); // a slow copy
+    }
+    file.close();
+
+    QSet<QString> found;
+    QTRY_VERIFY_WITH_TIMEOUT(DiskRig::history(data).size() == 902, 30000);
+    for (const QJsonValue& entry : DiskRig::history(data))
+        found.insert(entry.toObject().value(QStringLiteral("id")).toString());
+    for (const QString& id : std::as_const(ids))
+        QVERIFY2(found.contains(id), qPrintable(QStringLiteral("the backup's entry %1 is gone").arg(id)));
+    QCOMPARE(QDir(data).entryList({QStringLiteral("*.broken-*")}, QDir::Files), QStringList());
+    QVERIFY(!m_rig.told(QStringLiteral("could not be read")));
+    QVERIFY2(AppProcess::stop(app), qPrintable(AppProcess::ending(app)));
+}
+
+void TestDiskEndToEnd::fullHomeDiskRecordsOnAnotherDisk()
+{
+    SmallDisk disk;
+    QVERIFY2(!disk.path().isEmpty(), qPrintable(disk.why()));
+    // The data folder and the user's state folder share the full disk;
+    // /var/tmp lies on another with room.
+    QDir data(QDir(disk.path()).filePath(QStringLiteral("data")));
+    QDir state(QDir(disk.path()).filePath(QStringLiteral("state")));
+    data.removeRecursively();
+    state.removeRecursively();
+    QVERIFY(state.mkpath(QStringLiteral(".")));
+    QVERIFY(DiskRig::writeConfig(data.path(), false));
+    QTemporaryDir runtime;
+    QProcessEnvironment env = m_rig.environment(data.path(), runtime.path());
+    env.insert(QStringLiteral("XDG_STATE_HOME"), state.path());
+    QProcess app;
+    QVERIFY(AppProcess::start(app, env));
+    QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral("ready"), 20000), qPrintable(AppLog::read(data.path())));
+    QVERIFY(disk.fill());
+
+    QVERIFY2(m_rig.dictate() > 0, "the service got no recording");
+    QTRY_VERIFY_WITH_TIMEOUT(m_rig.told(QStringLiteral("History could not be saved")), 20000);
+    QVERIFY(!m_rig.told(QStringLiteral("Could not start the microphone")));
+    // The user is told where recordings wait: a folder on a disk with room.
+    const QString notice = m_rig.toldText(QStringLiteral("Recordings wait in "));
+    const qsizetype at = notice.indexOf(QStringLiteral("Recordings wait in "));
+    QVERIFY2(at >= 0, qPrintable(m_rig.toldText(QStringLiteral("History could not be saved"))));
+    QString folder = notice.mid(at + 19);
+    folder.chop(1); // the full stop
+    QVERIFY2(folder.startsWith(QStringLiteral("/var/tmp/kesto-viruz-")), qPrintable(notice));
+    QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
+    QVERIFY2(AppProcess::stop(app), qPrintable(AppProcess::ending(app)));
+    disk.release();
+    QDir(QFileInfo(folder).path()).removeRecursively();
+    data.removeRecursively();
+    state.removeRecursively();
 }
 
 QTEST_MAIN(TestDiskEndToEnd)

@@ -59,11 +59,16 @@ bool DiskRig::xdotool(const QStringList& arguments)
 
 bool DiskRig::told(const QString& text) const
 {
+    return !toldText(text).isEmpty();
+}
+
+QString DiskRig::toldText(const QString& text) const
+{
     for (const FakeNotificationServer::Notification& notification : std::as_const(m_notifications->notifications)) {
         if (notification.summary.contains(text) || notification.body.contains(text))
-            return true;
+            return notification.summary + u'\n' + notification.body;
     }
-    return false;
+    return {};
 }
 
 QByteArray DiskRig::keptHistory() const
@@ -168,4 +173,17 @@ QJsonArray DiskRig::history(const QString& data)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("entries")).toArray();
+}
+
+QString DiskRig::startWithOneEntry(QProcess& app, const QString& data, const QString& runtime)
+{
+    if (!AppProcess::start(app, environment(data, runtime)))
+        return QStringLiteral("the application did not start");
+    if (!AppLog::waitFor(data, QStringLiteral("ready"), 20000))
+        return QStringLiteral("the application never got ready:\n") + AppLog::read(data);
+    if (dictate() <= 0)
+        return QStringLiteral("the service got no recording:\n") + AppLog::read(data);
+    if (!TestTime::waitFor([&data] { return history(data).size() == 1; }, 20000))
+        return QStringLiteral("History does not hold the dictation:\n") + AppLog::read(data);
+    return {};
 }

@@ -7,6 +7,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
@@ -42,6 +43,9 @@ public:
     // the pill is idle, unless a failure stands on it.
     double dictate(const std::function<void()>& whileSpeaking = {}, bool fromIdlePill = true);
     static QJsonArray history(const QString& data);
+    // Starts the application on data, with runtime as its runtime folder,
+    // and dictates once; empty once History holds that entry, else why not.
+    QString startWithOneEntry(QProcess& app, const QString& data, const QString& runtime);
     // The largest recording waiting in the data folder, in bytes.
     static qint64 waitingInDataFolder(const QString& data);
     // Seconds of audio in a file, as another program reads it; -1 when none.
@@ -49,6 +53,8 @@ public:
     // Seconds of audio in a kept recording of an entry; -1 when none.
     static double keptSeconds(const QString& data, const QJsonObject& entry);
     bool told(const QString& text) const;
+    // The first notification, title then body, that holds text; empty when none.
+    QString toldText(const QString& text) const;
     // The copy of History kept outside a full data disk, as the user's
     // state folder holds it; empty when there is none.
     QByteArray keptHistory() const;
