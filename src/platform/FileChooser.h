@@ -39,11 +39,20 @@ public:
     // Shows the desktop's chooser over the window parentWindow (an X window
     // id) and waits, in an event loop of its own, for the user. The path the
     // user chose; empty when they cancelled; nothing when the desktop did not
-    // take the request, so that the caller shows its own dialog. filter as
-    // for QFileDialog ("Text (*.txt)").
-    virtual std::optional<QString> openFile(quint64 parentWindow, const QString& title, const QString& filter) = 0;
+    // take the request or its dialog never showed, so that the caller shows
+    // its own dialog; why then says why, in lower case for the log. filter as
+    // for QFileDialog ("Text (*.txt)"). The wait lasts while the desktop's
+    // dialog is on screen; without one it ends after unseenDialogMs.
+    virtual std::optional<QString> openFile(quint64 parentWindow, const QString& title, const QString& filter,
+                                            QString* why) = 0;
     virtual std::optional<QString> saveFile(quint64 parentWindow, const QString& title, const QString& suggestedPath,
-                                            const QString& filter) = 0;
+                                            const QString& filter, QString* why) = 0;
+
+    // The user pressed Escape or clicked the window that waits: a wait
+    // whose dialog is not on screen ends at once.
+    virtual void leave() = 0;
+
+    static constexpr int unseenDialogMs = 8000;
 
 Q_SIGNALS:
     // The first question's outcome, sent once: error is empty when the

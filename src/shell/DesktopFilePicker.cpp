@@ -3,9 +3,12 @@
 #include "core/Log.h"
 #include "platform/FileChooser.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 DesktopFilePicker::DesktopFilePicker(QObject* parent)
     : QObject(parent)
@@ -33,28 +36,58 @@ DesktopFilePicker::~DesktopFilePicker()
 }
 
 std::optional<QString> DesktopFilePicker::viaDesktop(
-    QWidget* parent, const std::function<std::optional<QString>(quint64 window)>& choose)
+    QWidget* parent, const std::function<std::optional<QString>(quint64 window, QString* why)>& choose)
 {
     if (!m_chooser->ready())
         return std::nullopt;
     // The desktop's chooser is another program's window: ours wait for it
-    // as they would for a dialog of our own.
+    // as they would for a dialog of our own, and the control that asked
+    // keeps the focus afterwards.
     QPointer<QWidget> window = parent ? parent->window() : nullptr;
+    QPointer<QWidget> focused = QApplication::focusWidget();
     const bool wasEnabled = window && window->isEnabled();
     if (window)
         window->setEnabled(false);
-    const std::optional<QString> chosen = choose(window ? quint64(window->winId()) : 0);
+    m_waiting = window;
+    qApp->installEventFilter(this);
+    QString why;
+    const std::optional<QString> chosen = choose(window ? quint64(window->winId()) : 0, &why);
+    qApp->removeEventFilter(this);
+    m_waiting = nullptr;
     if (window && wasEnabled)
         window->setEnabled(true);
+    if (focused && focused->window() == window)
+        focused->setFocus(Qt::OtherFocusReason);
     if (!chosen)
-        Log::write(QStringLiteral("the desktop portal did not take a file dialog; the application shows its own"));
+        Log::write(why + QStringLiteral("; the application shows its own file dialog"));
     return chosen;
+}
+
+bool DesktopFilePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    // The greyed window takes nothing while the desktop's dialog is due;
+    // Escape or a click there is the user giving up on a dialog not shown.
+    const bool escape = event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+    const bool click = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if ((escape || click) && m_waiting && isInWaitingWindow(watched))
+        m_chooser->leave();
+    return QObject::eventFilter(watched, event);
+}
+
+bool DesktopFilePicker::isInWaitingWindow(QObject* object) const
+{
+    if (auto* widget = qobject_cast<QWidget*>(object))
+        return widget->window() == m_waiting;
+    if (auto* window = qobject_cast<QWindow*>(object))
+        return m_waiting->windowHandle() == window;
+    return false;
 }
 
 QString DesktopFilePicker::openFile(QWidget* parent, const QString& title, const QString& filter)
 {
     if (const std::optional<QString> chosen = viaDesktop(
-            parent, [&](quint64 window) { return m_chooser->openFile(window, title, filter); }))
+            parent, [&](quint64 window, QString* why) { return m_chooser->openFile(window, title, filter, why); }))
         return *chosen;
     return FilePicker::dialogs().openFile(parent, title, filter);
 }
@@ -63,7 +96,9 @@ QString DesktopFilePicker::saveFile(QWidget* parent, const QString& title, const
                                     const QString& filter)
 {
     const std::optional<QString> chosen = viaDesktop(
-        parent, [&](quint64 window) { return m_chooser->saveFile(window, title, suggestedPath, filter); });
+        parent, [&](quint64 window, QString* why) {
+            return m_chooser->saveFile(window, title, suggestedPath, filter, why);
+        });
     if (!chosen)
         return FilePicker::dialogs().saveFile(parent, title, suggestedPath, filter);
     // A name typed without an extension gets the filter's, as in our own dialog.

@@ -3,6 +3,7 @@
 #include "design/FilePicker.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -31,11 +32,17 @@ public:
     QString saveFile(QWidget* parent, const QString& title, const QString& suggestedPath,
                      const QString& filter) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    // The desktop's answer, or nothing when it did not take the request.
-    std::optional<QString> viaDesktop(QWidget* parent,
-                                      const std::function<std::optional<QString>(quint64 window)>& choose);
+    // The desktop's answer, or nothing when it did not take the request or
+    // its dialog never showed.
+    std::optional<QString> viaDesktop(
+        QWidget* parent, const std::function<std::optional<QString>(quint64 window, QString* why)>& choose);
+    bool isInWaitingWindow(QObject* object) const;
 
     std::unique_ptr<FileChooser> m_chooser;
     QTimer m_moment;
+    QPointer<QWidget> m_waiting; // the window greyed while the desktop's dialog is due
 };

@@ -9,6 +9,8 @@
 #include "design/Onest.h"
 #include "screens/MainView.h"
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -16,16 +18,20 @@
 #include <QtTest>
 
 // The built application on a session whose desktop portal is installed but
-// never answers (a process owns its bus name and reads nothing): the start
-// does not wait for it, the log says it kept us waiting, and a file dialog
-// still opens, the application's own.
+// never answers (a process owns its bus name and reads nothing), also where
+// the session asks for Qt's portal theme: the start does not wait for it,
+// the log says it kept us waiting, and a file dialog still opens, the
+// application's own. And a portal that takes the file dialog's request and
+// never shows it: the window is given back, after a while or at once when
+// the user clicks it, and the application's own dialog opens.
 class TestSilentPortal final : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanupTestCase();
+    void cleanup();
+    void startsAndOpensItsFileDialog_data();
     void startsAndOpensItsFileDialog();
 
 private:
@@ -76,9 +82,6 @@ void TestSilentPortal::initTestCase()
     QVERIFY2(m_bus.started(), "no bus of its own");
     Onest::registerFaces();
     L10n::setInterfaceLanguage(QStringLiteral("en"));
-    m_portal.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(silentPortal)});
-    QVERIFY2(m_portal.waitForReadyRead(TestTime::ms(10000)) && m_portal.readLine().startsWith("ready"),
-             "the silent portal did not take its name (is python3-dbus installed?)");
     // The portal as a desktop installs it: the bus service and a back end
     // with a file chooser.
     writeFile(m_desktop.filePath(QStringLiteral("dbus-1/services/org.freedesktop.portal.Desktop.service")),
@@ -88,20 +91,56 @@ void TestSilentPortal::initTestCase()
               "Interfaces=org.freedesktop.impl.portal.FileChooser;\n");
 }
 
-void TestSilentPortal::cleanupTestCase()
+void TestSilentPortal::cleanup()
 {
     m_portal.closeWriteChannel();
     if (!m_portal.waitForFinished(TestTime::ms(3000)))
         m_portal.kill();
+    m_portal.waitForFinished();
+    KESTO_WAIT_FOR(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                       QStringLiteral("org.freedesktop.portal.Desktop")),
+                   5000, QStringLiteral("the portal's name to be free"));
+}
+
+void TestSilentPortal::startsAndOpensItsFileDialog_data()
+{
+    QTest::addColumn<bool>("takesRequests");
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<bool>("clickWhileWaiting");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("silent") << false << QString() << false << "the desktop portal has not answered";
+    // Qt's portal theme asks the portal while the application object is made.
+    QTest::newRow("silent, the session asks for the portal theme")
+        << false << QStringLiteral("xdgdesktopportal") << false << "the desktop portal has not answered";
+    QTest::newRow("takes the request, never shows the dialog")
+        << true << QString() << false << "the desktop's file dialog did not show in 8 s";
+    QTest::newRow("takes the request, the user clicks the greyed window")
+        << true << QString() << true << "the user left the wait for the desktop's file dialog, which had not shown";
 }
 
 void TestSilentPortal::startsAndOpensItsFileDialog()
 {
+    QFETCH(bool, takesRequests);
+    QFETCH(QString, theme);
+    QFETCH(bool, clickWhileWaiting);
+    QFETCH(QString, why);
+
+    if (takesRequests)
+        m_portal.start(qEnvironmentVariable("KESTO_FAKE_FILE_CHOOSER"), {QStringLiteral("never")});
+    else
+        m_portal.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(silentPortal)});
+    QVERIFY2(m_portal.waitForReadyRead(TestTime::ms(10000)) && m_portal.readLine().startsWith("ready"),
+             "the portal did not take its name (is python3-dbus installed?)");
+
     QTemporaryDir data;
     writeFile(data.filePath(QStringLiteral("config.json")), R"({"onboardingDone": true, "apiKey": "test-key"})");
     QProcessEnvironment env = AppProcess::environment(data.path(), QStringLiteral("http://127.0.0.1:9"));
     env.insert(QStringLiteral("XDG_DATA_DIRS"), m_desktop.path() + QStringLiteral(":/usr/local/share:/usr/share"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+    if (theme.isEmpty())
+        env.remove(QStringLiteral("QT_QPA_PLATFORMTHEME"));
+    else
+        env.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), theme);
 
     QProcess app;
     app.setProcessEnvironment(env);
@@ -111,7 +150,10 @@ void TestSilentPortal::startsAndOpensItsFileDialog()
     // Far below the bus's 25 s time-out that a start waiting on the portal takes.
     QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral(" ready\n"), 5000),
              qPrintable(QStringLiteral("not ready within 5 s beside a silent portal; log:\n") + AppLog::read(data.path())));
-    QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral("the desktop portal has not answered in 2 s"), 5000),
+    QVERIFY2(AppLog::waitFor(data.path(),
+                             takesRequests ? QStringLiteral("the desktop portal answered; file dialogs are the desktop's")
+                                           : QStringLiteral("the desktop portal has not answered in 2 s"),
+                             5000),
              qPrintable(AppLog::read(data.path())));
 
     ScreenWindows::Window window;
@@ -139,13 +181,24 @@ void TestSilentPortal::startsAndOpensItsFileDialog()
     QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())}));
     QTest::qWait(150);
     QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    if (clickWhileWaiting) {
+        m_portal.setReadChannel(QProcess::StandardError);
+        KESTO_WAIT_FOR(m_portal.canReadLine() || m_portal.waitForReadyRead(100), 10000,
+                       QStringLiteral("the portal to be asked for the dialog"));
+        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+    }
 
+    // The window is given back within the time the portal's dialog has to
+    // show, and the application's own dialog opens.
     QByteArray found;
     KESTO_WAIT_FOR(xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
                             QStringLiteral("^Import words$")},
                            &found),
-                   10000, QStringLiteral("the file dialog \"Import words\""));
-    QVERIFY(AppLog::read(data.path()).contains(QStringLiteral("file dialogs are the application's own")));
+                   15000, QStringLiteral("the file dialog \"Import words\""));
+    const QString log = AppLog::read(data.path());
+    QVERIFY2(log.contains(why + QStringLiteral("; the application shows its own file dialog"))
+                 || (!takesRequests && log.contains(QStringLiteral("file dialogs are the application's own"))),
+             qPrintable(log));
     // Escape as a hand presses it, in the dialog once it has the focus; a
     // dialog that shows before it takes keys (a loaded computer) gets it
     // again until it closes.

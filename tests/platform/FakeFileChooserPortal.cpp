@@ -2,7 +2,9 @@
 // so that its answers reach the test over the bus as a real portal's do.
 // Usage: FakeFileChooserPortal <response> [<uri>]: every OpenFile or SaveFile
 // answers with its request's path, then sends that request's Response with
-// <response> (0 chosen, 1 cancelled) and <uri>. Each request is told on
+// <response> (0 chosen, 1 cancelled) and <uri>; with <response> "never" the
+// request is taken and never answered, as by a portal whose dialog does not
+// show. Each request is told on
 // stderr as "<method> title=<title> filters=<name: globs|...> name=<current_name>
 // folder=<current_folder>" before its answer.
 #include <QCoreApplication>
@@ -50,6 +52,7 @@ QString describeFilters(const QVariant& value)
 class Chooser final : public QDBusVirtualObject {
 public:
     uint response = 0;
+    bool answers = true;
     QString uri;
 
     QString introspect(const QString&) const override { return {}; }
@@ -75,6 +78,8 @@ public:
         const QString request = path + QStringLiteral("/request/") + sender + u'/'
             + options.value(QStringLiteral("handle_token")).toString();
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+        if (!answers)
+            return true;
         QDBusMessage answer = QDBusMessage::createSignal(request, QStringLiteral("org.freedesktop.portal.Request"),
                                                          QStringLiteral("Response"));
         QVariantMap results;
@@ -93,6 +98,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     Chooser chooser;
     const QStringList args = app.arguments();
+    chooser.answers = args.value(1) != QLatin1String("never");
     chooser.response = args.value(1).toUInt();
     chooser.uri = args.value(2);
     QDBusConnection bus = QDBusConnection::sessionBus();

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 // The desktop's file chooser asked over the bus, against a portal process
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void initTestCase();
     void asksThePortalAndTakesItsAnswer_data();
     void asksThePortalAndTakesItsAnswer();
+    void leavesAPortalThatNeverShowsItsDialog_data();
+    void leavesAPortalThatNeverShowsItsDialog();
 
 private:
     PrivateBus m_bus;
@@ -87,12 +90,67 @@ void TestPortalFileChooser::asksThePortalAndTakesItsAnswer()
 
     const std::optional<QString> result =
         save ? chooser->saveFile(0, QStringLiteral("Export words"), QStringLiteral("/home/u/Documents/words.txt"),
-                                 QStringLiteral("Text files (*.txt)"))
-             : chooser->openFile(0, QStringLiteral("Import words"), QStringLiteral("Word lists (*.txt *.csv);;All (*)"));
+                                 QStringLiteral("Text files (*.txt)"), nullptr)
+             : chooser->openFile(0, QStringLiteral("Import words"), QStringLiteral("Word lists (*.txt *.csv);;All (*)"),
+                                 nullptr);
     QCOMPARE(result, std::optional<QString>(chosen));
     portal.setReadChannel(QProcess::StandardError);
     QTRY_VERIFY(portal.canReadLine());
     QCOMPARE(QString::fromUtf8(portal.readLine()).trimmed(), request);
+
+    portal.kill();
+    portal.waitForFinished();
+    QTRY_VERIFY(owner.isEmpty());
+}
+
+void TestPortalFileChooser::leavesAPortalThatNeverShowsItsDialog_data()
+{
+    QTest::addColumn<bool>("userLeaves");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<bool>("readyAfter");
+
+    QTest::newRow("no dialog in time") << false << "the desktop's file dialog did not show in 8 s" << false;
+    QTest::newRow("the user leaves")
+        << true << "the user left the wait for the desktop's file dialog, which had not shown" << true;
+}
+
+// A portal that takes the request and never answers (its dialog opened on
+// another display, or it hangs) must not keep the caller waiting for good.
+void TestPortalFileChooser::leavesAPortalThatNeverShowsItsDialog()
+{
+    QFETCH(bool, userLeaves);
+    QFETCH(QString, why);
+    QFETCH(bool, readyAfter);
+
+    QString owner;
+    QDBusServiceWatcher watcher(QStringLiteral("org.freedesktop.portal.Desktop"), QDBusConnection::sessionBus(),
+                                QDBusServiceWatcher::WatchForOwnerChange);
+    connect(&watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [&owner](const QString&, const QString&, const QString& now) { owner = now; });
+    QProcess portal;
+    portal.start(QStringLiteral(KESTO_FAKE_FILE_CHOOSER), {QStringLiteral("never")});
+    QVERIFY(portal.waitForReadyRead(TestTime::ms(10000)) && portal.readLine().startsWith("ready"));
+    QTRY_VERIFY(!owner.isEmpty());
+
+    const auto chooser = FileChooser::create();
+    QSignalSpy answered(chooser.get(), &FileChooser::answered);
+    QVERIFY(answered.wait());
+    QVERIFY(chooser->ready());
+
+    // The user leaves once the portal has the request.
+    portal.setReadChannel(QProcess::StandardError);
+    QTimer leave;
+    connect(&leave, &QTimer::timeout, this, [&] {
+        if (userLeaves && portal.canReadLine())
+            chooser->leave();
+    });
+    leave.start(50);
+    QString reason;
+    const std::optional<QString> result =
+        chooser->openFile(0, QStringLiteral("Import words"), QStringLiteral("Word lists (*.txt)"), &reason);
+    QCOMPARE(result, std::optional<QString>());
+    QCOMPARE(reason, why);
+    QCOMPARE(chooser->ready(), readyAfter);
 
     portal.kill();
     portal.waitForFinished();

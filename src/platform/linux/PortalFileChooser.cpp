@@ -1,5 +1,7 @@
 #include "platform/linux/PortalFileChooser.h"
 
+#include "platform/linux/X11Display.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMetaType>
@@ -7,12 +9,18 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
+
+// Last: Xlib's macros would break the Qt headers.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -23,6 +31,35 @@ const QString serviceFile = QStringLiteral("dbus-1/services/org.freedesktop.port
 // The chooser's method answers with its request at once, whatever the user
 // then does; a portal that has not by then is not going to.
 constexpr int methodTimeoutMs = 5000;
+
+// How often the wait looks for the portal's dialog on screen.
+constexpr int lookMs = 250;
+
+// Whether a window the desktop shows for parent (one that names it as the
+// window it belongs to) is on screen: the portal's dialog. Window managers
+// put a client's window in a frame or two of their own.
+bool shownFor(Display* display, Window window, Window parent, int depth)
+{
+    Window transientFor = 0;
+    XWindowAttributes attributes;
+    if (XGetTransientForHint(display, window, &transientFor) && transientFor == parent
+        && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable)
+        return true;
+    if (depth == 0)
+        return false;
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &up, &children, &count))
+        return false;
+    bool found = false;
+    for (unsigned int i = 0; i < count && !found; ++i)
+        found = shownFor(display, children[i], parent, depth - 1);
+    if (children)
+        XFree(children);
+    return found;
+}
 
 // A back end's description lists what it implements, e.g.
 // "Interfaces=org.freedesktop.impl.portal.FileChooser;org.freedesktop.impl.portal.Print;".
@@ -165,15 +202,16 @@ void PortalFileChooser::ask()
     });
 }
 
-std::optional<QString> PortalFileChooser::openFile(quint64 parentWindow, const QString& title, const QString& filter)
+std::optional<QString> PortalFileChooser::openFile(quint64 parentWindow, const QString& title, const QString& filter,
+                                                   QString* why)
 {
     QVariantMap options;
     addFilters(options, filter);
-    return choose(QStringLiteral("OpenFile"), parentWindow, title, options);
+    return choose(QStringLiteral("OpenFile"), parentWindow, title, options, why);
 }
 
 std::optional<QString> PortalFileChooser::saveFile(quint64 parentWindow, const QString& title,
-                                                   const QString& suggestedPath, const QString& filter)
+                                                   const QString& suggestedPath, const QString& filter, QString* why)
 {
     const QFileInfo suggested(suggestedPath);
     QVariantMap options;
@@ -181,14 +219,33 @@ std::optional<QString> PortalFileChooser::saveFile(quint64 parentWindow, const Q
     options.insert(QStringLiteral("current_name"), suggested.fileName());
     if (!suggested.path().isEmpty())
         options.insert(QStringLiteral("current_folder"), folderBytes(suggested.absolutePath()));
-    return choose(QStringLiteral("SaveFile"), parentWindow, title, options);
+    return choose(QStringLiteral("SaveFile"), parentWindow, title, options, why);
+}
+
+void PortalFileChooser::leave()
+{
+    // A dialog on screen is the user's to answer; only one that never
+    // showed is left behind.
+    if (m_waiting && !m_dialogShown())
+        abandon(QStringLiteral("the user left the wait for the desktop's file dialog, which had not shown"));
+}
+
+void PortalFileChooser::abandon(const QString& why)
+{
+    m_why = why;
+    if (m_waiting)
+        m_waiting->quit();
 }
 
 std::optional<QString> PortalFileChooser::choose(const QString& method, quint64 parentWindow, const QString& title,
-                                                 QVariantMap options)
+                                                 QVariantMap options, QString* why)
 {
-    if (!m_ready)
+    if (!m_ready || m_waiting) {
+        if (why)
+            *why = m_ready ? QStringLiteral("another file dialog of the desktop is open")
+                           : QStringLiteral("the desktop portal has not answered");
         return std::nullopt;
+    }
     QDBusConnection bus = QDBusConnection::sessionBus();
     // The request's path is known before the call, so its answer cannot
     // arrive before we listen: /org/freedesktop/portal/desktop/request/<sender>/<token>.
@@ -223,13 +280,45 @@ std::optional<QString> PortalFileChooser::choose(const QString& method, quint64 
         const QDBusPendingReply<QDBusObjectPath> reply = *watcher;
         if (reply.isError()) {
             m_ready = false;
+            m_why = QStringLiteral("the desktop portal refused the file dialog (") + reply.error().name() + u')';
             loop.quit();
         } else if (reply.value().path() != request->path()) {
             // Older portals choose the path themselves.
             listen(reply.value().path());
         }
     });
+
+    // A portal that took the request may still never show its dialog (it
+    // opened on another display, or it hangs): the window that waits must
+    // not stay locked, so the wait lasts only while the dialog is on screen.
+    QString displayError;
+    Display* display = parentWindow ? X11Display::open(&displayError) : nullptr;
+    m_dialogShown = [display, parentWindow] {
+        return display && shownFor(display, DefaultRootWindow(display), Window(parentWindow), 3);
+    };
+    QElapsedTimer unseen;
+    unseen.start();
+    QTimer look;
+    connect(&look, &QTimer::timeout, &loop, [&] {
+        if (m_dialogShown())
+            unseen.restart();
+        else if (unseen.elapsed() >= unseenDialogMs) {
+            // Later dialogs are the application's own: this portal does not show them.
+            m_ready = false;
+            abandon(QStringLiteral("the desktop's file dialog did not show in %1 s").arg(unseenDialogMs / 1000));
+        }
+    });
+    look.start(lookMs);
+
+    m_why.clear();
+    m_waiting = &loop;
     loop.exec();
+    m_waiting = nullptr;
+    m_dialogShown = {};
+    if (display)
+        X11Display::close(display);
+    if (!chosen && why)
+        *why = m_why;
     return chosen;
 }
 
