@@ -1924,6 +1924,26 @@
         <translation>Another program uses these keys too</translation>
     </message>
     <message>
+        <source>Another program uses %1 too. Choose other keys in Settings → Shortcuts.</source>
+        <translation>Another program uses %1 too. Choose other keys in Settings → Shortcuts.</translation>
+    </message>
+    <message>
+        <source>To dictate, choose %1 in Settings → Microphone or in the tray&apos;s Microphone menu.</source>
+        <translation>To dictate, choose %1 in Settings → Microphone or in the tray&apos;s Microphone menu.</translation>
+    </message>
+    <message>
+        <source>No input is chosen as the system default.</source>
+        <translation>No input is chosen as the system default.</translation>
+    </message>
+    <message>
+        <source>Another program uses %1 too. Choose other keys in the last step, “Try it”.</source>
+        <translation>Another program uses %1 too. Choose other keys in the last step, “Try it”.</translation>
+    </message>
+    <message>
+        <source>Another program uses %1 too. Choose other keys above.</source>
+        <translation>Another program uses %1 too. Choose other keys above.</translation>
+    </message>
+    <message>
         <source>Recording did not start</source>
         <translation>Recording did not start</translation>
     </message>

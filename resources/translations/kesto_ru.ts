@@ -1932,6 +1932,26 @@
         <translation>Эти клавиши занимает и другая программа</translation>
     </message>
     <message>
+        <source>Another program uses %1 too. Choose other keys in Settings → Shortcuts.</source>
+        <translation>Клавиши %1 занимает и другая программа. Выберите другие в Настройки → Сочетания клавиш.</translation>
+    </message>
+    <message>
+        <source>To dictate, choose %1 in Settings → Microphone or in the tray&apos;s Microphone menu.</source>
+        <translation>Чтобы диктовать, выберите %1 в Настройки → Микрофон или в меню «Микрофон» в трее.</translation>
+    </message>
+    <message>
+        <source>No input is chosen as the system default.</source>
+        <translation>Системный вход по умолчанию не выбран.</translation>
+    </message>
+    <message>
+        <source>Another program uses %1 too. Choose other keys in the last step, “Try it”.</source>
+        <translation>Клавиши %1 занимает и другая программа. Выберите другие на последнем шаге, «Попробовать».</translation>
+    </message>
+    <message>
+        <source>Another program uses %1 too. Choose other keys above.</source>
+        <translation>Клавиши %1 занимает и другая программа. Выберите другие выше.</translation>
+    </message>
+    <message>
         <source>Recording did not start</source>
         <translation>Запись не началась</translation>
     </message>

@@ -1925,6 +1925,26 @@
         <translation>Bu tugmalardan boshqa dastur ham foydalanadi</translation>
     </message>
     <message>
+        <source>Another program uses %1 too. Choose other keys in Settings → Shortcuts.</source>
+        <translation>%1 tugmalaridan boshqa dastur ham foydalanadi. Sozlamalar → Tugmalar boʻlimida boshqa tugmalarni tanlang.</translation>
+    </message>
+    <message>
+        <source>To dictate, choose %1 in Settings → Microphone or in the tray&apos;s Microphone menu.</source>
+        <translation>Diktovka qilish uchun %1 ni Sozlamalar → Mikrofon boʻlimida yoki tray menyusidagi «Mikrofon» bandida tanlang.</translation>
+    </message>
+    <message>
+        <source>No input is chosen as the system default.</source>
+        <translation>Tizimda standart kirish tanlanmagan.</translation>
+    </message>
+    <message>
+        <source>Another program uses %1 too. Choose other keys in the last step, “Try it”.</source>
+        <translation>%1 tugmalaridan boshqa dastur ham foydalanadi. Oxirgi qadamda, «Sinab koʻring» boʻlimida boshqa tugmalarni tanlang.</translation>
+    </message>
+    <message>
+        <source>Another program uses %1 too. Choose other keys above.</source>
+        <translation>%1 tugmalaridan boshqa dastur ham foydalanadi. Yuqorida boshqa tugmalarni tanlang.</translation>
+    </message>
+    <message>
         <source>Recording did not start</source>
         <translation>Yozish boshlanmadi</translation>
     </message>

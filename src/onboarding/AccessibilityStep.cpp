@@ -5,6 +5,7 @@
 #include "design/Palette.h"
 #include "design/components/TextLabel.h"
 #include "onboarding/PermissionCard.h"
+#include "onboarding/StatusLine.h"
 #include "onboarding/StepTrail.h"
 #include "platform/Capabilities.h"
 
@@ -19,10 +20,12 @@ AccessibilityStep::AccessibilityStep(AppState& state, Capabilities& capabilities
     , m_trail(new StepTrail({{L10n::tr("Log out"), {}},
                              {L10n::tr("Choose an X11 session at the login screen"), {}},
                              {L10n::tr("Start Kesto Viruz again"), {}}}))
+    , m_keysTaken(new StatusLine(StatusLine::Kind::problem))
 {
     m_card->setObjectName(QStringLiteral("accessibilityCard"));
     m_hint->setObjectName(QStringLiteral("accessibilityHint"));
     m_trail->setObjectName(QStringLiteral("accessibilityTrail"));
+    m_keysTaken->setObjectName(QStringLiteral("keysTaken"));
     m_hint->setWordWrap(true);
     m_card->setTitle(L10n::tr("X11 session"));
 
@@ -32,13 +35,19 @@ AccessibilityStep::AccessibilityStep(AppState& state, Capabilities& capabilities
     column->addWidget(m_card);
     column->addWidget(m_hint);
     column->addWidget(m_trail);
+    column->addWidget(m_keysTaken);
     column->addStretch(1);
     connect(&m_state, &AppState::accessibilityChanged, this, &AccessibilityStep::refresh);
+    connect(&m_state, &AppState::talkKeyTakenChanged, this, &AccessibilityStep::refresh);
+    connect(&m_state, &AppState::configChanged, this, &AccessibilityStep::refresh);
     refresh();
 }
 
 void AccessibilityStep::refresh()
 {
+    m_keysTaken->setText(L10n::tr("Another program uses %1 too. Choose other keys in the last step, “Try it”.")
+                             .arg(keycaps(m_state.config().hotkey).join(QStringLiteral(" + "))));
+    m_keysTaken->setVisible(m_state.talkKeyTaken());
     if (m_state.accessibilityGranted()) {
         m_card->setIcon(QStringLiteral("check"), Tone::green);
         m_card->setStatus(L10n::tr("Allowed"), Palette::positive);

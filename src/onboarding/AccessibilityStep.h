@@ -5,12 +5,14 @@
 class AppState;
 class Capabilities;
 class PermissionCard;
+class StatusLine;
 class StepTrail;
 class TextLabel;
 
 // The third step: whether the X11 session lets Kesto Viruz watch the talk
 // key and type, and how to get such a session when it does not. It follows
-// the application's own check, which repeats every 2 s until access is there.
+// the application's own check, which repeats every 2 s until access is there,
+// and says when another program holds the talk key too.
 class AccessibilityStep final : public QWidget
 {
     Q_OBJECT
@@ -21,6 +23,7 @@ public:
     PermissionCard* card() const { return m_card; }
     TextLabel* hint() const { return m_hint; }
     StepTrail* trail() const { return m_trail; }
+    StatusLine* keysTaken() const { return m_keysTaken; }
 
 private:
     void refresh();
@@ -30,4 +33,5 @@ private:
     PermissionCard* m_card;
     TextLabel* m_hint;
     StepTrail* m_trail;
+    StatusLine* m_keysTaken;
 };

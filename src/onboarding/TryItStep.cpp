@@ -61,6 +61,7 @@ TryItStep::TryItStep(AppState& state, std::function<void(const Config&)> onSave,
     , m_keys(new QWidget)
     , m_hint(new TextLabel({}, TypeModifier{13, QFont::Normal, 18}, Palette::textSecondary))
     , m_failure(new StatusLine(StatusLine::Kind::problem))
+    , m_keysTaken(new StatusLine(StatusLine::Kind::problem))
 {
     m_select->setObjectName(QStringLiteral("talkKey"));
     m_box->setObjectName(QStringLiteral("sampleBox"));
@@ -69,6 +70,7 @@ TryItStep::TryItStep(AppState& state, std::function<void(const Config&)> onSave,
     m_keys->setObjectName(QStringLiteral("keycaps"));
     m_failure->setObjectName(QStringLiteral("tryFailure"));
     m_failure->setMaximumLines(3);
+    m_keysTaken->setObjectName(QStringLiteral("keysTaken"));
 
     ChoiceOptions options;
     for (HotkeyKind kind : allHotkeyKinds())
@@ -136,6 +138,7 @@ TryItStep::TryItStep(AppState& state, std::function<void(const Config&)> onSave,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     column->addLayout(keyRow);
+    column->addWidget(m_keysTaken);
     column->addWidget(m_box);
     column->addWidget(m_failure);
     column->addStretch(1);
@@ -165,6 +168,7 @@ TryItStep::TryItStep(AppState& state, std::function<void(const Config&)> onSave,
     });
     connect(&m_state, &AppState::levelChanged, this, [this] { m_bars->setLevel(m_state.level()); });
     connect(&m_state, &AppState::messageChanged, this, &TryItStep::refresh);
+    connect(&m_state, &AppState::talkKeyTakenChanged, this, &TryItStep::refresh);
     connect(&m_state, &AppState::configChanged, this, [this] {
         const HotkeyKind kind = m_state.config().hotkey;
         m_select->setSelection(int(kind));
@@ -259,4 +263,7 @@ void TryItStep::refresh()
     m_progress->setVisible(active && !recording);
     m_failure->setText(m_state.message());
     m_failure->setVisible(phase == Phase::failed && !m_state.message().isEmpty());
+    m_keysTaken->setText(L10n::tr("Another program uses %1 too. Choose other keys above.")
+                             .arg(label(m_state.config().hotkey)));
+    m_keysTaken->setVisible(m_state.talkKeyTaken());
 }

@@ -38,6 +38,7 @@ public:
     QWidget* keycaps() const { return m_keys; }
     SampleLevelBars* bars() const { return m_bars; }
     StatusLine* failure() const { return m_failure; }
+    StatusLine* keysTaken() const { return m_keysTaken; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -64,4 +65,5 @@ private:
     QWidget* m_keys;
     TextLabel* m_hint;
     StatusLine* m_failure;
+    StatusLine* m_keysTaken;
 };

@@ -133,26 +133,28 @@ void AppDelegate::start()
     applyConfig();
     subscribeToSettings();
     const QPointer<AppDelegate> self(this);
+    // A press of keys another program holds too is refused the first time,
+    // until it comes up.
     m_hotkey.setOnPrepare([self](qint64) {
         if (self)
-            self->m_dictation.prepareRecording();
+            self->m_dictation.talkKeyDown([self] { return self->m_settings.talkKey().refusesPress(); });
     });
     m_hotkey.setOnAbandon([self] {
-        if (self)
+        if (self && !self->m_dictation.endRefusedPress())
             self->m_dictation.abandonRecording();
     });
     m_hotkey.setOnStart([self](qint64 atMs) {
-        if (self)
+        if (self && !self->m_dictation.pressRefused())
             self->m_dictation.startRecording(QStringLiteral("mac"), Target::frontApp(), atMs);
     });
     m_hotkey.setOnStop([self](qint64 atMs) {
-        if (self)
+        if (self && !self->m_dictation.endRefusedPress())
             self->m_dictation.finishRecording(atMs);
     });
     // A tap starts and finishes at its press: what is said while the key
     // comes up is part of the dictation.
     m_hotkey.setOnToggle([self](qint64 downMs, qint64) {
-        if (self)
+        if (self && !self->m_dictation.endRefusedPress())
             self->m_dictation.toggleRecording(Target::frontApp(), downMs, downMs);
     });
     m_hotkey.setOnCancel([self] {

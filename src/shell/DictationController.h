@@ -65,6 +65,9 @@ public:
     void finishRecording(std::optional<qint64> untilMs = std::nullopt) { m_recording.finishRecording(untilMs); }
     void prepareRecording() { m_recording.prepareRecording(); }
     void abandonRecording() { m_recording.abandonRecording(); }
+    void talkKeyDown(const std::function<bool()>& refuses) { m_recording.talkKeyDown(refuses); }
+    bool pressRefused() const { return m_recording.pressRefused(); }
+    bool endRefusedPress() { return m_recording.endRefusedPress(); }
     void cancelRecording() { m_recording.cancelRecording(); }
     void recordingFailed(const AudioFailure& failure) { m_recording.recordingFailed(failure); }
     // Quitting: media paused for a recording plays again, a running

@@ -93,9 +93,35 @@ void DictationStatus::showDoneText(const QString& text, std::optional<qint64> fo
 
 void DictationStatus::fail(const QString& message)
 {
+    showFailure(message);
+    startFailedTime();
+}
+
+void DictationStatus::failWhileHeld(const QString& message)
+{
+    showFailure(message);
+    cancelTimer(m_failedTimer);
+    m_heldFailure = true;
+}
+
+void DictationStatus::keyReleased()
+{
+    if (!std::exchange(m_heldFailure, false))
+        return;
+    if (m_state.phase() == Phase::failed && m_failure && m_state.message() == *m_failure)
+        startFailedTime();
+}
+
+void DictationStatus::showFailure(const QString& message)
+{
+    m_heldFailure = false;
     m_failure = message;
     m_state.setMessage(message);
     setPhase(Phase::failed);
+}
+
+void DictationStatus::startFailedTime()
+{
     QPointer<DictationStatus> self(this);
     restartTimer(m_failedTimer, failedMs, [self] {
         if (!self)
@@ -113,7 +139,7 @@ void DictationStatus::setStandingFailure(const std::optional<QString>& message)
         return;
     const Phase phase = m_state.phase();
     // A dictation under way keeps the pill; it settles here when it ends.
-    if (phase == Phase::recording || phase == Phase::working || m_failedTimer || m_doneTimer)
+    if (phase == Phase::recording || phase == Phase::working || m_failedTimer || m_heldFailure || m_doneTimer)
         return;
     if (message) {
         settle();
@@ -135,6 +161,7 @@ void DictationStatus::clearFailure()
         m_state.setMessage(QString());
     if (m_state.phase() == Phase::failed) {
         cancelTimer(m_failedTimer);
+        m_heldFailure = false;
         settle();
     }
 }

@@ -37,6 +37,10 @@ public:
     void showLasting(const QString& text);
     void endLasting();
     void fail(const QString& message);
+    // A refusal while the talk key is held: it stays until keyReleased(),
+    // then for its full time, so that the user sees it.
+    void failWhileHeld(const QString& message);
+    void keyReleased();
     // A failure that outlasts dictations (changes that are not being saved):
     // whenever the pill would go back to idle, it shows this instead, until
     // it is taken back with none.
@@ -57,6 +61,8 @@ private:
     void cancelTimer(std::optional<Clock::TimerId>& timer);
     void restartTimer(std::optional<Clock::TimerId>& timer, qint64 delayMs, std::function<void()> fn);
     void showDoneText(const QString& text, std::optional<qint64> forMs);
+    void showFailure(const QString& message);
+    void startFailedTime();
 
     AppState& m_state;
     SoundPlayer& m_sounds;
@@ -65,6 +71,7 @@ private:
     std::optional<Clock::TimerId> m_doneTimer;
     std::optional<Clock::TimerId> m_failedTimer;
     std::optional<QString> m_failure; // the message fail() showed
+    bool m_heldFailure = false;       // it waits for the talk key to come up
     std::optional<QString> m_lasting; // the text showLasting() showed
     std::optional<QString> m_standing;
 };

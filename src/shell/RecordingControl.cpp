@@ -99,6 +99,37 @@ void RecordingControl::abandonRecording()
     m_recorder.close();
 }
 
+void RecordingControl::talkKeyDown(const std::function<bool()>& refuses)
+{
+    endRefusedPress(); // a press before this one is over, however it ended
+    const bool couldStart = m_state.phase() == Phase::idle || m_state.phase() == Phase::failed;
+    if (couldStart && refuses())
+        refuseTakenKey();
+    else
+        prepareRecording();
+}
+
+void RecordingControl::refuseTakenKey()
+{
+    m_pressRefused = true;
+    const QString keys = keycaps(m_state.config().hotkey).join(QStringLiteral(" + "));
+    const QString message =
+        L10n::tr("Another program uses %1 too. Choose other keys in Settings → Shortcuts.").arg(keys);
+    Log::write(QStringLiteral("the talk key started nothing: another program uses it too"));
+    m_status.play(QStringLiteral("Basso"));
+    m_status.failWhileHeld(message);
+    if (!m_mainWindowOnScreen() && !m_state.config().notificationsOff)
+        m_desktop.notify(L10n::tr("Recording did not start"), message);
+}
+
+bool RecordingControl::endRefusedPress()
+{
+    if (!std::exchange(m_pressRefused, false))
+        return false;
+    m_status.keyReleased();
+    return true;
+}
+
 void RecordingControl::startRecording(const QString& source, const Target& requested, std::optional<qint64> fromMs)
 {
     // Nothing new starts while the last dictation is transcribed, but the
@@ -150,7 +181,11 @@ void RecordingControl::startRecording(const QString& source, const Target& reque
             m_recorder.start(config.inputDeviceID, config.noiseReduction, live, fromMs)) {
         resumeMedia();
         Log::write(QStringLiteral("recording did not start: ") + failure->logText());
-        m_status.fail(failure->description());
+        // Refused while the talk key is held: the message waits for the release.
+        if (fromMs && config.hotkeyMode == HotkeyMode::hold && source == QLatin1String("mac"))
+            m_status.failWhileHeld(failure->description());
+        else
+            m_status.fail(failure->description());
         if (!m_mainWindowOnScreen() && !config.notificationsOff)
             m_desktop.notify(L10n::tr("Recording did not start"), failure->description());
         return;
@@ -192,8 +227,10 @@ void RecordingControl::followStart()
 void RecordingControl::finishRecording(std::optional<qint64> untilMs)
 {
     if (m_state.phase() != Phase::recording) {
-        // The talk key held while the last dictation was transcribed is let go.
+        // The talk key held while the last dictation was transcribed, or
+        // while a refusal showed, is let go.
         m_state.setStillTranscribingNotice(false);
+        m_status.keyReleased();
         return;
     }
     const qint64 stoppedMs = m_clock.monotonicMs();

@@ -60,6 +60,15 @@ public:
     void prepareRecording();
     // The talk key will start nothing: the microphone closes, keeping nothing.
     void abandonRecording();
+    // The talk key went down: the microphone opens; or, when a dictation
+    // could start and refuses() finds the keys are another program's too,
+    // the press starts nothing and the pill says so while they are held
+    // and after.
+    void talkKeyDown(const std::function<bool()>& refuses);
+    bool pressRefused() const { return m_pressRefused; }
+    // The talk key came up, or its press can start nothing more: true when
+    // the press was refused, whose message now runs its time.
+    bool endRefusedPress();
     // Cancels a recording; nothing else (a transcript on its way goes on).
     void cancelRecording();
     void recordingFailed(const AudioFailure& failure);
@@ -76,6 +85,7 @@ public:
 
 private:
     void sayStillTranscribing();
+    void refuseTakenKey();
     // The start sound once the recording's audio has begun; the pill told
     // when that is later than the key asked for.
     void followStart();
@@ -108,4 +118,5 @@ private:
     std::optional<qint64> m_askedFrom; // the moment the running recording was asked to begin at
     qint64 m_startedMs = 0;            // the moment it begins at, asked for or not
     bool m_startHeard = false;         // its start sound played
+    bool m_pressRefused = false;       // the talk key's press, held now, was refused
 };

@@ -5,7 +5,6 @@
 #include "engine/AudioRecorder.h"
 #include "engine/HotkeyMonitor.h"
 #include "engine/MicLevelMeter.h"
-#include "platform/KeyGrabs.h"
 #include "shell/DictationController.h"
 #include "shell/HUDPanel.h"
 #include "shell/PhoneLinkController.h"
@@ -22,6 +21,7 @@ SettingsApplier::SettingsApplier(const Parts& parts, QObject* parent)
     , m_dictation(parts.dictation)
     , m_phoneLink(parts.phoneLink)
     , m_refreshStatusItem(parts.refreshStatusItem)
+    , m_talkKey(parts.state, parts.clock)
 {
 }
 
@@ -31,18 +31,6 @@ void SettingsApplier::updateApplied(const std::function<void(Config&)>& change)
 {
     if (m_applied)
         change(*m_applied);
-}
-
-void SettingsApplier::checkTalkKey(HotkeyKind kind)
-{
-    QString error;
-    const std::optional<bool> taken = KeyGrabs::takenByAnother(HotkeyMonitor::chord(kind), &error);
-    if (!taken)
-        Log::write(QStringLiteral("whether another program holds the talk key is unknown: ") + error);
-    else if (*taken)
-        Log::write(QStringLiteral("another program has grabbed the talk key (") + keycaps(kind).join(QStringLiteral(" + "))
-                   + QStringLiteral("); both act on it"));
-    m_state.setTalkKeyTaken(taken.value_or(false));
 }
 
 void SettingsApplier::applyConfig()
@@ -58,7 +46,7 @@ void SettingsApplier::applyConfig()
         && (!previous || previous->hotkey != config.hotkey || previous->hotkeyMode != config.hotkeyMode))
         m_hotkey.start();
     if (!previous || previous->hotkey != config.hotkey)
-        checkTalkKey(config.hotkey);
+        m_talkKey.watch(config.hotkey);
 
     if (m_hud) {
         m_hud->applyLayout();

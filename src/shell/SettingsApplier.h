@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Config.h"
 #include "platform/Clock.h"
+#include "shell/TalkKeyWatch.h"
 
 #include <QObject>
 
@@ -48,6 +49,7 @@ public:
     void setUpHUD();
 
     HUDPanel* hud() const { return m_hud.get(); }
+    TalkKeyWatch& talkKey() { return m_talkKey; }
     // The settings as last applied; none before the first apply.
     const std::optional<Config>& applied() const { return m_applied; }
     // The phone link stores the settings it restarted its server with, so
@@ -56,9 +58,6 @@ public:
 
 private:
     void applyTheme(ThemeMode theme);
-    // Whether another program has grabbed the talk key: the settings' key
-    // row and the log say so.
-    void checkTalkKey(HotkeyKind kind);
 
     AppState& m_state;
     Clock& m_clock;
@@ -69,5 +68,6 @@ private:
     PhoneLinkController& m_phoneLink;
     std::function<void()> m_refreshStatusItem;
     std::unique_ptr<HUDPanel> m_hud;
+    TalkKeyWatch m_talkKey;
     std::optional<Config> m_applied;
 };

@@ -109,6 +109,7 @@ void TestOnboardingGallery::wizard_data()
         QStringLiteral("gemini-refused"),        QStringLiteral("try-it-waiting"),
         QStringLiteral("try-it-recording"),      QStringLiteral("try-it-working"),
         QStringLiteral("try-it-done"),           QStringLiteral("try-it-failed"),
+        QStringLiteral("accessibility-keys-taken"), QStringLiteral("try-it-keys-taken"),
     };
     QTest::addColumn<QString>("language");
     for (const QString& scene : scenes) {
@@ -119,6 +120,8 @@ void TestOnboardingGallery::wizard_data()
     for (const char* language : {"ru", "uz"}) {
         QTest::addRow("accessibility-missing-%s-light", language) << QStringLiteral("accessibility-missing") << false
                                                                   << QString::fromLatin1(language);
+        QTest::addRow("try-it-keys-taken-%s-light", language) << QStringLiteral("try-it-keys-taken") << false
+                                                              << QString::fromLatin1(language);
     }
 }
 
@@ -140,7 +143,9 @@ void TestOnboardingGallery::wizard()
         s.capabilities.keys = {false, QStringLiteral("This Wayland session offers no X11 display, so keys cannot be typed or watched."), true};
     if (scene == QStringLiteral("accessibility-no-xtest"))
         s.capabilities.keys = {false, QStringLiteral("The X11 display does not allow typing keys (no XTEST extension).")};
-    s.state.setAccessibilityGranted(!scene.startsWith(QStringLiteral("accessibility-")) || scene.endsWith(QStringLiteral("allowed")));
+    s.state.setAccessibilityGranted(!scene.startsWith(QStringLiteral("accessibility-")) || scene.endsWith(QStringLiteral("allowed"))
+                                    || scene.endsWith(QStringLiteral("keys-taken")));
+    s.state.setTalkKeyTaken(scene.endsWith(QStringLiteral("keys-taken")));
     if (scene != QStringLiteral("languages-empty"))
         s.state.updateConfig([](Config& c) { c.languageCodes = {QStringLiteral("uz-UZ"), QStringLiteral("ru-RU")}; });
     AppActions actions;

@@ -9,6 +9,8 @@
 #include "settings/SettingsRow.h"
 #include "settings/SettingsShortcutsTab.h"
 #include "shell/AppDelegate.h"
+#include "shell/DictationStatus.h"
+#include "shell/TalkKeyWatch.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,9 +20,10 @@
 #include <memory>
 
 // Another program on the X server holds a passive grab on a chord, as a
-// desktop's shortcut daemon does: the check finds exactly the chords it
-// covers, and the controller says so at start and on a change of talk key,
-// in the settings' key row and the log.
+// desktop's shortcut daemon (a core grab) or shell (an XInput2 grab) does:
+// the check finds exactly the chords it covers, and the controller says so
+// at start, on a change of talk key and for a grab made while it runs, in
+// the settings' key row, the log and, at the first press, the pill.
 class TestTalkKeyGrab final : public QObject
 {
     Q_OBJECT
@@ -30,6 +33,8 @@ private Q_SLOTS:
     void findsTheChordsAGrabCovers_data();
     void findsTheChordsAGrabCovers();
     void keyRowWarnsOfAGrabbedTalkKey();
+    void findsAGrabMadeAfterStart_data();
+    void findsAGrabMadeAfterStart();
 };
 
 namespace {
@@ -46,10 +51,12 @@ constexpr unsigned superMask = 0x40;
 class Grabber final
 {
 public:
-    Grabber(int keycode, unsigned mask)
+    Grabber(int keycode, unsigned mask, bool xinput2 = false)
     {
-        m_process.start(qEnvironmentVariable("KESTO_KEY_GRABBER"),
-                        {QString::number(keycode), QString::number(mask)});
+        QStringList arguments{QString::number(keycode), QString::number(mask)};
+        if (xinput2)
+            arguments << QStringLiteral("xi2");
+        m_process.start(qEnvironmentVariable("KESTO_KEY_GRABBER"), arguments);
         m_grabbed = m_process.waitForReadyRead(TestTime::ms(10000)) && m_process.readLine().startsWith("grabbed");
     }
     ~Grabber()
@@ -83,6 +90,10 @@ void TestTalkKeyGrab::findsTheChordsAGrabCovers_data()
     QTest::newRow("Control with Super held") << controlLeft << uint(superMask) << QStringList{QStringLiteral("controlFn")};
     QTest::newRow("Super alone") << superLeft << 0u << QStringList{QStringLiteral("fn")};
     QTest::newRow("Right Alt with any modifier") << rightAlt << uint(1u << 15) << QStringList{QStringLiteral("rightCommand")};
+    QTest::newRow("XInput2: Super with Control held")
+        << superLeft << uint(controlMask) << QStringList{QStringLiteral("controlFn")};
+    QTest::newRow("XInput2: Right Alt with any modifier")
+        << rightAlt << uint(1u << 15) << QStringList{QStringLiteral("rightCommand")};
 }
 
 void TestTalkKeyGrab::findsTheChordsAGrabCovers()
@@ -90,11 +101,12 @@ void TestTalkKeyGrab::findsTheChordsAGrabCovers()
     QFETCH(int, keycode);
     QFETCH(uint, mask);
     QFETCH(QStringList, taken);
+    const bool xinput2 = QString::fromLatin1(QTest::currentDataTag()).startsWith(QLatin1String("XInput2"));
 
     for (HotkeyKind kind : allHotkeyKinds())
         QCOMPARE(KeyGrabs::takenByAnother(HotkeyMonitor::chord(kind)), std::optional<bool>(false));
     {
-        Grabber grabber(keycode, mask);
+        Grabber grabber(keycode, mask, xinput2);
         QVERIFY(grabber.grabbed());
         for (HotkeyKind kind : allHotkeyKinds()) {
             QString error;
@@ -104,7 +116,7 @@ void TestTalkKeyGrab::findsTheChordsAGrabCovers()
         }
     }
     // Asking took nothing for us: a grab the other program makes now succeeds.
-    Grabber again(keycode, mask);
+    Grabber again(keycode, mask, xinput2);
     QVERIFY(again.grabbed());
     QCOMPARE(KeyGrabs::takenByAnother(HotkeyMonitor::chord(HotkeyKind::fn)), std::optional<bool>(taken.contains(QStringLiteral("fn"))));
 }
@@ -158,6 +170,95 @@ void TestTalkKeyGrab::keyRowWarnsOfAGrabbedTalkKey()
     choose(HotkeyKind::controlFn);
     QVERIFY(state.talkKeyTaken());
     QVERIFY(note->isVisibleTo(&tab));
+    app.shutdown();
+}
+
+void TestTalkKeyGrab::findsAGrabMadeAfterStart_data()
+{
+    QTest::addColumn<bool>("xinput2");
+    QTest::addColumn<bool>("waitsForTheCheck");
+
+    QTest::newRow("core grab, found by the regular check") << false << true;
+    QTest::newRow("core grab, found at the press") << false << false;
+    QTest::newRow("XInput2 grab, found by the regular check") << true << true;
+    QTest::newRow("XInput2 grab, found at the press") << true << false;
+}
+
+void TestTalkKeyGrab::findsAGrabMadeAfterStart()
+{
+    QFETCH(bool, xinput2);
+    QFETCH(bool, waitsForTheCheck);
+
+    TempDataDir data;
+    data.write(QStringLiteral("config.json"),
+               QJsonDocument(QJsonObject{{QStringLiteral("onboardingDone"), true},
+                                         {QStringLiteral("apiKey"), QStringLiteral("saved-key")}})
+                   .toJson());
+    FakeClock clock;
+    FakeAudioBackend audio;
+    FakeKeySource* keys = nullptr;
+    AppDelegate::Host host;
+    host.clock = &clock;
+    host.audio = &audio;
+    host.keySource = [&clock, &keys] {
+        auto source = std::make_unique<FakeKeySource>(clock);
+        keys = source.get();
+        return source;
+    };
+    host.accessibility = [] { return Permissions::Check{true, {}}; };
+    host.microphone = [] { return Permissions::Check{true, {}}; };
+    host.windows = WindowFactory::plain();
+    host.updates = {};
+    AppDelegate app(host);
+    app.start();
+    AppState& state = app.state();
+    QVERIFY(keys && keys->isRunning());
+    QVERIFY(!state.talkKeyTaken());
+
+    SettingsShortcutsTab tab(state);
+    auto* row = tab.findChild<SettingsRow*>(QStringLiteral("dictationRow"));
+    auto* note = tab.findChild<QWidget*>(QStringLiteral("keysTaken"));
+    QVERIFY(row && note);
+    QVERIFY(!note->isVisibleTo(&tab));
+
+    // Ctrl + Super, taken by another program now that the app runs.
+    Grabber grabber(superLeft, controlMask, xinput2);
+    QVERIFY(grabber.grabbed());
+    if (waitsForTheCheck) {
+        clock.advance(TalkKeyWatch::checkMs);
+        QCoreApplication::processEvents();
+        QVERIFY(state.talkKeyTaken());
+        QCOMPARE(state.phase(), Phase::idle);
+    }
+
+    // The first press is refused: the pill says why while the keys are
+    // held, and after they come up for as long as any failure.
+    const QString told = QStringLiteral("Another program uses Ctrl + Super too. Choose other keys in Settings → Shortcuts.");
+    keys->press(KeySource::Control);
+    keys->press(KeySource::Function);
+    QVERIFY(state.talkKeyTaken());
+    QCOMPARE(state.phase(), Phase::failed);
+    QCOMPARE(state.message(), told);
+    clock.advance(DictationStatus::failedMs + 2000);
+    QCOMPARE(state.phase(), Phase::failed);
+    QVERIFY(audio.streams().isEmpty());
+    keys->release(KeySource::Function);
+    keys->release(KeySource::Control);
+    QCOMPARE(state.message(), told);
+    clock.advance(DictationStatus::failedMs);
+    QCOMPARE(state.phase(), Phase::idle);
+
+    QVERIFY(note->isVisibleTo(&tab));
+    QCOMPARE(row->description(), QStringLiteral("Another program uses these keys too"));
+    Log::flush();
+    const QString log = QString::fromUtf8(data.read(QStringLiteral("kesto.log")));
+    QVERIFY2(log.contains(QStringLiteral("another program has grabbed the talk key (Ctrl + Super)")), qPrintable(log));
+
+    // Told once: the next press dictates, as the other program acts too.
+    keys->press(KeySource::Control);
+    keys->press(KeySource::Function);
+    clock.advance(state.config().holdThresholdMs + 10);
+    QCOMPARE(state.phase(), Phase::recording);
     app.shutdown();
 }
 

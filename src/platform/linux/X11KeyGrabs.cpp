@@ -4,6 +4,7 @@
 #include "platform/linux/X11Keycodes.h"
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 
 #include <QList>
 
@@ -34,6 +35,81 @@ unsigned int maskOf(XModifierKeymap* map, int keycode)
     return 0;
 }
 
+// Grabs are per state of Caps Lock and Num Lock (Mod2): a program takes the
+// chord in each.
+const unsigned int lockStates[] = {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)};
+
+// Whether another client holds a core passive grab of keycode with these modifiers.
+bool coreGrabTaken(Display* display, Window root, int keycode, unsigned int modifiers)
+{
+    bool taken = false;
+    for (unsigned int locks : lockStates) {
+        XGrabKey(display, keycode, modifiers | locks, root, False, GrabModeAsync, GrabModeAsync);
+        XSync(display, False);
+        if (X11Display::takeLastError() == BadAccess) {
+            taken = true;
+            continue;
+        }
+        XUngrabKey(display, keycode, modifiers | locks, root);
+    }
+    return taken;
+}
+
+// The devices an XInput2 grab can be made on: both pseudo-devices and every
+// keyboard. A desktop shell grabs on the master keyboard; core grabs do not
+// meet those, so each is asked on its own.
+QList<int> keyboardsOf(Display* display)
+{
+    QList<int> devices{XIAllDevices, XIAllMasterDevices};
+    int count = 0;
+    XIDeviceInfo* info = XIQueryDevice(display, XIAllDevices, &count);
+    for (int i = 0; i < count; ++i) {
+        if (info[i].use == XIMasterKeyboard || info[i].use == XISlaveKeyboard)
+            devices << info[i].deviceid;
+    }
+    if (info)
+        XIFreeDeviceInfo(info);
+    return devices;
+}
+
+// Whether another client holds an XInput2 passive grab of keycode with these
+// modifiers on one of the devices.
+bool inputGrabTaken(Display* display, Window root, const QList<int>& devices, int keycode, unsigned int modifiers)
+{
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XISetMask(bits, XI_KeyPress);
+    XISetMask(bits, XI_KeyRelease);
+    XIEventMask mask{0, int(sizeof bits), bits};
+    bool taken = false;
+    for (int device : devices) {
+        mask.deviceid = device;
+        XIGrabModifiers asked[4];
+        for (int i = 0; i < 4; ++i)
+            asked[i] = {int(modifiers | lockStates[i]), 0};
+        const int failed = XIGrabKeycode(display, device, keycode, root, XIGrabModeAsync, XIGrabModeAsync, False,
+                                         &mask, 4, asked);
+        XSync(display, False);
+        X11Display::takeLastError();
+        taken = taken || failed > 0;
+        // Only what was granted is ours to let go; the failed ones come back
+        // first in the list, the rest keep their place.
+        XIGrabModifiers granted[4];
+        int grantedCount = 0;
+        for (unsigned int locks : lockStates) {
+            bool refused = false;
+            for (int i = 0; i < failed; ++i)
+                refused = refused || unsigned(asked[i].modifiers) == (modifiers | locks);
+            if (!refused)
+                granted[grantedCount++] = {int(modifiers | locks), 0};
+        }
+        if (grantedCount > 0)
+            XIUngrabKeycode(display, device, keycode, root, grantedCount, granted);
+    }
+    XSync(display, False);
+    X11Display::takeLastError();
+    return taken;
+}
+
 } // namespace
 
 namespace KeyGrabs {
@@ -47,6 +123,7 @@ std::optional<bool> takenByAnother(KeySource::Modifiers chord, QString* error)
     const Window root = DefaultRootWindow(display);
     const QList<KeySource::Modifier> flags{KeySource::Shift, KeySource::Control, KeySource::Option,
                                            KeySource::Command, KeySource::Function};
+    const QList<int> devices = X11Display::hasXInput2(display) ? keyboardsOf(display) : QList<int>{};
     X11Display::takeLastError();
     bool taken = false;
     for (KeySource::Modifier flag : flags) {
@@ -59,17 +136,8 @@ std::optional<bool> takenByAnother(KeySource::Modifiers chord, QString* error)
                 others |= maskOf(map, keycodesOf(other).constFirst());
         }
         for (int keycode : keycodesOf(flag)) {
-            // Grabs are per state of Caps Lock and Num Lock (Mod2): a
-            // program takes the chord in each.
-            for (unsigned int locks : {0u, unsigned(LockMask), unsigned(Mod2Mask), unsigned(LockMask | Mod2Mask)}) {
-                XGrabKey(display, keycode, others | locks, root, False, GrabModeAsync, GrabModeAsync);
-                XSync(display, False);
-                if (X11Display::takeLastError() == BadAccess) {
-                    taken = true;
-                    continue;
-                }
-                XUngrabKey(display, keycode, others | locks, root);
-            }
+            taken = coreGrabTaken(display, root, keycode, others) || taken;
+            taken = inputGrabTaken(display, root, devices, keycode, others) || taken;
         }
     }
     XSync(display, False);
