@@ -27,6 +27,14 @@ QString AudioFailure::description() const
     case Kind::couldNotStart:
         return L10n::tr("Could not start the microphone. %1").arg(causeText(cause));
     case Kind::noMicrophone:
+        // A microphone is there, only not the system's default: how to use it.
+        if (!microphone.isEmpty())
+            return L10n::tr("To dictate, choose %1 in Settings → Microphone or in the tray's Microphone menu.")
+                       .arg(microphone)
+                + u' '
+                + (monitor.isEmpty()
+                       ? L10n::tr("No input is chosen as the system default.")
+                       : L10n::tr("The system default input, %1, only hears what the computer plays.").arg(monitor));
         // The words of the permissions window, which says the same.
         if (!monitor.isEmpty())
             return L10n::tr("No microphone found. Plug one in or turn one on.") + u' '

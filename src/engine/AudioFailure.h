@@ -26,15 +26,19 @@ struct AudioFailure
     Kind kind = Kind::couldNotStart;
     Cause cause = Cause::notAdded;
     QString detail; // the platform's words, for the log
-    QString monitor; // noMicrophone: the server's default source, when it is a monitor
+    // noMicrophone, as people know them: the server's default source when it
+    // is a monitor, and a microphone there is beside it that is not the default.
+    QString monitor;
+    QString microphone;
 
-    static AudioFailure couldNotStart(Cause cause, const QString& detail = {}) { return {Kind::couldNotStart, cause, detail, {}}; }
-    static AudioFailure noMicrophone(const QString& detail = {}, const QString& monitor = {})
+    static AudioFailure couldNotStart(Cause cause, const QString& detail = {}) { return {Kind::couldNotStart, cause, detail, {}, {}}; }
+    static AudioFailure noMicrophone(const QString& detail = {}, const QString& monitor = {},
+                                     const QString& microphone = {})
     {
-        return {Kind::noMicrophone, Cause::notAdded, detail, monitor};
+        return {Kind::noMicrophone, Cause::notAdded, detail, monitor, microphone};
     }
-    static AudioFailure chosenMissing(const QString& detail = {}) { return {Kind::chosenMissing, Cause::notAdded, detail, {}}; }
-    static AudioFailure alreadyRecording() { return {Kind::alreadyRecording, Cause::notAdded, {}, {}}; }
+    static AudioFailure chosenMissing(const QString& detail = {}) { return {Kind::chosenMissing, Cause::notAdded, detail, {}, {}}; }
+    static AudioFailure alreadyRecording() { return {Kind::alreadyRecording, Cause::notAdded, {}, {}, {}}; }
 
     // The user-facing sentence, translated.
     QString description() const;

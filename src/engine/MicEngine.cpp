@@ -34,7 +34,9 @@ AudioFailure missingInput(AudioBackend& backend, const QString& id)
         + (all.defaultName.isEmpty() ? QStringLiteral("none") : all.defaultName);
     if (!id.isEmpty() && !all.microphones.isEmpty() && !all.microphones.contains(id))
         return AudioFailure::chosenMissing(detail);
-    return AudioFailure::noMicrophone(detail, all.monitors.contains(all.defaultName) ? all.defaultName : QString());
+    // Named as the desktop's sound settings name them, never by the server's ids.
+    return AudioFailure::noMicrophone(detail, all.monitors.contains(all.defaultName) ? all.describe(all.defaultName) : QString(),
+                                      all.microphones.isEmpty() ? QString() : all.describe(all.microphones.constFirst()));
 }
 
 std::unique_ptr<CaptureEngine> make(AudioBackend& backend, const QString& device, bool voiceProcessing,

@@ -2,6 +2,7 @@
 
 #include <QAudioBuffer>
 #include <QAudioFormat>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -71,6 +72,10 @@ public:
         QStringList microphones; // ids
         QStringList monitors;    // monitors of outputs: they hear what the computer plays
         QString defaultName;     // the server's default source, a monitor maybe; empty when none
+        QHash<QString, QString> descriptions; // id -> the name people know it by, as the server gives it
+
+        // The name people know a source by; its id when the server gave none.
+        QString describe(const QString& id) const;
     };
     virtual Sources allSources() const;
 

@@ -1,8 +1,10 @@
 // The talk key held where the sound server has no microphone, only the
-// speakers' monitor (or a monitor as its default beside a microphone): the
-// pill says what the permissions window says and stays after the key is let
-// go as other failures do, the log lists the server's sources, and with the
-// main window away a notification says it too.
+// speakers' monitor: the pill says what the permissions window says; with a
+// monitor as its default beside a microphone, it names that microphone and
+// how to use it. Sources are named as people know them. The message stays
+// after the key is let go as other failures do, however long it was held;
+// the log lists the server's sources, and with the main window away a
+// notification says it too.
 #include "AppLog.h"
 #include "AppProcess.h"
 #include "FakeNotificationServer.h"
@@ -17,6 +19,7 @@
 #include "shell/HUDView.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -74,19 +77,36 @@ void TestNoMicrophone::initTestCase()
 void TestNoMicrophone::talkKeyWithoutAMicrophone_data()
 {
     QTest::addColumn<bool>("microphoneBeside");
-    QTest::newRow("only the speakers' monitor") << false;
-    QTest::newRow("a monitor as the default beside a microphone") << true;
+    QTest::addColumn<int>("holdMs");
+    QTest::newRow("only the speakers' monitor") << false << 800;
+    QTest::newRow("a monitor as the default beside a microphone") << true << 800;
+    // Far past the time a failure shows: it is still there when the key comes up.
+    QTest::newRow("only the speakers' monitor, held 6 s") << false << 6000;
 }
 
 void TestNoMicrophone::talkKeyWithoutAMicrophone()
 {
     QFETCH(bool, microphoneBeside);
+    QFETCH(int, holdMs);
     QString module;
     if (microphoneBeside) {
         module = PrivateSoundServer::addPipeMicrophone(QStringLiteral("besidemic"),
                                                        m_dir.filePath(QStringLiteral("besidemic.fifo")));
         QVERIFY(!module.isEmpty());
     }
+    // The names the sound server gives its sources, as the desktop's sound
+    // settings show them.
+    QString sources;
+    QVERIFY(PrivateSoundServer::pactl({QStringLiteral("list"), QStringLiteral("sources")}, &sources));
+    const auto described = [&sources](const QString& name) {
+        const QRegularExpression entry(QStringLiteral("Name: ") + QRegularExpression::escape(name)
+                                       + QStringLiteral("\\n\\s*Description: ([^\\n]+)"));
+        return entry.match(sources).captured(1).trimmed();
+    };
+    const QString monitorName = described(monitor);
+    const QString microphoneName = microphoneBeside ? described(QStringLiteral("besidemic")) : QString();
+    QVERIFY(!monitorName.isEmpty() && monitorName != monitor);
+    QVERIFY(!microphoneBeside || (!microphoneName.isEmpty() && microphoneName != QStringLiteral("besidemic")));
     const auto unload = qScopeGuard([&module] {
         if (!module.isEmpty())
             PrivateSoundServer::pactl({QStringLiteral("unload-module"), module});
@@ -107,8 +127,12 @@ void TestNoMicrophone::talkKeyWithoutAMicrophone()
     KESTO_WAIT_FOR(pillWidth() == HUDView::height, 10000, QStringLiteral("the idle pill"));
 
     // What the pill shows for the message: a twin laid out here.
-    const QString message = words + u' '
-        + QStringLiteral("The system default input, %1, only hears what the computer plays.").arg(monitor);
+    const QString heard = QStringLiteral("The system default input, %1, only hears what the computer plays.").arg(monitorName);
+    const QString message = microphoneBeside
+        ? QString(QStringLiteral("To dictate, choose %1 in Settings → Microphone or in the tray's Microphone menu. ")
+                      .arg(microphoneName)
+                  + heard)
+        : QString(words + u' ' + heard);
     AppState twinState;
     twinState.setMessage(message);
     twinState.setPhase(AppState::Phase::failed);
@@ -117,8 +141,15 @@ void TestNoMicrophone::talkKeyWithoutAMicrophone()
     QCOMPARE(twin.messageLinesShown(HUDView::Kind::failed).join(u' '), message);
 
     // Held as a dictation is: past the hold time, then let go.
+    QElapsedTimer held;
+    held.start();
     QVERIFY(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keydown"), QStringLiteral("ctrl+super")}) == 0);
-    QTest::qWait(800);
+    if (holdMs > 1000) {
+        KESTO_WAIT_FOR(pillWidth() == failedWidth, 10000, QStringLiteral("the pill saying why while the key is held"));
+        QTest::qWait(int(std::max<qint64>(0, holdMs - held.elapsed())));
+    } else {
+        QTest::qWait(holdMs);
+    }
     QVERIFY(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("keyup"), QStringLiteral("ctrl+super")}) == 0);
 
     QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral("recording did not start: ") + message, 10000),

@@ -131,10 +131,20 @@ void TestMicEngine::missingInput_data()
     QTest::newRow("the chosen one gone and none left")
         << false << "" << "unplugged" << noMicrophone << none
         << "the sound server has speakers.monitor (monitor); its default source is none";
+    // The way out is named, and every source by the name people know it by.
+    const QString choose = QStringLiteral("To dictate, choose Desk microphone in Settings → Microphone or in the "
+                                          "tray's Microphone menu. ");
     QTest::newRow("a monitor as the default beside microphones")
         << true << "speakers.monitor" << "" << noMicrophone
-        << none + " The system default input, speakers.monitor, only hears what the computer plays."
+        << choose + "The system default input, Monitor of Speakers, only hears what the computer plays."
         << "the sound server has mic-a, mic-b, speakers.monitor (monitor); its default source is speakers.monitor";
+    QTest::newRow("no usable default beside microphones")
+        << true << "gone" << "" << noMicrophone << choose + "No input is chosen as the system default."
+        << "the sound server has mic-a, mic-b, speakers.monitor (monitor); its default source is gone";
+    QTest::newRow("a monitor as the default, no microphone")
+        << false << "speakers.monitor" << "" << noMicrophone
+        << none + " The system default input, Monitor of Speakers, only hears what the computer plays."
+        << "the sound server has speakers.monitor (monitor); its default source is speakers.monitor";
 }
 
 void TestMicEngine::missingInput()
@@ -148,6 +158,7 @@ void TestMicEngine::missingInput()
 
     FakeAudioBackend backend;
     backend.monitors = {QStringLiteral("speakers.monitor")};
+    backend.monitorNames = {{QStringLiteral("speakers.monitor"), QStringLiteral("Monitor of Speakers")}};
     if (!microphones)
         backend.setInputs({});
     if (!serverDefault.isEmpty())

@@ -108,6 +108,7 @@ AudioBackend::Sources FakeAudioBackend::allSources() const
 {
     Sources all = AudioBackend::allSources();
     all.monitors = monitors;
+    all.descriptions.insert(monitorNames);
     if (!m_serverDefault.isEmpty())
         all.defaultName = m_serverDefault;
     return all;

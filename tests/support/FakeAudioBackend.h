@@ -60,6 +60,7 @@ public:
     Sources allSources() const override;
     // The monitors of outputs the server has besides its microphones.
     QStringList monitors;
+    QHash<QString, QString> monitorNames; // id -> description, for people
     // The server's default source by name, a monitor maybe (then there is
     // no default microphone).
     void setServerDefault(const QString& name);

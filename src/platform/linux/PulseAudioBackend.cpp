@@ -52,9 +52,12 @@ AudioBackend::Sources PulseAudioBackend::allSources() const
 {
     const PulseSourceWatch::Sources sources = m_sources.sources(answerWaitMs);
     Sources all;
-    for (const PulseSourceWatch::Source& source : sources.microphones)
+    for (const PulseSourceWatch::Source& source : sources.microphones) {
         all.microphones.append(source.name);
+        all.descriptions.insert(source.name, source.description);
+    }
     all.monitors = sources.monitors;
+    all.descriptions.insert(sources.monitorDescriptions);
     all.defaultName = sources.defaultName;
     return all;
 }

@@ -100,8 +100,10 @@ PulseSourceWatch::Sources PulseSourceWatch::sources(int waitMs) const
         m_connection.waitFor([this] { return m_listed && m_serverKnown; }, waitMs);
     for (const auto& [index, source] : m_sources)
         result.microphones.append(source);
-    for (const auto& [index, name] : m_monitors)
-        result.monitors.append(name);
+    for (const auto& [index, monitor] : m_monitors) {
+        result.monitors.append(monitor.name);
+        result.monitorDescriptions.insert(monitor.name, monitor.description);
+    }
     result.defaultName = m_defaultName;
     m_connection.unlock();
     return result;
@@ -162,7 +164,7 @@ void PulseSourceWatch::disconnected()
 void PulseSourceWatch::learned(const pa_source_info& info)
 {
     if (isMonitor(info)) {
-        m_monitors[info.index] = QString::fromUtf8(info.name);
+        m_monitors[info.index] = {QString::fromUtf8(info.name), QString::fromUtf8(info.description), {}};
         return;
     }
     QAudioFormat format;

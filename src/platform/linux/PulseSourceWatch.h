@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAudioFormat>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,7 @@ public:
     {
         QList<Source> microphones; // monitors of outputs left out, in the server's order
         QStringList monitors;      // the names of the monitors of outputs
+        QHash<QString, QString> monitorDescriptions; // name -> description, for people
         QString defaultName;       // the server's default source, a monitor maybe
     };
 
@@ -79,7 +81,7 @@ private:
     bool m_listed = false;       // its sources were listed
     bool m_serverKnown = false;  // its server info arrived
     std::map<uint32_t, Source> m_sources; // index -> source, microphones only
-    std::map<uint32_t, QString> m_monitors; // index -> name, monitors of outputs
+    std::map<uint32_t, Source> m_monitors; // index -> monitor of an output
     QString m_defaultName;
     struct Watch
     {
