@@ -89,7 +89,13 @@ void AudioBox::setLook(const Look& look, double duration)
     m_detail->setText(look.missing ? L10n::tr("The audio file is missing · %1").arg(Format::duration(duration))
                                    : L10n::tr("Audio saved on your computer · %1").arg(Format::duration(duration)));
     m_button->setText(look.button);
+    // While the button rests, the box keeps the keyboard for it: the focus
+    // stays where the user left it rather than move on through the window.
+    if (!look.canRetry && m_button->hasFocus())
+        setFocus(Qt::OtherFocusReason);
     m_button->setEnabled(look.canRetry);
+    if (look.canRetry && hasFocus())
+        m_button->setFocus(Qt::OtherFocusReason);
     m_button->setVisible(!look.missing);
     update();
 }

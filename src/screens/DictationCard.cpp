@@ -78,8 +78,9 @@ DictationCard::DictationCard(AppState& state, QWidget* parent)
     heading->setMinimumWidth(heading->sizeHint().width());
     heading->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     title->addWidget(heading);
-    title->addStretch(1);
-    title->addWidget(m_status);
+    // Status and sentence (one shows at a time) take all the room beside
+    // the title, pushed to its end by their alignment: a spacer would halve it.
+    title->addWidget(m_status, 1);
     title->addWidget(m_progress, 1);
     column->addLayout(title);
 

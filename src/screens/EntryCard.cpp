@@ -16,6 +16,7 @@
 #include "screens/EditBox.h"
 #include "screens/TranscriptText.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QGraphicsOpacityEffect>
@@ -41,6 +42,9 @@ bool blank(const QString& text)
 template <class Part>
 void discard(Part*& part)
 {
+    // The keyboard stays in the card, not moving on through the window.
+    if (part->isAncestorOf(QApplication::focusWidget()))
+        part->parentWidget()->setFocus(Qt::OtherFocusReason);
     part->hide();
     part->setParent(nullptr);
     part->deleteLater();

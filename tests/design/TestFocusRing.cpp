@@ -17,7 +17,8 @@
 // The keyboard-focus ring shows whole around the focused control: no edge
 // of the control's container cuts it, and no neighbour paints over it; but a
 // panel laid over the control hides it, and a control chosen before its
-// window comes forward shows it once the window does.
+// window comes forward shows it once the window does, and a focus another
+// part of the window takes straight back leaves no ring behind.
 class TestFocusRing final : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void panelOverTheControlHidesTheRing_data();
     void panelOverTheControlHidesTheRing();
     void chosenControlShowsItsRingWhenTheWindowComesForward();
+    void focusTakenStraightBackShowsNoRing();
 };
 
 namespace {
@@ -233,6 +235,52 @@ void TestFocusRing::chosenControlShowsItsRingWhenTheWindowComesForward()
     QVERIFY(control->hasFocus());
     const QRect band = control->geometry().adjusted(-FocusRing::reach, -FocusRing::reach, FocusRing::reach, FocusRing::reach);
     QVERIFY2(ringPixels(window->grab().toImage(), band) > 100, "the chosen control shows no ring on arrival");
+}
+
+namespace {
+
+// A panel that keeps the keyboard: whenever the focus arrives where it
+// watches, it takes it back before anything else sees it arrive.
+class Keeper final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QObject* watched = nullptr;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object == watched && event->type() == QEvent::FocusIn)
+            setFocus(Qt::OtherFocusReason);
+        return QWidget::eventFilter(object, event);
+    }
+};
+
+} // namespace
+
+void TestFocusRing::focusTakenStraightBackShowsNoRing()
+{
+    std::unique_ptr<QWidget> window(filled(nullptr));
+    window->resize(400, 200);
+    auto* control = new Square(window.get());
+    control->setGeometry(QRect(QPoint(100, 80), control->sizeHint()));
+    auto* keeper = new Keeper(window.get());
+    keeper->setFocusPolicy(Qt::StrongFocus);
+    keeper->setGeometry(0, 0, 10, 10);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QApplication::setActiveWindow(window.get());
+    QCoreApplication::processEvents();
+    // As the main view watches the whole application, it sees the focus first.
+    keeper->watched = control;
+    qApp->installEventFilter(keeper);
+
+    control->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(keeper);
+    QVERIFY(keeper->hasFocus());
+    const QRect band = control->geometry().adjusted(-FocusRing::reach, -FocusRing::reach, FocusRing::reach, FocusRing::reach);
+    QCOMPARE(ringPixels(window->grab().toImage(), band), 0);
 }
 
 QTEST_MAIN(TestFocusRing)

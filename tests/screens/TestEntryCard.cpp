@@ -8,6 +8,8 @@
 #include "screens/TranscriptText.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(HistoryEntry)
@@ -54,6 +56,7 @@ private Q_SLOTS:
     void meta_data();
     void meta();
     void widgetFollowsTheLook();
+    void keyboardStaysInTheCardThroughRetry();
 
 private:
     std::unique_ptr<TempDataDir> m_data;
@@ -207,6 +210,41 @@ void TestEntryCard::widgetFollowsTheLook()
     done.status = HistoryEntry::Status::discarded;
     card.setModel({done, false, false, {}});
     QVERIFY(card.graphicsEffect());
+}
+
+// The Retry button rests while its retry runs and goes when the text comes:
+// the keyboard stays in the card, never moving on to a field elsewhere in
+// the window (the sidebar's search).
+void TestEntryCard::keyboardStaysInTheCardThroughRetry()
+{
+    HistoryEntry failed = entry(HistoryEntry::Status::failed, QString(), true);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* search = new QLineEdit;
+    column->addWidget(search);
+    auto* card = new EntryCard({failed, false, false, {}});
+    column->addWidget(card);
+    window.resize(640, 480);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    QVERIFY(card->audioBox());
+    card->audioBox()->button()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), card->audioBox()->button());
+
+    card->setModel({failed, false, true, {}});
+    QCOMPARE(QApplication::focusWidget(), card->audioBox());
+    // Failed again: back on the button.
+    card->setModel({failed, false, false, {}});
+    QCOMPARE(QApplication::focusWidget(), card->audioBox()->button());
+
+    card->setModel({failed, false, true, {}});
+    HistoryEntry done = failed;
+    done.status = HistoryEntry::Status::done;
+    done.text = QStringLiteral("Back from the network.");
+    card->setModel({done, false, false, {}});
+    QVERIFY(!card->audioBox());
+    QCOMPARE(QApplication::focusWidget(), card);
 }
 
 QTEST_MAIN(TestEntryCard)

@@ -13,7 +13,10 @@
 #include "screens/DictationCard.h"
 #include "screens/MeetingsRow.h"
 #include "screens/NavItem.h"
+#include "screens/MainView.h"
 #include "screens/Sidebar.h"
+#include "design/Theme.h"
+#include "GalleryFile.h"
 
 #include "FakeClock.h"
 #include "TempDataDir.h"
@@ -52,6 +55,8 @@ private Q_SLOTS:
     void meetingsNeverReacts();
     void titleHoldsBesideTheProgress_data();
     void titleHoldsBesideTheProgress();
+    void retryStatusFitsOneLine_data();
+    void retryStatusFitsOneLine();
 
 private:
     std::unique_ptr<TempDataDir> m_data;
@@ -318,6 +323,61 @@ void TestSidebar::titleHoldsBesideTheProgress()
                                                               Qt::TextWordWrap, progress->text());
     QVERIFY2(needed.height() <= progress->contentsRect().height(),
              qPrintable(QStringLiteral("%1 needs %2 px, has %3").arg(progress->text()).arg(needed.height()).arg(progress->contentsRect().height())));
+}
+
+void TestSidebar::retryStatusFitsOneLine_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("dark");
+    for (const char* language : {"en", "ru", "uz"}) {
+        QTest::addRow("%s, light", language) << QString::fromLatin1(language) << false;
+        QTest::addRow("%s, dark", language) << QString::fromLatin1(language) << true;
+    }
+}
+
+// A Retry's "Trying again…" in the sidebar of a 1280×800 window, after the
+// longer sentence of the first try: one line beside the title. A picture of
+// each goes to KESTO_GALLERY_DIR.
+void TestSidebar::retryStatusFitsOneLine()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, dark);
+    L10n::install(language);
+    Theme::instance().setMode(dark ? Theme::Mode::Dark : Theme::Mode::Light);
+    const auto restore = qScopeGuard([] {
+        L10n::install(QStringLiteral("en"));
+        Theme::instance().setMode(Theme::Mode::Light);
+    });
+    m_sidebar.reset();
+
+    MainView view(*m_state, m_state->actions());
+    view.resize(1280, 800);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    m_state->setPhase(Phase::working);
+    m_state->setProcessingStage(DictationStage::transcribing, m_clock->now());
+    m_clock->advance(10000);
+    QCoreApplication::processEvents();
+    m_state->setProcessingStage(DictationStage::retrying, m_clock->now());
+    QCoreApplication::processEvents();
+
+    auto* progress = view.findChild<DictationProgressLabel*>(QStringLiteral("dictationProgress"));
+    QVERIFY(progress && progress->isVisible());
+    QCOMPARE(progress->text(), L10n::tr("Trying again…"));
+    const QFontMetrics metrics = progress->fontMetrics();
+    QVERIFY2(metrics.horizontalAdvance(progress->text()) <= progress->contentsRect().width()
+                 && progress->height() < 2 * metrics.lineSpacing(),
+             qPrintable(QStringLiteral("%1 wide, %2 high for \"%3\"")
+                            .arg(progress->contentsRect().width())
+                            .arg(progress->height())
+                            .arg(progress->text())));
+
+    const QString folder = qEnvironmentVariable("KESTO_GALLERY_DIR");
+    if (!folder.isEmpty()) {
+        const QString file = GalleryFile::path(
+            folder, QStringLiteral("sidebar-retrying-%1-%2").arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        QVERIFY2(view.grab().save(file), qPrintable(file));
+    }
 }
 
 QTEST_MAIN(TestSidebar)
