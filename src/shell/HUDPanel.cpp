@@ -3,6 +3,7 @@
 #include "core/AppState.h"
 #include "core/Config.h"
 #include "platform/CompositorWatcher.h"
+#include "platform/OtherDialogs.h"
 #include "platform/WindowPlacement.h"
 #include "shell/HUDView.h"
 #include "shell/WindowFrame.h"
@@ -95,6 +96,9 @@ HUDPanel::HUDPanel(AppState& state, std::function<void()> onToggle, std::functio
     auto* compositor = new CompositorWatcher(this);
     m_composited = compositor->isRunning();
     connect(compositor, &CompositorWatcher::changed, this, &HUDPanel::setComposited);
+    // Other applications' dialogs (the desktop's file chooser) too.
+    m_otherDialogs = new OtherDialogs(this);
+    connect(m_otherDialogs, &OtherDialogs::changed, this, &HUDPanel::applyLayout);
     resize(m_panelWidth, height);
     m_view->setGeometry(rect());
     connect(qApp, &QGuiApplication::screenAdded, this, &HUDPanel::applyLayout);
@@ -200,7 +204,7 @@ QList<QRect> HUDPanel::appWindowFrames() const
             frame = WindowFrame::frameOf(window);
         frames << frame;
     }
-    return frames;
+    return frames + m_otherDialogs->frames();
 }
 
 QRect HUDPanel::clearOfWindows(const QRect& wanted, const QRect& available) const

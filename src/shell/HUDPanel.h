@@ -11,6 +11,7 @@
 
 class AppState;
 class HUDView;
+class OtherDialogs;
 struct Config;
 
 // The floating pill's window: frameless, always on top, never focused or
@@ -73,7 +74,8 @@ private:
     void syncShadow();
     void updateMask();
     QRect shadowFrame() const;
-    // The application's own windows on show, as the window manager framed them.
+    // The application's own windows on show, as the window manager framed
+    // them, and other applications' dialogs.
     QList<QRect> appWindowFrames() const;
     // The wanted frame, or a place beside the windows in its way.
     QRect clearOfWindows(const QRect& wanted, const QRect& available) const;
@@ -81,6 +83,7 @@ private:
     AppState& m_state;
     Clock& m_clock;
     HUDView* m_view = nullptr;
+    OtherDialogs* m_otherDialogs = nullptr;
     QPointer<QWidget> m_shadowWindow;
     HUDView* m_shadowView = nullptr;
     int m_pillWidth = height;

@@ -2,6 +2,7 @@
 #include "GalleryFile.h"
 #include "ManagedScreen.h"
 #include "TempDataDir.h"
+#include "TestTime.h"
 
 #include "core/AppState.h"
 #include "design/Onest.h"
@@ -12,6 +13,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QtTest>
 
@@ -36,9 +39,11 @@ QString text(const QRect& r)
 // On a small screen under a window manager, at scale 1 and 2, the pill
 // never lies over the application's own windows: not over any step of the
 // wizard, not over the main window with the settings on any tab, neither
-// idle nor at its widest while the user dictates. Rectangles come from the
-// X server, as the window manager placed and framed the windows; a picture
-// of the whole screen for each case goes to the gallery.
+// idle nor at its widest while the user dictates; nor over another
+// application's dialog (the desktop's file chooser) that opens over its
+// place. Rectangles come from the X server, as the window manager placed and
+// framed the windows; a picture of the whole screen for each case goes to
+// the gallery.
 class TestPillClearOfWindows final : public QObject
 {
     Q_OBJECT
@@ -51,10 +56,13 @@ private Q_SLOTS:
     void wizard();
     void settings_data();
     void settings();
+    void otherApplicationsDialog_data();
+    void otherApplicationsDialog();
 
 private:
     void setListening(bool listening);
     void checkClear(QWidget* window, const QString& name);
+    void checkClear(const std::function<QRect()>& frame, QWidget* window, const QString& name);
 
     std::unique_ptr<TempDataDir> m_data;
     std::unique_ptr<FakeClock> m_clock;
@@ -113,6 +121,11 @@ void TestPillClearOfWindows::setListening(bool listening)
 
 void TestPillClearOfWindows::checkClear(QWidget* window, const QString& name)
 {
+    checkClear([window] { return ManagedScreen::frame(window->winId()).value_or(QRect()); }, window, name);
+}
+
+void TestPillClearOfWindows::checkClear(const std::function<QRect()>& frame, QWidget* window, const QString& name)
+{
     const int scale = qEnvironmentVariableIntValue("QT_SCALE_FACTOR");
     const QRect screen(QPoint(0, 0), logicalScreen() * scale);
     // The pill as the X server has it, once it has the width of its kind.
@@ -120,7 +133,6 @@ void TestPillClearOfWindows::checkClear(QWidget* window, const QString& name)
         const QRect frame = ManagedScreen::frame(m_hud->winId(), false).value_or(QRect());
         return frame.width() == m_hud->width() * scale ? frame : QRect();
     };
-    const auto frame = [window] { return ManagedScreen::frame(window->winId()).value_or(QRect()); };
     const auto clear = [&] {
         const QRect p = pill();
         const QRect w = frame();
@@ -131,7 +143,7 @@ void TestPillClearOfWindows::checkClear(QWidget* window, const QString& name)
     const QString gallery = qEnvironmentVariable("KESTO_GALLERY_DIR");
     if (!gallery.isEmpty()) {
         // Drawn once the window manager has shown both.
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(!window || QTest::qWaitForWindowExposed(window));
         QVERIFY(QTest::qWaitForWindowExposed(m_hud.get()));
         QCoreApplication::processEvents();
         const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0);
@@ -192,6 +204,58 @@ void TestPillClearOfWindows::settings()
         return;
     checkClear(m_windows->mainWindow(),
                QStringLiteral("settings-%1-%2").arg(rawValue(tab), listening ? QStringLiteral("listening") : QStringLiteral("idle")));
+}
+
+void TestPillClearOfWindows::otherApplicationsDialog_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("idle") << false;
+    QTest::newRow("listening") << true;
+}
+
+void TestPillClearOfWindows::otherApplicationsDialog()
+{
+    QFETCH(bool, listening);
+    m_hud->restorePosition(m_state->config());
+    m_hud->orderFront();
+    setListening(listening);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Another program's dialog, opened over the bottom middle of the screen
+    // where the pill sits, as a file chooser opens over the window it serves.
+    const int scale = std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"));
+    const QSize screen = logicalScreen() * scale;
+    const QRect asked(screen.width() / 2 - 320 * scale, screen.height() - 280 * scale, 640 * scale, 250 * scale);
+    QProcess dialog;
+    dialog.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(R"(
+import sys, gi
+gi.require_version('Gtk', '3.0')
+from gi.repository import Gtk, Gdk, GLib
+x, y, w, h = map(int, sys.argv[1:5])
+window = Gtk.Window(title='Open File')
+window.set_type_hint(Gdk.WindowTypeHint.DIALOG)
+window.set_default_size(w, h)
+window.move(x, y)
+window.show_all()
+print(window.get_window().get_xid(), flush=True)
+GLib.io_add_watch(sys.stdin, GLib.IO_IN | GLib.IO_HUP, lambda *a: Gtk.main_quit())
+Gtk.main()
+)"),
+                  QString::number(asked.x()), QString::number(asked.y()), QString::number(asked.width()),
+                  QString::number(asked.height())});
+    const auto close = qScopeGuard([&dialog] {
+        dialog.closeWriteChannel();
+        if (!dialog.waitForFinished(TestTime::ms(5000)))
+            dialog.kill();
+    });
+    QVERIFY2(dialog.waitForReadyRead(TestTime::ms(10000)), "the other program's dialog did not open");
+    const quint64 id = dialog.readLine().trimmed().toULongLong();
+    QVERIFY(id != 0);
+    const auto frame = [id] { return ManagedScreen::frame(id).value_or(QRect()); };
+    QTRY_VERIFY_WITH_TIMEOUT(frame().intersects(asked), 10000);
+    checkClear(frame, nullptr, QStringLiteral("other-dialog-%1").arg(listening ? "listening" : "idle"));
 }
 
 int main(int argc, char** argv)
