@@ -218,7 +218,12 @@ qsizetype codePoints(const QString& text)
 
 void type(const Job& job)
 {
-    const QList<Action> actions = typingActions(job.text, job.newline);
+    // Shift+Return and Alt+Return are keys of their own in a terminal
+    // (qterminal sends ESC O M): a line break there is Return.
+    const NewlineMode newline = isTerminal(job.frontAppId) && job.newline != NewlineMode::space
+        ? NewlineMode::returnKey
+        : job.newline;
+    const QList<Action> actions = typingActions(job.text, newline);
     KeyInjector* injector = job.injector;
     const QString text = job.text;
     const quint64 window = job.window;
@@ -298,14 +303,17 @@ void startNext()
         complete({Outcome::Kind::onClipboard, 0});
         return;
     }
-    if (job.typing && (!needsPaste(job.text) || typesOnly(job.frontAppId))) {
+    const bool loses = job.typing && !typesOnly(job.frontAppId) && losesTyped(job.text, job.injector->typedLosses());
+    if (job.typing && !loses && (!needsPaste(job.text) || typesOnly(job.frontAppId))) {
         type(job);
         return;
     }
     if (job.typing) {
         --state.keysPending;
-        Log::write(QStringLiteral("text pasted, not typed: it holds a tab or another control character, which "
-                                  "typing would send as a key that acts"));
+        Log::write(loses ? QStringLiteral("text pasted, not typed: the application loses some of its characters "
+                                          "when they are typed")
+                         : QStringLiteral("text pasted, not typed: it holds a tab or another control character, "
+                                          "which typing would send as a key that acts"));
     }
     const bool typing = job.typing;
     paste(job.text, pasteChord(job.frontAppId), job.window, *job.injector, *job.offer, *job.clock,
@@ -423,6 +431,15 @@ bool needsPaste(const QString& text)
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if ((u < 0x20 && u != u'\n' && u != u'\r') || (u >= 0x7f && u < 0xa0))
+            return true;
+    }
+    return false;
+}
+
+bool losesTyped(const QString& text, const KeyInjector::TypedLosses& losses)
+{
+    for (const QChar c : text) {
+        if ((losses.beyondFirstPlane && c.isHighSurrogate()) || (losses.joinedSequences && c.unicode() == 0x200d))
             return true;
     }
     return false;

@@ -81,6 +81,10 @@ bool typesOnly(const QString& frontAppId);
 // command) rather than as text, so such a text is pasted instead.
 bool needsPaste(const QString& text);
 
+// Whether the application would lose some of text's characters typed (see
+// KeyInjector::typedLosses()): such a text is pasted instead.
+bool losesTyped(const QString& text, const KeyInjector::TypedLosses& losses);
+
 // How a text went in, once it is over.
 struct Outcome
 {

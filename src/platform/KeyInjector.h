@@ -55,6 +55,16 @@ public:
     // Whether the last typeText() or typeKey() stopped because the typing's
     // window no longer had the focus (and the user held no key).
     virtual bool focusLeft() const { return m_focusLeft; }
+    // What the application with the keyboard focus loses of a text typed
+    // into it, though it takes the same text pasted.
+    struct TypedLosses
+    {
+        bool beyondFirstPlane = false; // every character beyond the Basic Multilingual Plane (emoji)
+        bool joinedSequences = false;  // the order within sequences joined by U+200D (emoji)
+
+        bool operator==(const TypedLosses&) const = default;
+    };
+    virtual TypedLosses typedLosses() { return {}; }
     // Typing is over: once the target has read the keys, the keyboard is
     // put back as it was. False when the application did not show that it
     // read them all (the keyboard then stays as it is).

@@ -88,6 +88,8 @@ private Q_SLOTS:
     void dictationsGoInWholeAndInOrder();
     void capsLockChangesNothing_data();
     void capsLockChangesNothing();
+    void eachTargetGetsKeysThatMeanTheText_data();
+    void eachTargetGetsKeysThatMeanTheText();
 
 private:
     // The log goes here, not into the user's data folder.
@@ -267,6 +269,36 @@ void TestTypingTargets::capsLockChangesNothing()
     XCloseDisplay(x);
     QVERIFY2(typed == expected, qPrintable(TextDifference::describe(typed, expected)));
     QVERIFY(lockedAfter);
+}
+
+void TestTypingTargets::eachTargetGetsKeysThatMeanTheText_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("text");
+    // Shift+Return is ESC O M there.
+    QTest::newRow("line break into qterminal") << "qterminal" << "type" << "Birinchi qator\nikkinchi qator";
+    // A Qt 5 application drops typed characters beyond the first plane.
+    QTest::newRow("emoji into kwrite")
+        << "kwrite" << "type" << QStringLiteral("Done \U0001F600 and \U0001F469\u200D\U0001F4BB, ok.");
+    QTest::newRow("tabs into gvim, typed") << "gvim" << "type" << "Ism\tYosh\tShahar";
+    QTest::newRow("tabs into gvim, asked to paste") << "gvim" << "paste" << "Ism\tYosh\tShahar";
+}
+
+// Each target gets the text as it is, whatever its own keys mean.
+void TestTypingTargets::eachTargetGetsKeysThatMeanTheText()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, method);
+    QFETCH(QString, text);
+    TextTarget client;
+    QVERIFY2(client.start(target), qPrintable(target + QStringLiteral(" did not start")));
+    std::optional<TextInjector::Outcome> outcome;
+    TextInjector::insert(text, method, QStringLiteral("shiftReturn"), FrontApplication::system().current().id,
+                         [&outcome](const TextInjector::Outcome& done) { outcome = done; });
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 40000);
+    const QString arrived = waitForText([&client] { return client.text(); }, text, 20000);
+    QVERIFY2(arrived == text, qPrintable(TextDifference::describe(arrived, text)));
 }
 
 QTEST_MAIN(TestTypingTargets)

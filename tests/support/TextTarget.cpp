@@ -34,6 +34,11 @@ bool TextTarget::start(const QString& kind, bool confirmPaste)
     if (kind == QLatin1String("xterm") || kind == QLatin1String("busy xterm"))
         return m_terminal.start(QStringLiteral("xterm"), {QStringLiteral("-e")}, QStringLiteral("XTerm"))
             && m_terminal.focus();
+    if (kind == QLatin1String("qterminal"))
+        return m_terminal.start(QStringLiteral("qterminal"), {QStringLiteral("-e")}, QStringLiteral("qterminal"))
+            && m_terminal.focus();
+    if (kind == QLatin1String("kwrite"))
+        return m_document.start();
     if (kind == QLatin1String("GTK terminal"))
         return m_terminal.start(QStringLiteral("xfce4-terminal"),
                                 {QStringLiteral("--disable-server"), QStringLiteral("-x")},
@@ -52,6 +57,8 @@ qint64 TextTarget::processId() const
         return m_gtk.processId();
     if (m_kind == QLatin1String("gvim"))
         return m_gvim.processId();
+    if (m_kind == QLatin1String("kwrite"))
+        return m_document.processId();
     if (m_kind == QLatin1String("Chromium text area")) {
         // The browser's own process, which reads the window's events.
         QProcess pid;
@@ -72,6 +79,8 @@ QString TextTarget::text()
         return m_gtk.text();
     if (m_kind == QLatin1String("gvim"))
         return m_gvim.text();
+    if (m_kind == QLatin1String("kwrite"))
+        return m_document.text();
     if (m_kind == QLatin1String("Chromium text area"))
         return m_browser->execute(QStringLiteral("return document.getElementById('t').value")).toString();
     return QString::fromUtf8(m_terminal.received());

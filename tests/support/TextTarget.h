@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentWindow.h"
 #include "GvimWindow.h"
 #include "MarkedTextBox.h"
 #include "TerminalWindow.h"
@@ -15,9 +16,9 @@ class WebDriver;
 // One of the real X11 clients that dictations are typed and pasted into, by
 // name: "Qt text field" (the suite's own text window), "Tk text box",
 // "GTK text view", "gvim" (in insert mode), "Chromium text area", "xterm", "busy xterm" (whose
-// shell prints all along) and "GTK terminal" (xfce4-terminal, asking before
-// it pastes several lines when confirmPaste is set). Started with the
-// keyboard focus.
+// shell prints all along), "GTK terminal" (xfce4-terminal, asking before
+// it pastes several lines when confirmPaste is set), "qterminal" and "kwrite".
+// Started with the keyboard focus.
 class TextTarget final
 {
 public:
@@ -36,6 +37,7 @@ private:
     TkTextWindow m_tk;
     MarkedTextBox m_gtk;
     GvimWindow m_gvim;
+    DocumentWindow m_document;
     std::unique_ptr<WebDriver> m_browser;
     QString m_browserWindow;
     TerminalWindow m_terminal;

@@ -1,6 +1,8 @@
 #include "platform/linux/X11KeyInjector.h"
 
 #include "platform/Clock.h"
+#include "platform/linux/ProcessLibraries.h"
+#include "platform/linux/X11ClientProcess.h"
 #include "platform/linux/X11Display.h"
 #include "platform/linux/X11InjectedKeys.h"
 #include "platform/linux/X11Keycodes.h"
@@ -17,10 +19,18 @@
 
 namespace {
 
+// Between two strokes of the same key: released and pressed again in the
+// same millisecond, it looks like the key's own repeat, which some
+// applications (LibreOffice) drop.
+constexpr unsigned long equalKeyGapMs = 2;
+
 unsigned long keysymFor(char32_t codePoint)
 {
     if ((codePoint >= 0x20 && codePoint < 0x7f) || (codePoint >= 0xa0 && codePoint <= 0xff))
         return codePoint;
+    // A tab is the Tab key (where it is text, as in an editor).
+    if (codePoint == '\t')
+        return XK_Tab;
     if (codePoint < 0xa0)
         return NoSymbol;
     return 0x01000000 | codePoint;
@@ -80,7 +90,7 @@ bool X11KeyInjector::ensureDisplay()
     return true;
 }
 
-void X11KeyInjector::fakeKey(int keycode, bool press)
+void X11KeyInjector::fakeKey(int keycode, bool press, unsigned long delayMs)
 {
     // Told before it is sent: the talk key's watcher may read it at once.
     X11InjectedKeys::instance().sent(keycode, press, Clock::system().monotonicMs());
@@ -88,7 +98,7 @@ void X11KeyInjector::fakeKey(int keycode, bool press)
         m_pressed.insert(keycode);
     else
         m_pressed.erase(keycode);
-    XTestFakeKeyEvent(m_display, unsigned(keycode), press ? True : False, CurrentTime);
+    XTestFakeKeyEvent(m_display, unsigned(keycode), press ? True : False, delayMs);
 }
 
 bool X11KeyInjector::userHoldsKeys()
@@ -151,6 +161,29 @@ quint64 X11KeyInjector::focusWindow()
     if (!ensureDisplay())
         return 0;
     return focusedTopLevel();
+}
+
+KeyInjector::TypedLosses X11KeyInjector::typedLosses()
+{
+    pid_t pid = 0;
+    {
+        Lock lock(m_mutex);
+        if (!ensureDisplay())
+            return {};
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        if (focus <= PointerRoot)
+            return {};
+        pid = X11ClientProcess::of(m_display, focus);
+    }
+    TypedLosses losses;
+    // Qt 5 takes a key's text only within the first plane.
+    losses.beyondFirstPlane = ProcessLibraries::loadedAny(pid, {QStringLiteral("libQt5Core.so")});
+    // LibreOffice reorders a joined emoji typed code point by code point.
+    losses.joinedSequences = ProcessLibraries::loadedAny(pid, {QStringLiteral("libmergedlo.so"),
+                                                              QStringLiteral("libvcllo.so")});
+    return losses;
 }
 
 bool X11KeyInjector::isAvailable(QString* error)
@@ -233,12 +266,17 @@ X11KeyInjector::Stroke X11KeyInjector::stroke(const std::vector<int>& held, int 
     }
     if (window != 0)
         unlockCaps();
+    // The server itself waits before the press, so the gap holds however
+    // late the requests reach it.
+    const unsigned long gap = keycode == m_lastKey ? equalKeyGapMs : 0;
+    bool first = true;
     for (int code : held)
-        fakeKey(code, true);
-    fakeKey(keycode, true);
+        fakeKey(code, true, std::exchange(first, false) ? gap : 0);
+    fakeKey(keycode, true, first ? gap : 0);
     fakeKey(keycode, false);
     for (auto it = held.rbegin(); it != held.rend(); ++it)
         fakeKey(*it, false);
+    m_lastKey = keycode;
     XUngrabServer(m_display);
     XFlush(m_display);
     return end;
@@ -341,14 +379,16 @@ qsizetype X11KeyInjector::typeText(const QString& text)
         char32_t codePoint = text.at(at++).unicode();
         if (QChar::isHighSurrogate(codePoint) && at < text.size() && text.at(at).isLowSurrogate())
             codePoint = QChar::surrogateToUcs4(char16_t(codePoint), text.at(at++).unicode());
-        const unsigned long keysym = keysymFor(codePoint);
-        if (keysym != NoSymbol) {
-            keysyms.push_back(keysym);
-            starts.push_back(start);
-        }
+        keysyms.push_back(keysymFor(codePoint));
+        starts.push_back(start);
     }
     for (size_t i = 0; i < keysyms.size(); ++i) {
         const unsigned long keysym = keysyms[i];
+        // A character with no key is not typed, nor what follows it.
+        if (keysym == NoSymbol) {
+            XFlush(m_display);
+            return starts[i];
+        }
         const int code = m_plainState ? XKeysymToKeycode(m_display, keysym) : 0;
         if (code != 0 && !m_spare.isSpare(code)) {
             int level = -1;
@@ -387,7 +427,7 @@ qsizetype X11KeyInjector::typeText(const QString& text)
             // of the characters after it as there is room for.
             std::vector<unsigned long> must;
             for (size_t j = i; j < keysyms.size(); ++j) {
-                if (!typedFromLayout(keysyms[j]))
+                if (keysyms[j] != NoSymbol && !typedFromLayout(keysyms[j]))
                     must.push_back(keysyms[j]);
             }
             if (!remap(lock, must, m_position))

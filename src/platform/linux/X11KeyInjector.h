@@ -44,6 +44,7 @@ public:
     bool finishTyping() override;
     bool userHoldsKeys() override;
     quint64 focusWindow() override;
+    TypedLosses typedLosses() override;
 
     // How many characters can be mapped at once (two per spare keycode).
     int spareSlots() const;
@@ -55,7 +56,7 @@ private:
 
     bool ensureDisplay();
     // Sends one key event, and tells the talk key's watcher it is ours.
-    void fakeKey(int keycode, bool press);
+    void fakeKey(int keycode, bool press, unsigned long delayMs = 0);
     // Presses keycode with held around it, unless the user holds a modifier
     // key or, when window is not 0, window does not have the focus.
     Stroke stroke(const std::vector<int>& held, int keycode, quint64 window);
@@ -94,6 +95,7 @@ private:
     bool m_capsUnlocked = false;  // typing let go of the lock, to lock it again after
     unsigned long m_pingToken = 0;
     unsigned long m_typedInto = 0; // the focused window the last keys went to
+    int m_lastKey = 0;              // the key pressed last, with no modifier around it
     unsigned long m_knownFocus = 0; // a focused window and its top-level window
     quint64 m_knownTop = 0;
     std::set<int> m_pressed;      // keys this injector holds down now
