@@ -1,5 +1,9 @@
 #include "core/Background.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <QThread>
@@ -15,6 +19,7 @@ private Q_SLOTS:
     void resultArrivesOnTheContextsThread();
     void workFinishingWhileItIsWatchedArrivesOnce();
     void nothingArrivesOnceTheContextIsGone();
+    void noSourceAttachesAContinuation();
 };
 
 namespace {
@@ -77,6 +82,28 @@ void TestBackground::nothingArrivesOnceTheContextIsGone()
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     QVERIFY2(!delivered, "a result reached an owner that is gone");
+}
+
+void TestBackground::noSourceAttachesAContinuation()
+{
+    // A QFuture continuation is the crash this helper exists to avoid; one
+    // put back anywhere passes every test that does not hit the race.
+    const QString sources = qEnvironmentVariable("KESTO_SOURCE_DIR");
+    QVERIFY2(QFileInfo(sources).isDir(), "KESTO_SOURCE_DIR names the sources");
+    const QRegularExpression continuation(QStringLiteral(R"(\.\s*then\s*\()"));
+    QStringList found;
+    QDirIterator it(sources, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).contains(continuation))
+                found << QStringLiteral("%1:%2: %3").arg(it.filePath()).arg(i + 1).arg(lines.at(i).trimmed());
+        }
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("use Background::run or Background::whenFinished:\n")
+                                         + found.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(TestBackground)
