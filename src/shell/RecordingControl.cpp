@@ -81,6 +81,7 @@ void RecordingControl::toggleRecording(const Target& target, std::optional<qint6
 
 void RecordingControl::sayStillTranscribing()
 {
+    Log::write(QStringLiteral("recording refused: the last dictation is still being transcribed"));
     m_state.setStillTranscribingNotice(true);
     m_status.play(QStringLiteral("Basso"));
 }

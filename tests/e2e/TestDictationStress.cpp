@@ -10,6 +10,7 @@
 // many busy loops share each of the application's two CPUs (6 by default).
 #include "AppLog.h"
 #include "AppProcess.h"
+#include "ChildProcess.h"
 #include "FakeGemini.h"
 #include "PrivateBus.h"
 #include "PrivateSoundServer.h"
@@ -30,8 +31,6 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <sched.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <memory>
@@ -54,6 +53,7 @@ private:
         qsizetype ended = 0;
         qsizetype handedOver = 0;
         qsizetype answered = 0;
+        qsizetype taken = 0; // talk keys the application took: recordings started or refused
     };
 
     bool startApp(const QString& mode);
@@ -61,8 +61,11 @@ private:
     // dump and the end of its log, in m_crashes.
     void recordCrash();
     // One dictation as a hand makes it: held or toggled for ms, cancelled
-    // with Escape when asked.
-    void dictate(bool toggle, int ms, bool cancel);
+    // with Escape when asked. Each press that starts one waits until the
+    // application took it; false when it did not within the time of a
+    // dictation.
+    bool dictate(bool toggle, int ms, bool cancel);
+    bool keyTaken(const Counts& before);
     void key(KeyCode code, bool down);
     Counts counts() const;
     // Every recording started has ended and every one handed over was answered.
@@ -113,14 +116,6 @@ QString takeCpus()
         sched_setaffinity(0, sizeof(set), &set);
     }
     return taken.join(QLatin1Char(','));
-}
-
-// The process is killed when the test ends however it ends, a crash or
-// QtTest's watchdog included: busy loops left behind would load the
-// computer for everyone.
-void endsWithTheTest(QProcess& process)
-{
-    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 } // namespace
@@ -176,7 +171,8 @@ void TestDictationStress::initTestCase()
     for (const QString& cpu : m_cpus.split(QLatin1Char(','))) {
         for (int i = 0; i < loops; ++i) {
             auto loop = std::make_unique<QProcess>();
-            endsWithTheTest(*loop);
+            // Busy loops left behind would load the computer for everyone.
+            ChildProcess::endsWithTest(*loop);
             // Above the application's priority where that is allowed, as
             // the desktop's own busy work may be.
             loop->start(QStringLiteral("nice"), {QStringLiteral("-n"), QStringLiteral("-5"), QStringLiteral("taskset"),
@@ -218,7 +214,7 @@ bool TestDictationStress::startApp(const QString& mode)
     m_app.setProcessEnvironment(AppProcess::environment(m_data->path(), m_gemini.url()));
     m_app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_app.setWorkingDirectory(m_data->path());
-    endsWithTheTest(m_app);
+    ChildProcess::endsWithTest(m_app);
     m_app.start(QStringLiteral("taskset"), {QStringLiteral("-c"), m_cpus, qEnvironmentVariable("KESTO_APP")});
     // A sanitizer build starts several times slower.
     return m_app.waitForStarted() && AppLog::waitFor(m_data->path(), QStringLiteral("ready"), 120000);
@@ -254,7 +250,12 @@ void TestDictationStress::key(KeyCode code, bool down)
     XFlush(m_x);
 }
 
-void TestDictationStress::dictate(bool toggle, int ms, bool cancel)
+bool TestDictationStress::keyTaken(const Counts& before)
+{
+    return Wait::until([&] { return counts().taken > before.taken || m_app.state() == QProcess::NotRunning; }, 60000);
+}
+
+bool TestDictationStress::dictate(bool toggle, int ms, bool cancel)
 {
     auto talkKey = [&](bool down) {
         key(down ? m_control : m_super, down);
@@ -265,12 +266,26 @@ void TestDictationStress::dictate(bool toggle, int ms, bool cancel)
         QTest::qWait(60);
         key(code, false);
     };
+    const Counts before = counts();
     talkKey(true);
     if (toggle) {
         QTest::qWait(60);
         talkKey(false);
+    } else {
+        QTest::qWait(ms);
     }
-    QTest::qWait(ms);
+    // A busy application reads the keys late: what follows waits until it
+    // took this one (a hold, once it saw it held past its threshold).
+    const bool taken = keyTaken(before);
+    // Refused while the last one was transcribed: the rest of the hand's
+    // dictation would start a recording that nothing ends.
+    if (!taken || counts().started == before.started) {
+        if (!toggle)
+            talkKey(false);
+        return taken;
+    }
+    if (toggle)
+        QTest::qWait(ms);
     if (cancel)
         tap(m_escape);
     if (toggle) {
@@ -282,12 +297,14 @@ void TestDictationStress::dictate(bool toggle, int ms, bool cancel)
     } else {
         talkKey(false);
     }
+    return true;
 }
 
 TestDictationStress::Counts TestDictationStress::counts() const
 {
     // Lines are "HH:mm:ss.zzz message".
-    qsizetype started = 0, recorded = 0, nothing = 0, cancelled = 0, stopped = 0, tooShort = 0, answered = 0;
+    qsizetype started = 0, recorded = 0, nothing = 0, cancelled = 0, stopped = 0, tooShort = 0, answered = 0,
+              refused = 0;
     const QStringList lines = log().split(QLatin1Char('\n'));
     for (const QString& line : lines) {
         const QStringView message = QStringView(line).mid(line.indexOf(QLatin1Char(' ')) + 1);
@@ -298,8 +315,9 @@ TestDictationStress::Counts TestDictationStress::counts() const
         stopped += message.startsWith(u"recording stopped on its own");
         tooShort += message.startsWith(u"too short to transcribe");
         answered += message.startsWith(u"transcript: ") || message.startsWith(u"transcription failed");
+        refused += message.endsWith(u"the last dictation is still being transcribed");
     }
-    return {started, recorded + nothing + cancelled + stopped, recorded - tooShort, answered};
+    return {started, recorded + nothing + cancelled + stopped, recorded - tooShort, answered, started + refused};
 }
 
 bool TestDictationStress::settled() const
@@ -338,7 +356,11 @@ void TestDictationStress::dictationsBackToBack()
                              .on(QStringLiteral("POST"))
                              .delayed(delays.at(random.bounded(delays.size()))));
         const bool cancel = i % 5 == 4;
-        dictate(mode == QStringLiteral("toggle"), 500 + int(random.bounded(1000)), cancel);
+        if (!dictate(mode == QStringLiteral("toggle"), 500 + int(random.bounded(1000)), cancel)) {
+            ++stuck;
+            qWarning().noquote() << "dictation" << i << "was not taken within 60 s; the log ends:\n" << log().right(1500);
+            QVERIFY2(stuck < 3, "three dictations were not taken");
+        }
 
         // Back to back: the next one follows as soon as this one is over.
         if (!Wait::until([&] { return settled() || m_app.state() == QProcess::NotRunning; }, 60000)) {
@@ -370,11 +392,12 @@ void TestDictationStress::dictationsBackToBack()
 
 int main(int argc, char** argv)
 {
-    // A long run outlasts QtTest's five minutes per test function; each of
-    // its waits has a deadline of its own.
-    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
-        qputenv("QTEST_FUNCTION_TIMEOUT",
-                QByteArray::number(qint64(fromEnvironment("KESTO_STRESS_DICTATIONS", 30)) * 60000 + 300000));
+    // A long run outlasts Qt Test's limit per test function, which ctest
+    // sets for every test: each of its waits has a deadline of its own, and
+    // the run's limit is the time of its dictations, never less.
+    const qint64 run = qint64(fromEnvironment("KESTO_STRESS_DICTATIONS", 30)) * 60000 + 300000;
+    const qint64 set = qEnvironmentVariableIntValue("QTEST_FUNCTION_TIMEOUT");
+    qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(std::max(set, qint64(TestTime::ms(int(run))))));
     QCoreApplication app(argc, argv);
     TestDictationStress test;
     return QTest::qExec(&test, argc, argv);

@@ -1,11 +1,14 @@
 #include "PrivateBus.h"
 
+#include "ChildProcess.h"
+
 #include <QDeadlineTimer>
 
 #include <algorithm>
 
 PrivateBus::PrivateBus()
 {
+    ChildProcess::endsWithTest(m_daemon);
     m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
                                                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
     const QDeadlineTimer deadline(TestTime::ms(10000));

@@ -1,5 +1,7 @@
 #include "TextWindowClient.h"
 
+#include "ChildProcess.h"
+
 #include <QCryptographicHash>
 #include <QImage>
 #include <QTest>
@@ -32,6 +34,7 @@ bool TextWindowClient::start(const QString& program, const QString& appName)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     m_process.setProcessEnvironment(env);
+    ChildProcess::endsWithTest(m_process);
     m_process.start(program, arguments);
     if (!m_process.waitForStarted(TestTime::ms(replyTimeoutMs)))
         return false;
