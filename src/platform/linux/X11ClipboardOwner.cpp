@@ -419,9 +419,7 @@ void X11ClipboardOwner::finishTaken()
     created.clear();
     stage = Stage::offered;
     if (pending) {
-        // A read in doubt leaves the text offered: the paste's own read may
-        // still come, and is reported too.
-        pending = inDoubt;
+        pending = false;
         report(inDoubt ? &ClipboardOffer::takenInDoubt : &ClipboardOffer::taken);
     }
 }
