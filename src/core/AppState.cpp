@@ -201,10 +201,9 @@ void AppState::setRecordingStarted(const std::optional<QDateTime>& started)
         Q_EMIT dictationChanged();
 }
 
-void AppState::setDoneText(const std::optional<QString>& text, bool ongoing)
+void AppState::setDoneText(const std::optional<QString>& text)
 {
-    const bool textChanged = assign(m_doneText, text);
-    if (assign(m_doneOngoing, text && ongoing) || textChanged)
+    if (assign(m_doneText, text))
         Q_EMIT dictationChanged();
 }
 

@@ -51,7 +51,6 @@ void X11ClipboardOffer::keySent()
     onOwnerThread([owner] {
         if (owner->display) {
             owner->keyTime = owner->serverTime();
-            owner->keyClock.start();
             owner->drain();
         }
     });

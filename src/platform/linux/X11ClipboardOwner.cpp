@@ -22,9 +22,6 @@ namespace {
 // How long a reader may take to show it handled a read; one that does not
 // answer by then is taken to have read the text.
 constexpr int confirmMs = 2000;
-// How long after the paste key a reader that gives its reads no time may
-// read before that read is in doubt.
-constexpr int lateReadMs = 2000;
 
 // xfce4-terminal answers "Paste" in its question by taking the clipboard
 // with the text (as the user may have edited it) and pasting from there;
@@ -118,12 +115,9 @@ bool X11ClipboardOwner::start(const QString& content, bool primary, bool asksInP
     question = 0;
     pingTimer->stop();
     keyTime = 0;
-    keyClock.invalidate();
-    inDoubt = false;
     utf8Text = content.toUtf8();
     latin1Text = content.toLatin1();
     readerBase = 0;
-    readerPid = 0;
     reader = 0;
     Window focus = 0;
     int revert = 0;
@@ -134,7 +128,6 @@ bool X11ClipboardOwner::start(const QString& content, bool primary, bool asksInP
         idMask = clients[0].resource_mask;
         if (focus > PointerRoot) {
             readerBase = focus & ~idMask;
-            readerPid = X11ClientProcess::of(display, focus);
             reader = focus;
         }
     }
@@ -252,14 +245,8 @@ void X11ClipboardOwner::answer(const XSelectionRequestEvent& request)
         || (request.selection == XA_PRIMARY && ownsPrimary);
     const bool current = request.time == CurrentTime || request.time >= since;
     // A read stamped before the paste key (a target reading the new
-    // clipboard of its own accord) gets the text but is not the paste; an
-    // unstamped one is judged by when it came, after the key's time or not.
-    const bool afterKey = keyTime != 0 && (request.time == CurrentTime || request.time >= keyTime);
-    // Unstamped and long after the key: the read of a target waking from a
-    // stall, which may be one of its own accord, or the first of several its
-    // paste makes, the last of which would get whatever the clipboard then
-    // holds.
-    const bool late = afterKey && request.time == CurrentTime && keyClock.isValid() && keyClock.elapsed() > lateReadMs;
+    // clipboard of its own accord) gets the text but is not the paste.
+    const bool afterKey = request.time == CurrentTime || (keyTime != 0 && request.time >= keyTime);
     bool read = false;
     if (owned && current) {
         if (request.target == targets) {
@@ -274,17 +261,17 @@ void X11ClipboardOwner::answer(const XSelectionRequestEvent& request)
             reply.xselection.property = property;
         } else if (request.target == utf8 || request.target == plainUtf8 || request.target == plain
                    || request.target == text || request.target == XA_STRING) {
-            read = sendText(request.requestor, property, request.target, afterKey, late);
+            read = sendText(request.requestor, property, request.target, afterKey);
             reply.xselection.property = property;
         }
     }
     XSendEvent(display, request.requestor, False, NoEventMask, &reply);
     XFlush(display);
     if (read && afterKey)
-        readBy(request.requestor, late);
+        readBy(request.requestor);
 }
 
-bool X11ClipboardOwner::sendText(Window requestor, Atom property, Atom target, bool afterKey, bool late)
+bool X11ClipboardOwner::sendText(Window requestor, Atom property, Atom target, bool afterKey)
 {
     const QByteArray& data = target == XA_STRING ? latin1Text : utf8Text;
     const Atom type = target == text ? utf8 : target;
@@ -299,7 +286,7 @@ bool X11ClipboardOwner::sendText(Window requestor, Atom property, Atom target, b
     const long size = long(data.size());
     XChangeProperty(display, requestor, property, incr, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&size), 1);
-    transfers.push_back({requestor, property, type, data, 0, afterKey, late});
+    transfers.push_back({requestor, property, type, data, 0, afterKey});
     return false;
 }
 
@@ -320,22 +307,20 @@ void X11ClipboardOwner::continueTransfer(const XPropertyEvent& event)
     if (count == 0) {
         const Window requestor = it->requestor;
         const bool afterKey = it->afterKey;
-        const bool late = it->late;
         transfers.erase(it);
         XSelectInput(display, requestor, NoEventMask);
         if (afterKey)
-            readBy(requestor, late);
+            readBy(requestor);
     }
 }
 
-void X11ClipboardOwner::readBy(Window requestor, bool late)
+void X11ClipboardOwner::readBy(Window requestor)
 {
-    if (readerBase != 0 && !ofReader(requestor))
+    if (readerBase != 0 && (requestor & ~idMask) != readerBase)
         return;
     // While a question is open, its reads are its own.
     if (!pending || stage != Stage::offered)
         return;
-    inDoubt = late;
     if (inPlace) {
         stage = Stage::asking;
         report(&ClipboardOffer::asking);
@@ -347,11 +332,9 @@ void X11ClipboardOwner::readBy(Window requestor, bool late)
         finishTaken();
 }
 
-bool X11ClipboardOwner::ofReader(Window window)
+bool X11ClipboardOwner::ofReader(Window window) const
 {
-    if (readerBase == 0 || window == 0)
-        return false;
-    return (window & ~idMask) == readerBase || (readerPid != 0 && X11ClientProcess::of(display, window) == readerPid);
+    return readerBase != 0 && (window & ~idMask) == readerBase;
 }
 
 bool X11ClipboardOwner::ping()
@@ -420,7 +403,7 @@ void X11ClipboardOwner::finishTaken()
     stage = Stage::offered;
     if (pending) {
         pending = false;
-        report(inDoubt ? &ClipboardOffer::takenInDoubt : &ClipboardOffer::taken);
+        report(&ClipboardOffer::taken);
     }
 }
 
@@ -460,14 +443,13 @@ void X11ClipboardOwner::keyPressed(int keycode)
     XkbStateRec state{};
     XkbGetState(display, XkbUseCoreKbd, &state);
     const KeySym keysym = XkbKeycodeToKeysym(display, KeyCode(keycode), state.group, 0);
-    // A modifier alone answers nothing; y pastes, and any other key is a no.
-    if (IsModifierKey(keysym))
-        return;
-    watchKeys(false);
-    if (keysym == XK_y)
+    if (keysym == XK_y) {
+        watchKeys(false);
         finishTaken();
-    else
+    } else if (keysym == XK_n) {
+        watchKeys(false);
         finishDeclined();
+    }
 }
 
 void X11ClipboardOwner::finishDeclined()
