@@ -12,6 +12,7 @@
 
 #include <QLockFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -524,13 +525,12 @@ void TestUpdateRecovery::aVersionThatConfirmedItselfIsNeverUndone()
 {
     QFETCH(QString, answer);
     QFETCH(bool, kept);
-    const QString shell = QStringLiteral("/bin/sh");
-    QFile shellFile(shell);
-    QVERIFY(shellFile.open(QIODevice::ReadOnly));
-    // A program of the release that runs on, as the new version on its
-    // trial start does.
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    QFile sleepFile(sleep);
+    QVERIFY(sleepFile.open(QIODevice::ReadOnly));
+    // A program of the release that runs on, as the new version does.
     QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
-    entries.append({QStringLiteral("bin/kesto-viruz-helper"), shellFile.readAll(), 0755});
+    entries.append({QStringLiteral("bin/kesto-viruz-helper"), sleepFile.readAll(), 0755});
     const QMap<QString, QByteArray> oldTree = TreeSnapshot::of(root());
     const QMap<QString, QByteArray> newTree = installedTree(entries, QStringLiteral("120"));
     const std::shared_ptr<QLockFile> held = UpdateTree::lock(root());
@@ -539,8 +539,7 @@ void TestUpdateRecovery::aVersionThatConfirmedItselfIsNeverUndone()
 
     const bool outside = answer.startsWith(QStringLiteral("outside "));
     QProcess running;
-    running.start(outside ? shell : QDir(root()).filePath(QStringLiteral("bin/kesto-viruz-helper")),
-                  {QStringLiteral("-c"), QStringLiteral("sleep 600; :"), QLatin1String(UpdateTrial::readyOption)});
+    running.start(outside ? sleep : QDir(root()).filePath(QStringLiteral("bin/kesto-viruz-helper")), {QStringLiteral("600")});
     QVERIFY(running.waitForStarted());
     const QStringList words = answer.section(QLatin1Char(' '), outside ? 1 : 0).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     int asked = 0;
