@@ -1,6 +1,7 @@
 #include "platform/WindowPlacement.h"
 
 #include "platform/linux/X11Display.h"
+#include "platform/linux/X11Properties.h"
 
 #include <QGuiApplication>
 #include <QList>
@@ -9,31 +10,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-namespace {
-
-// The 32-bit items of a window's property of the given type; none when the
-// property is not set or is of another type.
-QList<unsigned long> items(Display* display, Window window, Atom name, Atom type, long most)
-{
-    QList<unsigned long> found;
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, name, 0, most, False, type, &actualType, &format, &count, &after, &data)
-            == Success
-        && data) {
-        if (actualType == type && format == 32) {
-            const auto* held = reinterpret_cast<const unsigned long*>(data);
-            found = QList<unsigned long>(held, held + count);
-        }
-        XFree(data);
-    }
-    return found;
-}
-
-} // namespace
+using X11Properties::items;
 
 void WindowPlacement::onAllDesktops(QWindow* window)
 {
