@@ -21,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cmath>
 #include <memory>
 
 // The dictation controller on a fake clock, a fake microphone and a desktop
@@ -109,17 +108,15 @@ struct DictationRig
     {
         controller->toggleRecording(target);
         QCOMPARE(state.phase(), Phase::recording);
+        clock.advance(qint64(seconds * 1000.0));
         feed(seconds);
     }
 
-    // The microphone hears seconds of a tone (of silence, at amplitude 0):
-    // the clock runs that long, then the audio comes in one block.
-    void feed(double seconds, double amplitude = 0.3)
+    void feed(double seconds)
     {
         FakeInputStream* stream = backend.lastStream();
         QVERIFY(stream);
-        clock.advance(qint64(std::ceil(seconds * 1000.0)));
-        stream->feed(FakeAudio::sine(stream->format(), qint64(seconds * stream->format().sampleRate()), 440, amplitude));
+        stream->feed(FakeAudio::sine(stream->format(), qint64(seconds * stream->format().sampleRate()), 440, 0.3));
     }
 
     // The recordings folder of this data folder.
