@@ -41,10 +41,10 @@ void FakeInputStream::stop(std::function<void()> stopped)
         QTimer::singleShot(0, m_backend, std::move(stopped));
 }
 
-void FakeInputStream::feed(const QAudioBuffer& buffer, const std::optional<Timing>& timing)
+void FakeInputStream::feed(const QAudioBuffer& buffer)
 {
     if (m_running && m_onBuffer)
-        m_onBuffer(buffer, timing);
+        m_onBuffer(buffer);
 }
 
 void FakeInputStream::interrupt()
