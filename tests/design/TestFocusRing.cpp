@@ -6,6 +6,7 @@
 #include "design/components/AbstractControl.h"
 #include "design/components/FocusGuard.h"
 #include "design/components/FocusRing.h"
+#include "design/components/SInput.h"
 #include "design/components/SSegmented.h"
 
 #include <QPainter>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void panelOverTheControlHidesTheRing_data();
     void panelOverTheControlHidesTheRing();
     void chosenControlShowsItsRingWhenTheWindowComesForward();
+    void focusTakenStraightBackShowsNoRing_data();
     void focusTakenStraightBackShowsNoRing();
 };
 
@@ -258,11 +260,21 @@ protected:
 
 } // namespace
 
+void TestFocusRing::focusTakenStraightBackShowsNoRing_data()
+{
+    QTest::addColumn<MakeControl>("make");
+    QTest::addRow("control") << MakeControl([] { return new Square; });
+    // A text field's ring follows its inner editor, which the focus reaches.
+    QTest::addRow("text field") << MakeControl([] { return new SInput(QStringLiteral("Search"), ControlSize::Sm); });
+}
+
 void TestFocusRing::focusTakenStraightBackShowsNoRing()
 {
+    QFETCH(MakeControl, make);
     std::unique_ptr<QWidget> window(filled(nullptr));
     window->resize(400, 200);
-    auto* control = new Square(window.get());
+    QWidget* control = make();
+    control->setParent(window.get());
     control->setGeometry(QRect(QPoint(100, 80), control->sizeHint()));
     auto* keeper = new Keeper(window.get());
     keeper->setFocusPolicy(Qt::StrongFocus);
@@ -270,9 +282,11 @@ void TestFocusRing::focusTakenStraightBackShowsNoRing()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QApplication::setActiveWindow(window.get());
+    // The window gives its first field the keyboard when it opens.
+    keeper->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
     // As the main view watches the whole application, it sees the focus first.
-    keeper->watched = control;
+    keeper->watched = control->focusProxy() ? control->focusProxy() : control;
     qApp->installEventFilter(keeper);
 
     control->setFocus(Qt::TabFocusReason);
