@@ -206,10 +206,13 @@ bool MainView::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn && watched == QApplication::focusWidget()) {
         auto* widget = static_cast<QWidget*>(watched);
         // Nothing behind the open panel takes the keyboard, whoever asks;
-        // nothing in a closing one keeps it.
-        if (m_state.settingsOpen() && m_overlay && m_content->isAncestorOf(widget))
+        // nothing in a closing one keeps it. A field behind is not told it
+        // arrived: it would start a caret that its leaving has already missed.
+        if (m_state.settingsOpen() && m_overlay && m_content->isAncestorOf(widget)) {
             m_overlay->setFocus(Qt::OtherFocusReason);
-        else if (!m_state.settingsOpen() && m_overlay && m_overlay->isAncestorOf(widget))
+            return true;
+        }
+        if (!m_state.settingsOpen() && m_overlay && m_overlay->isAncestorOf(widget))
             setFocus(Qt::OtherFocusReason);
     }
     return QWidget::eventFilter(watched, event);

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void keys_data();
     void keys();
     void ctrlKFocusesTheSearchEveryTime();
+    void fieldBehindThePanelShowsNoCaret();
     void backdropClosesAndPanelDoesNot();
     void panelSize_data();
     void panelSize();
@@ -150,6 +151,30 @@ void TestMainView::ctrlKFocusesTheSearchEveryTime()
     QVERIFY(!m_state->settingsOpen());
     QTest::keyClick(m_view.get(), Qt::Key_K, Qt::ControlModifier);
     QVERIFY(search->hasFocus());
+}
+
+// A field behind the open panel that the window gives the keyboard (as
+// when a dialog closes) hands it straight to the panel, and draws no caret
+// of its own: it would blink on beside the next field's once the panel closes.
+void TestMainView::fieldBehindThePanelShowsNoCaret()
+{
+    open();
+    m_state->setSettingsOpen(true);
+    QCoreApplication::processEvents();
+    QLineEdit* search = m_view->sidebar()->search()->lineEdit();
+    search->setFocus(Qt::ActiveWindowFocusReason);
+    QCoreApplication::processEvents();
+    QVERIFY(!search->hasFocus());
+    m_state->setSettingsOpen(false);
+    QCoreApplication::processEvents();
+
+    // A caret blinks: over a whole blink the field would change.
+    const QImage first = search->grab().toImage();
+    const int blink = std::max(QApplication::cursorFlashTime(), 200);
+    for (int i = 0; i < 4; ++i) {
+        QTest::qWait(blink / 4 + 10);
+        QVERIFY2(search->grab().toImage() == first, "the search field draws a caret it does not have");
+    }
 }
 
 void TestMainView::backdropClosesAndPanelDoesNot()
