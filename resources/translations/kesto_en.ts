@@ -1888,6 +1888,25 @@
         <translation>The application did not take the text. It is on the clipboard.</translation>
     </message>
     <message>
+        <source>Not sent: another window came to the front. The text is on the clipboard.</source>
+        <translation>Not sent: another window came to the front. The text is on the clipboard.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: another window came to the front. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>Typing stopped after %n character: another window came to the front. The rest is on the clipboard.</numerusform>
+            <numerusform>Typing stopped after %n characters: another window came to the front. The rest is on the clipboard.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No application window was in front. The text is on the clipboard.</source>
+        <translation>No application window was in front. The text is on the clipboard.</translation>
+    </message>
+    <message>
+        <source>The application was slow to read the text: check that it went in whole. It is on the clipboard.</source>
+        <translation>The application was slow to read the text: check that it went in whole. It is on the clipboard.</translation>
+    </message>
+    <message>
         <source>Kesto Viruz could not start</source>
         <translation>Kesto Viruz could not start</translation>
     </message>

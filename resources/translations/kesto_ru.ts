@@ -1896,6 +1896,26 @@
         <translation>Приложение не приняло текст. Он в буфере обмена.</translation>
     </message>
     <message>
+        <source>Not sent: another window came to the front. The text is on the clipboard.</source>
+        <translation>Не отправлено: на передний план вышло другое окно. Текст в буфере обмена.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: another window came to the front. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>Набор остановлен после %n символа: на передний план вышло другое окно. Остальной текст в буфере обмена.</numerusform>
+            <numerusform>Набор остановлен после %n символов: на передний план вышло другое окно. Остальной текст в буфере обмена.</numerusform>
+            <numerusform>Набор остановлен после %n символов: на передний план вышло другое окно. Остальной текст в буфере обмена.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No application window was in front. The text is on the clipboard.</source>
+        <translation>Впереди не было окна приложения. Текст в буфере обмена.</translation>
+    </message>
+    <message>
+        <source>The application was slow to read the text: check that it went in whole. It is on the clipboard.</source>
+        <translation>Приложение долго не читало текст: проверьте, что он вставлен целиком. Он в буфере обмена.</translation>
+    </message>
+    <message>
         <source>Kesto Viruz could not start</source>
         <translation>Не удалось запустить Kesto Viruz</translation>
     </message>

@@ -1889,6 +1889,25 @@
         <translation>Ilova matnni qabul qilmadi. U almashuv buferida.</translation>
     </message>
     <message>
+        <source>Not sent: another window came to the front. The text is on the clipboard.</source>
+        <translation>Yuborilmadi: oldinga boshqa oyna chiqdi. Matn almashuv buferida.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: another window came to the front. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>%n ta belgidan keyin yozish toʻxtatildi: oldinga boshqa oyna chiqdi. Qolgan matn almashuv buferida.</numerusform>
+            <numerusform>%n ta belgidan keyin yozish toʻxtatildi: oldinga boshqa oyna chiqdi. Qolgan matn almashuv buferida.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No application window was in front. The text is on the clipboard.</source>
+        <translation>Oldinda ilova oynasi yoʻq edi. Matn almashuv buferida.</translation>
+    </message>
+    <message>
+        <source>The application was slow to read the text: check that it went in whole. It is on the clipboard.</source>
+        <translation>Ilova matnni kech oʻqidi: u toʻliq kirganini tekshiring. U almashuv buferida.</translation>
+    </message>
+    <message>
         <source>Kesto Viruz could not start</source>
         <translation>Kesto Viruzni ishga tushirib boʻlmadi</translation>
     </message>

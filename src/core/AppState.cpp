@@ -201,9 +201,10 @@ void AppState::setRecordingStarted(const std::optional<QDateTime>& started)
         Q_EMIT dictationChanged();
 }
 
-void AppState::setDoneText(const std::optional<QString>& text)
+void AppState::setDoneText(const std::optional<QString>& text, bool ongoing)
 {
-    if (assign(m_doneText, text))
+    const bool textChanged = assign(m_doneText, text);
+    if (assign(m_doneOngoing, text && ongoing) || textChanged)
         Q_EMIT dictationChanged();
 }
 

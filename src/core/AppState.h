@@ -85,7 +85,10 @@ public:
     bool recordingLate() const { return m_recordingLate; }
     void setRecordingLate(bool late);
     std::optional<QString> doneText() const { return m_doneText; }
-    void setDoneText(const std::optional<QString>& text);
+    // ongoing: the text says what is still going on (a text waiting for the
+    // user's keys, typing), not what is done.
+    void setDoneText(const std::optional<QString>& text, bool ongoing = false);
+    bool doneOngoing() const { return m_doneOngoing; }
     QSet<QUuid> retrying() const { return m_retrying; }
     void setRetrying(const QUuid& id, bool busy);
     // A new dictation was asked for while the last one is still being
@@ -249,6 +252,7 @@ private:
     Target m_target;
     std::optional<QDateTime> m_recordingStarted;
     std::optional<QString> m_doneText;
+    bool m_doneOngoing = false;
     bool m_stillTranscribingNotice = false;
     bool m_microphoneLost = false;
     bool m_recordingLate = false;

@@ -39,6 +39,7 @@ struct PasteState
     bool selectionBorrowed = false;
     quint64 generation = 0;
     QMetaObject::Connection taken;
+    QMetaObject::Connection doubted;
     QMetaObject::Connection asking;
     QMetaObject::Connection lost;
     QMetaObject::Connection refused;
@@ -49,6 +50,8 @@ struct PasteState
     bool waitingForKeys = false;
     bool keySent = false; // a paste key went out for this paste
     bool declined = false;
+    bool heldBack = false; // the window was no longer in front
+    bool inDoubt = false;  // read, but perhaps not by the paste
     quint64 window = 0;
     // A text pasted in pieces: the one offered now and those still to come.
     QString piece;
@@ -69,6 +72,7 @@ struct UnreadKey
 {
     quint64 window = 0;
     QMetaObject::Connection read;
+    QMetaObject::Connection readInDoubt;
     QMetaObject::Connection lost;
     // The paste into that window waiting for it to read, and its bound.
     std::function<void()> waiter;
@@ -88,6 +92,7 @@ void keySpent()
 {
     UnreadKey& unread = unreadKey();
     QObject::disconnect(unread.read);
+    QObject::disconnect(unread.readInDoubt);
     QObject::disconnect(unread.lost);
     unread.window = 0;
     if (unread.timeout && unread.clock)
@@ -101,15 +106,18 @@ void markUnread(quint64 window, ClipboardOffer& offer)
 {
     UnreadKey& unread = unreadKey();
     QObject::disconnect(unread.read);
+    QObject::disconnect(unread.readInDoubt);
     QObject::disconnect(unread.lost);
     unread.window = window;
     // Only a read of the text left for that window spends its key: while
     // another window's paste is under way, the reads are that window's.
-    unread.read = QObject::connect(&offer, &ClipboardOffer::taken, QCoreApplication::instance(), [] {
+    const auto read = [] {
         const PasteState& state = pasteState();
         if (!state.offer || state.window == unreadKey().window)
             keySpent();
-    });
+    };
+    unread.read = QObject::connect(&offer, &ClipboardOffer::taken, QCoreApplication::instance(), read);
+    unread.readInDoubt = QObject::connect(&offer, &ClipboardOffer::takenInDoubt, QCoreApplication::instance(), read);
     unread.lost = QObject::connect(&offer, &ClipboardOffer::lost, QCoreApplication::instance(), keySpent);
 }
 
@@ -141,6 +149,7 @@ void endPaste(quint64 generation, Clock& clock)
         return;
     ++state.generation;
     QObject::disconnect(state.taken);
+    QObject::disconnect(state.doubted);
     QObject::disconnect(state.asking);
     QObject::disconnect(state.lost);
     QObject::disconnect(state.refused);
@@ -162,8 +171,14 @@ void endPaste(quint64 generation, Clock& clock)
     state.selectionBorrowed = false;
     state.saved.reset();
     state.savedSelection.reset();
-    const PasteEnd end = state.declined ? PasteEnd::declined : state.read ? PasteEnd::read : PasteEnd::unread;
+    const PasteEnd end = state.declined ? PasteEnd::declined
+        : state.read                    ? PasteEnd::read
+        : state.heldBack                ? PasteEnd::heldBack
+        : state.inDoubt                 ? PasteEnd::inDoubt
+                                        : PasteEnd::unread;
     state.declined = false;
+    state.heldBack = false;
+    state.inDoubt = false;
     if (auto done = std::exchange(state.done, nullptr))
         done(end);
 }
@@ -263,6 +278,7 @@ void pressPaste(quint64 generation, quint64 window, KeyInjector& injector, Clock
         if (injector.focusWindow() != window) {
             Log::write(QStringLiteral("text not pasted: the window it was meant for is no longer in front; it stays "
                                       "on the clipboard"));
+            state.heldBack = true;
             endPaste(generation, clock);
             return;
         }
@@ -281,6 +297,32 @@ void pressPaste(quint64 generation, quint64 window, KeyInjector& injector, Clock
 
 } // namespace
 
+bool awaitUnreadKey(quint64 window, const QString& text, bool primary, ClipboardOffer& offer, Clock& clock,
+                    std::function<void()> go, std::function<void()> givenUp)
+{
+    UnreadKey& unread = unreadKey();
+    if (window == 0 || unread.window != window)
+        return false;
+    Log::write(QStringLiteral("the window has not read the text pasted into it before; this text waits until it "
+                              "does"));
+    unread.clock = &clock;
+    unread.waiter = std::move(go);
+    unread.timeout = clock.schedule(takeWaitMs, QCoreApplication::instance(), [text, primary, &offer, givenUp] {
+        UnreadKey& unread = unreadKey();
+        unread.timeout.reset();
+        unread.waiter = nullptr;
+        // The paste key that went out pastes it, once, if the window ever
+        // wakes.
+        QString error;
+        if (!offer.offer(text, primary, &error))
+            Log::write(QStringLiteral("text not pasted: ") + error);
+        Log::write(QStringLiteral("text not inserted: the window has not read the text pasted into it before; this "
+                                  "text is on the clipboard"));
+        givenUp();
+    });
+    return true;
+}
+
 void paste(const QString& text, const PasteChord& chord, quint64 window, KeyInjector& injector, ClipboardOffer& offer,
            Clock& clock, std::function<void(PasteEnd)> done)
 {
@@ -292,29 +334,11 @@ void paste(const QString& text, const PasteChord& chord, quint64 window, KeyInje
     }
     QClipboard* clipboard = QGuiApplication::clipboard();
     const bool selection = chord.primary && clipboard->supportsSelection();
-    UnreadKey& unread = unreadKey();
-    if (window != 0 && unread.window == window) {
-        Log::write(QStringLiteral("the window has not read the text pasted into it before; this text waits until "
-                                  "it does"));
-        unread.clock = &clock;
-        unread.waiter = [text, chord, window, &injector, &offer, &clock, done] {
-            paste(text, chord, window, injector, offer, clock, done);
-        };
-        unread.timeout = clock.schedule(takeWaitMs, app, [text, selection, &offer, done] {
-            UnreadKey& unread = unreadKey();
-            unread.timeout.reset();
-            unread.waiter = nullptr;
-            // The paste key that went out pastes it, once, if the window
-            // ever wakes.
-            QString error;
-            if (!offer.offer(text, selection, &error))
-                Log::write(QStringLiteral("text not pasted: ") + error);
-            Log::write(QStringLiteral("text not pasted: the window has not read the text pasted into it before; "
-                                      "this text is on the clipboard"));
-            done(PasteEnd::unread);
-        });
+    const auto again = [text, chord, window, &injector, &offer, &clock, done] {
+        paste(text, chord, window, injector, offer, clock, done);
+    };
+    if (awaitUnreadKey(window, text, selection, offer, clock, again, [done] { done(PasteEnd::unread); }))
         return;
-    }
     PasteState& state = pasteState();
     state.saved = copyOf(clipboard->mimeData());
     state.selectionBorrowed = selection;
@@ -373,6 +397,14 @@ void paste(const QString& text, const PasteChord& chord, quint64 window, KeyInje
                 restoreClipboard(generation, offer, clock, restoreAttempts);
             });
         });
+    });
+    state.doubted = QObject::connect(&offer, &ClipboardOffer::takenInDoubt, app, [&clock, generation] {
+        // Its paste may read again later: giving the user's clipboard back
+        // now could paste that instead.
+        Log::write(QStringLiteral("text left on the clipboard: the application read it only long after the paste "
+                                  "key, so it may not have pasted it yet"));
+        pasteState().inDoubt = true;
+        endPaste(generation, clock);
     });
     state.asking = QObject::connect(&offer, &ClipboardOffer::asking, app, [&clock, generation] {
         // The user answers it in their own time; the text stays meanwhile.

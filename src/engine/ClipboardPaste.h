@@ -15,7 +15,17 @@ enum class PasteEnd {
     read,     // the application read the text
     unread,   // nobody read it: it stays on the clipboard
     declined, // the application asked first and the user said no
+    heldBack, // the window was no longer in front: it stays on the clipboard
+    inDoubt,  // read so late that it may not be the paste: it stays on the clipboard
 };
+
+// A window that left a paste key unread may still wake and read whatever
+// the clipboard then holds: a text for it, pasted or typed, waits for that
+// read. False when window has no such key; otherwise go runs once it reads,
+// or, when it has not within the wait, text is left on the clipboard (where
+// that key finds it) and givenUp runs.
+bool awaitUnreadKey(quint64 window, const QString& text, bool primary, ClipboardOffer& offer, Clock& clock,
+                    std::function<void()> go, std::function<void()> givenUp);
 
 // The paste key goes out only once the user holds no modifier key, and only
 // while window is in front. done hears how it ended once the paste is over.

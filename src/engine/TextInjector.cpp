@@ -163,6 +163,25 @@ QString untyped(const QList<Action>& actions, qsizetype from, qsizetype typedOfF
     return rest;
 }
 
+// How a text that went (or whose rest went) by paste ended; read is the
+// kind when it was read.
+Outcome::Kind outcomeOf(PasteEnd end, Outcome::Kind read)
+{
+    switch (end) {
+    case PasteEnd::read:
+        return read;
+    case PasteEnd::declined:
+        return Outcome::Kind::declined;
+    case PasteEnd::heldBack:
+        return Outcome::Kind::focusLeft;
+    case PasteEnd::inDoubt:
+        return Outcome::Kind::unsure;
+    case PasteEnd::unread:
+        break;
+    }
+    return Outcome::Kind::onClipboard;
+}
+
 // Typing went as far as it could; the rest, if any, goes by paste, or stays
 // on the clipboard when another window came to the front.
 void typingEnded(const Job& job, const QString& rest, qsizetype typed, bool allRead, bool focusLeft)
@@ -199,10 +218,7 @@ void typingEnded(const Job& job, const QString& rest, qsizetype typed, bool allR
     paste(rest, pasteChord(job.frontAppId), job.window, *job.injector, *job.offer, *job.clock, [typed](PasteEnd end) {
         if (end == PasteEnd::unread)
             Log::write(QStringLiteral("typing stopped: the application did not keep up; the rest is on the clipboard"));
-        complete({end == PasteEnd::read       ? Outcome::Kind::restPasted
-                  : end == PasteEnd::declined ? Outcome::Kind::declined
-                                              : Outcome::Kind::onClipboard,
-                  typed});
+        complete({outcomeOf(end, Outcome::Kind::restPasted), typed});
     });
 }
 
@@ -292,7 +308,17 @@ void startNext()
         complete({Outcome::Kind::notInserted, 0});
         return;
     }
-    if (job.window == 0 || job.injector->focusWindow() != job.window) {
+    if (job.window == 0) {
+        // Keys sent now would go to the desktop or the window manager.
+        Log::write(QStringLiteral("text not inserted: no application window was in front; it is on the clipboard"));
+        if (job.typing)
+            --state.keysPending;
+        if (!job.offer->offer(job.text, false, &error))
+            Log::write(QStringLiteral("text not pasted: ") + error);
+        complete({Outcome::Kind::noWindow, 0});
+        return;
+    }
+    if (job.injector->focusWindow() != job.window) {
         // Sent now, it would land in whatever came to the front since.
         Log::write(QStringLiteral("text not inserted: the window it was meant for is not in front; it is on the "
                                   "clipboard"));
@@ -300,12 +326,23 @@ void startNext()
             --state.keysPending;
         if (!job.offer->offer(job.text, false, &error))
             Log::write(QStringLiteral("text not pasted: ") + error);
-        complete({Outcome::Kind::onClipboard, 0});
+        complete({Outcome::Kind::focusLeft, 0});
         return;
     }
     const bool loses = job.typing && !typesOnly(job.frontAppId) && losesTyped(job.text, job.injector->typedLosses());
     if (job.typing && !loses && (!needsPaste(job.text) || typesOnly(job.frontAppId))) {
-        type(job);
+        // Typed into a window that may still wake and paste, the keys would
+        // land in the middle of that paste.
+        const auto again = [] {
+            queue().running = false;
+            startNext();
+        };
+        const auto givenUp = [] {
+            --queue().keysPending;
+            complete({Outcome::Kind::onClipboard, 0});
+        };
+        if (!awaitUnreadKey(job.window, job.text, false, *job.offer, *job.clock, again, givenUp))
+            type(job);
         return;
     }
     if (job.typing) {
@@ -315,15 +352,9 @@ void startNext()
                          : QStringLiteral("text pasted, not typed: it holds a tab or another control character, "
                                           "which typing would send as a key that acts"));
     }
-    const bool typing = job.typing;
+    const Outcome::Kind read = job.typing ? Outcome::Kind::pastedInstead : Outcome::Kind::delivered;
     paste(job.text, pasteChord(job.frontAppId), job.window, *job.injector, *job.offer, *job.clock,
-          [typing](PasteEnd end) {
-              const Outcome::Kind read = typing ? Outcome::Kind::pastedInstead : Outcome::Kind::delivered;
-              complete({end == PasteEnd::read       ? read
-                        : end == PasteEnd::declined ? Outcome::Kind::declined
-                                                    : Outcome::Kind::onClipboard,
-                        0});
-          });
+          [read](PasteEnd end) { complete({outcomeOf(end, read), 0}); });
 }
 
 void appendTyped(QList<Action>& actions, const QString& text)

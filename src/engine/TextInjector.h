@@ -58,7 +58,7 @@ struct PasteChord
     // A long text goes in pieces, each pasted once the one before was read.
     bool inPieces = false;
     // The application asks in its own window before it pastes a text with a
-    // control character, answered with a key (y or n).
+    // control character, answered with a key (y pastes, any other declines).
     bool asksInPlace = false;
 
     bool operator==(const PasteChord&) const = default;
@@ -95,7 +95,9 @@ struct Outcome
         onClipboard,  // the text (or its rest) was left on the clipboard, as nothing read it
         declined,     // the application asked before pasting and the user said no
         notInserted,  // nothing could be sent (no display)
-        focusLeft,    // the focus left the text's window before it was all in: the rest was left on the clipboard
+        focusLeft,    // the focus left the text's window (or another came to the front) before it was all in: the rest is on the clipboard
+        noWindow,     // no application window was in front when it was asked for: it is on the clipboard
+        unsure,       // the application read it only long after the paste key: it may not have gone in whole, so it stays on the clipboard
     };
 
     Kind kind = Kind::delivered;

@@ -20,7 +20,7 @@ public:
     virtual bool offer(const QString& text, bool primary, QString* error) = 0;
     // For the offers that follow: the application asks in its own window
     // before it pastes a text with a control character, answered with a key
-    // (y pastes, n declines) rather than in a window of its own.
+    // (y pastes, any other declines) rather than in a window of its own.
     virtual void setAsksInPlace(bool asks) { Q_UNUSED(asks) }
     // The paste key goes out right after this returns: a read made before
     // it (one that a target makes of its own accord on seeing the new
@@ -52,6 +52,10 @@ Q_SIGNALS:
     // pastes (a window of its own that opened on the read): taken comes
     // once the question is answered.
     void asking();
+    // The application read the text, but so long after the paste key that
+    // the read cannot be told from one of its own accord, or from the first
+    // of several its paste makes: the text stays offered.
+    void takenInDoubt();
     // Another program took the clipboard before anyone read the text.
     void lost();
     // The question was answered no: nothing was pasted.

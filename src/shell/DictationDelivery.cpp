@@ -131,9 +131,24 @@ void DictationDelivery::finished(const TextInjector::Outcome& outcome)
     case Kind::declined:
         m_status.showNotice(L10n::tr("Not pasted: the paste was declined. The text is in History."));
         break;
+    case Kind::focusLeft:
+        // The application held it back: not the target's failure to take it.
+        if (outcome.typed > 0)
+            m_status.fail(L10n::tr("Typing stopped after %n characters: another window came to the front. The rest "
+                                   "is on the clipboard.",
+                                   nullptr, int(outcome.typed)));
+        else
+            m_status.fail(L10n::tr("Not sent: another window came to the front. The text is on the clipboard."));
+        break;
+    case Kind::unsure:
+        m_status.fail(L10n::tr("The application was slow to read the text: check that it went in whole. It is on "
+                               "the clipboard."));
+        break;
+    case Kind::noWindow:
+        m_status.fail(L10n::tr("No application window was in front. The text is on the clipboard."));
+        break;
     case Kind::delivered:
     case Kind::notInserted:
-    case Kind::focusLeft:
         break;
     }
 }

@@ -72,7 +72,7 @@ void DictationStatus::endLasting()
 
 void DictationStatus::showDoneText(const QString& text, std::optional<qint64> forMs)
 {
-    m_state.setDoneText(text);
+    m_state.setDoneText(text, !forMs);
     setPhase(Phase::idle);
     if (!forMs) {
         cancelTimer(m_doneTimer);

@@ -438,7 +438,11 @@ void HUDView::paintRow(QPainter& painter, Kind kind, const QRectF& capsule, qrea
         break;
     }
     case Kind::done:
-        paintIconAndText(painter, row, "circle-check", 18, Palette::green600, rowText(kind), Palette::textPrimary);
+        // Something still going on is no success yet.
+        if (m_state.doneOngoing())
+            paintIconAndText(painter, row, "keyboard", 18, Palette::textBody, rowText(kind), Palette::textPrimary);
+        else
+            paintIconAndText(painter, row, "circle-check", 18, Palette::green600, rowText(kind), Palette::textPrimary);
         break;
     case Kind::failed:
         paintIconAndText(painter, row, "triangle-alert", 18, Palette::amber600, rowText(kind), Palette::textPrimary);

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void voidRestoreIsTriedAgain();
     void pasteNobodyReadsStaysOnTheClipboard_data();
     void pasteNobodyReadsStaysOnTheClipboard();
+    void lateReadLeavesTheTextOnTheClipboard();
     void longPasteGoesToXtermInPieces_data();
     void longPasteGoesToXtermInPieces();
     void pasteKeyWaitsForTheUsersKeys();
@@ -212,6 +213,25 @@ void TestClipboardPaste::pasteNobodyReadsStaysOnTheClipboard()
     QVERIFY(!written.contains("text delivered"));
 }
 
+// A target that reads unstamped long after the paste key (waking from a
+// stall) may read again for the paste itself: the user's clipboard, given
+// back now, would be what it pastes.
+void TestClipboardPaste::lateReadLeavesTheTextOnTheClipboard()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("OLD-CLIPBOARD-SECRET"));
+    insert(QStringLiteral("dictated"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock,
+           m_record);
+    advance(50);
+    m_offer.readLate();
+    advance(30000);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dictated"));
+    QCOMPARE(m_outcomes, (QList<Outcome>{Outcome{Outcome::Kind::unsure, 0}}));
+    const QByteArray written = log();
+    QCOMPARE(written.count("text left on the clipboard: the application read it only long after the paste key"), 1);
+    QVERIFY(!written.contains("text delivered"));
+    QVERIFY(!written.contains("text not taken"));
+}
+
 void TestClipboardPaste::longPasteGoesToXtermInPieces_data()
 {
     QTest::addColumn<int>("readPieces"); // pieces the terminal reads before it stops
@@ -293,32 +313,43 @@ void TestClipboardPaste::pasteKeyWaitsForTheUsersKeys()
 
 void TestClipboardPaste::unreadPasteKeyIsNeverSentTwice_data()
 {
+    QTest::addColumn<QString>("method"); // how the second text goes in
     QTest::addColumn<bool>("wakes"); // the window reads the first text while the second waits
-    QTest::newRow("the window wakes") << true;
-    QTest::newRow("the window sleeps on") << false;
+    QTest::newRow("pasted, the window wakes") << "paste" << true;
+    QTest::newRow("pasted, the window sleeps on") << "paste" << false;
+    // Its keys would land in the middle of the first text's paste.
+    QTest::newRow("typed, the window wakes") << "type" << true;
+    QTest::newRow("typed, the window sleeps on") << "type" << false;
 }
 
 void TestClipboardPaste::unreadPasteKeyIsNeverSentTwice()
 {
+    QFETCH(QString, method);
     QFETCH(bool, wakes);
+    const bool typed = method == QLatin1String("type");
     insert(QStringLiteral("first"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock,
            m_record);
     advance(50);
     advance(30000);
     QCOMPARE(m_outcomes, (QList<Outcome>{Outcome{Outcome::Kind::onClipboard, 0}}));
-    insert(QStringLiteral("second"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock,
-           m_record);
+    insert(QStringLiteral("second"), method, QString(), QString(), m_injector, m_offer, m_clock, m_record);
     advance(5000);
-    // The window still has the first paste key to read: no second one.
+    // The window still has the first paste key to read: nothing more goes in.
     QCOMPARE(m_injector.calls, QStringList{"key:V+Ctrl"});
     QCOMPARE(m_offer.offers, QStringList{"first"});
     if (wakes) {
         m_offer.read();
         advance(50);
-        QCOMPARE(m_injector.calls, (QStringList{"key:V+Ctrl", "key:V+Ctrl"}));
-        m_offer.read();
-        advance(400);
-        QCOMPARE(m_outcomes, (QList<Outcome>{Outcome{Outcome::Kind::onClipboard, 0}, Outcome{}}));
+        if (typed) {
+            waitForTyping();
+            QCOMPARE(m_injector.calls, (QStringList{"key:V+Ctrl", "text:second"}));
+            advance(0);
+        } else {
+            QCOMPARE(m_injector.calls, (QStringList{"key:V+Ctrl", "key:V+Ctrl"}));
+            m_offer.read();
+            advance(400);
+        }
+        QCOMPARE(m_outcomes, (QList<Outcome>{Outcome{Outcome::Kind::onClipboard, 0}, Outcome{Outcome::Kind::delivered, typed ? 6 : 0}}));
         return;
     }
     advance(25000);

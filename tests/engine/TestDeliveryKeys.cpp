@@ -329,7 +329,7 @@ void TestDeliveryKeys::givenUpTextIsNeverPastedIntoALaterWindow()
     QTest::qWait(500);
     received = client.text();
     QVERIFY2(received == text, qPrintable(TextDifference::describe(received, text)));
-    QCOMPARE(outcomes, (QList{Kind::onClipboard, Kind::onClipboard, Kind::delivered}));
+    QCOMPARE(outcomes, (QList{Kind::noWindow, Kind::noWindow, Kind::delivered}));
 }
 
 // A long text typed into one window while the user brings another to the

@@ -200,7 +200,7 @@ void TestDesktopX11::typingWithNoWindowFocusedIsNotDelivered()
     // Nothing is sent into no window, and nothing waits for one to come.
     QTRY_VERIFY(outcome.has_value());
     QCOMPARE(clock.pendingTimers(), 0);
-    QCOMPARE(outcome->kind, TextInjector::Outcome::Kind::onClipboard);
+    QCOMPARE(outcome->kind, TextInjector::Outcome::Kind::noWindow);
     QCOMPARE(outcome->typed, 0);
     // Qt stamps its read with the last event time it has seen, and an owner
     // refuses a read older than its claim: the read counts once this side

@@ -14,6 +14,7 @@
 #include "TempDataDir.h"
 #include "TextTarget.h"
 #include "TextWindowClient.h"
+#include "TypingSample.h"
 #include "WindowSearch.h"
 
 #include <QClipboard>
@@ -21,10 +22,44 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
 #include <optional>
+
+namespace {
+
+// Busy loops below the test's priority, ended with the object: a computer
+// where every process is slow.
+class BusyLoad final
+{
+public:
+    explicit BusyLoad(int loops)
+    {
+        for (int i = 0; i < loops; ++i) {
+            auto* loop = new QProcess;
+            loop->start(QStringLiteral("nice"), {QStringLiteral("-n"), QStringLiteral("5"), QStringLiteral("sh"),
+                                                 QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            m_loops << loop;
+        }
+    }
+    ~BusyLoad()
+    {
+        for (QProcess* loop : m_loops) {
+            loop->kill();
+            loop->waitForFinished();
+            delete loop;
+        }
+    }
+    Q_DISABLE_COPY_MOVE(BusyLoad)
+
+private:
+    QList<QProcess*> m_loops;
+};
+
+} // namespace
 
 class TestPasteTargets final : public QObject
 {
@@ -44,6 +79,10 @@ private Q_SLOTS:
     void rxvtQuestionIsAnsweredInPlace_data();
     void rxvtQuestionIsAnsweredInPlace();
     void gvimGetsTheTextNotAControlV();
+    void readBeforeThePasteKeyIsNotThePaste();
+    void writerReadIsThePaste();
+    void stalledChromiumNeverGetsTheUsersClipboard_data();
+    void stalledChromiumNeverGetsTheUsersClipboard();
 
 private:
     // The log goes here, not into the user's data folder.
@@ -236,12 +275,16 @@ void TestPasteTargets::stalledTargetGetsEachTextOnce_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<int>("stallMs");
-    QTest::newRow("Qt text field, 10 s") << "Qt text field" << 10000;
+    QTest::addColumn<QString>("method");
+    QTest::newRow("Qt text field, 10 s") << "Qt text field" << 10000 << "paste";
     // Longer than a paste waits to be read.
-    QTest::newRow("Qt text field, 40 s") << "Qt text field" << 40000;
-    QTest::newRow("Tk text box, 40 s") << "Tk text box" << 40000;
+    QTest::newRow("Qt text field, 40 s") << "Qt text field" << 40000 << "paste";
+    QTest::newRow("Tk text box, 40 s") << "Tk text box" << 40000 << "paste";
+    // Typing gives up on it and pastes the rest, which it reads only after
+    // the wait: the second text's keys must not go into that paste.
+    QTest::newRow("Tk text box, typed, 40 s") << "Tk text box" << 40000 << "type";
     // Chromium reads the clipboard of its own accord as it wakes.
-    QTest::newRow("Chromium text area, 10 s") << "Chromium text area" << 10000;
+    QTest::newRow("Chromium text area, 10 s") << "Chromium text area" << 10000 << "paste";
 }
 
 // Two dictations into a target that stopped reading: when it wakes it gets
@@ -250,6 +293,7 @@ void TestPasteTargets::stalledTargetGetsEachTextOnce()
 {
     QFETCH(QString, target);
     QFETCH(int, stallMs);
+    QFETCH(QString, method);
     TextTarget client;
     QVERIFY2(client.start(target), qPrintable(target + QStringLiteral(" did not start")));
     const QString appId = FrontApplication::system().current().id;
@@ -261,9 +305,9 @@ void TestPasteTargets::stalledTargetGetsEachTextOnce()
     const auto note = [&outcomes](const TextInjector::Outcome& outcome) { outcomes << outcome.kind; };
     {
         ProcessStall stall(client.processId(), 0, stallMs);
-        TextInjector::insert(first, QStringLiteral("paste"), QString(), appId, note);
+        TextInjector::insert(first, method, QStringLiteral("shiftReturn"), appId, note);
         QTest::qWait(5000);
-        TextInjector::insert(second, QStringLiteral("paste"), QString(), appId, note);
+        TextInjector::insert(second, method, QStringLiteral("shiftReturn"), appId, note);
         QTRY_VERIFY_WITH_TIMEOUT(stall.over(), stallMs + 5000);
     }
     const QString expected = first + second;
@@ -282,10 +326,12 @@ void TestPasteTargets::rxvtQuestionIsAnsweredInPlace_data()
     QTest::addColumn<QString>("answer"); // the key the user presses
     QTest::newRow("y") << "y";
     QTest::newRow("n") << "n";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("Return") << "Return";
 }
 
-// rxvt-unicode asks in the terminal before it pastes a line break, and
-// swallows every key but y and n meanwhile.
+// rxvt-unicode asks in the terminal before it pastes a line break: y pastes,
+// and any other key declines.
 void TestPasteTargets::rxvtQuestionIsAnsweredInPlace()
 {
     QFETCH(QString, answer);
@@ -318,6 +364,11 @@ void TestPasteTargets::rxvtQuestionIsAnsweredInPlace()
     QCOMPARE(outcome, pastes ? TextInjector::Outcome::Kind::delivered : TextInjector::Outcome::Kind::declined);
     QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QStringLiteral("the user's clipboard"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(QClipboard::Selection), QStringLiteral("the user's selection"), 5000);
+    // Debian's urxvt keeps its question up through any key but y and n
+    // (it already holds the text, never the user's clipboard): the user
+    // closes it.
+    if (!pastes && answer != QLatin1String("n"))
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("n")}), 0);
     // The question is over: a key typed next goes to the shell.
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("#")}), 0);
     const QByteArray expected = (pastes ? text.toUtf8() : QByteArray()) + '#';
@@ -344,6 +395,123 @@ void TestPasteTargets::gvimGetsTheTextNotAControlV()
     QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == text, qPrintable(TextDifference::describe(received, text)),
                               10000);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("the user's clipboard"));
+}
+
+// A target that reads every new clipboard of its own accord, stamped with
+// the clipboard's own time, and only later reads what its paste key pastes:
+// the early read is no paste, and the user's clipboard must not come back
+// before the real one.
+void TestPasteTargets::readBeforeThePasteKeyIsNotThePaste()
+{
+    QProcess reader;
+    reader.start(qEnvironmentVariable("KESTO_EARLY_READER"), {QStringLiteral("1500")});
+    QVERIFY(reader.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(reader.canReadLine(), 10000);
+    QCOMPARE(reader.readLine().trimmed(), QByteArray("ready"));
+    const QString appId = FrontApplication::system().current().id;
+    QCOMPARE(appId, QStringLiteral("kesto-early-reader"));
+    const QString secret = QStringLiteral("OLD-CLIPBOARD-SECRET");
+    QGuiApplication::clipboard()->setText(secret);
+    const QString text = QStringLiteral("Привет, Oʻzbekiston — naïve €5.");
+    std::optional<TextInjector::Outcome::Kind> outcome;
+    TextInjector::insert(text, QStringLiteral("paste"), QString(), appId,
+                         [&outcome](const TextInjector::Outcome& o) { outcome = o.kind; });
+    QTRY_VERIFY_WITH_TIMEOUT(reader.canReadLine(), 20000);
+    QCOMPARE(QString::fromUtf8(reader.readLine().trimmed()), QStringLiteral("pasted ") + text);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+    QCOMPARE(*outcome, TextInjector::Outcome::Kind::delivered);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), secret, 5000);
+    reader.kill();
+    reader.waitForFinished();
+}
+
+// LibreOffice reads the clipboard through an X connection of its own, not
+// the one of its windows, and stamps no time on its reads.
+void TestPasteTargets::writerReadIsThePaste()
+{
+    QTemporaryDir profile;
+    QProcess writer;
+    writer.start(QStringLiteral("/usr/lib/libreoffice/program/oosplash"),
+                 {QStringLiteral("--writer"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                  QStringLiteral("-env:UserInstallation=file://") + profile.path()});
+    QVERIFY(writer.waitForStarted());
+    const auto stop = qScopeGuard([&writer] {
+        // The launcher's office process first, which it does not end itself.
+        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-KILL"), QStringLiteral("-P"),
+                                                    QString::number(writer.processId())});
+        writer.kill();
+        writer.waitForFinished();
+    });
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(window = WindowSearch::find({QStringLiteral("--name"), QStringLiteral("LibreOffice Writer")})).isEmpty(),
+        120000);
+    QVERIFY(WindowSearch::focus(window));
+    const QString appId = FrontApplication::system().current().id;
+    const QString secret = QStringLiteral("OLD-CLIPBOARD-SECRET");
+    QGuiApplication::clipboard()->setText(secret);
+    const QString text = QStringLiteral("Привет, Oʻzbekiston — naïve café «ок».");
+    std::optional<TextInjector::Outcome::Kind> outcome;
+    TextInjector::insert(text, QStringLiteral("paste"), QString(), appId,
+                         [&outcome](const TextInjector::Outcome& o) { outcome = o.kind; });
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 40000);
+    QCOMPARE(*outcome, TextInjector::Outcome::Kind::delivered);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), secret, 5000);
+    // What the document holds, copied out of it.
+    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a"),
+                                                           QStringLiteral("ctrl+c")}),
+             0);
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text() != secret, 10000);
+    QCOMPARE(QGuiApplication::clipboard()->text().trimmed(), text);
+}
+
+void TestPasteTargets::stalledChromiumNeverGetsTheUsersClipboard_data()
+{
+    QTest::addColumn<int>("stallMs");
+    QTest::newRow("20 s") << 20000;
+    QTest::newRow("26 s") << 26000;
+}
+
+// Typing into Chromium, which stops mid-typing on a busy computer: the rest
+// goes by paste, and whatever Chromium reads as it wakes, the user's own
+// clipboard never lands in the text area.
+void TestPasteTargets::stalledChromiumNeverGetsTheUsersClipboard()
+{
+    QFETCH(int, stallMs);
+    BusyLoad load(4);
+    TextTarget client;
+    QVERIFY2(client.start(QStringLiteral("Chromium text area")), "Chromium did not start");
+    const QString appId = FrontApplication::system().current().id;
+    const QString secret = QStringLiteral("OLD-CLIPBOARD-SECRET");
+    QGuiApplication::clipboard()->setText(secret);
+    const QString text = TypingSample::text();
+    std::optional<TextInjector::Outcome> outcome;
+    {
+        // Stopped in the middle of its keys.
+        ProcessStall stall(client.processId(), 150, stallMs);
+        TextInjector::insert(text, QStringLiteral("type"), QStringLiteral("shiftReturn"), appId,
+                             [&outcome](const TextInjector::Outcome& o) { outcome = o; });
+        QTRY_VERIFY_WITH_TIMEOUT(stall.over(), stallMs + 10000);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 60000);
+    // What it reads late comes in late: the text settles first.
+    QString received = client.text();
+    for (QString last; received != last; received = client.text()) {
+        last = received;
+        QTest::qWait(2000);
+    }
+    QVERIFY2(outcome->typed < text.size(), "the stall came after the typing");
+    QVERIFY2(!received.contains(secret), qPrintable(received));
+    if (outcome->kind == TextInjector::Outcome::Kind::unsure) {
+        // Read only as it woke: the text stays on the clipboard, in case
+        // its paste did not go in whole.
+        QVERIFY2(text.startsWith(received), qPrintable(TextDifference::describe(received, text)));
+        QVERIFY(text.endsWith(QGuiApplication::clipboard()->text()));
+    } else {
+        QCOMPARE(outcome->kind, TextInjector::Outcome::Kind::restPasted);
+        QVERIFY2(received == text, qPrintable(TextDifference::describe(received, text)));
+        QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), secret, 5000);
+    }
 }
 
 QTEST_MAIN(TestPasteTargets)

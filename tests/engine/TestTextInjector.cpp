@@ -8,6 +8,8 @@
 
 using namespace TextInjector;
 
+Q_DECLARE_METATYPE(Outcome::Kind)
+
 namespace {
 
 // Actions written compactly: "T:<chunk>", "K:Return+Shift", "P:20".
@@ -263,10 +265,11 @@ void TestTextInjector::textGoesOnlyToItsWindow_data()
     QTest::addColumn<QString>("method");
     QTest::addColumn<quint64>("asked");    // the window in front when the text is asked for
     QTest::addColumn<quint64>("atItsTurn"); // and when its turn comes
-    QTest::newRow("paste, no window") << "paste" << quint64(0) << quint64(0);
-    QTest::newRow("paste, no window, then one") << "paste" << quint64(0) << quint64(7);
-    QTest::newRow("paste, another window by its turn") << "paste" << quint64(5) << quint64(7);
-    QTest::newRow("type, another window by its turn") << "type" << quint64(5) << quint64(7);
+    QTest::addColumn<Outcome::Kind>("kind");
+    QTest::newRow("paste, no window") << "paste" << quint64(0) << quint64(0) << Outcome::Kind::noWindow;
+    QTest::newRow("paste, no window, then one") << "paste" << quint64(0) << quint64(7) << Outcome::Kind::noWindow;
+    QTest::newRow("paste, another window by its turn") << "paste" << quint64(5) << quint64(7) << Outcome::Kind::focusLeft;
+    QTest::newRow("type, another window by its turn") << "type" << quint64(5) << quint64(7) << Outcome::Kind::focusLeft;
 }
 
 void TestTextInjector::textGoesOnlyToItsWindow()
@@ -274,6 +277,7 @@ void TestTextInjector::textGoesOnlyToItsWindow()
     QFETCH(QString, method);
     QFETCH(quint64, asked);
     QFETCH(quint64, atItsTurn);
+    QFETCH(Outcome::Kind, kind);
     // A first text not read yet holds the second one back.
     insert(QStringLiteral("first"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock,
            m_record);
@@ -286,9 +290,12 @@ void TestTextInjector::textGoesOnlyToItsWindow()
     waitForTyping();
     advance(1000);
     QCOMPARE(m_injector.calls, QStringList{"key:V+Ctrl"});
-    QTRY_COMPARE(m_outcomes, (QList<Outcome>{Outcome{}, Outcome{Outcome::Kind::onClipboard, 0}}));
+    QTRY_COMPARE(m_outcomes, (QList<Outcome>{Outcome{}, Outcome{kind, 0}}));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("second"));
-    QCOMPARE(log().count("text not inserted: the window it was meant for is not in front; it is on the clipboard"), 1);
+    QCOMPARE(log().count(kind == Outcome::Kind::noWindow
+                             ? "text not inserted: no application window was in front; it is on the clipboard"
+                             : "text not inserted: the window it was meant for is not in front; it is on the clipboard"),
+             1);
 }
 
 void TestTextInjector::typingStopsWhereTheFocusLeaves_data()

@@ -20,11 +20,16 @@ kesto_add_test(TestTypingTargets SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestTypingTar
   PkgConfig::KESTO_TEST_XTST
   LABELS x11 browser ENV ${KESTO_TEXT_WINDOW} TIMEOUT 300)
 add_dependencies(TestTypingTargets kesto-test-text-window)
-# Pasting into real clients on the test display: each terminal family, and
-# a long text into a Qt text field and a terminal.
+# A window that reads each new clipboard before its paste key, and the key's
+# paste later.
+add_executable(kesto-test-early-reader ${PROJECT_SOURCE_DIR}/tests/support/programs/EarlyReader.cpp)
+target_link_libraries(kesto-test-early-reader PRIVATE PkgConfig::KESTO_TEST_XTST)
+# Pasting into real clients on the test display: each terminal family, a
+# long text into a Qt text field and a terminal, and stalled targets.
 kesto_add_test(TestPasteTargets SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestPasteTargets.cpp LINK kesto_engine
-  LABELS x11 ENV ${KESTO_TEXT_WINDOW})
-add_dependencies(TestPasteTargets kesto-test-text-window)
+  LABELS x11 browser ENV ${KESTO_TEXT_WINDOW} "KESTO_EARLY_READER=$<TARGET_FILE:kesto-test-early-reader>"
+  TIMEOUT 600)
+add_dependencies(TestPasteTargets kesto-test-text-window kesto-test-early-reader)
 # The talk key held or tapped by the test while a text is typed or pasted
 # into real clients.
 kesto_add_test(TestDeliveryKeys SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestDeliveryKeys.cpp LINK kesto_engine

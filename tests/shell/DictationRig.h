@@ -55,6 +55,8 @@ struct RecordingDesktop final : DictationDesktop
     QList<std::pair<QString, QString>> notifications;
     // Says, for the last insert, how it went.
     TextInjector::Finished finished;
+    // Tells the delivery a text waits for the user's keys (true) or goes on.
+    std::function<void(bool)> waitingForKeys;
 
     bool pauseMedia(std::function<void()> undone) override
     {
@@ -70,6 +72,7 @@ struct RecordingDesktop final : DictationDesktop
         finished = std::move(done);
     }
     void notify(const QString& title, const QString& body) override { notifications << std::pair{title, body}; }
+    void setWaitingForKeys(std::function<void(bool)> observer) override { waitingForKeys = std::move(observer); }
 };
 
 struct DictationRig

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void delivery();
     void typingThatStopsShowsOnThePill_data();
     void typingThatStopsShowsOnThePill();
+    void textWaitingForKeysShowsOnThePill();
     void filingTitlesAndFilesANewNote();
     void noteJobs_data();
     void noteJobs();
@@ -518,6 +519,15 @@ void TestDictationControl::typingThatStopsShowsOnThePill_data()
     QTest::newRow("pasted for a tab") << false << TextInjector::Outcome{TextInjector::Outcome::Kind::pastedInstead, 0}
                                       << "Pasted, not typed: the text has a tab, which typing would press as the Tab key.";
     QTest::newRow("typed") << false << TextInjector::Outcome{} << QString();
+    // Held back by the application itself, not refused by the target.
+    QTest::newRow("another window in front")
+        << false << TextInjector::Outcome{TextInjector::Outcome::Kind::focusLeft, 0}
+        << "Not sent: another window came to the front. The text is on the clipboard.";
+    QTest::newRow("another window in front, partly typed")
+        << false << TextInjector::Outcome{TextInjector::Outcome::Kind::focusLeft, 40}
+        << "Typing stopped after 40 characters: another window came to the front. The rest is on the clipboard.";
+    QTest::newRow("no window in front") << false << TextInjector::Outcome{TextInjector::Outcome::Kind::noWindow, 0}
+                                        << "No application window was in front. The text is on the clipboard.";
 }
 
 void TestDictationControl::typingThatStopsShowsOnThePill()
@@ -542,9 +552,31 @@ void TestDictationControl::typingThatStopsShowsOnThePill()
         QCOMPARE(rig.state.message(), QString());
         return;
     }
-    const bool failed = outcome.kind == TextInjector::Outcome::Kind::onClipboard;
+    const bool failed = outcome.kind == TextInjector::Outcome::Kind::onClipboard
+        || outcome.kind == TextInjector::Outcome::Kind::focusLeft || outcome.kind == TextInjector::Outcome::Kind::noWindow;
     QCOMPARE(rig.state.phase(), failed ? Phase::failed : Phase::idle);
     QCOMPARE(failed ? rig.state.message() : rig.state.doneText().value_or(QString()), shown);
+}
+
+// The pill says a text waits for the user's keys for as long as it does,
+// as something still going on, without the done state's check.
+void TestDictationControl::textWaitingForKeysShowsOnThePill()
+{
+    DictationRig& rig = *m_rig;
+    rig.controller->deliver("one two three", Target::frontApp(), {std::nullopt, "org.example.editor"}, std::nullopt);
+    QVERIFY(rig.desktop.waitingForKeys);
+    rig.desktop.waitingForKeys(true);
+    const QString waiting = "The text waits until the keys are released.";
+    QCOMPARE(rig.state.doneText(), waiting);
+    QVERIFY(rig.state.doneOngoing());
+    rig.clock.advance(60000);
+    QCOMPARE(rig.state.phase(), Phase::idle);
+    QCOMPARE(rig.state.doneText(), waiting);
+    rig.desktop.waitingForKeys(false);
+    QCOMPARE(rig.state.doneText(), std::nullopt);
+    QVERIFY(!rig.state.doneOngoing());
+    rig.desktop.finished({});
+    QCOMPARE(rig.state.phase(), Phase::idle);
 }
 
 void TestDictationControl::filingTitlesAndFilesANewNote()

@@ -14,6 +14,8 @@ public:
     bool givenBack(bool clipboard, bool primary) override;
 
     void read() { Q_EMIT taken(); }
+    // A read so late after the paste key that it may not be the paste.
+    void readLate() { Q_EMIT takenInDoubt(); }
     void takeOver() { Q_EMIT lost(); }
     void ask() { Q_EMIT asking(); }
     // The user answers the application's question no.

@@ -6,8 +6,7 @@ struct _XDisplay;
 
 // rxvt-unicode's confirm-paste extension: before it pastes a text with a
 // control character it asks in the terminal itself ("Pasting 1 control
-// characters, continue? (y/n)"), answered with the y or n key; every other
-// key is swallowed meanwhile. The extension is on unless the terminal's
+// characters, continue? (y/n)"): the y key pastes, any other key declines. The extension is on unless the terminal's
 // perl-ext-common or perl-ext (its resources or its command line) leave it
 // out.
 namespace RxvtPasteQuestion {

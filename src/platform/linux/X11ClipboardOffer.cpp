@@ -51,6 +51,7 @@ void X11ClipboardOffer::keySent()
     onOwnerThread([owner] {
         if (owner->display) {
             owner->keyTime = owner->serverTime();
+            owner->keyClock.start();
             owner->drain();
         }
     });

@@ -12,15 +12,17 @@ struct X11ClipboardOwner;
 // Owns CLIPBOARD (and PRIMARY) from an X connection and a window of its own,
 // on a thread of its own, so that requests are answered even while the
 // interface thread waits for the application's own clipboard. A text target
-// read in full (directly, or in increments for a large text) by the client
-// that had the focus counts as taken, once that client answers a ping
-// without having opened a question over the read (a new transient window of
-// its own, as a terminal's paste confirmation); with a question, once the
-// question is gone and the client answered again; where the terminal asks
-// in place (rxvt-unicode), once the user answers y there (an n declines). A
-// request for the list of targets is no read, nor is one stamped with a time
-// before the paste key went out (a target reading a new clipboard of its own
-// accord).
+// read in full (directly, or in increments for a large text) by the process
+// of the window that had the focus (from any of its connections) counts as
+// taken, once that window's client answers a ping without having opened a
+// question over the read (a new transient window of its own, as a
+// terminal's paste confirmation); with a question, once the question is gone
+// and the client answered again; where the terminal asks in place
+// (rxvt-unicode), once the user answers there (y pastes, any other key
+// declines). A request for the list of targets is no read, nor is one
+// stamped with a time before the paste key went out, or unstamped and made
+// before it (a target reading a new clipboard of its own accord); an
+// unstamped read long after the key is taken in doubt.
 class X11ClipboardOffer final : public ClipboardOffer
 {
     Q_OBJECT

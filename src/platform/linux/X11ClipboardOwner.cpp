@@ -22,6 +22,9 @@ namespace {
 // How long a reader may take to show it handled a read; one that does not
 // answer by then is taken to have read the text.
 constexpr int confirmMs = 2000;
+// How long after the paste key a reader that gives its reads no time may
+// read before that read is in doubt.
+constexpr int lateReadMs = 2000;
 
 // xfce4-terminal answers "Paste" in its question by taking the clipboard
 // with the text (as the user may have edited it) and pasting from there;
@@ -115,9 +118,12 @@ bool X11ClipboardOwner::start(const QString& content, bool primary, bool asksInP
     question = 0;
     pingTimer->stop();
     keyTime = 0;
+    keyClock.invalidate();
+    inDoubt = false;
     utf8Text = content.toUtf8();
     latin1Text = content.toLatin1();
     readerBase = 0;
+    readerPid = 0;
     reader = 0;
     Window focus = 0;
     int revert = 0;
@@ -128,6 +134,7 @@ bool X11ClipboardOwner::start(const QString& content, bool primary, bool asksInP
         idMask = clients[0].resource_mask;
         if (focus > PointerRoot) {
             readerBase = focus & ~idMask;
+            readerPid = X11ClientProcess::of(display, focus);
             reader = focus;
         }
     }
@@ -245,8 +252,14 @@ void X11ClipboardOwner::answer(const XSelectionRequestEvent& request)
         || (request.selection == XA_PRIMARY && ownsPrimary);
     const bool current = request.time == CurrentTime || request.time >= since;
     // A read stamped before the paste key (a target reading the new
-    // clipboard of its own accord) gets the text but is not the paste.
-    const bool afterKey = request.time == CurrentTime || (keyTime != 0 && request.time >= keyTime);
+    // clipboard of its own accord) gets the text but is not the paste; an
+    // unstamped one is judged by when it came, after the key's time or not.
+    const bool afterKey = keyTime != 0 && (request.time == CurrentTime || request.time >= keyTime);
+    // Unstamped and long after the key: the read of a target waking from a
+    // stall, which may be one of its own accord, or the first of several its
+    // paste makes, the last of which would get whatever the clipboard then
+    // holds.
+    const bool late = afterKey && request.time == CurrentTime && keyClock.isValid() && keyClock.elapsed() > lateReadMs;
     bool read = false;
     if (owned && current) {
         if (request.target == targets) {
@@ -261,17 +274,17 @@ void X11ClipboardOwner::answer(const XSelectionRequestEvent& request)
             reply.xselection.property = property;
         } else if (request.target == utf8 || request.target == plainUtf8 || request.target == plain
                    || request.target == text || request.target == XA_STRING) {
-            read = sendText(request.requestor, property, request.target, afterKey);
+            read = sendText(request.requestor, property, request.target, afterKey, late);
             reply.xselection.property = property;
         }
     }
     XSendEvent(display, request.requestor, False, NoEventMask, &reply);
     XFlush(display);
     if (read && afterKey)
-        readBy(request.requestor);
+        readBy(request.requestor, late);
 }
 
-bool X11ClipboardOwner::sendText(Window requestor, Atom property, Atom target, bool afterKey)
+bool X11ClipboardOwner::sendText(Window requestor, Atom property, Atom target, bool afterKey, bool late)
 {
     const QByteArray& data = target == XA_STRING ? latin1Text : utf8Text;
     const Atom type = target == text ? utf8 : target;
@@ -286,7 +299,7 @@ bool X11ClipboardOwner::sendText(Window requestor, Atom property, Atom target, b
     const long size = long(data.size());
     XChangeProperty(display, requestor, property, incr, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&size), 1);
-    transfers.push_back({requestor, property, type, data, 0, afterKey});
+    transfers.push_back({requestor, property, type, data, 0, afterKey, late});
     return false;
 }
 
@@ -307,20 +320,22 @@ void X11ClipboardOwner::continueTransfer(const XPropertyEvent& event)
     if (count == 0) {
         const Window requestor = it->requestor;
         const bool afterKey = it->afterKey;
+        const bool late = it->late;
         transfers.erase(it);
         XSelectInput(display, requestor, NoEventMask);
         if (afterKey)
-            readBy(requestor);
+            readBy(requestor, late);
     }
 }
 
-void X11ClipboardOwner::readBy(Window requestor)
+void X11ClipboardOwner::readBy(Window requestor, bool late)
 {
-    if (readerBase != 0 && (requestor & ~idMask) != readerBase)
+    if (readerBase != 0 && !ofReader(requestor))
         return;
     // While a question is open, its reads are its own.
     if (!pending || stage != Stage::offered)
         return;
+    inDoubt = late;
     if (inPlace) {
         stage = Stage::asking;
         report(&ClipboardOffer::asking);
@@ -332,9 +347,11 @@ void X11ClipboardOwner::readBy(Window requestor)
         finishTaken();
 }
 
-bool X11ClipboardOwner::ofReader(Window window) const
+bool X11ClipboardOwner::ofReader(Window window)
 {
-    return readerBase != 0 && (window & ~idMask) == readerBase;
+    if (readerBase == 0 || window == 0)
+        return false;
+    return (window & ~idMask) == readerBase || (readerPid != 0 && X11ClientProcess::of(display, window) == readerPid);
 }
 
 bool X11ClipboardOwner::ping()
@@ -403,7 +420,7 @@ void X11ClipboardOwner::finishTaken()
     stage = Stage::offered;
     if (pending) {
         pending = false;
-        report(&ClipboardOffer::taken);
+        report(inDoubt ? &ClipboardOffer::takenInDoubt : &ClipboardOffer::taken);
     }
 }
 
@@ -443,13 +460,14 @@ void X11ClipboardOwner::keyPressed(int keycode)
     XkbStateRec state{};
     XkbGetState(display, XkbUseCoreKbd, &state);
     const KeySym keysym = XkbKeycodeToKeysym(display, KeyCode(keycode), state.group, 0);
-    if (keysym == XK_y) {
-        watchKeys(false);
+    // A modifier alone answers nothing; y pastes, and any other key is a no.
+    if (IsModifierKey(keysym))
+        return;
+    watchKeys(false);
+    if (keysym == XK_y)
         finishTaken();
-    } else if (keysym == XK_n) {
-        watchKeys(false);
+    else
         finishDeclined();
-    }
 }
 
 void X11ClipboardOwner::finishDeclined()

@@ -3,9 +3,12 @@
 #include "platform/ClipboardOffer.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <vector>
+
+#include <sys/types.h>
 
 #include <X11/Xlib.h>
 
@@ -26,6 +29,7 @@ struct X11ClipboardOwner
         QByteArray data;
         qsizetype sent = 0;
         bool afterKey = false; // asked for after the paste key went out
+        bool late = false;     // unstamped, long after the key
     };
 
     ClipboardOffer* offer = nullptr;
@@ -39,6 +43,10 @@ struct X11ClipboardOwner
     // The server's time right before the paste key went out: a read stamped
     // earlier was made before the target saw the key.
     Time keyTime = 0;
+    // Since the paste key went out, for reads that carry no time.
+    QElapsedTimer keyClock;
+    // The read that took the text may not have been the paste (see answer()).
+    bool inDoubt = false;
     bool ownsClipboard = false;
     bool ownsPrimary = false;
     bool pending = false; // offered, neither taken nor lost yet
@@ -52,10 +60,12 @@ struct X11ClipboardOwner
     // declined.
     bool answersByOwning = false;
     bool readerOwned = false;
-    // Only the client of the window that had the focus when the text was
-    // offered counts as its reader: a clipboard manager copying every new
-    // clipboard does not. Zero base: anyone.
+    // Only the process of the window that had the focus when the text was
+    // offered counts as its reader (from any of its connections: LibreOffice
+    // reads the clipboard through one of its own); a clipboard manager
+    // copying every new clipboard does not. Zero base: anyone.
     unsigned long readerBase = 0;
+    pid_t readerPid = 0;
     unsigned long idMask = 0;
     std::vector<Transfer> transfers;
     // A read by the reader is the end only once the reader shows it opened
@@ -76,10 +86,10 @@ struct X11ClipboardOwner
     void drain();
     void handle(XEvent& event);
     void answer(const XSelectionRequestEvent& request);
-    bool sendText(Window requestor, Atom property, Atom target, bool afterKey);
+    bool sendText(Window requestor, Atom property, Atom target, bool afterKey, bool late);
     void continueTransfer(const XPropertyEvent& event);
-    void readBy(Window requestor);
-    bool ofReader(Window window) const;
+    void readBy(Window requestor, bool late);
+    bool ofReader(Window window);
     // Asks the reader for the proof that it handled everything so far; false
     // when it answers no pings.
     bool ping();
@@ -89,7 +99,7 @@ struct X11ClipboardOwner
     // The reader's question is over, answered yes or no.
     void finishQuestion();
     // The answer to a question in the terminal itself comes as the user's
-    // next y or n there.
+    // next key there: y pastes, any other declines.
     void watchKeys(bool on);
     void keyPressed(int keycode);
     void finishDeclined();
