@@ -403,7 +403,11 @@ void paste(const QString& text, const PasteChord& chord, quint64 window, KeyInje
         // now could paste that instead.
         Log::write(QStringLiteral("text left on the clipboard: the application read it only long after the paste "
                                   "key, so it may not have pasted it yet"));
-        pasteState().inDoubt = true;
+        PasteState& state = pasteState();
+        state.inDoubt = true;
+        // The next text for that window waits for that paste's own read.
+        if (state.offer)
+            markUnread(state.window, *state.offer);
         endPaste(generation, clock);
     });
     state.asking = QObject::connect(&offer, &ClipboardOffer::asking, app, [&clock, generation] {

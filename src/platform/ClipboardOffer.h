@@ -54,7 +54,8 @@ Q_SIGNALS:
     void asking();
     // The application read the text, but so long after the paste key that
     // the read cannot be told from one of its own accord, or from the first
-    // of several its paste makes: the text stays offered.
+    // of several its paste makes: the text stays offered, and a later read
+    // is reported again.
     void takenInDoubt();
     // Another program took the clipboard before anyone read the text.
     void lost();

@@ -223,12 +223,25 @@ void TestClipboardPaste::lateReadLeavesTheTextOnTheClipboard()
            m_record);
     advance(50);
     m_offer.readLate();
-    advance(30000);
+    advance(1000);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dictated"));
     QCOMPARE(m_outcomes, (QList<Outcome>{Outcome{Outcome::Kind::unsure, 0}}));
+    // The next text for that window waits for the paste's own read, so as
+    // not to take the clipboard from under it.
+    insert(QStringLiteral("next"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock,
+           m_record);
+    advance(5000);
+    QCOMPARE(m_offer.offers, QStringList{"dictated"});
+    m_offer.readLate();
+    advance(50);
+    QCOMPARE(m_offer.offers, (QStringList{"dictated", "next"}));
+    m_offer.read();
+    advance(400);
+    QCOMPARE(m_outcomes, (QList<Outcome>{Outcome{Outcome::Kind::unsure, 0}, Outcome{}}));
+    // What the clipboard held before this one: the text left there.
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dictated"));
     const QByteArray written = log();
     QCOMPARE(written.count("text left on the clipboard: the application read it only long after the paste key"), 1);
-    QVERIFY(!written.contains("text delivered"));
     QVERIFY(!written.contains("text not taken"));
 }
 

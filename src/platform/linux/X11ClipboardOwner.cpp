@@ -419,7 +419,9 @@ void X11ClipboardOwner::finishTaken()
     created.clear();
     stage = Stage::offered;
     if (pending) {
-        pending = false;
+        // A read in doubt leaves the text offered: the paste's own read may
+        // still come, and is reported too.
+        pending = inDoubt;
         report(inDoubt ? &ClipboardOffer::takenInDoubt : &ClipboardOffer::taken);
     }
 }
