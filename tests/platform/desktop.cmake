@@ -15,6 +15,9 @@ kesto_add_test(TestFrontApplication SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestFrontA
 add_dependencies(TestFrontApplication kesto-test-text-window)
 kesto_add_test(TestClipboardOfferExit SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestClipboardOfferExit.cpp
   LINK kesto_platform PkgConfig::KESTO_TEST_XTST LABELS x11)
+# Offers on the clipboard against another X client that takes it.
+kesto_add_test(TestClipboardOffer SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestClipboardOffer.cpp
+  LINK kesto_platform PkgConfig::KESTO_TEST_XTST LABELS x11)
 kesto_add_test(TestDesktopServices SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestDesktopServices.cpp LINK kesto_platform
   LABELS x11 audio)
 

@@ -39,10 +39,17 @@ bool X11ClipboardOffer::offer(const QString& text, bool primary, QString* error)
     QString failure;
     X11ClipboardOwner* owner = m_owner.get();
     const bool asks = m_asksInPlace;
-    onOwnerThread([&] { started = owner->start(text, primary, asks, &failure); });
+    const quint64 id = ++m_offerId;
+    onOwnerThread([&] { started = owner->start(text, primary, asks, id, &failure); });
     if (!started && error)
         *error = failure;
     return started;
+}
+
+void X11ClipboardOffer::report(quint64 offerId, void (ClipboardOffer::*signal)())
+{
+    if (offerId == m_offerId)
+        Q_EMIT(this->*signal)();
 }
 
 void X11ClipboardOffer::keySent()

@@ -36,6 +36,10 @@ public:
     void keySent() override;
     void announceTime() override;
     bool givenBack(bool clipboard, bool primary) override;
+    // Emits signal, from the owner's thread, unless it is about an offer
+    // that a newer one replaced: a read or a loss of the old text is none of
+    // the new one's.
+    void report(quint64 offerId, void (ClipboardOffer::*signal)());
 
 private:
     // Runs work on m_thread and waits until it has run (or been dropped).
@@ -45,4 +49,5 @@ private:
     QObject* m_context = nullptr; // lives on m_thread
     std::unique_ptr<X11ClipboardOwner> m_owner;
     bool m_asksInPlace = false;
+    quint64 m_offerId = 0; // the latest offer's
 };

@@ -107,7 +107,7 @@ Time X11ClipboardOwner::serverTime()
     return event.xproperty.time;
 }
 
-bool X11ClipboardOwner::start(const QString& content, bool primary, bool asksInPlace, QString* error)
+bool X11ClipboardOwner::start(const QString& content, bool primary, bool asksInPlace, quint64 id, QString* error)
 {
     if (!open(error))
         return false;
@@ -152,6 +152,8 @@ bool X11ClipboardOwner::start(const QString& content, bool primary, bool asksInP
         XSetSelectionOwner(display, XA_PRIMARY, window, since);
     ownsClipboard = XGetSelectionOwner(display, clipboard) == window;
     ownsPrimary = primary && XGetSelectionOwner(display, XA_PRIMARY) == window;
+    // What came before this point was about the earlier offer.
+    offerId = id;
     pending = ownsClipboard && (ownsPrimary || !primary);
     drain();
     if (!pending && error)
@@ -486,6 +488,7 @@ void X11ClipboardOwner::finishDeclined()
 
 void X11ClipboardOwner::report(void (ClipboardOffer::*signal)())
 {
-    ClipboardOffer* target = offer;
-    QMetaObject::invokeMethod(target, [target, signal] { Q_EMIT(target->*signal)(); }, Qt::QueuedConnection);
+    X11ClipboardOffer* target = offer;
+    const quint64 id = offerId;
+    QMetaObject::invokeMethod(target, [target, id, signal] { target->report(id, signal); }, Qt::QueuedConnection);
 }

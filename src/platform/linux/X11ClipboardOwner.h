@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ClipboardOffer.h"
+#include "platform/linux/X11ClipboardOffer.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -32,7 +32,9 @@ struct X11ClipboardOwner
         bool late = false;     // unstamped, long after the key
     };
 
-    ClipboardOffer* offer = nullptr;
+    X11ClipboardOffer* offer = nullptr;
+    // Which of the offer's offers the reports are about.
+    quint64 offerId = 0;
     Display* display = nullptr;
     Window window = 0;
     QSocketNotifier* notifier = nullptr;
@@ -81,7 +83,7 @@ struct X11ClipboardOwner
 
     bool open(QString* error);
     void close();
-    bool start(const QString& content, bool primary, bool asksInPlace, QString* error);
+    bool start(const QString& content, bool primary, bool asksInPlace, quint64 id, QString* error);
     Time serverTime();
     void drain();
     void handle(XEvent& event);
