@@ -35,3 +35,8 @@ add_dependencies(TestPasteTargets kesto-test-text-window kesto-test-early-reader
 kesto_add_test(TestDeliveryKeys SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestDeliveryKeys.cpp LINK kesto_engine
   PkgConfig::KESTO_TEST_XTST LABELS x11 ENV ${KESTO_TEXT_WINDOW} TIMEOUT 300)
 add_dependencies(TestDeliveryKeys kesto-test-text-window)
+# On a screen of its own with a window manager: texts asked for while none of
+# the user's applications is in front.
+kesto_add_test(TestNoTargetInFront SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestNoTargetInFront.cpp LINK kesto_engine
+  LABELS x11 ENV ${KESTO_TEXT_WINDOW})
+add_dependencies(TestNoTargetInFront kesto-test-text-window)

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/linux/ProcessLibraries.h"
+#include "platform/linux/X11ApplicationWindow.h"
 #include "platform/linux/X11ClientProcess.h"
 #include "platform/linux/X11Display.h"
 #include "platform/linux/X11InjectedKeys.h"
@@ -142,6 +143,8 @@ quint64 X11KeyInjector::topLevel(unsigned long window)
             break;
         top = parent;
     }
+    if (!X11ApplicationWindow::holdsApplication(m_display, top))
+        top = 0;
     m_knownFocus = window;
     m_knownTop = top;
     return top;

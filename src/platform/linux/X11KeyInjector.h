@@ -64,7 +64,8 @@ private:
     // the user holds keys; false when the window lost the focus.
     bool strokeIntoWindow(Lock& lock, const std::vector<int>& held, int keycode);
     bool holdsKeys();
-    // The top-level window around window (the child of the root).
+    // The top-level window around window (the child of the root); 0 when it
+    // holds no application (see X11ApplicationWindow).
     quint64 topLevel(unsigned long window);
     quint64 focusedTopLevel();
     // Lets go of Caps Lock and Shift Lock, to be locked again by
