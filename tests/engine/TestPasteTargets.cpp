@@ -22,8 +22,6 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -429,24 +427,8 @@ void TestPasteTargets::readBeforeThePasteKeyIsNotThePaste()
 // the one of its windows, and stamps no time on its reads.
 void TestPasteTargets::writerReadIsThePaste()
 {
-    QTemporaryDir profile;
-    QProcess writer;
-    writer.start(QStringLiteral("/usr/lib/libreoffice/program/oosplash"),
-                 {QStringLiteral("--writer"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
-                  QStringLiteral("-env:UserInstallation=file://") + profile.path()});
-    QVERIFY(writer.waitForStarted());
-    const auto stop = qScopeGuard([&writer] {
-        // The launcher's office process first, which it does not end itself.
-        QProcess::execute(QStringLiteral("pkill"), {QStringLiteral("-KILL"), QStringLiteral("-P"),
-                                                    QString::number(writer.processId())});
-        writer.kill();
-        writer.waitForFinished();
-    });
-    QString window;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !(window = WindowSearch::find({QStringLiteral("--name"), QStringLiteral("LibreOffice Writer")})).isEmpty(),
-        120000);
-    QVERIFY(WindowSearch::focus(window));
+    TextTarget writer;
+    QVERIFY2(writer.start(QStringLiteral("LibreOffice Writer")), "LibreOffice Writer did not start");
     const QString appId = FrontApplication::system().current().id;
     const QString secret = QStringLiteral("OLD-CLIPBOARD-SECRET");
     QGuiApplication::clipboard()->setText(secret);
@@ -457,12 +439,7 @@ void TestPasteTargets::writerReadIsThePaste()
     QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 40000);
     QCOMPARE(*outcome, TextInjector::Outcome::Kind::delivered);
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), secret, 5000);
-    // What the document holds, copied out of it.
-    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a"),
-                                                           QStringLiteral("ctrl+c")}),
-             0);
-    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->text() != secret, 10000);
-    QCOMPARE(QGuiApplication::clipboard()->text().trimmed(), text);
+    QCOMPARE(writer.text(), text);
 }
 
 void TestPasteTargets::stalledChromiumNeverGetsTheUsersClipboard_data()

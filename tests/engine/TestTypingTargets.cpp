@@ -283,6 +283,12 @@ void TestTypingTargets::eachTargetGetsKeysThatMeanTheText_data()
         << "kwrite" << "type" << QStringLiteral("Done \U0001F600 and \U0001F469\u200D\U0001F4BB, ok.");
     QTest::newRow("tabs into gvim, typed") << "gvim" << "type" << "Ism\tYosh\tShahar";
     QTest::newRow("tabs into gvim, asked to paste") << "gvim" << "paste" << "Ism\tYosh\tShahar";
+    // Two strokes of one key in the same moment look like the key's own
+    // repeat, which Writer drops. No quotes, line breaks or lower-case
+    // sentence starts, which its automatic corrections would change.
+    QTest::newRow("doubled letters into LibreOffice Writer")
+        << "LibreOffice Writer" << "type"
+        << "Bookkeeper Anna and the committee of engineers agreed: all good, see room 2200 tomorrow.";
 }
 
 // Each target gets the text as it is, whatever its own keys mean.

@@ -39,6 +39,8 @@ bool TextTarget::start(const QString& kind, bool confirmPaste)
             && m_terminal.focus();
     if (kind == QLatin1String("kwrite"))
         return m_document.start();
+    if (kind == QLatin1String("LibreOffice Writer"))
+        return m_writer.start();
     if (kind == QLatin1String("GTK terminal"))
         return m_terminal.start(QStringLiteral("xfce4-terminal"),
                                 {QStringLiteral("--disable-server"), QStringLiteral("-x")},
@@ -59,6 +61,8 @@ qint64 TextTarget::processId() const
         return m_gvim.processId();
     if (m_kind == QLatin1String("kwrite"))
         return m_document.processId();
+    if (m_kind == QLatin1String("LibreOffice Writer"))
+        return m_writer.processId();
     if (m_kind == QLatin1String("Chromium text area")) {
         // The browser's own process, which reads the window's events.
         QProcess pid;
@@ -81,6 +85,8 @@ QString TextTarget::text()
         return m_gvim.text();
     if (m_kind == QLatin1String("kwrite"))
         return m_document.text();
+    if (m_kind == QLatin1String("LibreOffice Writer"))
+        return m_writer.text();
     if (m_kind == QLatin1String("Chromium text area"))
         return m_browser->execute(QStringLiteral("return document.getElementById('t').value")).toString();
     return QString::fromUtf8(m_terminal.received());

@@ -6,6 +6,7 @@
 #include "TerminalWindow.h"
 #include "TextWindowClient.h"
 #include "TkTextWindow.h"
+#include "WriterWindow.h"
 
 #include <QString>
 
@@ -17,7 +18,8 @@ class WebDriver;
 // name: "Qt text field" (the suite's own text window), "Tk text box",
 // "GTK text view", "gvim" (in insert mode), "Chromium text area", "xterm", "busy xterm" (whose
 // shell prints all along), "GTK terminal" (xfce4-terminal, asking before
-// it pastes several lines when confirmPaste is set), "qterminal" and "kwrite".
+// it pastes several lines when confirmPaste is set), "qterminal", "kwrite"
+// and "LibreOffice Writer".
 // Started with the keyboard focus.
 class TextTarget final
 {
@@ -38,6 +40,7 @@ private:
     MarkedTextBox m_gtk;
     GvimWindow m_gvim;
     DocumentWindow m_document;
+    WriterWindow m_writer;
     std::unique_ptr<WebDriver> m_browser;
     QString m_browserWindow;
     TerminalWindow m_terminal;
