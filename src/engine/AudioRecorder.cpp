@@ -350,8 +350,8 @@ std::optional<AudioRecorder::Failure> AudioRecorder::openCapture(const QString& 
     std::shared_ptr<std::atomic<float>> level = m_captureLevel;
     QString error;
     const bool started = m_session->start(
-        [timeline, level](const QAudioBuffer& buffer) {
-            timeline->push(buffer);
+        [timeline, level](const QAudioBuffer& buffer, const std::optional<AudioInputStream::Timing>& timing) {
+            timeline->push(buffer, timing);
             if (const auto power = averagePower(buffer))
                 level->store(*power);
         },

@@ -64,8 +64,9 @@ bool AudioRecorder::runEngine(const QString& device, const std::shared_ptr<Audio
     // Short blocks: a stop waits for the audio up to its moment, and what
     // the engine holds back is at most one of them.
     const quint32 frames = quint32(std::max(1, engine->outputFormat().sampleRate() * int(tapMs) / 1000));
-    engine->installTap(frames, [timeline, self, run, clock](const QAudioBuffer& buffer) {
-        timeline->push(buffer);
+    engine->installTap(frames, [timeline, self, run, clock](const QAudioBuffer& buffer,
+                                                            const std::optional<AudioInputStream::Timing>& timing) {
+        timeline->push(buffer, timing);
         const QList<float> levels = MicEngine::windowDecibels(buffer, 0.05);
         MicEngine::deliverSpaced(levels, buffer, self.data(), [self, run](float level) {
                 if (self && self->m_engineRun == run)

@@ -1,5 +1,7 @@
 #include "engine/AudioTimeline.h"
 
+#include "core/Log.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -41,7 +43,7 @@ qint64 AudioTimeline::momentOf(qint64 frame) const
     return qint64(std::llround(*m_anchorMs + double(frame) * 1000.0 / m_rate));
 }
 
-void AudioTimeline::push(const QAudioBuffer& buffer)
+void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioInputStream::Timing>& timing)
 {
     const qint64 now = m_clock.monotonicMs();
     std::unique_lock guard(m_lock);
@@ -49,6 +51,7 @@ void AudioTimeline::push(const QAudioBuffer& buffer)
     if (frames <= 0 || buffer.format().sampleRate() <= 0 || m_finished)
         return;
     m_rate = buffer.format().sampleRate();
+    const qint64 before = m_frames;
     m_kept.push_back({m_frames, buffer});
     m_frames += frames;
     // A buffer that comes a while after the last one begins a new delivery:
@@ -59,8 +62,13 @@ void AudioTimeline::push(const QAudioBuffer& buffer)
         m_deliveryAt = now;
     }
     m_lastPushAt = now;
-    // Its last frame was captured at the latest now.
-    const double anchor = double(now) - double(m_frames) * 1000.0 / m_rate;
+    // The server says when its first frame was captured; without that, its
+    // last frame was captured at the latest now.
+    double anchor = double(now) - double(m_frames) * 1000.0 / m_rate;
+    if (timing) {
+        anchor = double(now) - double(timing->ageUs) / 1000.0 - double(before) * 1000.0 / m_rate;
+        m_sourceLatencyMs = std::max(m_sourceLatencyMs, timing->sourceLatencyUs / 1000);
+    }
     m_anchorMs = first ? anchor : std::min(*m_anchorMs, anchor);
     // Small moves count from where the last big one left it, so that a
     // backlog read in small pieces still moves it.
@@ -68,6 +76,7 @@ void AudioTimeline::push(const QAudioBuffer& buffer)
         m_movedAt = now;
         m_movedTo = *m_anchorMs;
     }
+    dropBacklog();
     flush(now);
     if (m_arrived && m_wishMs && reachedLocked(*m_wishMs)) {
         const std::function<void()> arrived = std::exchange(m_arrived, nullptr);
@@ -75,6 +84,20 @@ void AudioTimeline::push(const QAudioBuffer& buffer)
         guard.unlock();
         arrived();
     }
+}
+
+void AudioTimeline::dropBacklog()
+{
+    const qint64 backlog = frameAt(m_openedMs - m_sourceLatencyMs - backlogSlackMs);
+    m_backlog = std::max(m_backlog, std::min(backlog, m_frames));
+    if (backlog <= m_keptFrom)
+        return;
+    m_keptFrom = backlog;
+    while (!m_kept.empty() && m_kept.front().end() <= m_keptFrom)
+        m_kept.pop_front();
+    // A recording that got some of it goes on from its own beginning.
+    if (m_written && *m_written < m_keptFrom)
+        m_written = std::max(m_keptFrom, m_fromMs ? frameAt(*m_fromMs) : m_keptFrom);
 }
 
 void AudioTimeline::whenReached(qint64 ms, std::function<void()> arrived)
@@ -97,8 +120,17 @@ void AudioTimeline::end(qint64 untilMs)
     std::lock_guard guard(m_lock);
     m_untilMs = untilMs;
     flush(m_clock.monotonicMs());
-    if (m_anchorMs && m_written)
-        m_overshoot = std::max<qint64>(0, *m_written - std::max(frameAt(untilMs), m_begin));
+    if (m_anchorMs && m_written) {
+        const qint64 past = *m_written - std::max(frameAt(untilMs), m_begin);
+        m_overshoot = std::max<qint64>({0, past, m_appended - mostFrames()});
+    }
+}
+
+qint64 AudioTimeline::mostFrames() const
+{
+    // The time between the moments and the source's latency, however far
+    // the moments moved since the recording began.
+    return qint64(std::llround((double(*m_untilMs) - m_beginMs + double(m_sourceLatencyMs)) * m_rate / 1000.0));
 }
 
 bool AudioTimeline::settled(qint64 nowMs) const
@@ -122,34 +154,45 @@ void AudioTimeline::flush(qint64 nowMs)
         }
         return;
     }
-    const qint64 limit = frameAt(m_untilMs ? *m_untilMs : nowMs - holdBackMs);
     if (!m_written && !m_untilMs && !settled(nowMs))
         return;
     // Where the recording begins is decided with the most moments known: an
     // end whose audio is still to come waits for it.
-    if (!m_written && m_untilMs && !m_finished && limit > m_frames)
+    if (!m_written && m_untilMs && !m_finished && frameAt(*m_untilMs) > m_frames)
         return;
     if (!m_written) {
         m_begin = std::max(m_keptFrom, m_fromMs ? frameAt(*m_fromMs) : qint64(0));
         // The end never came at its moment: the span the key held ends with
         // the last audio that came, in the order it came.
-        if (m_untilMs && limit > m_frames)
-            m_begin = std::max(m_keptFrom, std::min(m_begin, m_frames - (limit - m_begin)));
+        if (m_untilMs && frameAt(*m_untilMs) > m_frames)
+            m_begin = std::max(m_keptFrom, std::min(m_begin, m_frames - (frameAt(*m_untilMs) - m_begin)));
         m_written = m_begin;
+        m_beginMs = m_fromMs ? double(*m_fromMs) : double(momentOf(m_begin));
         if (m_fromMs && m_keptFrom == 0 && !m_kept.empty()) {
             const qint64 owed = -frameAt(std::max(*m_fromMs, m_openedMs));
             const qint64 most = qint64(m_keepMs) * m_rate / 1000;
-            if (owed > 0)
-                m_writer->append(silence(m_kept.front().buffer.format(), std::min(owed, most)));
+            if (owed > 0) {
+                m_appended = std::min(owed, most);
+                m_writer->append(silence(m_kept.front().buffer.format(), m_appended));
+            }
         }
     }
+    if (m_backlog > m_backlogTold) {
+        Log::write(QStringLiteral("dropped %1 s of audio the source held from before its stream opened")
+                       .arg(double(m_backlog - m_backlogTold) / m_rate, 0, 'f', 1));
+        m_backlogTold = m_backlog;
+    }
+    const qint64 limit = frameAt(m_untilMs ? *m_untilMs : nowMs - holdBackMs);
     while (!m_kept.empty()) {
         const Block& block = m_kept.front();
         const qint64 from = std::max(block.first, *m_written);
-        const qint64 to = std::min(block.end(), limit);
+        qint64 to = std::min(block.end(), limit);
+        if (m_untilMs)
+            to = std::min(to, from + std::max<qint64>(0, mostFrames() - m_appended));
         if (from < to) {
             m_writer->append(slice(block.buffer, from - block.first, to - block.first));
             m_written = to;
+            m_appended += to - from;
         }
         // Once the end is known nothing kept is needed any more; before, the
         // rest of a block waits until it is old enough.

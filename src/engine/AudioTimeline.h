@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/WavWriter.h"
+#include "platform/AudioBackend.h"
 #include "platform/Clock.h"
 
 #include <QAudioBuffer>
@@ -13,9 +14,15 @@
 
 // The audio of one open microphone stream placed on the application's clock,
 // and the part of it between two moments written to a recording. A sample's
-// moment comes from counting the stream's frames from the earliest start any
-// buffer's arrival allows, so a buffer read late by a busy audio thread does
-// not move it. Until a recording takes it, the last keepMs of audio are kept,
+// moment comes from counting the stream's frames from the earliest start the
+// sound server's timing of a read gives (how long before the read its audio
+// was captured), or, for a read the server gave no timing for, from the
+// earliest start its arrival allows; so a buffer read late by a busy audio
+// thread does not move it. Nothing captured before the stream opened is
+// kept: audio a source delivers beyond what it could have captured since then
+// (a source that sat idle holding audio) is backlog, dropped oldest first.
+// No recording holds more than the time between its moments and the
+// source's latency. Until a recording takes it, the last keepMs of audio are kept,
 // so that a recording can begin at a moment already past. The writer gets
 // audio only once it is holdBackMs old: the end of a recording is usually
 // known before its later audio would have been written. Its first audio
@@ -43,9 +50,13 @@ public:
     static constexpr double settleJumpMs = 5.0;
     static constexpr qint64 deliveryGapMs = 5;
 
+    // What a source's timing may place before the stream opened, beyond
+    // its stated latency, without being taken for backlog.
+    static constexpr qint64 backlogSlackMs = 20;
+
     AudioTimeline(Clock& clock, qint64 keepMs);
 
-    void push(const QAudioBuffer& buffer);
+    void push(const QAudioBuffer& buffer, const std::optional<AudioInputStream::Timing>& timing = std::nullopt);
 
     // From now on the audio from fromMs on (none: all that is kept) goes to
     // writer.
@@ -80,6 +91,10 @@ private:
     };
 
     qint64 frameAt(qint64 ms) const;
+    // The most frames a recording may hold, once its end is known.
+    qint64 mostFrames() const;
+    // Drops what is placed before the stream could have captured it.
+    void dropBacklog();
     bool settled(qint64 nowMs) const;
     bool reachedLocked(qint64 ms) const;
     void completeLocked();
@@ -98,12 +113,17 @@ private:
     qint64 m_lastPushAt = 0;          // when the last buffer came
     qint64 m_deliveryAt = 0;          // when the last delivery's first buffer came
     qint64 m_wholeDeliveryAt = -1;    // the same for the last one known to have all come
+    qint64 m_sourceLatencyMs = 0;     // the most the source stated
     std::deque<Block> m_kept;
     qint64 m_keptFrom = 0;            // the first frame not dropped
+    qint64 m_backlog = 0;             // the frames before it that came are backlog
+    qint64 m_backlogTold = 0;         // of them, those the log has heard of
     std::shared_ptr<WavWriter> m_writer;
     std::optional<qint64> m_fromMs;
     std::optional<qint64> m_untilMs;
     qint64 m_begin = 0;               // the first frame the writer gets
+    double m_beginMs = 0;             // the moment the recording's span begins at
+    qint64 m_appended = 0;            // frames the writer got, silence included
     std::optional<qint64> m_written;  // the next frame the writer gets, once the first is known
     qint64 m_overshoot = 0;           // frames written past the end
     bool m_finished = false;          // no more audio comes

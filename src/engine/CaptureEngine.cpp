@@ -14,11 +14,18 @@ struct CaptureEngine::Shared
     std::vector<qint16> frame;   // samples waiting for a full 10 ms suppression frame
     std::vector<float> pending;  // interleaved output samples waiting for a full tap block
 
-    void consume(const QAudioBuffer& buffer)
+    void consume(const QAudioBuffer& buffer, const std::optional<AudioInputStream::Timing>& timing)
     {
         std::lock_guard guard(lock);
         const QAudioFormat format = buffer.format();
         const qsizetype samples = buffer.sampleCount();
+        // The blocks handed on begin with what waited from earlier buffers,
+        // captured that much before this one.
+        std::optional<AudioInputStream::Timing> first = timing;
+        if (first && output.sampleRate() > 0) {
+            const qint64 waiting = qint64(pending.size()) / std::max(1, output.channelCount()) + qint64(frame.size());
+            first->ageUs += waiting * 1000000 / output.sampleRate();
+        }
         if (suppressor && format.sampleFormat() == QAudioFormat::Int16 && format.channelCount() == 1) {
             const qint16* in = buffer.constData<qint16>();
             const std::size_t n = std::size_t(suppressor->frameSamples());
@@ -55,7 +62,10 @@ struct CaptureEngine::Shared
         const std::size_t block = std::size_t(tapFrames) * std::size_t(output.channelCount());
         std::size_t at = 0;
         while (pending.size() - at >= block) {
-            deliver(at, block);
+            std::optional<AudioInputStream::Timing> blockTiming = first;
+            if (blockTiming && output.sampleRate() > 0)
+                blockTiming->ageUs -= qint64(at) / std::max(1, output.channelCount()) * 1000000 / output.sampleRate();
+            deliver(at, block, blockTiming);
             at += block;
         }
         pending.erase(pending.begin(), pending.begin() + std::ptrdiff_t(at));
@@ -74,18 +84,18 @@ struct CaptureEngine::Shared
                 pending.push_back(float(frame[i]) / 32768.0f);
         }
         if (!pending.empty())
-            deliver(0, pending.size());
+            deliver(0, pending.size(), std::nullopt);
         pending.clear();
         frame.clear();
     }
 
     // Lock held.
-    void deliver(std::size_t at, std::size_t count)
+    void deliver(std::size_t at, std::size_t count, const std::optional<AudioInputStream::Timing>& timing)
     {
         if (!tap)
             return;
         const QByteArray bytes(reinterpret_cast<const char*>(pending.data() + at), qsizetype(count * sizeof(float)));
-        tap(QAudioBuffer(bytes, output));
+        tap(QAudioBuffer(bytes, output), timing);
     }
 };
 
@@ -144,9 +154,9 @@ bool CaptureEngine::start(QString* error)
 {
     std::weak_ptr<Shared> shared = m_shared;
     m_started = m_stream->start(
-        [shared](const QAudioBuffer& buffer) {
+        [shared](const QAudioBuffer& buffer, const std::optional<AudioInputStream::Timing>& timing) {
             if (auto s = shared.lock())
-                s->consume(buffer);
+                s->consume(buffer, timing);
         },
         error);
     return m_started;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // A microphone stream, optionally through noise suppression, that hands its
 // audio to one tap in blocks of a fixed size as 32-bit float buffers. The
@@ -16,7 +17,8 @@
 class CaptureEngine final
 {
 public:
-    using Tap = std::function<void(const QAudioBuffer&)>;
+    // With the sound server's timing of the block, when it gave one.
+    using Tap = std::function<void(const QAudioBuffer&, const std::optional<AudioInputStream::Timing>&)>;
 
     CaptureEngine(QString deviceId, std::unique_ptr<AudioInputStream> stream,
                   std::unique_ptr<NoiseSuppressor> suppressor);

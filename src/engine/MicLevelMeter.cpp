@@ -56,7 +56,7 @@ std::optional<AudioFailure> MicLevelMeter::listen(const QString& device, bool vo
     const quint64 run = ++m_run;
     QPointer<MicLevelMeter> self = this;
     Clock* clock = &m_clock;
-    engine->installTap(MicEngine::tapFrames(engine->outputFormat()), [self, run, clock](const QAudioBuffer& buffer) {
+    engine->installTap(MicEngine::tapFrames(engine->outputFormat()), [self, run, clock](const QAudioBuffer& buffer, const std::optional<AudioInputStream::Timing>&) {
         const QList<float> levels = MicEngine::windowDecibels(buffer, 0.05);
         MicEngine::deliverSpaced(levels, buffer, self.data(), [self, run](float decibels) {
             if (self && self->m_run == run && self->onLevel)

@@ -10,13 +10,25 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // One open capture stream of a microphone. Buffers arrive on the audio thread;
 // everything else is called, and calls back, on the main thread.
 class AudioInputStream
 {
 public:
-    using BufferHandler = std::function<void(const QAudioBuffer&)>;
+    // What the sound server says of a read's audio, on its own clock: how
+    // long before the read its first frame was captured (negative for the
+    // monitor of an output that renders ahead), and the latency the source
+    // itself states.
+    struct Timing
+    {
+        qint64 ageUs = 0;
+        qint64 sourceLatencyUs = 0;
+        bool operator==(const Timing&) const = default;
+    };
+    // The timing is none when the server gave none for the read.
+    using BufferHandler = std::function<void(const QAudioBuffer&, const std::optional<Timing>&)>;
 
     virtual ~AudioInputStream() = default;
 

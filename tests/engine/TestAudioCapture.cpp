@@ -6,6 +6,7 @@
 #include "engine/AudioRecorder.h"
 #include "engine/MicLevelMeter.h"
 #include "engine/WavFile.h"
+#include "platform/AudioBackend.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,8 +17,10 @@
 #include <chrono>
 #include <cmath>
 #include <fcntl.h>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -89,6 +92,7 @@ private Q_SLOTS:
     void recordsSpeech();
     void meterReportsAKnownTone();
     void meterRunsWithNoiseReduction();
+    void aReadHeldBackKeepsItsCaptureTime();
 
 private:
     // Plays raw 16 kHz mono s16le into the test microphone, in the background.
@@ -286,6 +290,70 @@ void TestAudioCapture::meterRunsWithNoiseReduction()
     meter.stop();
     QVERIFY(levels.size() >= 15);
     QVERIFY(*std::max_element(levels.begin(), levels.end()) > 0.3);
+}
+
+void TestAudioCapture::aReadHeldBackKeepsItsCaptureTime()
+{
+    // The thread that reads the microphone is held for 300 ms, as a busy
+    // computer holds it: what it reads then comes late, and the sound
+    // server's timing says when it was captured all the same.
+    AudioBackend& backend = AudioBackend::system();
+    QAudioFormat format;
+    format.setSampleRate(16000);
+    format.setChannelCount(1);
+    format.setSampleFormat(QAudioFormat::Int16);
+    QString error;
+    std::unique_ptr<AudioInputStream> stream = backend.openInput(backend.defaultInputId(), format, &error);
+    QVERIFY2(stream, qPrintable(error));
+    struct Read
+    {
+        double arrivedMs;
+        qint64 frames;
+        std::optional<AudioInputStream::Timing> timing;
+    };
+    std::mutex lock;
+    std::vector<Read> reads;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(stream->start(
+        [&](const QAudioBuffer& buffer, const std::optional<AudioInputStream::Timing>& timing) {
+            std::unique_lock guard(lock);
+            reads.push_back({double(clock.nsecsElapsed()) / 1e6, buffer.frameCount(), timing});
+            if (reads.size() == 20) {
+                guard.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+        },
+        &error));
+    play(QByteArray(3 * 32000, '\0'));
+    const auto count = [&] {
+        std::lock_guard guard(lock);
+        return reads.size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(count() >= 60, 10000);
+    stream->stop(nullptr);
+    finishPlaying();
+
+    std::lock_guard guard(lock);
+    double heldMs = 0;
+    double worstMs = 0;
+    qsizetype timed = 0;
+    for (std::size_t i = 1; i < reads.size(); ++i) {
+        const Read& before = reads[i - 1];
+        const Read& read = reads[i];
+        heldMs = std::max(heldMs, read.arrivedMs - before.arrivedMs);
+        if (!before.timing || !read.timing)
+            continue;
+        ++timed;
+        // Where the server places this read against the one before it.
+        const double capturedMs = read.arrivedMs - double(read.timing->ageUs) / 1000.0;
+        const double expectedMs = before.arrivedMs - double(before.timing->ageUs) / 1000.0
+            + double(before.frames) * 1000.0 / 16000.0;
+        worstMs = std::max(worstMs, std::abs(capturedMs - expectedMs));
+    }
+    QVERIFY2(heldMs >= 290, qPrintable(QString::number(heldMs)));
+    QVERIFY2(timed >= qsizetype(reads.size()) / 2, qPrintable(QStringLiteral("%1 of %2 reads timed").arg(timed).arg(reads.size())));
+    QVERIFY2(worstMs < 30, qPrintable(QStringLiteral("a read placed %1 ms off").arg(worstMs)));
 }
 
 QTEST_GUILESS_MAIN(TestAudioCapture)

@@ -11,6 +11,18 @@
 #include <cmath>
 #include <functional>
 
+namespace {
+
+// A part of what the microphone captured, fromMs to toMs, read at readAtMs.
+struct Part
+{
+    qint64 fromMs;
+    qint64 toMs;
+    qint64 readAtMs;
+};
+
+} // namespace
+
 // What a recording keeps when its moments come from the talk key, however
 // late the application gets round to them: the audio between the moment it
 // was asked to begin at and the moment it was asked to end at. The fake
@@ -33,8 +45,23 @@ private Q_SLOTS:
     void aSourceThatStartsLateIsPaddedToTheSpan();
     void anEndThatNeverComesKeepsWhatCame();
     void anAbandonedPressLeavesNothing();
+    // Reads late, with the sound server's timing of them or without.
+    void readsHeldBackKeepTheFirstWords();
+    void smallMovesCountFromTheLastBigMove();
+    void burstsKeepTheKeysMoments_data();
+    void burstsKeepTheKeysMoments();
+    void aBacklogIsNotRecorded_data();
+    void aBacklogIsNotRecorded();
+    void aRecordingNeverOutlastsItsKeys();
 
 private:
+    // The microphone delivers these parts, in the order given, each when its
+    // moment comes; timed: with the server's timing of each.
+    void play(const QList<Part>& parts, bool timed);
+    // Runs the clock to ms, reading what is due.
+    void runTo(qint64 ms);
+    std::optional<AudioRecorder::Recording> stopPlaying(qint64 untilMs);
+
     // The microphone delivers its audio up to toMs, a block every 10 ms.
     void hear(qint64 toMs);
     std::optional<AudioRecorder::Recording> stop(qint64 untilMs);
@@ -46,6 +73,8 @@ private:
     std::unique_ptr<FakeAudioBackend> m_backend;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<AudioRecorder> m_recorder;
+    QList<Part> m_parts;
+    bool m_timed = false;
 };
 
 namespace {
@@ -72,6 +101,7 @@ std::pair<qint64, qint64> span(const QString& path)
 
 void TestRecordingSpan::init()
 {
+    m_parts.clear();
     m_data = std::make_unique<TempDataDir>();
     m_backend = std::make_unique<FakeAudioBackend>();
     m_clock = std::make_unique<FakeClock>();
@@ -276,6 +306,155 @@ void TestRecordingSpan::anAbandonedPressLeavesNothing()
     const std::optional<AudioRecorder::Recording> recording = stop(1500);
     QVERIFY(recording);
     QCOMPARE(span(recording->path).first, 1000);
+}
+
+void TestRecordingSpan::play(const QList<Part>& parts, bool timed)
+{
+    m_parts += parts;
+    m_timed = timed;
+}
+
+void TestRecordingSpan::runTo(qint64 ms)
+{
+    while (true) {
+        FakeInputStream* stream = m_backend->lastStream();
+        const qint64 now = m_clock->monotonicMs();
+        while (!m_parts.isEmpty() && m_parts.front().readAtMs <= now) {
+            const Part part = m_parts.takeFirst();
+            for (qint64 at = part.fromMs; at < part.toMs && stream; at += 10) {
+                stream->feed(block(at), m_timed ? std::optional(AudioInputStream::Timing{(now - at) * 1000, 0})
+                                                : std::nullopt);
+            }
+        }
+        if (now >= ms)
+            return;
+        m_clock->advance(std::min(ms, m_parts.isEmpty() ? ms : std::max(now + 1, m_parts.front().readAtMs)) - now);
+    }
+}
+
+std::optional<AudioRecorder::Recording> TestRecordingSpan::stopPlaying(qint64 untilMs)
+{
+    return stopAndWait(untilMs, [this](int) { runTo(m_clock->monotonicMs() + 10); });
+}
+
+// 20 ms fragments captured from fromMs to toMs, each read lateMs after its end.
+QList<Part> fragments(qint64 fromMs, qint64 toMs, qint64 lateMs)
+{
+    QList<Part> parts;
+    for (qint64 at = fromMs; at < toMs; at += 20)
+        parts.append({at, at + 20, at + 20 + lateMs});
+    return parts;
+}
+
+void TestRecordingSpan::readsHeldBackKeepTheFirstWords()
+{
+    // The application's reading thread runs 300 ms behind the microphone;
+    // the server says how old each read is.
+    m_recorder->prepare(QString(), false);
+    play(fragments(0, 4000, 300), true);
+    runTo(400);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 300), std::nullopt);
+    runTo(2100);
+    const std::optional<AudioRecorder::Recording> recording = stopPlaying(2000);
+    QVERIFY(recording);
+    QCOMPARE(span(recording->path), std::make_pair(qint64(300), qint64(1990)));
+}
+
+void TestRecordingSpan::smallMovesCountFromTheLastBigMove()
+{
+    // No timing from the server. The first block is read 300 ms late, and
+    // the reads catch up 4 ms a block: each moves the moments less than a
+    // big move, all of them together by 300 ms.
+    m_recorder->prepare(QString(), false);
+    QList<Part> parts;
+    for (qint64 at = 0; at < 4000; at += 10)
+        parts.append({at, at + 10, std::max(at + 10, 310 + at / 10 * 6)});
+    play(parts, false);
+    runTo(400);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 300), std::nullopt);
+    runTo(2100);
+    const std::optional<AudioRecorder::Recording> recording = stopPlaying(2000);
+    QVERIFY(recording);
+    QCOMPARE(span(recording->path), std::make_pair(qint64(300), qint64(1990)));
+}
+
+void TestRecordingSpan::burstsKeepTheKeysMoments_data()
+{
+    QTest::addColumn<qint64>("heldMs");
+    QTest::newRow("1 s") << 1000ll;
+    QTest::newRow("1.5 s") << 1500ll;
+    QTest::newRow("3 s") << 3000ll;
+}
+
+void TestRecordingSpan::burstsKeepTheKeysMoments()
+{
+    QFETCH(qint64, heldMs);
+    // A source that delivers 1.5 s at a time, as each burst ends (its first
+    // one begins before the stream opened), read late by a busy computer;
+    // the server says how late.
+    m_recorder->prepare(QString(), false);
+    const QList<qint64> late{300, 160, 720};
+    QList<Part> parts;
+    for (qint64 end = 700, k = 0; end < 12000; end += 1500, ++k)
+        parts.append({end - 1500, end, end + late.at(k % late.size())});
+    play(parts, true);
+    runTo(350);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 300), std::nullopt);
+    runTo(300 + heldMs + 50);
+    const std::optional<AudioRecorder::Recording> recording = stopPlaying(300 + heldMs);
+    QVERIFY(recording);
+    const auto [first, last] = span(recording->path);
+    QVERIFY2(std::abs(first - 300) <= 100 && std::abs(last + 10 - (300 + heldMs)) <= 100,
+             qPrintable(QStringLiteral("%1 to %2 ms recorded").arg(first).arg(last + 10)));
+}
+
+void TestRecordingSpan::aBacklogIsNotRecorded_data()
+{
+    QTest::addColumn<bool>("timed");
+    QTest::addColumn<QList<Part>>("backlog");
+    // The source sat idle holding 30 s; the server takes it all in when the
+    // stream opens. The application reads it slower than it plays at first,
+    // then the rest at once, with what was captured meanwhile.
+    QList<Part> slowly;
+    for (qint64 at = -30000, k = 0; at < -29500; at += 10, ++k)
+        slowly.append({at, at + 10, 5 + k * 12});
+    slowly.append({-29500, 0, 600});
+    slowly.append({0, 600, 600});
+    QTest::newRow("read slowly, timed") << true << slowly;
+    QTest::newRow("at once, no timing") << false << QList<Part>{{-30000, 0, 10}};
+}
+
+void TestRecordingSpan::aBacklogIsNotRecorded()
+{
+    QFETCH(bool, timed);
+    QFETCH(QList<Part>, backlog);
+    m_recorder->prepare(QString(), false);
+    play(backlog + fragments(backlog.last().toMs, 4000, 0), timed);
+    runTo(400);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 300), std::nullopt);
+    runTo(2350);
+    const std::optional<AudioRecorder::Recording> recording = stopPlaying(2300);
+    QVERIFY(recording);
+    QCOMPARE(span(recording->path), std::make_pair(qint64(300), qint64(2290)));
+}
+
+void TestRecordingSpan::aRecordingNeverOutlastsItsKeys()
+{
+    // As above, with no timing from the server: a backlog read slower than
+    // it plays looks like what the microphone hears, until the rest of it
+    // comes. What it was cannot be known; the recording's length can.
+    m_recorder->prepare(QString(), false);
+    QList<Part> parts;
+    for (qint64 at = -30000, k = 0; at < -29500; at += 10, ++k)
+        parts.append({at, at + 10, 5 + k * 12});
+    parts.append({-29500, 600, 600});
+    play(parts + fragments(600, 4000, 0), false);
+    runTo(400);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 300), std::nullopt);
+    runTo(2350);
+    const std::optional<AudioRecorder::Recording> recording = stopPlaying(2300);
+    QVERIFY(recording);
+    QVERIFY2(recording->duration <= 2.0, qPrintable(QString::number(recording->duration)));
 }
 
 QTEST_GUILESS_MAIN(TestRecordingSpan)

@@ -41,10 +41,10 @@ void FakeInputStream::stop(std::function<void()> stopped)
         QTimer::singleShot(0, m_backend, std::move(stopped));
 }
 
-void FakeInputStream::feed(const QAudioBuffer& buffer)
+void FakeInputStream::feed(const QAudioBuffer& buffer, const std::optional<Timing>& timing)
 {
     if (m_running && m_onBuffer)
-        m_onBuffer(buffer);
+        m_onBuffer(buffer, timing);
 }
 
 void FakeInputStream::interrupt()

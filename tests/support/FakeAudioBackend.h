@@ -24,8 +24,9 @@ public:
     bool isRunning() const override { return m_running; }
 
     const QString& deviceId() const { return m_deviceId; }
-    // Hands a buffer to the running stream, as the audio thread would.
-    void feed(const QAudioBuffer& buffer);
+    // Hands a buffer to the running stream, as the audio thread would, with
+    // the server's timing of it when given.
+    void feed(const QAudioBuffer& buffer, const std::optional<Timing>& timing = std::nullopt);
     // The device stops delivering on its own.
     void interrupt();
     // The device goes away; the server would carry the stream on from

@@ -100,7 +100,7 @@ void PulseAudioBackend::probeCapture(std::function<void(bool)> answer)
     const QString id = defaultInputId();
     if (!id.isEmpty()) {
         if (auto stream = openInput(id, preferredFormat(id), nullptr)) {
-            ok = stream->start([](const QAudioBuffer&) {}, nullptr);
+            ok = stream->start([](const QAudioBuffer&, const std::optional<AudioInputStream::Timing>&) {}, nullptr);
             stream->stop(nullptr);
         }
     }

@@ -93,8 +93,11 @@ bool PulseCaptureStream::start(BufferHandler onBuffer, QString* error)
         // The first audio may come before the answer.
         m_onBuffer = std::move(onBuffer);
         // The server records from the moment it takes this request; the
-        // wait below is only for its answer.
-        if (pa_stream_connect_record(stream, device.constData(), &attributes, PA_STREAM_ADJUST_LATENCY) == 0) {
+        // wait below is only for its answer. Its timing, kept up to date,
+        // says when each read's audio was captured, however late it is read.
+        const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE
+                                             | PA_STREAM_INTERPOLATE_TIMING);
+        if (pa_stream_connect_record(stream, device.constData(), &attributes, flags) == 0) {
             while (pa_stream_get_state(stream) == PA_STREAM_CREATING)
                 m_connection.wait();
         }
@@ -160,6 +163,7 @@ void PulseCaptureStream::read(pa_stream* stream)
         size_t size = 0;
         if (pa_stream_peek(stream, &data, &size) < 0 || size == 0)
             return;
+        const std::optional<Timing> timing = timingOf(stream);
         // A hole in the server's buffer is silence of that length.
         QByteArray bytes = data ? QByteArray(static_cast<const char*>(data), qsizetype(size))
                                 : QByteArray(qsizetype(size), '\0');
@@ -169,8 +173,20 @@ void PulseCaptureStream::read(pa_stream* stream)
             continue;
         bytes.chop(bytes.size() % frameBytes);
         if (!bytes.isEmpty())
-            m_onBuffer(QAudioBuffer(bytes, m_format));
+            m_onBuffer(QAudioBuffer(bytes, m_format), timing);
     }
+}
+
+std::optional<AudioInputStream::Timing> PulseCaptureStream::timingOf(pa_stream* stream)
+{
+    // The latency of a record stream is the age of the next byte to read:
+    // the first of the peeked part, until it is dropped.
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream, &latency, &negative) != 0)
+        return std::nullopt;
+    const pa_timing_info* info = pa_stream_get_timing_info(stream);
+    return Timing{negative ? -qint64(latency) : qint64(latency), info ? qint64(info->source_usec) : 0};
 }
 
 void PulseCaptureStream::stateChanged()

@@ -34,6 +34,7 @@ private:
 
     // With the connection locked.
     void read(pa_stream* stream);
+    static std::optional<Timing> timingOf(pa_stream* stream);
     void stateChanged();
     void close();
     // Ends a stream that no callback may reach any more.
