@@ -167,7 +167,7 @@ void AudioTimeline::flush(qint64 nowMs)
         if (m_untilMs && frameAt(*m_untilMs) > m_frames)
             m_begin = std::max(m_keptFrom, std::min(m_begin, m_frames - (frameAt(*m_untilMs) - m_begin)));
         m_written = m_begin;
-        m_beginMs = m_fromMs ? double(*m_fromMs) : double(momentOf(m_begin));
+        m_beginMs = m_fromMs ? double(*m_fromMs) : *m_anchorMs + double(m_begin) * 1000.0 / m_rate;
         if (m_fromMs && m_keptFrom == 0 && !m_kept.empty()) {
             const qint64 owed = -frameAt(std::max(*m_fromMs, m_openedMs));
             const qint64 most = qint64(m_keepMs) * m_rate / 1000;

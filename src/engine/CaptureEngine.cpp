@@ -20,8 +20,12 @@ struct CaptureEngine::Shared
         const QAudioFormat format = buffer.format();
         const qsizetype samples = buffer.sampleCount();
         // The blocks handed on begin with what waited from earlier buffers,
-        // captured that much before this one.
+        // captured that much before this one. Without the server's timing,
+        // this buffer's last frame was captured at the latest now: the
+        // blocks say so, since what they leave waiting would not.
         std::optional<AudioInputStream::Timing> first = timing;
+        if (!first && format.sampleRate() > 0)
+            first = AudioInputStream::Timing{buffer.frameCount() * 1000000 / format.sampleRate(), 0};
         if (first && output.sampleRate() > 0) {
             const qint64 waiting = qint64(pending.size()) / std::max(1, output.channelCount()) + qint64(frame.size());
             first->ageUs += waiting * 1000000 / output.sampleRate();

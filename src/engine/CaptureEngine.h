@@ -17,7 +17,8 @@
 class CaptureEngine final
 {
 public:
-    // With the sound server's timing of the block, when it gave one.
+    // With the sound server's timing of the block, or, where it gave none,
+    // the timing the stream's arrival allows.
     using Tap = std::function<void(const QAudioBuffer&, const std::optional<AudioInputStream::Timing>&)>;
 
     CaptureEngine(QString deviceId, std::unique_ptr<AudioInputStream> stream,

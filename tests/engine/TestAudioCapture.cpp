@@ -297,6 +297,17 @@ void TestAudioCapture::aReadHeldBackKeepsItsCaptureTime()
     // The thread that reads the microphone is held for 300 ms, as a busy
     // computer holds it: what it reads then comes late, and the sound
     // server's timing says when it was captured all the same.
+    struct Read
+    {
+        double arrivedMs;
+        qint64 frames;
+        std::optional<AudioInputStream::Timing> timing;
+    };
+    // Made before the stream, which ends before them however the test does.
+    std::mutex lock;
+    std::vector<Read> reads;
+    QElapsedTimer clock;
+    clock.start();
     AudioBackend& backend = AudioBackend::system();
     QAudioFormat format;
     format.setSampleRate(16000);
@@ -305,16 +316,6 @@ void TestAudioCapture::aReadHeldBackKeepsItsCaptureTime()
     QString error;
     std::unique_ptr<AudioInputStream> stream = backend.openInput(backend.defaultInputId(), format, &error);
     QVERIFY2(stream, qPrintable(error));
-    struct Read
-    {
-        double arrivedMs;
-        qint64 frames;
-        std::optional<AudioInputStream::Timing> timing;
-    };
-    std::mutex lock;
-    std::vector<Read> reads;
-    QElapsedTimer clock;
-    clock.start();
     QVERIFY(stream->start(
         [&](const QAudioBuffer& buffer, const std::optional<AudioInputStream::Timing>& timing) {
             std::unique_lock guard(lock);
@@ -325,14 +326,15 @@ void TestAudioCapture::aReadHeldBackKeepsItsCaptureTime()
             }
         },
         &error));
-    play(QByteArray(3 * 32000, '\0'));
+    play(QByteArray(2 * 32000, '\0'));
     const auto count = [&] {
         std::lock_guard guard(lock);
         return reads.size();
     };
     QTRY_VERIFY_WITH_TIMEOUT(count() >= 60, 10000);
-    stream->stop(nullptr);
+    // The microphone is read to the end of what it was given.
     finishPlaying();
+    stream->stop(nullptr);
 
     std::lock_guard guard(lock);
     double heldMs = 0;

@@ -63,6 +63,9 @@ private Q_SLOTS:
 
 private:
     QString tempFiles() const;
+    // Hands the stream a buffer as a microphone does: once its last frame
+    // was captured.
+    void capture(FakeInputStream* stream, const QAudioBuffer& buffer);
 
     std::unique_ptr<TempDataDir> m_data;
     std::unique_ptr<QTemporaryDir> m_tmp;
@@ -94,6 +97,12 @@ QString TestAudioRecorder::tempFiles() const
     return QDir(Config::recordingsDirectory()).entryList(QDir::Files).join(',');
 }
 
+void TestAudioRecorder::capture(FakeInputStream* stream, const QAudioBuffer& buffer)
+{
+    m_clock->advance((buffer.duration() + 999) / 1000);
+    stream->feed(buffer);
+}
+
 void TestAudioRecorder::stopWhenIdleAnswersAtOnce()
 {
     Result result;
@@ -112,7 +121,7 @@ void TestAudioRecorder::capturePathRecordsAndHandsOver()
     QCOMPARE(m_recorder->level(), std::nullopt);
     const QDateTime started = m_clock->now();
     m_clock->advance(1500);
-    stream->feed(FakeAudio::sine(plain16, 16000, 440, 0.5));
+    capture(stream, FakeAudio::sine(plain16, 16000, 440, 0.5));
     QVERIFY(m_recorder->level());
     QVERIFY(qAbs(*m_recorder->level() - (-9.03f)) < 0.1f); // a 0.5 sine is -9 dB
 
@@ -158,7 +167,7 @@ void TestAudioRecorder::lateReportOfACancelledRecordingTouchesOnlyItsOwnRun()
     m_backend->holdStops = true;
     QCOMPARE(m_recorder->start("", false), std::nullopt);
     const QDateTime firstStart = m_clock->now();
-    m_backend->lastStream()->feed(FakeAudio::sine(plain16, 8000, 440, 0.5));
+    capture(m_backend->lastStream(), FakeAudio::sine(plain16, 8000, 440, 0.5));
     Result cancelled;
     m_recorder->stop(into(cancelled)); // a cancel: its end-of-file report is slow
 
@@ -177,7 +186,7 @@ void TestAudioRecorder::lateReportOfACancelledRecordingTouchesOnlyItsOwnRun()
     // The running recording was left alone.
     QVERIFY(m_recorder->isRecording());
     QVERIFY(stream->isRunning());
-    stream->feed(FakeAudio::sine(plain16, 24000, 440, 0.5));
+    capture(stream, FakeAudio::sine(plain16, 24000, 440, 0.5));
     Result finished;
     m_recorder->stop(into(finished));
     QTRY_VERIFY(finished.has_value());
@@ -234,7 +243,7 @@ void TestAudioRecorder::enginePathRecordsThroughNoiseSuppression()
 
     const QAudioFormat format = stream->format();
     for (int i = 0; i < 10; ++i)
-        stream->feed(FakeAudio::sine(format, 4800, 300, 0.5));
+        capture(stream, FakeAudio::sine(format, 4800, 300, 0.5));
     QCoreApplication::processEvents();
     QVERIFY(m_recorder->level()); // the first window's level arrived
 
@@ -273,7 +282,7 @@ void TestAudioRecorder::engineRestartsIntoTheSameFileAfterADeviceChange()
     FakeInputStream* first = m_backend->lastStream();
     const QAudioFormat format = first->format();
     for (int i = 0; i < 5; ++i)
-        first->feed(FakeAudio::sine(format, 4800, 300, 0.5));
+        capture(first, FakeAudio::sine(format, 4800, 300, 0.5));
 
     // A change that leaves the engine running changes nothing.
     m_backend->setInputs(m_backend->inputs());
@@ -286,7 +295,7 @@ void TestAudioRecorder::engineRestartsIntoTheSameFileAfterADeviceChange()
     QVERIFY(second->isRunning());
     QVERIFY(logText().contains("audio devices changed during a noise reduction recording, starting it again"));
     for (int i = 0; i < 5; ++i)
-        second->feed(FakeAudio::sine(format, 4800, 300, 0.5));
+        capture(second, FakeAudio::sine(format, 4800, 300, 0.5));
 
     Result result;
     m_recorder->stop(into(result));
@@ -301,7 +310,7 @@ void TestAudioRecorder::engineThatCannotRestartFallsBack()
     QCOMPARE(m_recorder->start("mic-b", true), std::nullopt);
     FakeInputStream* stream = m_backend->lastStream();
     for (int i = 0; i < 5; ++i)
-        stream->feed(FakeAudio::sine(stream->format(), 4800, 300, 0.5));
+        capture(stream, FakeAudio::sine(stream->format(), 4800, 300, 0.5));
 
     // Only mic-b is left and it refuses the engine's format: the plain path takes over.
     m_backend->failStart = [](const QAudioFormat& f) { return f.sampleRate() == 48000; };
@@ -330,7 +339,7 @@ void TestAudioRecorder::liveUploadIsHandedOverWithTheRecording()
 {
     const LiveUpload::Settings live{true, 0.25};
     QCOMPARE(m_recorder->start("", false, live), std::nullopt);
-    m_backend->lastStream()->feed(FakeAudio::sine(plain16, 16000, 440, 0.5));
+    capture(m_backend->lastStream(), FakeAudio::sine(plain16, 16000, 440, 0.5));
     Result result;
     m_recorder->stop(into(result));
     QTRY_VERIFY(result.has_value() && result->has_value());
@@ -354,13 +363,13 @@ void TestAudioRecorder::restartMidwayLeavesTheUploadToTheFile()
     QCOMPARE(m_recorder->start("", true, LiveUpload::Settings{true, 0.25}), std::nullopt);
     FakeInputStream* first = m_backend->lastStream();
     const QAudioFormat format = first->format();
-    first->feed(FakeAudio::sine(format, 4800, 300, 0.5));
+    capture(first, FakeAudio::sine(format, 4800, 300, 0.5));
     QTRY_COMPARE(tempFiles().count(".m4a"), 1);
     const int opened = m_backend->opened();
     first->interrupt(); // the old stream is not touched again after this
     QCOMPARE(tempFiles().count(".m4a"), 0);
     QTRY_COMPARE(m_backend->opened(), opened + 1);
-    m_backend->lastStream()->feed(FakeAudio::sine(format, 4800, 300, 0.5));
+    capture(m_backend->lastStream(), FakeAudio::sine(format, 4800, 300, 0.5));
     Result result;
     m_recorder->stop(into(result));
     QTRY_VERIFY(result.has_value() && result->has_value());
@@ -384,8 +393,8 @@ void TestAudioRecorder::deviceChangeKeepsEveryCapturedFrame()
     QCOMPARE(m_recorder->start("", true), std::nullopt);
     FakeInputStream* first = m_backend->lastStream();
     QCOMPARE(first->format(), plain16);
-    first->feed(FakeAudio::sine(plain16, 1570, 300, 0.5));
-    first->feed(FakeAudio::sine(plain16, 1600, 300, 0.5));
+    capture(first, FakeAudio::sine(plain16, 1570, 300, 0.5));
+    capture(first, FakeAudio::sine(plain16, 1600, 300, 0.5));
     qint64 frames = 3170;
     const int opened = m_backend->opened();
     first->interrupt();
@@ -395,7 +404,7 @@ void TestAudioRecorder::deviceChangeKeepsEveryCapturedFrame()
         m_recorder->stop(into(result));
     } else {
         QTRY_COMPARE(m_backend->opened(), opened + 1);
-        m_backend->lastStream()->feed(FakeAudio::sine(plain16, 1555, 300, 0.5));
+        capture(m_backend->lastStream(), FakeAudio::sine(plain16, 1555, 300, 0.5));
         frames += 1555;
         m_recorder->stop(into(result));
     }
@@ -423,7 +432,7 @@ void TestAudioRecorder::lateLevelsOfAnOldRunAreIgnored()
 {
     QCOMPARE(m_recorder->start("", true), std::nullopt);
     FakeInputStream* stream = m_backend->lastStream();
-    stream->feed(FakeAudio::sine(stream->format(), 4800, 300, 0.5));
+    capture(stream, FakeAudio::sine(stream->format(), 4800, 300, 0.5));
     QCoreApplication::processEvents(); // the first window is delivered, the second is due in 50 ms
     m_recorder->stop(nullptr);
     QCOMPARE(m_recorder->start("", true), std::nullopt);
