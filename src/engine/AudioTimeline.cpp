@@ -62,11 +62,12 @@ void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioIn
         m_deliveryAt = now;
     }
     m_lastPushAt = now;
-    // The server says when its first frame was captured; without that, its
-    // last frame was captured at the latest now.
+    // Its last frame was captured at the latest now; the server may say it
+    // was earlier (read late). Its word is taken only for earlier: between
+    // two of its reports a burst of audio looks newer than it is.
     double anchor = double(now) - double(m_frames) * 1000.0 / m_rate;
     if (timing) {
-        anchor = double(now) - double(timing->ageUs) / 1000.0 - double(before) * 1000.0 / m_rate;
+        anchor = std::min(anchor, double(now) - double(timing->ageUs) / 1000.0 - double(before) * 1000.0 / m_rate);
         m_sourceLatencyMs = std::max(m_sourceLatencyMs, timing->sourceLatencyUs / 1000);
     }
     m_anchorMs = first ? anchor : std::min(*m_anchorMs, anchor);

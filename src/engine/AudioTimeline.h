@@ -14,11 +14,10 @@
 
 // The audio of one open microphone stream placed on the application's clock,
 // and the part of it between two moments written to a recording. A sample's
-// moment comes from counting the stream's frames from the earliest start the
-// sound server's timing of a read gives (how long before the read its audio
-// was captured), or, for a read the server gave no timing for, from the
-// earliest start its arrival allows; so a buffer read late by a busy audio
-// thread does not move it. Nothing captured before the stream opened is
+// moment comes from counting the stream's frames from the earliest start any
+// buffer's arrival, or the sound server's timing of its read (how long before
+// the read its audio was captured), allows; so a buffer read late by a busy
+// audio thread does not move it. Nothing captured before the stream opened is
 // kept: audio a source delivers beyond what it could have captured since then
 // (a source that sat idle holding audio) is backlog, dropped oldest first.
 // No recording holds more than the time between its moments and the

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 // The dictation controller on a fake clock, a fake microphone and a desktop
@@ -111,15 +112,17 @@ struct DictationRig
     {
         controller->toggleRecording(target);
         QCOMPARE(state.phase(), Phase::recording);
-        clock.advance(qint64(seconds * 1000.0));
         feed(seconds);
     }
 
-    void feed(double seconds)
+    // The microphone hears seconds of a tone (of silence, at amplitude 0):
+    // the clock runs that long, then the audio comes in one block.
+    void feed(double seconds, double amplitude = 0.3)
     {
         FakeInputStream* stream = backend.lastStream();
         QVERIFY(stream);
-        stream->feed(FakeAudio::sine(stream->format(), qint64(seconds * stream->format().sampleRate()), 440, 0.3));
+        clock.advance(qint64(std::ceil(seconds * 1000.0)));
+        stream->feed(FakeAudio::sine(stream->format(), qint64(seconds * stream->format().sampleRate()), 440, amplitude));
     }
 
     // The recordings folder of this data folder.

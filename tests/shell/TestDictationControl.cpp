@@ -182,7 +182,8 @@ void TestDictationControl::cancelKeepsOnlyALongRecording()
     DictationRig& rig = *m_rig;
     rig.state.updateConfig([](Config& config) { config.model = "gemini-test"; });
     rig.controller->toggleRecording(Target::frontApp());
-    rig.clock.advance(qint64(seconds * 1000.0));
+    // The audio that came is the last of what it was held for.
+    rig.clock.advance(qint64((seconds - heard) * 1000.0));
     rig.feed(heard);
     const QString outcome = kept ? "the recording is kept in History" : "too short to keep";
     if (quitting) {

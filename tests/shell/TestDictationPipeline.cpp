@@ -76,8 +76,7 @@ void TestDictationPipeline::dictate(double seconds, bool pause, const Target& ta
     DictationRig& rig = *m_rig;
     rig.record(pause ? seconds / 2 : seconds, target);
     if (pause) {
-        FakeInputStream* stream = rig.backend.lastStream();
-        stream->feed(FakeAudio::sine(stream->format(), 2 * stream->format().sampleRate(), 440, 0.0));
+        rig.feed(2.0, 0.0);
         rig.feed(seconds / 2);
     }
     rig.controller->finishRecording();
@@ -106,8 +105,7 @@ void TestDictationPipeline::dictationReachesTheFrontAppAndHistory()
     m_gemini->enqueue(FakeGemini::Reply::text(transcript).on("POST"));
 
     rig.record(0.5);
-    FakeInputStream* stream = rig.backend.lastStream();
-    stream->feed(FakeAudio::sine(stream->format(), 2 * stream->format().sampleRate(), 440, 0.0));
+    rig.feed(2.0, 0.0);
     rig.feed(0.5);
     rig.controller->finishRecording();
     // Settings changed after the hand-over do not reach this dictation.

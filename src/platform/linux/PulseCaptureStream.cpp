@@ -9,6 +9,7 @@
 #include <pulse/context.h>
 #include <pulse/error.h>
 #include <pulse/stream.h>
+#include <pulse/timeval.h>
 
 #include <utility>
 
@@ -95,8 +96,7 @@ bool PulseCaptureStream::start(BufferHandler onBuffer, QString* error)
         // The server records from the moment it takes this request; the
         // wait below is only for its answer. Its timing, kept up to date,
         // says when each read's audio was captured, however late it is read.
-        const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE
-                                             | PA_STREAM_INTERPOLATE_TIMING);
+        const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
         if (pa_stream_connect_record(stream, device.constData(), &attributes, flags) == 0) {
             while (pa_stream_get_state(stream) == PA_STREAM_CREATING)
                 m_connection.wait();
@@ -179,14 +179,21 @@ void PulseCaptureStream::read(pa_stream* stream)
 
 std::optional<AudioInputStream::Timing> PulseCaptureStream::timingOf(pa_stream* stream)
 {
-    // The latency of a record stream is the age of the next byte to read:
-    // the first of the peeked part, until it is dropped.
-    pa_usec_t latency = 0;
-    int negative = 0;
-    if (pa_stream_get_latency(stream, &latency, &negative) != 0)
-        return std::nullopt;
+    // From the server's last report: how much audio it had for us then,
+    // read up to here since, and how long ago that was. The server's own
+    // smoothing of this is made for a clock that runs evenly and strays by
+    // seconds on a source that delivers in bursts.
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
-    return Timing{negative ? -qint64(latency) : qint64(latency), info ? qint64(info->source_usec) : 0};
+    const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
+    if (!info || !spec || info->read_index_corrupt || info->write_index_corrupt || spec->rate == 0)
+        return std::nullopt;
+    timeval now;
+    pa_gettimeofday(&now);
+    const qint64 since = pa_timeval_cmp(&now, &info->timestamp) >= 0 ? qint64(pa_timeval_diff(&now, &info->timestamp))
+                                                                      : -qint64(pa_timeval_diff(&now, &info->timestamp));
+    const qint64 unread = (info->write_index - info->read_index) / qint64(pa_frame_size(spec));
+    const qint64 ageUs = since + qint64(info->source_usec) + qint64(info->transport_usec) + unread * 1000000 / spec->rate;
+    return Timing{ageUs, qint64(info->source_usec)};
 }
 
 void PulseCaptureStream::stateChanged()
