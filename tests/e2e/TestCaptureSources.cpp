@@ -1,5 +1,5 @@
 // The built application recording from sound-server sources of several
-// rhythms: a pipe fed evenly or in bursts, the server's own sine source
+// rhythms: a pipe fed evenly or in bursts (of 0.4 and 1.5 s), the server's own sine source
 // (which hands its audio over two seconds at a time, ahead of time) and a
 // virtual source on a silent speaker's monitor (which starts to deliver only
 // a second or two after it was opened, once the speaker has played out what
@@ -159,7 +159,7 @@ void TestCaptureSources::keepsTheKeysLength_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("mode");
-    for (const char* kind : {"pipe, even", "pipe, bursty", "sine", "virtual"}) {
+    for (const char* kind : {"pipe, even", "pipe, bursty", "pipe, 1.5 s bursts", "sine", "virtual"}) {
         for (const char* mode : {"toggle", "hold"})
             QTest::addRow("%s, %s", kind, mode) << QString::fromLatin1(kind) << QString::fromLatin1(mode);
     }
@@ -180,7 +180,8 @@ void TestCaptureSources::keepsTheKeysLength()
                        QStringLiteral("source_name=") + name, QStringLiteral("file=") + fifo,
                        QStringLiteral("format=s16le"), QStringLiteral("rate=16000"), QStringLiteral("channels=1")},
                       &source.module));
-        mic = std::make_unique<TestMicrophone>(fifo, kind.endsWith(QStringLiteral("bursty")) ? 400 : 20);
+        const int chunkMs = kind.endsWith(QStringLiteral("bursty")) ? 400 : kind.endsWith(QStringLiteral("bursts")) ? 1500 : 20;
+        mic = std::make_unique<TestMicrophone>(fifo, chunkMs);
         mic->start();
         mic->say(m_speech + m_speech + m_speech);
     } else if (kind == QStringLiteral("sine")) {

@@ -56,9 +56,10 @@ void TestMicrophone::run()
     const int pipe = ::open(QFile::encodeName(m_fifo).constData(), O_WRONLY | O_NONBLOCK);
     if (pipe < 0)
         return;
-    ::fcntl(pipe, F_SETPIPE_SZ, 16384);
     const qint64 bytesPerSecond = 16000 * 2;
     const qint64 chunk = bytesPerSecond * m_chunkMs / 1000;
+    // A burst goes in whole.
+    ::fcntl(pipe, F_SETPIPE_SZ, int(std::max<qint64>(16384, chunk)));
     QElapsedTimer clock;
     clock.start();
     {
