@@ -182,7 +182,10 @@ std::optional<AudioInputStream::Timing> PulseCaptureStream::timingOf(pa_stream* 
     // From the server's last report: how much audio it had for us then,
     // read up to here since, and how long ago that was. The server's own
     // smoothing of this is made for a clock that runs evenly and strays by
-    // seconds on a source that delivers in bursts.
+    // seconds on a source that delivers in bursts. The report's time is the
+    // server's own moment of it, so how long its answer took to be read is
+    // already counted: a report read late (the application held still while
+    // it came) would otherwise age every read after it by that much again.
     const pa_timing_info* info = pa_stream_get_timing_info(stream);
     const pa_sample_spec* spec = pa_stream_get_sample_spec(stream);
     if (!info || !spec || info->read_index_corrupt || info->write_index_corrupt || spec->rate == 0)
@@ -192,7 +195,7 @@ std::optional<AudioInputStream::Timing> PulseCaptureStream::timingOf(pa_stream* 
     const qint64 since = pa_timeval_cmp(&now, &info->timestamp) >= 0 ? qint64(pa_timeval_diff(&now, &info->timestamp))
                                                                       : -qint64(pa_timeval_diff(&now, &info->timestamp));
     const qint64 unread = (info->write_index - info->read_index) / qint64(pa_frame_size(spec));
-    const qint64 ageUs = since + qint64(info->source_usec) + qint64(info->transport_usec) + unread * 1000000 / spec->rate;
+    const qint64 ageUs = since + qint64(info->source_usec) + unread * 1000000 / spec->rate;
     return Timing{ageUs, qint64(info->source_usec)};
 }
 
