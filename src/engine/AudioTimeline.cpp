@@ -178,7 +178,9 @@ void AudioTimeline::flush(qint64 nowMs)
             }
         }
     }
-    if (m_backlog > m_backlogTold) {
+    // Told in tenths of a second: the moments settle in small steps, and
+    // each would have a line of its own saying 0.0 s.
+    if (m_backlog - m_backlogTold >= m_rate / 10) {
         Log::write(QStringLiteral("dropped %1 s of audio the source held from before its stream opened")
                        .arg(double(m_backlog - m_backlogTold) / m_rate, 0, 'f', 1));
         m_backlogTold = m_backlog;

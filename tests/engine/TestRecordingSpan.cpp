@@ -3,6 +3,7 @@
 #include "TempDataDir.h"
 
 #include "core/Config.h"
+#include "core/Log.h"
 #include "engine/AudioRecorder.h"
 #include "engine/WavFile.h"
 
@@ -436,6 +437,18 @@ void TestRecordingSpan::aBacklogIsNotRecorded()
     const std::optional<AudioRecorder::Recording> recording = stopPlaying(2300);
     QVERIFY(recording);
     QCOMPARE(span(recording->path), std::make_pair(qint64(300), qint64(2290)));
+    // The log says how much was dropped, in lines that each tell of some.
+    Log::flush();
+    QFile log(Log::filePath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QRegularExpression told(QStringLiteral("dropped (\\d+\\.\\d) s of audio the source held from before its stream opened"));
+    double dropped = 0;
+    for (QRegularExpressionMatchIterator it = told.globalMatch(QString::fromUtf8(log.readAll())); it.hasNext();) {
+        const double seconds = it.next().captured(1).toDouble();
+        QVERIFY(seconds > 0);
+        dropped += seconds;
+    }
+    QVERIFY2(std::abs(dropped - 30.0) <= 0.2, qPrintable(QString::number(dropped)));
 }
 
 void TestRecordingSpan::aRecordingNeverOutlastsItsKeys()
