@@ -1726,6 +1726,46 @@
         <translation>The data folder changed on disk; History now holds both</translation>
     </message>
     <message>
+        <source>The data folder changed on disk; the notes now hold both</source>
+        <translation>The data folder changed on disk; the notes now hold both</translation>
+    </message>
+    <message>
+        <source>The data folder changed on disk; the vocabulary now holds both</source>
+        <translation>The data folder changed on disk; the vocabulary now holds both</translation>
+    </message>
+    <message>
+        <source>The data folder changed on disk; the settings were read again</source>
+        <translation>The data folder changed on disk; the settings were read again</translation>
+    </message>
+    <message>
+        <source>the notes</source>
+        <translation>the notes</translation>
+    </message>
+    <message>
+        <source>the vocabulary</source>
+        <translation>the vocabulary</translation>
+    </message>
+    <message>
+        <source>the settings</source>
+        <translation>the settings</translation>
+    </message>
+    <message>
+        <source>Entries changed in both places are kept twice: %1</source>
+        <translation>Entries changed in both places are kept twice: %1</translation>
+    </message>
+    <message>
+        <source>The other version of “%1” is kept in %2</source>
+        <translation>The other version of “%1” is kept in %2</translation>
+    </message>
+    <message>
+        <source>no file: it could not be written</source>
+        <translation>no file: it could not be written</translation>
+    </message>
+    <message>
+        <source>Also merged: %1</source>
+        <translation>Also merged: %1</translation>
+    </message>
+    <message>
         <source>A note could not be saved: %1</source>
         <translation>A note could not be saved: %1</translation>
     </message>

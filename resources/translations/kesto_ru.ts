@@ -1732,6 +1732,46 @@
         <translation>Папка данных изменилась на диске; теперь в истории есть записи обеих версий</translation>
     </message>
     <message>
+        <source>The data folder changed on disk; the notes now hold both</source>
+        <translation>Папка данных изменилась на диске; теперь в заметках есть обе версии</translation>
+    </message>
+    <message>
+        <source>The data folder changed on disk; the vocabulary now holds both</source>
+        <translation>Папка данных изменилась на диске; теперь в словаре есть обе версии</translation>
+    </message>
+    <message>
+        <source>The data folder changed on disk; the settings were read again</source>
+        <translation>Папка данных изменилась на диске; настройки прочитаны заново</translation>
+    </message>
+    <message>
+        <source>the notes</source>
+        <translation>заметки</translation>
+    </message>
+    <message>
+        <source>the vocabulary</source>
+        <translation>словарь</translation>
+    </message>
+    <message>
+        <source>the settings</source>
+        <translation>настройки</translation>
+    </message>
+    <message>
+        <source>Entries changed in both places are kept twice: %1</source>
+        <translation>Записи, изменённые в обоих местах, сохранены в двух версиях: %1</translation>
+    </message>
+    <message>
+        <source>The other version of “%1” is kept in %2</source>
+        <translation>Другая версия «%1» сохранена в %2</translation>
+    </message>
+    <message>
+        <source>no file: it could not be written</source>
+        <translation>нигде: файл не удалось записать</translation>
+    </message>
+    <message>
+        <source>Also merged: %1</source>
+        <translation>Также объединены: %1</translation>
+    </message>
+    <message>
         <source>A note could not be saved: %1</source>
         <translation>Не удалось сохранить заметку: %1</translation>
     </message>

@@ -1727,6 +1727,46 @@
         <translation>Maʼlumotlar jildi diskda oʻzgardi; Tarix endi ikkalasini ham saqlaydi</translation>
     </message>
     <message>
+        <source>The data folder changed on disk; the notes now hold both</source>
+        <translation>Maʼlumotlar jildi diskda oʻzgardi; Qaydlar endi ikkalasini ham saqlaydi</translation>
+    </message>
+    <message>
+        <source>The data folder changed on disk; the vocabulary now holds both</source>
+        <translation>Maʼlumotlar jildi diskda oʻzgardi; Lugʻat endi ikkalasini ham saqlaydi</translation>
+    </message>
+    <message>
+        <source>The data folder changed on disk; the settings were read again</source>
+        <translation>Maʼlumotlar jildi diskda oʻzgardi; Sozlamalar qayta oʻqildi</translation>
+    </message>
+    <message>
+        <source>the notes</source>
+        <translation>Qaydlar</translation>
+    </message>
+    <message>
+        <source>the vocabulary</source>
+        <translation>Lugʻat</translation>
+    </message>
+    <message>
+        <source>the settings</source>
+        <translation>Sozlamalar</translation>
+    </message>
+    <message>
+        <source>Entries changed in both places are kept twice: %1</source>
+        <translation>Ikkala joyda oʻzgargan yozuvlar ikki nusxada saqlandi: %1</translation>
+    </message>
+    <message>
+        <source>The other version of “%1” is kept in %2</source>
+        <translation>«%1» ning boshqa nusxasi %2 da saqlandi</translation>
+    </message>
+    <message>
+        <source>no file: it could not be written</source>
+        <translation>hech qayerda: faylni yozib boʻlmadi</translation>
+    </message>
+    <message>
+        <source>Also merged: %1</source>
+        <translation>Shuningdek birlashtirildi: %1</translation>
+    </message>
+    <message>
         <source>A note could not be saved: %1</source>
         <translation>Qaydni saqlab boʻlmadi: %1</translation>
     </message>

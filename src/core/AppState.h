@@ -8,6 +8,7 @@
 #include "core/History.h"
 #include "core/NotesStore.h"
 #include "core/StoreFile.h"
+#include "core/StoreMerge.h"
 #include "platform/DataFolder.h"
 
 #include <QDateTime>
@@ -72,6 +73,13 @@ public:
     void updateHistory(const std::function<void(History&)>& change);
     const NotesStore& notes() const { return m_notes; }
     void updateNotes(const std::function<void(NotesStore&)>& change);
+    // A change the editor keeps in memory and stores later: made before a
+    // change on disk is merged in, as part of the application's side.
+    void editNotes(const std::function<void(NotesStore&)>& change);
+    // The editor holds changes to this note that it stores later: until it
+    // has, a merge takes the note as the newest edit (it is being typed now)
+    // and keeps the other side's version aside.
+    void setNoteEditing(const QUuid& id, bool editing);
 
     // The dictation being recorded.
     QString source() const { return m_source; }
@@ -171,15 +179,22 @@ public:
     // Deletions made elsewhere: they count here too, and what memory still
     // holds of them goes now.
     void addDeletions(const Deletions& deleted);
-    // Another version of a store (a file changed on disk, a copy an earlier
-    // run kept) joins what memory holds, less what was deleted; otherFirst:
-    // its records (its settings) win where both have one, and for notes
-    // where both were edited at the same time, else the later edit wins and
-    // the other is kept in a "notes.json.conflict-<stamp>" file. Saved when
-    // the result is not what the file holds; true when memory changed.
-    bool mergeHistory(const History& other, bool otherFirst);
-    bool mergeNotes(const NotesStore& other, bool otherFirst);
-    bool mergeConfig(const Config& other, bool otherFirst);
+    // Which side another version of a store stands for in a merge.
+    enum class MergeSide {
+        disk,     // the file changed on disk; memory is the application's side
+        keptCopy, // what an earlier run kept: the application's side, merged
+                  // into what memory read from the data folder
+    };
+    // Another version of a store joins what memory holds, three ways against
+    // base (the version both parted from, written at written.base; theirs
+    // written at written.theirs), less what was deleted: see StoreMerge. A
+    // note edited on both sides keeps the later edit, the other goes to a
+    // "notes.json.conflict-<stamp>" file. Saved when the result is not what
+    // the file holds; true when memory changed.
+    bool mergeHistory(const History& other, const History& base, const StoreMerge::Written& written, MergeSide side);
+    bool mergeNotes(const NotesStore& other, const NotesStore& base, const StoreMerge::Written& written,
+                    MergeSide side);
+    bool mergeConfig(const Config& other, const Config& base, const StoreMerge::Written& written, MergeSide side);
     // Writes each unsaved store, with the deletions, to the fallback folder
     // (UnsavedCopies); returns the names of those that could not be kept.
     QStringList keepUnsaved();
@@ -215,8 +230,9 @@ Q_SIGNALS:
     void saveFailed(const QString& title, const QString& detail);
     // Every file that failed has been written since.
     void savesCaughtUp();
-    // A store changed on disk was merged with what memory held.
-    void dataFolderMerged(const QString& message);
+    // A store changed on disk was merged with what memory held: which, and
+    // where what both sides changed is kept.
+    void dataFolderMerged(const QString& message, const QString& detail);
     // A store file that could not be read was set aside while running:
     // StoreFile::takeSetAside() says which and where.
     void storesSetAside();
@@ -231,11 +247,24 @@ private:
     // Reads the store files again and merges them with memory: all of them
     // (replaced), or those changed on disk.
     void readAgain(bool replaced);
+    void tellMerged();
     template <typename Store>
     void saveMerged(const Store& store);
     // Looks, every little while, at store files that could not be read while
     // they were changing, and reads those again that have stopped.
     void watchSettling();
+
+    // What the merges since the last telling changed, for the user.
+    struct MergeNews
+    {
+        bool history = false;
+        bool notes = false;
+        bool words = false;
+        bool settings = false;
+        QList<QDateTime> keptTwice;  // History entries changed on both sides
+        QStringList superseded;      // titles of notes edited on both sides
+        QString conflictFile;        // where the notes' other versions are
+    };
 
     Clock& m_clock;
     Phase m_phase = Phase::idle;
@@ -281,4 +310,6 @@ private:
     QHash<QString, QString> m_unsaved; // path -> last error
     std::optional<DataFolder::Identity> m_folder; // the data folder the stores were read from
     Deletions m_deleted;
+    MergeNews m_news;
+    QSet<QUuid> m_editingNotes;
 };

@@ -3,11 +3,13 @@
 #include "core/AppState.h"
 
 #include "core/FileError.h"
+#include "core/Format.h"
 #include "core/L10n.h"
 #include "core/Log.h"
 #include "core/RecordingsFolder.h"
 #include "core/StoreMerge.h"
 #include "core/UnsavedCopies.h"
+#include "platform/Clock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,7 +84,7 @@ QStringList AppState::keepUnsaved()
         if (!isUnsaved(path))
             return;
         QString why;
-        if (!UnsavedCopies::write(path, bytes, m_deleted, &why)) {
+        if (!UnsavedCopies::write(path, bytes, m_deleted, StoreFile::lastKnown(path), &why)) {
             lost << QFileInfo(path).fileName();
             Log::write(QStringLiteral("could not keep %1 in %2 either: %3")
                            .arg(QFileInfo(path).fileName(), UnsavedCopies::folder(), why));
@@ -159,12 +161,12 @@ void AppState::addDeletions(const Deletions& deleted)
     }
     if (holds(m_notes.notes, m_deleted.notes) || holds(m_notes.folders, m_deleted.folders)) {
         updateNotes([this](NotesStore& notes) {
-            notes = StoreMerge::notes(notes, {}, m_deleted).store;
+            notes = StoreMerge::notes(notes, notes, notes, {}, m_deleted).store;
             notes.save();
         });
     }
     if (holds(m_config.vocabulary, m_deleted.words) || holds(m_config.snippets, m_deleted.snippets))
-        updateConfig([this](Config& config) { config = StoreMerge::config(config, {}, m_deleted); });
+        updateConfig([this](Config& config) { config = StoreMerge::config(config, config, config, {}, m_deleted); });
 }
 
 void AppState::followDataFolder()
@@ -198,32 +200,104 @@ void AppState::readAgain(bool replaced)
         StoreFile::acknowledge(path);
         return false;
     };
+    // What this file held when last read or written here; another folder
+    // in its place shares no past with it.
+    auto baseOf = [replaced](const QString& path) { return replaced ? StoreFile::Known{} : StoreFile::lastKnown(path); };
+    // When the file read now was written, where all of it was read: a file
+    // read only in part (or still being written) deletes nothing.
+    auto theirsWritten = [](const QString& path, bool whole) {
+        return whole ? StoreFile::lastKnown(path).written : QDateTime();
+    };
     // One that another program is still writing is not what it will hold:
     // nothing of it counts until it is read again whole (StoreFile::settle).
-    auto whole = [](const QString& path) { return !StoreFile::isSettling(path); };
-    bool gained = false;
-    // The file's settings (a restored key) win; words and snippets of both stay.
+    auto settling = [](const QString& path) { return StoreFile::isSettling(path); };
+    m_news = {};
     if (changed(Config::filePath())) {
-        const Config loaded = Config::load();
-        if (whole(Config::filePath()))
-            gained = mergeConfig(loaded, true) || gained;
+        const StoreFile::Known base = baseOf(Config::filePath());
+        bool whole = true;
+        const Config disk = Config::load(Config::filePath(), &whole);
+        // Settings it could not give are not taken for changes: memory's
+        // stand where the loader left defaults, and the damaged file is kept aside.
+        if (!settling(Config::filePath()) && whole)
+            mergeConfig(disk, Config::decode(base.bytes).value_or(Config()),
+                        {base.written, theirsWritten(Config::filePath(), true)}, MergeSide::disk);
+        else if (!settling(Config::filePath()))
+            saveMerged(m_config);
     }
     if (changed(History::filePath())) {
-        const History loaded = History::load();
-        if (whole(History::filePath()))
-            gained = mergeHistory(loaded, false) || gained;
+        const StoreFile::Known base = baseOf(History::filePath());
+        int unread = 0;
+        const History disk = History::load(&unread);
+        // Nothing read (set aside): memory is what the next save writes there.
+        if (unread >= 0 && !settling(History::filePath()))
+            mergeHistory(disk, History::decode(base.bytes).value_or(History()),
+                         {base.written, theirsWritten(History::filePath(), unread == 0)}, MergeSide::disk);
     }
     if (changed(NotesStore::filePath())) {
-        const NotesStore loaded = NotesStore::load();
-        if (whole(NotesStore::filePath()))
-            gained = mergeNotes(loaded, false) || gained;
+        const StoreFile::Known base = baseOf(NotesStore::filePath());
+        int unread = 0;
+        const NotesStore disk = NotesStore::load(&unread);
+        if (unread >= 0 && !settling(NotesStore::filePath()))
+            mergeNotes(disk, NotesStore::decode(base.bytes).value_or(NotesStore()),
+                       {base.written, theirsWritten(NotesStore::filePath(), unread == 0)}, MergeSide::disk);
     }
-    if (!gained)
-        return;
-    const QString message = L10n::tr("The data folder changed on disk; History now holds both");
-    showToast(message, QString(), ToastTone::info);
-    Q_EMIT dataFolderMerged(message);
+    tellMerged();
 }
+
+void AppState::tellMerged()
+{
+    const MergeNews news = std::exchange(m_news, {});
+    QStringList titles;
+    QStringList names;
+    if (news.history) {
+        titles << L10n::tr("The data folder changed on disk; History now holds both");
+        names << L10n::tr("History");
+    }
+    if (news.notes) {
+        titles << L10n::tr("The data folder changed on disk; the notes now hold both");
+        names << L10n::tr("the notes");
+    }
+    if (news.words) {
+        titles << L10n::tr("The data folder changed on disk; the vocabulary now holds both");
+        names << L10n::tr("the vocabulary");
+    }
+    if (news.settings) {
+        titles << L10n::tr("The data folder changed on disk; the settings were read again");
+        names << L10n::tr("the settings");
+    }
+    if (titles.isEmpty())
+        return;
+    QStringList detail;
+    if (!news.keptTwice.isEmpty()) {
+        QStringList times;
+        for (const QDateTime& date : news.keptTwice)
+            times << Format::dayAndTime(date, m_clock.now());
+        detail << L10n::tr("Entries changed in both places are kept twice: %1").arg(times.join(QStringLiteral(", ")));
+    }
+    if (!news.superseded.isEmpty()) {
+        detail << L10n::tr("The other version of “%1” is kept in %2")
+                      .arg(news.superseded.join(QStringLiteral("”, “")),
+                           news.conflictFile.isEmpty() ? L10n::tr("no file: it could not be written")
+                                                       : QDir::toNativeSeparators(news.conflictFile));
+    }
+    if (names.size() > 1)
+        detail << L10n::tr("Also merged: %1").arg(names.mid(1).join(QStringLiteral(", ")));
+    const QString text = detail.join(QStringLiteral(". "));
+    showToast(titles.first(), text, ToastTone::info);
+    Q_EMIT dataFolderMerged(titles.first(), text);
+}
+
+namespace {
+
+// A store as its file would hold it: dates of whole seconds, so that a
+// version read back compares equal to the one that was written.
+template <typename Store>
+Store asStored(const Store& store)
+{
+    return Store::decode(store.encode()).value_or(store);
+}
+
+} // namespace
 
 template <typename Store>
 void AppState::saveMerged(const Store& store)
@@ -233,49 +307,80 @@ void AppState::saveMerged(const Store& store)
         keepUnsaved();
 }
 
-bool AppState::mergeHistory(const History& other, bool otherFirst)
+bool AppState::mergeHistory(const History& other, const History& base, const StoreMerge::Written& written,
+                            MergeSide side)
 {
-    const QList<HistoryEntry> before = m_history.entries;
-    m_history.entries = otherFirst ? StoreMerge::history(other.entries, before, m_deleted)
-                                   : StoreMerge::history(before, other.entries, m_deleted);
-    if (m_history.entries != before || m_history.entries != other.entries)
+    const History before = asStored(m_history);
+    const History kept = asStored(other);
+    const bool fromDisk = side == MergeSide::disk;
+    const StoreMerge::History merged = StoreMerge::history(base.entries, fromDisk ? before.entries : kept.entries,
+                                                           fromDisk ? kept.entries : before.entries, written, m_deleted);
+    for (const HistoryEntry& copy : merged.keptTwice)
+        m_news.keptTwice << copy.date;
+    const History onDisk = fromDisk ? kept : before;
+    m_history.entries = merged.entries;
+    if (m_history.entries != before.entries || m_history.entries != onDisk.entries)
         saveMerged(m_history);
-    if (m_history.entries == before)
+    if (m_history.entries == before.entries)
         return false;
+    m_news.history = true;
     Q_EMIT historyChanged();
     return true;
 }
 
-bool AppState::mergeNotes(const NotesStore& other, bool otherFirst)
+bool AppState::mergeNotes(const NotesStore& other, const NotesStore& base, const StoreMerge::Written& written,
+                          MergeSide side)
 {
-    const NotesStore before = m_notes;
-    const StoreMerge::Notes merged = otherFirst ? StoreMerge::notes(other, before, m_deleted)
-                                                : StoreMerge::notes(before, other, m_deleted);
+    const NotesStore before = asStored(m_notes);
+    const NotesStore kept = asStored(other);
+    const bool fromDisk = side == MergeSide::disk;
+    const StoreMerge::Notes merged = StoreMerge::notes(base, fromDisk ? before : kept, fromDisk ? kept : before, written,
+                                                       m_deleted, fromDisk ? m_editingNotes : QSet<QUuid>());
     if (!merged.superseded.isEmpty()) {
         const NotesStore copy{merged.store.folders, merged.superseded};
-        const QString kept = StoreFile::writeBeside(NotesStore::filePath(), copy.encode(), QStringLiteral("conflict"),
-                                                    UnsavedCopies::folder());
+        const QString keptIn = StoreFile::writeBeside(NotesStore::filePath(), copy.encode(), QStringLiteral("conflict"),
+                                                      UnsavedCopies::folder());
         Log::write(QStringLiteral("%1 notes were edited in two places; the later edit stays, the other is kept in %2")
                        .arg(merged.superseded.size())
-                       .arg(kept.isEmpty() ? QStringLiteral("no file: it could not be written") : kept));
+                       .arg(keptIn.isEmpty() ? QStringLiteral("no file: it could not be written") : keptIn));
+        for (const Note& note : merged.superseded) {
+            const QString title = note.title.trimmed().isEmpty() ? L10n::tr("Untitled note") : note.title.trimmed();
+            m_news.superseded << title;
+        }
+        m_news.conflictFile = keptIn;
+        // Kept aside is news even when memory keeps its own version.
+        m_news.notes = true;
     }
+    const NotesStore onDisk = fromDisk ? kept : before;
     m_notes = merged.store;
-    if (!(m_notes == before) || !(m_notes == other))
+    if (!(m_notes == before) || !(m_notes == onDisk))
         saveMerged(m_notes);
     if (m_notes == before)
         return false;
+    m_news.notes = true;
     Q_EMIT notesChanged();
     return true;
 }
 
-bool AppState::mergeConfig(const Config& other, bool otherFirst)
+bool AppState::mergeConfig(const Config& other, const Config& base, const StoreMerge::Written& written, MergeSide side)
 {
-    const Config before = m_config;
-    m_config = otherFirst ? StoreMerge::config(other, before, m_deleted) : StoreMerge::config(before, other, m_deleted);
-    if (!(m_config == before) || !(m_config == other))
+    const Config before = asStored(m_config);
+    const Config kept = asStored(other);
+    const bool fromDisk = side == MergeSide::disk;
+    Config merged = StoreMerge::config(base, fromDisk ? before : kept, fromDisk ? kept : before, written, m_deleted);
+    merged.sanitize();
+    const Config onDisk = fromDisk ? kept : before;
+    const bool wordsChanged = merged.vocabulary != before.vocabulary || merged.snippets != before.snippets;
+    Config othersOnly = merged;
+    othersOnly.vocabulary = before.vocabulary;
+    othersOnly.snippets = before.snippets;
+    m_config = merged;
+    if (!(m_config == before) || !(m_config == onDisk))
         saveMerged(m_config);
     if (m_config == before)
         return false;
+    m_news.words = m_news.words || wordsChanged;
+    m_news.settings = m_news.settings || !(othersOnly == before);
     Q_EMIT configChanged();
     return true;
 }
@@ -305,6 +410,26 @@ void AppState::updateHistory(const std::function<void(History&)>& change)
     if (hasUnsaved())
         keepUnsaved();
     Q_EMIT historyChanged();
+}
+
+void AppState::editNotes(const std::function<void(NotesStore&)>& change)
+{
+    const NotesStore before = m_notes;
+    change(m_notes);
+    Deletions::follow(m_deleted.notes, before.notes, m_notes.notes);
+    Deletions::follow(m_deleted.folders, before.folders, m_notes.folders);
+    followDataFolder();
+    if (hasUnsaved())
+        keepUnsaved();
+    Q_EMIT notesChanged();
+}
+
+void AppState::setNoteEditing(const QUuid& id, bool editing)
+{
+    if (editing)
+        m_editingNotes.insert(id);
+    else
+        m_editingNotes.remove(id);
 }
 
 void AppState::updateNotes(const std::function<void(NotesStore&)>& change)

@@ -143,6 +143,7 @@ public:
             else
                 unread(key, element);
         }
+        makeIdsUnique(out);
         field = out;
     }
     template <typename T>
@@ -453,7 +454,8 @@ std::optional<Config> Config::decode(const QByteArray& bytes, QStringList* unrea
         if (const auto words = Reader::readTextList(r.value("customVocabulary"))) {
             c.vocabulary.clear();
             for (const QString& word : *words)
-                c.vocabulary.append(VocabularyWord{QUuid::createUuid(), word, QString()});
+                c.vocabulary.append(VocabularyWord{VocabularyWord::idFor(word, QString()), word, QString()});
+            makeIdsUnique(c.vocabulary);
         }
     }
 

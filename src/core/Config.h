@@ -130,7 +130,9 @@ struct Config
     // Reads the settings file: missing or unreadable gives defaults, written at
     // once; undecodable is set aside first (and, when it cannot be, left as it
     // is and never written over this run).
-    static Config load(const QString& path = filePath());
+    // whole, when given, says whether every setting came from the file (or
+    // there was none), rather than defaults taking a place it could not fill.
+    static Config load(const QString& path = filePath(), bool* whole = nullptr);
 
     // What the bytes of a settings file that cannot be decoded still hold:
     // every field whose value can be read on its own, and every word and

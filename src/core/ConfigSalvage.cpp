@@ -90,6 +90,22 @@ std::optional<QJsonValue> valueAt(const QString& text, qsizetype from)
     return document.array().at(0);
 }
 
+// Words or snippets stored without an id: those of the older list of words,
+// or written by hand.
+bool lacksIds(const QByteArray& bytes)
+{
+    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+    if (!object.contains(QStringLiteral("vocabulary")) && object.value(QStringLiteral("customVocabulary")).isArray())
+        return true;
+    for (const QString key : {QStringLiteral("vocabulary"), QStringLiteral("snippets")}) {
+        for (const QJsonValue& element : object.value(key).toArray()) {
+            if (!JsonUuid::parse(element.toObject().value(QStringLiteral("id"))))
+                return true;
+        }
+    }
+    return false;
+}
+
 std::optional<SalvagedConfig>& lastSalvaged()
 {
     static std::optional<SalvagedConfig> salvaged;
@@ -98,11 +114,15 @@ std::optional<SalvagedConfig>& lastSalvaged()
 
 } // namespace
 
-Config Config::load(const QString& path)
+Config Config::load(const QString& path, bool* whole)
 {
+    bool ignored = true;
+    bool& read = whole ? *whole : ignored;
+    read = true;
     QByteArray bytes;
     if (!StoreFile::read(path, &bytes)) {
         if (QFileInfo::exists(path)) {
+            read = false;
             // It holds the user's key: unreadable now is no reason to replace it.
             StoreFile::setAside(path);
         }
@@ -112,8 +132,13 @@ Config Config::load(const QString& path)
     }
     QStringList unreadable;
     if (const auto decoded = decode(bytes, &unreadable)) {
-        if (unreadable.isEmpty())
+        if (unreadable.isEmpty()) {
+            // The ids given now are stored, so that the file names them itself.
+            if (lacksIds(bytes))
+                decoded->save(path);
             return *decoded;
+        }
+        read = false;
         // A setting of the wrong type is at its default, a word or a snippet
         // left out: the file as it was is kept before the next save writes
         // over it, and the user is told which.
@@ -131,6 +156,7 @@ Config Config::load(const QString& path)
         decoded->save(path);
         return *decoded;
     }
+    read = false;
     const bool setApart = setAside(path);
     // Once the damaged file is kept aside, every setting it still holds is
     // taken back rather than starting from nothing.
@@ -182,6 +208,8 @@ SalvagedConfig Config::salvage(const QByteArray& bytes)
             salvaged.config.snippets << *snippet;
         }
     }
+    makeIdsUnique(salvaged.config.vocabulary);
+    makeIdsUnique(salvaged.config.snippets);
 
     for (const QString& key : recordKeys()) {
         const bool optional = key == QLatin1String("hudX") || key == QLatin1String("hudY");

@@ -342,19 +342,24 @@ std::optional<History> History::decode(const QByteArray& bytes, int* unreadable)
     return history;
 }
 
-History History::load()
+History History::load(int* unread)
 {
+    int ignored = 0;
+    int& unreadable = unread ? *unread : ignored;
+    unreadable = 0;
     QByteArray bytes;
     if (!StoreFile::read(filePath(), &bytes)) {
         // Present but unreadable: keep it out of the way of the next save.
-        if (QFileInfo::exists(filePath()))
+        if (QFileInfo::exists(filePath())) {
             Config::setAside(filePath());
+            unreadable = -1;
+        }
         return {};
     }
-    int unreadable = 0;
     std::optional<History> decoded = decode(bytes, &unreadable);
     if (!decoded) {
         Config::setAside(filePath());
+        unreadable = -1;
         return {};
     }
     if (unreadable > 0) {

@@ -108,5 +108,7 @@ struct History
     static std::optional<History> decode(const QByteArray& bytes, int* unreadable = nullptr);
 
     // Reads the file: missing gives an empty History; undecodable is set aside.
-    static History load();
+    // unread, when given, says how much of the file was not taken: 0 all of
+    // it (or no file), the number of entries left out, or -1 none.
+    static History load(int* unread = nullptr);
 };

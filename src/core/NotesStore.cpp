@@ -336,18 +336,23 @@ std::optional<NotesStore> NotesStore::decode(const QByteArray& bytes, int* unrea
     return store;
 }
 
-NotesStore NotesStore::load()
+NotesStore NotesStore::load(int* unread)
 {
+    int ignored = 0;
+    int& unreadable = unread ? *unread : ignored;
+    unreadable = 0;
     QByteArray bytes;
     if (!StoreFile::read(filePath(), &bytes)) {
-        if (QFileInfo::exists(filePath()))
+        if (QFileInfo::exists(filePath())) {
             Config::setAside(filePath());
+            unreadable = -1;
+        }
         return starter();
     }
-    int unreadable = 0;
     std::optional<NotesStore> decoded = decode(bytes, &unreadable);
     if (!decoded) {
         Config::setAside(filePath());
+        unreadable = -1;
         return starter();
     }
     if (unreadable > 0) {

@@ -90,5 +90,7 @@ struct NotesStore
     // out and counted there instead of failing the whole file.
     static std::optional<NotesStore> decode(const QByteArray& bytes, int* unreadable = nullptr);
     // Missing gives the starter store (not written); undecodable is set aside.
-    static NotesStore load();
+    // unread, when given: 0 when all of the file was taken (or there is
+    // none), the number of notes and folders left out, or -1 for none.
+    static NotesStore load(int* unread = nullptr);
 };

@@ -12,6 +12,8 @@
 namespace {
 
 const QString deletedKey = QStringLiteral("deleted");
+const QString baseKey = QStringLiteral("base");
+const QString baseWrittenKey = QStringLiteral("baseWritten");
 
 } // namespace
 
@@ -27,10 +29,16 @@ QString pathFor(const QString& storePath)
     return QDir(folder()).filePath(QFileInfo(storePath).fileName());
 }
 
-bool write(const QString& storePath, const QByteArray& storeBytes, const Deletions& deleted, QString* error)
+bool write(const QString& storePath, const QByteArray& storeBytes, const Deletions& deleted,
+           const StoreFile::Known& base, QString* error)
 {
     QJsonObject object = QJsonDocument::fromJson(storeBytes).object();
     object.insert(deletedKey, deleted.toJson());
+    const QJsonDocument baseDocument = QJsonDocument::fromJson(base.bytes);
+    if (baseDocument.isObject()) {
+        object.insert(baseKey, baseDocument.object());
+        object.insert(baseWrittenKey, base.written.toUTC().toString(Qt::ISODateWithMs));
+    }
     // The settings' copy holds the API key: private, as the settings file is.
     return StoreFile::writeCopy(pathFor(storePath), QJsonDocument(object).toJson(QJsonDocument::Indented),
                                 StoreFile::Access::owner, error);
@@ -39,6 +47,19 @@ bool write(const QString& storePath, const QByteArray& storeBytes, const Deletio
 void remove(const QString& storePath)
 {
     QFile::remove(pathFor(storePath));
+    const QDir here(folder());
+    const QFileInfo store(storePath);
+    for (const QString& name : here.entryList({store.fileName() + QStringLiteral(".conflict-*")}, QDir::Files)) {
+        const QString to = store.dir().filePath(name);
+        QFile from(here.filePath(name));
+        if (QFileInfo::exists(to) || !from.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = from.readAll();
+        from.close();
+        if (StoreFile::writeCopy(to, bytes, StoreFile::Access::owner))
+            from.remove();
+    }
+    QDir().rmdir(here.path());
 }
 
 std::optional<Copy> read(const QString& storePath)
@@ -47,7 +68,12 @@ std::optional<Copy> read(const QString& storePath)
     if (!StoreFile::read(pathFor(storePath), &bytes))
         return std::nullopt;
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
-    return Copy{bytes, Deletions::fromJson(object.value(deletedKey).toObject())};
+    StoreFile::Known base;
+    if (object.value(baseKey).isObject()) {
+        base.bytes = QJsonDocument(object.value(baseKey).toObject()).toJson(QJsonDocument::Indented);
+        base.written = QDateTime::fromString(object.value(baseWrittenKey).toString(), Qt::ISODateWithMs);
+    }
+    return Copy{bytes, Deletions::fromJson(object.value(deletedKey).toObject()), base};
 }
 
 } // namespace UnsavedCopies

@@ -141,6 +141,21 @@ std::optional<VocabularyWord> VocabularyWord::fromJson(const QJsonValue& value)
     return VocabularyWord{*id, word.toString(), language.toString()};
 }
 
+namespace {
+
+QUuid idFromContent(const QString& kind, const QString& first, const QString& second)
+{
+    static const QUuid space(QStringLiteral("{5b0c7d0e-8f1a-4c36-9a57-2f4e1d3b6a10}"));
+    return QUuid::createUuidV5(space, kind + QChar(0x1f) + first + QChar(0x1f) + second);
+}
+
+} // namespace
+
+QUuid VocabularyWord::idFor(const QString& word, const QString& language)
+{
+    return idFromContent(QStringLiteral("word"), word, language);
+}
+
 std::optional<VocabularyWord> VocabularyWord::read(const QJsonValue& value)
 {
     const QJsonObject o = value.toObject();
@@ -148,8 +163,6 @@ std::optional<VocabularyWord> VocabularyWord::read(const QJsonValue& value)
     if (!value.isObject() || !word.isString() || TextUtil::trimSpaces(word.toString()).isEmpty())
         return std::nullopt;
     VocabularyWord out;
-    if (const auto id = JsonUuid::parse(o.value(QStringLiteral("id"))))
-        out.id = *id;
     out.word = word.toString();
     const QString language = o.value(QStringLiteral("language")).toString();
     const QList<Choice> choices = languages();
@@ -158,6 +171,8 @@ std::optional<VocabularyWord> VocabularyWord::read(const QJsonValue& value)
                        || SpokenLanguage::find(language).has_value();
     if (known)
         out.language = language;
+    const auto id = JsonUuid::parse(o.value(QStringLiteral("id")));
+    out.id = id ? *id : idFor(out.word, out.language);
     return out;
 }
 
@@ -187,10 +202,10 @@ std::optional<Snippet> Snippet::read(const QJsonValue& value)
     if (!value.isObject() || !trigger.isString() || !text.isString())
         return std::nullopt;
     Snippet out;
-    if (const auto id = JsonUuid::parse(o.value(QStringLiteral("id"))))
-        out.id = *id;
     out.trigger = trigger.toString();
     out.text = text.toString();
+    const auto id = JsonUuid::parse(o.value(QStringLiteral("id")));
+    out.id = id ? *id : idFromContent(QStringLiteral("snippet"), out.trigger, out.text);
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -43,9 +44,12 @@ struct VocabularyWord
     QJsonObject toJson() const;
     static std::optional<VocabularyWord> fromJson(const QJsonValue& value);
     // Lenient, for files edited by hand or written by other tools: any object
-    // with a non-blank "word" text is a word; a missing or unreadable id gets
-    // a new one, a missing or unknown language means all languages.
+    // with a non-blank "word" text is a word; a missing or unreadable id is
+    // idFor() its content, a missing or unknown language means all languages.
     static std::optional<VocabularyWord> read(const QJsonValue& value);
+    // The id of a word that came without one (an older file, a hand edit):
+    // from its content, so that every load of the same file agrees.
+    static QUuid idFor(const QString& word, const QString& language);
 };
 
 // A spoken trigger phrase and the text that replaces it in a transcript.
@@ -65,9 +69,22 @@ struct Snippet
     QJsonObject toJson() const;
     static std::optional<Snippet> fromJson(const QJsonValue& value);
     // Lenient: a "trigger" and a "text" that are texts make a snippet; a
-    // missing or unreadable id gets a new one.
+    // missing or unreadable id is one made from its content, as for words.
     static std::optional<Snippet> read(const QJsonValue& value);
 };
+
+// Records read with ids from their content may share one (the same word
+// twice): each later one takes an id made from the first's and its place.
+template <typename T>
+void makeIdsUnique(QList<T>& records)
+{
+    QSet<QUuid> ids;
+    for (int i = 0; i < records.size(); ++i) {
+        while (ids.contains(records[i].id))
+            records[i].id = QUuid::createUuidV5(records[i].id, QString::number(i));
+        ids.insert(records[i].id);
+    }
+}
 
 // UUIDs are stored as the upper-case hyphenated text.
 namespace JsonUuid {

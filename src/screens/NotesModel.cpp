@@ -291,11 +291,14 @@ void NotesModel::edit(const QUuid& note, const std::function<void(Note&)>& chang
 {
     if (!m_state.notes().note(note))
         return;
+    // The editor's text is the application's side of any merge with the
+    // file met before it is stored: typed now, it is the newest edit.
+    m_state.setNoteEditing(note, true);
     {
         Batch batch(*this);
         // In memory at once; stamped and written with the deferred save, so
         // the list does not reorder while typing.
-        m_state.updateNotes([&](NotesStore& store) {
+        m_state.editNotes([&](NotesStore& store) {
             for (Note& n : store.notes) {
                 if (n.id == note) {
                     change(n);
@@ -305,11 +308,15 @@ void NotesModel::edit(const QUuid& note, const std::function<void(Note&)>& chang
         });
     }
     m_saver.schedule([this, note] {
-        const Note* current = m_state.notes().note(note);
-        if (!current)
-            return;
-        const Note latest = *current;
-        m_state.updateNotes([&latest](NotesStore& store) { store.update(latest); });
+        // The note as the store holds it once a change on disk is merged in,
+        // never as it was before: the other side's edit stays or is kept aside.
+        if (m_state.notes().note(note)) {
+            m_state.updateNotes([note](NotesStore& store) {
+                if (const Note* current = store.note(note))
+                    store.update(*current);
+            });
+        }
+        m_state.setNoteEditing(note, false);
     });
 }
 

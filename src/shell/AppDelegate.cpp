@@ -102,9 +102,9 @@ AppDelegate::AppDelegate(Host host)
     connect(&m_dictation, &DictationController::statusChanged, this, &AppDelegate::refreshStatusItem);
     connect(&m_state, &AppState::saveFailed, this, &AppDelegate::tellAwayFromWindow);
     connect(&m_state, &AppState::savesCaughtUp, this, &AppDelegate::savesCaughtUp);
-    connect(&m_state, &AppState::dataFolderMerged, this, [this](const QString& message) {
+    connect(&m_state, &AppState::dataFolderMerged, this, [this](const QString& message, const QString& detail) {
         if (!mainWindowOnScreen())
-            desktop().notify(message, QString());
+            desktop().notify(message, detail);
     });
     // Told at once, wherever the user is, not at the next start.
     connect(&m_state, &AppState::storesSetAside, this, [this] { noticeSetAsideFiles(true); });

@@ -1,11 +1,15 @@
 #include "core/AppState.h"
 #include "core/StoreFile.h"
 
+#include "core/UnsavedCopies.h"
+
 #include "FakeClock.h"
+#include "ReadOnlyFolder.h"
 #include "TempDataDir.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -31,6 +35,9 @@ private Q_SLOTS:
     void mutatorsEmitOnceAndOnlyOnChange();
     void actionsDoNothingUntilInstalled();
     void backupCopiedOverTheFilesIsMergedNotWrittenOver();
+    void historyChangedElsewhereIsTakenNotPutBack();
+    void wordsWithoutIdsAreNotDoubledByAReread();
+    void refusedSaveIsKeptElsewhereBeforeItIsTold();
 };
 
 void TestAppState::loadsDefaultsWhenFilesAreMissing()
@@ -370,15 +377,117 @@ void TestAppState::backupCopiedOverTheFilesIsMergedNotWrittenOver()
     QCOMPARE(state.history().entries.size(), 3);
     QCOMPARE(told.size(), 1);
     QCOMPARE(state.config().apiKey, QStringLiteral("restored-key"));
-    // The later edit of the note stays; the other is kept aside.
+    // The note changed only in the backup: its version, and no conflict to keep.
     QCOMPARE(state.notes().notes.first().body, QStringLiteral("edited in the backup"));
-    const QStringList conflicts = QDir(dir.path()).entryList({QStringLiteral("notes.json.conflict-*")});
-    QCOMPARE(conflicts.size(), 1);
-    QCOMPARE(NotesStore::decode(dir.read(conflicts.first()))->notes.first().body, QStringLiteral("typed here"));
+    QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("notes.json.conflict-*")}), QStringList());
 
     // Told once: the application's own saves are not a change on disk.
     state.updateHistory([&](History& h) { h.add(entry(QStringLiteral("one more"))); });
     QCOMPARE(told.size(), 1);
+}
+
+void TestAppState::historyChangedElsewhereIsTakenNotPutBack()
+{
+    TempDataDir dir;
+    FakeClock clock;
+    AppState state(clock);
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    HistoryEntry said;
+    said.text = QStringLiteral("Said here.");
+    said.date = now.addSecs(-300);
+    HistoryEntry edited = said;
+    edited.id = QUuid::createUuid();
+    edited.text = QStringLiteral("Spoken as it was heard.");
+    edited.date = now.addSecs(-200);
+    HistoryEntry failed = said;
+    failed.id = QUuid::createUuid();
+    failed.text.clear();
+    failed.date = now.addSecs(-100);
+    failed.status = HistoryEntry::Status::failed;
+    failed.error = QStringLiteral("No connection.");
+    failed.offline = true;
+    state.updateHistory([&](History& h) {
+        h.add(said);
+        h.add(edited);
+        h.add(failed);
+    });
+
+    // The other computer corrected one entry and retried the failed one; its
+    // sync client puts the file in place as a temporary file renamed over.
+    History elsewhere = *History::decode(dir.read(QStringLiteral("history.json")));
+    elsewhere.entries[0].status = HistoryEntry::Status::done;
+    elsewhere.entries[0].text = QStringLiteral("Transcribed on the other computer.");
+    elsewhere.entries[0].error.reset();
+    elsewhere.entries[0].offline = false;
+    elsewhere.entries[1].text = QStringLiteral("Corrected on the other computer.");
+    QSaveFile synced(dir.filePath(QStringLiteral("history.json")));
+    QVERIFY(synced.open(QIODevice::WriteOnly));
+    synced.write(elsewhere.encode());
+    QVERIFY(synced.commit());
+
+    QSignalSpy told(&state, &AppState::dataFolderMerged);
+    HistoryEntry dictated;
+    dictated.text = QStringLiteral("Dictated afterwards.");
+    state.updateHistory([&dictated](History& h) { h.add(dictated); });
+    const QStringList expected{QStringLiteral("Dictated afterwards."), QStringLiteral("Transcribed on the other computer."),
+                               QStringLiteral("Corrected on the other computer."), QStringLiteral("Said here.")};
+    for (const History& history : {state.history(), *History::decode(dir.read(QStringLiteral("history.json")))}) {
+        QStringList texts;
+        for (const HistoryEntry& e : history.entries)
+            texts << e.text;
+        QCOMPARE(texts, expected);
+        QCOMPARE(history.entries[1].status, HistoryEntry::Status::done);
+        QVERIFY(!history.entries[1].error);
+    }
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().first().toString(), QStringLiteral("The data folder changed on disk; History now holds both"));
+}
+
+void TestAppState::wordsWithoutIdsAreNotDoubledByAReread()
+{
+    TempDataDir dir;
+    const QByteArray older = R"({"apiKey": "k", "customVocabulary": ["Kesto", "Viruz", "Toshkent", "Samarqand"],
+        "snippets": [{"trigger": "sig", "text": "Best regards"}, {"trigger": "addr", "text": "Main street 1"}]})";
+    dir.write(QStringLiteral("config.json"), older);
+    QCOMPARE(Config::decode(older), Config::decode(older));
+
+    FakeClock clock;
+    AppState state(clock);
+    QCOMPARE(state.config().vocabulary.size(), 4);
+    // The file names its words itself from now on.
+    QCOMPARE(Config::decode(dir.read(QStringLiteral("config.json")))->vocabulary, state.config().vocabulary);
+
+    // Touched (a sync client, a backup tool), then a dictation reads it again.
+    QFile file(dir.filePath(QStringLiteral("config.json")));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    file.close();
+    state.updateHistory([](History& h) { h.add(HistoryEntry()); });
+    for (const Config& config : {state.config(), *Config::decode(dir.read(QStringLiteral("config.json")))}) {
+        QCOMPARE(config.vocabulary.size(), 4);
+        QCOMPARE(config.snippets.size(), 2);
+    }
+}
+
+void TestAppState::refusedSaveIsKeptElsewhereBeforeItIsTold()
+{
+    TempDataDir dir;
+    FakeClock clock;
+    AppState state(clock);
+    state.updateConfig([](Config& c) { c.apiKey = QStringLiteral("typed-in-key"); });
+    // The settings are saved outside any change of the state (a debounced
+    // save): nothing but the refusal itself can keep them before a crash.
+    bool keptWhenTold = false;
+    connect(&state, &AppState::saveFailed, this,
+            [&keptWhenTold] { keptWhenTold = UnsavedCopies::read(Config::filePath()).has_value(); });
+    {
+        ReadOnlyFolder locked(dir.path());
+        QVERIFY(locked.isReadOnly());
+        QVERIFY(!state.saveConfig());
+    }
+    QVERIFY2(keptWhenTold, "the refused settings were not kept elsewhere by the time the user was told");
+    QCOMPARE(Config::decode(UnsavedCopies::read(Config::filePath())->bytes)->apiKey, QStringLiteral("typed-in-key"));
+    UnsavedCopies::remove(Config::filePath());
 }
 
 QTEST_GUILESS_MAIN(TestAppState)

@@ -2,9 +2,10 @@
 
 #include <QtTest>
 
-// The rules by which two versions of a store become one: nothing deleted
-// comes back from either side, a record both have is the preferred side's
-// (a note: the later edit's, the other kept aside), and the rest of both stays.
+// The rules by which the application's version of a store and the file's,
+// parted from a common base, become one: a change made on one side is
+// taken, one made on both keeps both where the user finds them, and a
+// deletion on either side since the base, or in this run, stays one.
 class TestStoreMerge final : public QObject
 {
     Q_OBJECT
@@ -14,13 +15,19 @@ private Q_SLOTS:
     void history();
     void notes_data();
     void notes();
-    void settingsAreTheFirstsWithWordsOfBoth_data();
-    void settingsAreTheFirstsWithWordsOfBoth();
+    void settings_data();
+    void settings();
 };
 
 namespace {
 
 const QDateTime base = QDateTime(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
+
+// The base written at minute 10, theirs at the given minute.
+StoreMerge::Written writtenAt(int theirs)
+{
+    return {base.addSecs(600), base.addSecs(60 * theirs)};
+}
 
 QUuid idOf(const QString& name)
 {
@@ -100,62 +107,97 @@ QStringList split(const QString& names)
 
 void TestStoreMerge::history_data()
 {
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("common");
+    QTest::addColumn<QString>("mine");
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<int>("theirsAt"); // minute theirs was written
     QTest::addColumn<QString>("deleted");
     QTest::addColumn<QString>("expected"); // texts, newest first
 
-    QTest::newRow("both sides' entries, newest first") << "a=a@3" << "b=b@2 c=c@4" << "" << "c a b";
-    QTest::newRow("an entry of both: the first's version") << "a=edited@1" << "a=spoken@1" << "" << "edited";
-    QTest::newRow("deleted here, still in the file") << "b=b@2" << "a=a@1 b=b@2" << "a" << "b";
-    QTest::newRow("deleted in a kept copy, still in memory") << "a=a@1 b=b@2" << "b=b@2" << "a" << "b";
-    QTest::newRow("a wipe: nothing of either comes back") << "" << "a=a@1 b=b@2" << "a b" << "";
-    QTest::newRow("a backup's older entries join") << "n=new@9" << "o=old@1 p=older@0" << "" << "new old older";
+    QTest::newRow("edited only on disk: the disk's") << "a=old@1" << "a=old@1" << "a=edited@1" << 20 << "" << "edited";
+    QTest::newRow("a failed entry completed elsewhere: done")
+        << "a=@1 b=b@2" << "a=@1 b=b@2" << "a=retried@1 b=b@2" << 20 << "" << "b retried";
+    QTest::newRow("edited only here: the app's") << "a=old@1" << "a=mine@1" << "a=old@1" << 20 << "" << "mine";
+    QTest::newRow("edited on both: the disk's, and the app's beside it")
+        << "a=old@1" << "a=here@1" << "a=there@1" << 20 << "" << "there here";
+    QTest::newRow("both sides made the same edit: once") << "a=old@1" << "a=same@1" << "a=same@1" << 20 << ""
+                                                         << "same";
+    QTest::newRow("new on each side") << "a=a@1" << "a=a@1 m=m@3" << "a=a@1 t=t@4" << 20 << "" << "t m a";
+    QTest::newRow("deleted on disk since the base") << "a=a@1 b=b@2" << "a=a@1 b=b@2" << "b=b@2" << 20 << "" << "b";
+    QTest::newRow("deleted on disk, edited here: stays deleted")
+        << "a=a@1 b=b@2" << "a=edited@1 b=b@2" << "b=b@2" << 20 << "" << "b";
+    QTest::newRow("deleted here, edited on disk: stays deleted")
+        << "a=a@1 b=b@2" << "b=b@2" << "a=edited@1 b=b@2" << 20 << "" << "b";
+    QTest::newRow("a file older than an entry never deleted it")
+        << "o=old@1 n=new@9" << "o=old@1 n=new@9" << "o=old@1" << 5 << "" << "new old";
+    QTest::newRow("a backup's older entries join") << "n=new@9" << "n=new@9" << "o=old@1 p=older@0" << 5 << ""
+                                                   << "new old older";
+    QTest::newRow("deleted this run, back in a backup") << "" << "b=b@2" << "a=a@1 b=b@2" << 20 << "a" << "b";
+    QTest::newRow("no base: what both hold, both versions of a difference")
+        << "" << "a=here@1 m=m@3" << "a=there@1" << 20 << "" << "m there here";
 }
 
 void TestStoreMerge::history()
 {
-    QFETCH(QString, first);
-    QFETCH(QString, second);
+    QFETCH(QString, common);
+    QFETCH(QString, mine);
+    QFETCH(QString, theirs);
+    QFETCH(int, theirsAt);
     QFETCH(QString, deleted);
     QFETCH(QString, expected);
     Deletions gone;
     gone.entries = ids(deleted);
-    QCOMPARE(texts(StoreMerge::history(entries(first), entries(second), gone)), split(expected));
+    const StoreMerge::History merged
+        = StoreMerge::history(entries(common), entries(mine), entries(theirs), writtenAt(theirsAt), gone);
+    QCOMPARE(texts(merged.entries), split(expected));
+    QSet<QUuid> unique;
+    for (const HistoryEntry& entry : merged.entries)
+        unique.insert(entry.id);
+    QCOMPARE(unique.size(), merged.entries.size());
+    // Kept beside the winner under the same id each time the two versions meet.
+    const StoreMerge::History again
+        = StoreMerge::history(entries(common), entries(mine), entries(theirs), writtenAt(theirsAt), gone);
+    QCOMPARE(again.entries, merged.entries);
 }
 
 void TestStoreMerge::notes_data()
 {
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("common");
+    QTest::addColumn<QString>("mine");
+    QTest::addColumn<QString>("theirs");
     QTest::addColumn<QString>("deletedNotes");
     QTest::addColumn<QString>("deletedFolders");
     QTest::addColumn<QString>("expected");   // bodies, newest change first
     QTest::addColumn<QString>("superseded"); // bodies kept aside
     QTest::addColumn<QString>("folders");
 
-    QTest::newRow("the later edit wins over the first's")
-        << "n=typed@42" << "n=restored@43" << "" << "" << "restored" << "typed" << "p";
-    QTest::newRow("the first's later edit wins") << "n=typed@44" << "n=restored@43" << "" << ""
-                                                 << "typed" << "restored" << "p";
-    QTest::newRow("edited at the same time: the first's, the other aside")
-        << "n=here@5" << "n=there@5" << "" << "" << "here" << "there" << "p";
-    QTest::newRow("only its time differs: nothing aside") << "n=same@5" << "n=same@2" << "" << ""
+    QTest::newRow("edited only on disk: the disk's, nothing aside")
+        << "n=old@1" << "n=old@1" << "n=disk@43" << "" << "" << "disk" << "" << "p";
+    QTest::newRow("edited on both, later on disk: the other aside")
+        << "n=old@1" << "n=typed@42" << "n=disk@43" << "" << "" << "disk" << "typed" << "p";
+    QTest::newRow("edited on both, later here: the other aside")
+        << "n=old@1" << "n=typed@44" << "n=disk@43" << "" << "" << "typed" << "disk" << "p";
+    QTest::newRow("edited on both at the same time: the app's, the other aside")
+        << "n=old@1" << "n=here@5" << "n=there@5" << "" << "" << "here" << "there" << "p";
+    QTest::newRow("only its time differs: nothing aside") << "n=same@1" << "n=same@5" << "n=same@2" << "" << ""
                                                            << "same" << "" << "p";
-    QTest::newRow("a deleted note stays deleted") << "m=kept@1" << "m=kept@1 n=gone@2" << "n" << ""
-                                                  << "kept" << "" << "p";
-    QTest::newRow("a deleted note edited elsewhere stays deleted")
-        << "" << "n=edited@9" << "n" << "" << "" << "" << "p";
-    QTest::newRow("a deleted folder takes its notes") << "m=kept@1" << "m=kept@1 n=gone@2/f" << "" << "f"
-                                                      << "kept" << "" << "p";
-    QTest::newRow("notes of both, folders of both") << "m=mine@1/f" << "n=theirs@2/g" << "" << ""
+    QTest::newRow("deleted on disk since the base") << "m=kept@1 n=n@2" << "m=kept@1 n=n@2" << "m=kept@1" << ""
+                                                    << "" << "kept" << "" << "p";
+    QTest::newRow("deleted on disk, edited here: stays deleted, the edit aside")
+        << "m=kept@1 n=n@2" << "m=kept@1 n=typed@5" << "m=kept@1" << "" << "" << "kept" << "typed" << "p";
+    QTest::newRow("deleted this run, edited elsewhere: stays deleted")
+        << "" << "" << "n=edited@9" << "n" << "" << "" << "" << "p";
+    QTest::newRow("a folder deleted this run takes its notes")
+        << "" << "m=kept@1" << "m=kept@1 n=gone@2/f" << "" << "f" << "kept" << "" << "p";
+    QTest::newRow("notes of both, folders of both") << "" << "m=mine@1/f" << "n=theirs@2/g" << "" << ""
                                                     << "theirs mine" << "" << "f g";
 }
 
 void TestStoreMerge::notes()
 {
-    QFETCH(QString, first);
-    QFETCH(QString, second);
+    QFETCH(QString, common);
+    QFETCH(QString, mine);
+    QFETCH(QString, theirs);
     QFETCH(QString, deletedNotes);
     QFETCH(QString, deletedFolders);
     QFETCH(QString, expected);
@@ -164,7 +206,7 @@ void TestStoreMerge::notes()
     Deletions gone;
     gone.notes = ids(deletedNotes);
     gone.folders = ids(deletedFolders);
-    const StoreMerge::Notes merged = StoreMerge::notes(store(first), store(second), gone);
+    const StoreMerge::Notes merged = StoreMerge::notes(store(common), store(mine), store(theirs), writtenAt(60), gone);
     QCOMPARE(bodies(merged.store.notes), split(expected));
     QCOMPARE(bodies(merged.superseded), split(superseded));
     QStringList names;
@@ -174,25 +216,33 @@ void TestStoreMerge::notes()
     QCOMPARE(names, split(folders));
 }
 
-void TestStoreMerge::settingsAreTheFirstsWithWordsOfBoth_data()
+void TestStoreMerge::settings_data()
 {
-    QTest::addColumn<QString>("firstWords");
-    QTest::addColumn<QString>("secondWords");
+    QTest::addColumn<QString>("keys"); // base, mine, theirs
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<int>("theirsAt");
     QTest::addColumn<QString>("deleted");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("expectedKey");
+    QTest::addColumn<QString>("expectedWords");
 
-    QTest::newRow("words of both") << "Kesto" << "Viruz" << "" << "Kesto Viruz";
-    QTest::newRow("a word of both once") << "Kesto" << "Kesto" << "" << "Kesto";
-    QTest::newRow("a deleted word stays deleted") << "Kesto" << "Kesto Viruz" << "Viruz" << "Kesto";
-    QTest::newRow("emptied on a wipe") << "" << "Kesto Viruz" << "Kesto Viruz" << "";
+    QTest::newRow("a key restored on disk") << "k0 k0 k1" << "A|A|A" << 20 << "" << "k1" << "A";
+    QTest::newRow("a key changed here") << "k0 k2 k0" << "A|A|A" << 20 << "" << "k2" << "A";
+    QTest::newRow("a key changed on both: the file's") << "k0 k2 k1" << "A|A|A" << 20 << "" << "k1" << "A";
+    QTest::newRow("words of both") << "k k k" << "A|A B|A C" << 20 << "" << "k" << "A B C";
+    QTest::newRow("a word deleted on disk") << "k k k" << "A B|A B|A" << 20 << "" << "k" << "A";
+    QTest::newRow("a word deleted here") << "k k k" << "A B|A|A B" << 20 << "" << "k" << "A";
+    QTest::newRow("an older file deletes no word") << "k k k" << "A B|A B|A" << 5 << "" << "k" << "A B";
+    QTest::newRow("wiped here, back in a backup") << "k k k" << "||A B" << 20 << "A B" << "k" << "";
 }
 
-void TestStoreMerge::settingsAreTheFirstsWithWordsOfBoth()
+void TestStoreMerge::settings()
 {
-    QFETCH(QString, firstWords);
-    QFETCH(QString, secondWords);
+    QFETCH(QString, keys);
+    QFETCH(QString, words);
+    QFETCH(int, theirsAt);
     QFETCH(QString, deleted);
-    QFETCH(QString, expected);
+    QFETCH(QString, expectedKey);
+    QFETCH(QString, expectedWords);
     auto config = [](const QString& key, const QString& words) {
         Config c;
         c.apiKey = key;
@@ -207,17 +257,19 @@ void TestStoreMerge::settingsAreTheFirstsWithWordsOfBoth()
         gone.words.insert(idOf(word));
         gone.snippets.insert(idOf(QStringLiteral("s-") + word));
     }
-    const Config merged = StoreMerge::config(config(QStringLiteral("restored-key"), firstWords),
-                                             config(QStringLiteral("old-key"), secondWords), gone);
-    QCOMPARE(merged.apiKey, QStringLiteral("restored-key"));
-    QStringList words;
+    const QStringList key = split(keys);
+    const QStringList list = words.split(u'|');
+    const Config merged = StoreMerge::config(config(key[0], list[0]), config(key[1], list[1]),
+                                             config(key[2], list[2]), writtenAt(theirsAt), gone);
+    QCOMPARE(merged.apiKey, expectedKey);
+    QStringList mergedWords;
     QStringList triggers;
     for (const VocabularyWord& word : merged.vocabulary)
-        words << word.word;
+        mergedWords << word.word;
     for (const Snippet& snippet : merged.snippets)
         triggers << snippet.trigger;
-    QCOMPARE(words, split(expected));
-    QCOMPARE(triggers, split(expected));
+    QCOMPARE(mergedWords, split(expectedWords));
+    QCOMPARE(triggers, split(expectedWords));
 }
 
 QTEST_GUILESS_MAIN(TestStoreMerge)

@@ -16,13 +16,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSignalSpy>
 
 #include <cmath>
 
 // The Notes screen's widgets offscreen: folders added, renamed and deleted,
-// the search, counts, the empty states, the dictation button and deleting a
-// note.
+// the search, counts, the empty states, the dictation button, deleting a
+// note, and typing into one that changed on disk meanwhile.
 class TestNotesScreen final : public QObject
 {
     Q_OBJECT
@@ -44,6 +45,7 @@ private Q_SLOTS:
     void processingTextChangesEverySecond();
     void typingReordersOnlyOnSave();
     void deletingTheOpenNote();
+    void typingIntoANoteEditedOnDiskKeepsBoth();
     void columnWidthFollowsTheScreen_data();
     void columnWidthFollowsTheScreen();
 
@@ -405,6 +407,48 @@ void TestNotesScreen::deletingTheOpenNote()
     QCOMPARE(m_rig->fx.state->toast()->tone, ToastTone::info);
     QTest::mouseClick(m_rig->detail().header()->deleteButton(), Qt::LeftButton);
     QVERIFY(m_rig->detail().showsEmptyState());
+}
+
+void TestNotesScreen::typingIntoANoteEditedOnDiskKeepsBoth()
+{
+    QVERIFY(m_rig->show(sample()));
+    m_rig->model().pickFolder(m_work.id);
+    QCOMPARE(m_rig->editor()->noteID(), m_meeting.id);
+    // Edited on another computer a minute ago; its sync client puts the file in place.
+    NotesStore elsewhere = m_rig->fx.onDisk();
+    for (Note& note : elsewhere.notes) {
+        if (note.id == m_meeting.id) {
+            note.body = QStringLiteral("FOLDER-EDIT");
+            note.updated = m_rig->fx.clock.now().toUTC().addSecs(-60);
+        }
+    }
+    QSaveFile synced(m_rig->fx.dir->filePath(QStringLiteral("notes.json")));
+    QVERIFY(synced.open(QIODevice::WriteOnly));
+    synced.write(elsewhere.encode());
+    QVERIFY(synced.commit());
+
+    NoteTextView* body = m_rig->editor()->bodyView();
+    body->setFocus();
+    body->moveCursor(QTextCursor::End);
+    QTest::keyClicks(body, QStringLiteral(" TYPED"));
+    m_rig->fx.clock.advance(SaveLater::delayMs);
+
+    // Typed last, it stays; the folder's edit is kept in the conflict copy.
+    const QString typed = m_meeting.body + QStringLiteral(" TYPED");
+    QCOMPARE(m_rig->fx.onDisk().note(m_meeting.id)->body, typed);
+    QCOMPARE(m_rig->fx.state->notes().note(m_meeting.id)->body, typed);
+    QCOMPARE(body->text(), typed);
+    const QStringList copies = QDir(m_rig->fx.dir->path()).entryList({QStringLiteral("notes.json.conflict-*")});
+    QCOMPARE(copies.size(), 1);
+    const std::optional<NotesStore> copy = NotesStore::decode(m_rig->fx.dir->read(copies.first()));
+    QVERIFY(copy);
+    QCOMPARE(copy->notes.size(), 1);
+    QCOMPARE(copy->notes.first().body, QStringLiteral("FOLDER-EDIT"));
+    // The toast names the notes and where the other version is.
+    QVERIFY(m_rig->fx.state->toast());
+    QCOMPARE(m_rig->fx.state->toast()->title, QStringLiteral("The data folder changed on disk; the notes now hold both"));
+    QVERIFY2(m_rig->fx.state->toast()->detail.contains(copies.first()), qPrintable(m_rig->fx.state->toast()->detail));
+    QVERIFY(m_rig->fx.state->toast()->detail.contains(m_meeting.title));
 }
 
 void TestNotesScreen::columnWidthFollowsTheScreen_data()

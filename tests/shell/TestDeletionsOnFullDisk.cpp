@@ -13,12 +13,14 @@
 #include "shell/SaveRetry.h"
 #include "shell/StaleRecordings.h"
 
+#include <QSaveFile>
 #include <QtTest>
 
 // What the user deleted on a full data disk stays deleted through quits and
 // starts, as the application starts and quits: the stores the disk refused
-// wait in the fallback folder with the deletions, and the next start merges
-// them with the data folder's old files without bringing anything back.
+// wait in the fallback folder with the deletions and the version of the file
+// they parted from, and the next start merges them with the data folder's
+// files without bringing anything back, nor putting back what changed there.
 class TestDeletionsOnFullDisk final : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void wipeOnAFullDiskStaysWiped();
     void entryDeletedOnAFullDiskStaysDeletedAfterTwoStarts();
     void savedCopyLeavesNothingStaleBehind();
+    void wipeOfWordsStoredWithoutIdsStaysWiped();
+    void entriesChangedElsewhereAfterAFullDiskQuitAreTaken();
 
 private:
     // Starts as main() does: what an earlier run kept is put back first.
@@ -227,6 +231,91 @@ void TestDeletionsOnFullDisk::savedCopyLeavesNothingStaleBehind()
     quit();
     AppState& again = start();
     QVERIFY(!texts(again).contains(added.text));
+}
+
+void TestDeletionsOnFullDisk::wipeOfWordsStoredWithoutIdsStaysWiped()
+{
+    // The older list of words, and a snippet written by hand: no ids.
+    m_data->write(QStringLiteral("config.json"), R"({"onboardingDone": true, "apiKey": "the-users-key",
+        "customVocabulary": ["Kesto", "Viruz"], "snippets": [{"trigger": "sig", "text": "A secret signature"}]})");
+    QVERIFY(m_disk->fill());
+    start();
+    QCOMPARE(m_app->state().config().vocabulary.size(), 2);
+    DataActions::wipe(m_app->state());
+    quit();
+
+    for (const bool room : {false, true}) {
+        if (room)
+            m_disk->release();
+        AppState& state = start();
+        QVERIFY(state.config().vocabulary.isEmpty());
+        QVERIFY(state.config().snippets.isEmpty());
+        QCOMPARE(state.config().apiKey, QStringLiteral("the-users-key"));
+        quit();
+    }
+    QVERIFY(!m_data->read(QStringLiteral("config.json")).contains("secret"));
+}
+
+void TestDeletionsOnFullDisk::entriesChangedElsewhereAfterAFullDiskQuitAreTaken()
+{
+    start();
+    furnish();
+    AppState& state = m_app->state();
+    HistoryEntry failed;
+    failed.status = HistoryEntry::Status::failed;
+    failed.error = QStringLiteral("No connection.");
+    failed.offline = true;
+    state.updateHistory([&failed](History& h) { h.add(failed); });
+    QVERIFY(m_disk->fill());
+    HistoryEntry added;
+    added.text = QStringLiteral("Said on the full disk.");
+    state.updateHistory([&added](History& h) { h.add(added); });
+    const QString noteBody = QStringLiteral("Edited on the full disk.");
+    state.updateNotes([&noteBody](NotesStore& n) {
+        Note note = n.notes.first();
+        note.body = noteBody;
+        n.update(note);
+    });
+    quit();
+    // Still full at the next start: only this side changed the note, so
+    // there is no conflict to keep.
+    start();
+    quit();
+
+    // Meanwhile the other computer corrected an entry and retried the failed one.
+    m_disk->release();
+    History elsewhere = *History::decode(m_data->read(QStringLiteral("history.json")));
+    QCOMPARE(elsewhere.entries.size(), 3);
+    elsewhere.entries[0].status = HistoryEntry::Status::done;
+    elsewhere.entries[0].text = QStringLiteral("Transcribed elsewhere.");
+    elsewhere.entries[0].error.reset();
+    elsewhere.entries[0].offline = false;
+    elsewhere.entries[1].text = QStringLiteral("Second, corrected elsewhere.");
+    QSaveFile synced(m_data->filePath(QStringLiteral("history.json")));
+    QVERIFY(synced.open(QIODevice::WriteOnly));
+    synced.write(elsewhere.encode());
+    QVERIFY(synced.commit());
+
+    AppState& again = start();
+    HistoryEntry dictated;
+    dictated.text = QStringLiteral("Dictated after the start.");
+    again.updateHistory([&dictated](History& h) { h.add(dictated); });
+    const QStringList expected{dictated.text, added.text, QStringLiteral("Transcribed elsewhere."),
+                               QStringLiteral("Second, corrected elsewhere."), QStringLiteral("First secret.")};
+    QCOMPARE(texts(again), expected);
+    QCOMPARE(again.history().entries[2].status, HistoryEntry::Status::done);
+    const std::optional<History> saved = History::decode(m_data->read(QStringLiteral("history.json")));
+    QVERIFY(saved);
+    QStringList onDisk;
+    for (const HistoryEntry& entry : saved->entries)
+        onDisk << entry.text;
+    QCOMPARE(onDisk, expected);
+    QCOMPARE(again.notes().notes.first().body, noteBody);
+    quit();
+    const QStringList conflicts{QStringLiteral("*.conflict-*")};
+    QCOMPARE(QDir(m_data->path()).entryList(conflicts, QDir::Files), QStringList());
+    // Saved where it belongs, nothing waits in the fallback folder any more.
+    QCOMPARE(QDir(UnsavedCopies::folder()).entryList(QDir::Files), QStringList());
 }
 
 QTEST_MAIN(TestDeletionsOnFullDisk)
