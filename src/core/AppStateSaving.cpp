@@ -228,10 +228,12 @@ void AppState::readAgain(bool replaced)
         const StoreFile::Known base = baseOf(History::filePath());
         int unread = 0;
         const History disk = History::load(&unread);
-        // Nothing read (set aside): memory is what the next save writes there.
+        // Nothing read (set aside): memory is written in its place.
         if (unread >= 0 && !settling(History::filePath()))
             mergeHistory(disk, History::decode(base.bytes).value_or(History()),
                          {base.written, theirsWritten(History::filePath(), unread == 0)}, MergeSide::disk);
+        else if (!settling(History::filePath()))
+            saveMerged(m_history);
     }
     if (changed(NotesStore::filePath())) {
         const StoreFile::Known base = baseOf(NotesStore::filePath());
@@ -240,6 +242,8 @@ void AppState::readAgain(bool replaced)
         if (unread >= 0 && !settling(NotesStore::filePath()))
             mergeNotes(disk, NotesStore::decode(base.bytes).value_or(NotesStore()),
                        {base.written, theirsWritten(NotesStore::filePath(), unread == 0)}, MergeSide::disk);
+        else if (!settling(NotesStore::filePath()))
+            saveMerged(m_notes);
     }
     tellMerged();
 }
