@@ -112,15 +112,22 @@ Stamp currentStamp(const QString& path)
     return stampOf(st);
 }
 
-// Whether the file's content or entry changed a moment ago, by its own times
-// (a time ahead of the clock counts as now).
-bool changedAMomentAgo(const QString& path)
+// A copy in place empties the file first, however long its first bytes take.
+bool emptied(const Stamp& stamp)
+{
+    return stamp.inode != 0 && stamp.size == 0;
+}
+
+// Whether the file may still be being written: its content or entry changed
+// a moment ago, by its own times (a time ahead of the clock counts as now),
+// or it was emptied.
+bool mayBeWritten(const QString& path)
 {
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return false;
     const qint64 latest = std::max(msOf(st.st_mtim), msOf(st.st_ctim));
-    return QDateTime::currentMSecsSinceEpoch() - latest < quietMs;
+    return emptied(stampOf(st)) || QDateTime::currentMSecsSinceEpoch() - latest < quietMs;
 }
 
 void tell(StoreFile::Event event)
@@ -430,7 +437,7 @@ bool setAside(const QString& path, int lost)
         const auto waited = waitedFor.constFind(at);
         const bool waitedEnough
             = waited != waitedFor.cend() && (!waited->has_value() || **waited == currentStamp(path));
-        if (eventHandler && !waitedEnough && (settlingFiles.contains(at) || changedAMomentAgo(path))) {
+        if (eventHandler && !waitedEnough && (settlingFiles.contains(at) || mayBeWritten(path))) {
             settling = true;
             // What was read is no version of the file: the one before stays known.
             const Base base = beforeLastRead.value(at);
@@ -529,7 +536,7 @@ bool settle()
             it->seen = current;
             it->steadySinceMs = now;
         }
-        const bool steady = now - it->steadySinceMs >= quietMs;
+        const bool steady = !emptied(current) && now - it->steadySinceMs >= quietMs;
         const bool tooLong = now - it->sinceMs >= longestWaitMs;
         if (!steady && !tooLong) {
             ++it;

@@ -77,9 +77,9 @@ Known lastKnown(const QString& path);
 // With lost > 0 the file could be read but for that many of its records,
 // which are left out: it is kept all the same, for their bytes.
 //
-// While an event handler listens, a file that changed a moment ago is not
-// moved: another program may still be writing it (a backup copying it in
-// place, a sync client). Its path settles instead (Event::settling): it is
+// While an event handler listens, a file that changed a moment ago, or an
+// empty one, is not moved: another program may still be writing it (a backup
+// copying it in place, a sync client). Its path settles instead (Event::settling): it is
 // left where it is, writes to it are left out (the caller merges with it and
 // writes once it is read again), and once it has stopped changing settle()
 // has it read again. Returns false then.
@@ -97,8 +97,8 @@ EventHandler setEventHandler(EventHandler handler);
 bool isSettling(const QString& path);
 // Whether any path still waits.
 bool anySettling();
-// Looks at the files that wait: one unchanged for a moment, or one that
-// waited too long, waits no more and counts as changed on disk, so that the
+// Looks at the files that wait: one unchanged and not empty for a moment, or
+// one that waited too long, waits no more and counts as changed on disk, so that the
 // next read takes it again (and one still unreadable is set aside then).
 // Returns whether any did.
 bool settle();

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void writeKeepsTheFileThatWasThere();
     void moveToAnotherDiskKeepsTheSource();
     void fileRewrittenWithItsSizeAndTimeIsChanged();
+    void historyWrittenSlowlyInPlaceIsReadWhole_data();
     void historyWrittenSlowlyInPlaceIsReadWhole();
     void historyStillUnreadableOnceSteadyIsSetAside();
 };
@@ -163,8 +164,19 @@ void TestStoreFileSync::fileRewrittenWithItsSizeAndTimeIsChanged()
     QVERIFY(StoreFile::changedOnDisk(path));
 }
 
+void TestStoreFileSync::historyWrittenSlowlyInPlaceIsReadWhole_data()
+{
+    QTest::addColumn<int>("stallMs");  // between emptying the file and its first bytes
+    QTest::addColumn<int>("readAfter"); // chunks written when the dictation ends
+    QTest::newRow("read half-way") << 0 << 4;
+    // Empty for longer than a moment: a copy that has not begun, not a broken file.
+    QTest::newRow("read while emptied, before a stalled first write") << 2500 << 0;
+}
+
 void TestStoreFileSync::historyWrittenSlowlyInPlaceIsReadWhole()
 {
+    QFETCH(int, stallMs);
+    QFETCH(int, readAfter);
     TempDataDir data;
     StoreFile::releaseAll();
     AppState state;
@@ -193,16 +205,17 @@ void TestStoreFileSync::historyWrittenSlowlyInPlaceIsReadWhole()
     dictated.text = QStringLiteral("Said during the copy");
     const int chunks = 8;
     const qsizetype chunk = backup.size() / chunks + 1;
+    QTest::qWait(stallMs); // the copy's source is slow to give its first bytes
     for (int i = 0; i < chunks; ++i) {
-        QCOMPARE(file.write(backup.mid(i * chunk, chunk)), qMin(chunk, backup.size() - i * chunk));
-        if (i == chunks / 2) {
+        if (i == readAfter) {
             state.updateHistory([&dictated](History& history) {
                 history.add(dictated);
                 history.save();
             });
-            // Half a file is no version of it: a merge still goes against the last one.
+            // Part of a file is no version of it: a merge still goes against the last one.
             QCOMPARE(StoreFile::lastKnown(History::filePath()).bytes, base);
         }
+        QCOMPARE(file.write(backup.mid(i * chunk, chunk)), qMin(chunk, backup.size() - i * chunk));
         QTest::qWait(100); // a slow copy
     }
     file.close();
