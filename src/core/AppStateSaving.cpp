@@ -190,7 +190,9 @@ void AppState::followDataFolder()
 void AppState::readAgain(bool replaced)
 {
     auto changed = [replaced](const QString& path) {
-        if (!(replaced || StoreFile::changedOnDisk(path)))
+        // Still being written: nothing of it is read, so that no part of it
+        // becomes the version a merge goes against; settle() has it read.
+        if (StoreFile::isSettling(path) || !(replaced || StoreFile::changedOnDisk(path)))
             return false;
         if (!replaced)
             Log::write(QStringLiteral("%1 changed on disk; reading it again").arg(QFileInfo(path).fileName()));

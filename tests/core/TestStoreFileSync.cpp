@@ -168,15 +168,19 @@ void TestStoreFileSync::historyWrittenSlowlyInPlaceIsReadWhole_data()
 {
     QTest::addColumn<int>("stallMs");  // between emptying the file and its first bytes
     QTest::addColumn<int>("readAfter"); // chunks written when the dictation ends
-    QTest::newRow("read half-way") << 0 << 4;
+    QTest::addColumn<bool>("lookAgain"); // once the copy is whole, before it has settled
+    QTest::newRow("read half-way") << 0 << 4 << false;
     // Empty for longer than a moment: a copy that has not begun, not a broken file.
-    QTest::newRow("read while emptied, before a stalled first write") << 2500 << 0;
+    QTest::newRow("read while emptied, before a stalled first write") << 2500 << 0 << false;
+    // Whole but not yet still: no version read, so not the one the merge goes against.
+    QTest::newRow("looked at again before it settled") << 0 << 4 << true;
 }
 
 void TestStoreFileSync::historyWrittenSlowlyInPlaceIsReadWhole()
 {
     QFETCH(int, stallMs);
     QFETCH(int, readAfter);
+    QFETCH(bool, lookAgain);
     TempDataDir data;
     StoreFile::releaseAll();
     AppState state;
@@ -219,6 +223,10 @@ void TestStoreFileSync::historyWrittenSlowlyInPlaceIsReadWhole()
         QTest::qWait(100); // a slow copy
     }
     file.close();
+    if (lookAgain) {
+        state.updateHistory([](History&) {});
+        QCOMPARE(StoreFile::lastKnown(History::filePath()).bytes, base);
+    }
 
     QSet<QUuid> expected = backedUp;
     expected.insert(dictated.id);
