@@ -24,7 +24,8 @@ struct Entry
     qint64 size = -1;   // unpacked, as the archive's directory declares it
     qint64 index = -1;  // in the archive it was listed from
     // The name as stored held a byte a file name must not: NUL or another
-    // control character; name then has it replaced.
+    // control character, or bytes that are not UTF-8; name then has them
+    // replaced.
     bool controlInName = false;
 };
 

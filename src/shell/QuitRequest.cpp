@@ -1,5 +1,6 @@
 #include "shell/QuitRequest.h"
 
+#include "platform/DisplayEvents.h"
 #include "shell/TerminationSignals.h"
 
 #include <QCoreApplication>
@@ -18,8 +19,14 @@ void ask()
     QCoreApplication::quit();
 }
 
+void hearPending()
+{
+    DisplayEvents::takeInPending();
+}
+
 QString reason()
 {
+    hearPending();
     if (const int signal = TerminationSignals::received())
         return QStringLiteral("signal %1").arg(signal);
     return asked ? QStringLiteral("the Quit item") : QString();

@@ -12,13 +12,21 @@
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QDeadlineTimer>
 #include <QThread>
 
+#include <algorithm>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
 
 const QByteArray activateMessage = "activate\n";
+const QByteArray versionRequest = "version\n";
 
 // Longest path a local socket takes (sun_path), with room to spare.
 constexpr qsizetype longestSocketPath = 100;
@@ -46,14 +54,52 @@ SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
     // The data folder itself whenever it is there, writable or not.
     const QString real = DataFolder::realPath(dataFolder);
     m_lockFolder = QFileInfo(real).isDir() ? real : QFileInfo(m_lockPath).path();
-    m_socketPath = QDir(QFileInfo(m_lockPath).path()).filePath(QStringLiteral(".kesto-viruz.socket"));
-    if (QFile::encodeName(m_socketPath).size() > longestSocketPath) {
-        // A deep data folder: the socket goes where a short path is sure,
-        // still named after the data folder's real path.
-        const QString sockets = QStringLiteral("/tmp/kesto-viruz-%1").arg(::getuid());
-        DataFolder::ensure(sockets);
-        m_socketPath = QDir(sockets).filePath(m_name);
+    m_socketPath = socketPath(dataFolder);
+}
+
+QString SingleInstance::socketPath(const QString& dataFolder)
+{
+    const QString path = QDir(QFileInfo(lockPath(dataFolder)).path()).filePath(QStringLiteral(".kesto-viruz.socket"));
+    if (QFile::encodeName(path).size() <= longestSocketPath)
+        return path;
+    // A deep data folder: the socket goes where a short path is sure, still
+    // named after the data folder's real path.
+    const QString sockets = QStringLiteral("/tmp/kesto-viruz-%1").arg(::getuid());
+    DataFolder::ensure(sockets);
+    return QDir(sockets).filePath(serverName(dataFolder));
+}
+
+QByteArray SingleInstance::askVersion(const QString& dataFolder, int waitMs)
+{
+    const QByteArray& request = versionRequest;
+    // Plain sockets: this runs before the application object exists.
+    const QByteArray path = QFile::encodeName(socketPath(dataFolder));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.size() >= qsizetype(sizeof address.sun_path)) {
+        if (fd >= 0)
+            ::close(fd);
+        return QByteArray();
     }
+    std::memcpy(address.sun_path, path.constData(), std::size_t(path.size()));
+    QByteArray answer;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::send(fd, request.constData(), std::size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+        QDeadlineTimer deadline(waitMs);
+        while (!answer.contains('\n') && !deadline.hasExpired()) {
+            pollfd readable{fd, POLLIN, 0};
+            if (::poll(&readable, 1, int(std::max<qint64>(deadline.remainingTime(), 0))) <= 0)
+                break;
+            char piece[256];
+            const ssize_t got = ::read(fd, piece, sizeof piece);
+            if (got <= 0)
+                break;
+            answer.append(piece, got);
+        }
+    }
+    ::close(fd);
+    return answer.contains('\n') ? answer.left(answer.indexOf('\n') + 1) : QByteArray();
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -112,8 +158,11 @@ bool SingleInstance::claim()
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (!socket->canReadLine())
                     return;
-                if (socket->readLine() == activateMessage)
+                const QByteArray line = socket->readLine();
+                if (line == activateMessage)
                     Q_EMIT activated();
+                else if (line == versionRequest && !m_versionAnswer.isEmpty())
+                    socket->write(m_versionAnswer);
                 socket->disconnectFromServer();
             });
         }

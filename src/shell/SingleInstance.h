@@ -27,6 +27,13 @@ public:
     // that skips the destructors (the display gone).
     void release();
 
+    // What this instance answers a later start that asks which version it
+    // runs ("version").
+    void setVersionAnswer(const QByteArray& answer) { m_versionAnswer = answer; }
+    // The running instance's version answer, one line; empty when none runs
+    // or it does not answer within waitMs. Needs no application object.
+    static QByteArray askVersion(const QString& dataFolder, int waitMs);
+
     // The name for a data folder (per user), the same for every path that
     // names it. The lock and the socket live in the data folder.
     static QString serverName(const QString& dataFolder);
@@ -39,6 +46,8 @@ Q_SIGNALS:
     void activated();
 
 private:
+    // Where the instance of a data folder listens.
+    static QString socketPath(const QString& dataFolder);
     bool notifyRunning() const;
     // Where folder locks are not kept: the lock file decides. False when
     // another instance holds it.
@@ -51,4 +60,5 @@ private:
     std::unique_ptr<FolderLock> m_folderLock;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
+    QByteArray m_versionAnswer;
 };

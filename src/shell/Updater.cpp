@@ -23,10 +23,6 @@ namespace {
 
 using Stage = UpdateWindowState::Stage;
 
-// Far longer than a key takes from the display to the event loop, even on a
-// busy machine; short enough that the restart does not seem to wait.
-constexpr int quitKeyGraceMs = 250;
-
 bool networkReachable()
 {
     // Without a backend the network counts as always there.
@@ -45,17 +41,7 @@ UpdateInstaller::Target installedCopy(const UpdateSource& source)
     target.publicKey = source.publicKey;
     target.installRoot = root.absolutePath();
     target.program = root.relativeFilePath(install.program);
-    // The new version starts once this one has shut down and let go of the
-    // talk key, the phone port and the single-instance lock; until it
-    // reports that it runs, the old files wait (main()).
-    // A quit key pressed as the new files went in may still be on its way
-    // from the display: the loop goes on a moment longer to hear it, and a
-    // quit heard keeps the new version from starting.
-    target.relaunch = [](const UpdateTrial::Plan& plan) {
-        UpdateTrial::setPending(plan);
-        QTimer::singleShot(quitKeyGraceMs, qApp, &QCoreApplication::quit);
-        return true;
-    };
+    target.relaunch = &Updater::relaunch;
     target.downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     return target;
 }
@@ -70,6 +56,17 @@ UpdateSource Updater::builtIn()
     source.runningVersion = QStringLiteral(KESTO_BUILD);
     source.runningDisplayVersion = QStringLiteral(KESTO_VERSION);
     return source;
+}
+
+bool Updater::relaunch(const UpdateTrial::Plan& plan)
+{
+    // The new version starts once this one has shut down and let go of the
+    // talk key, the phone port and the single-instance lock; until it
+    // reports that it runs, the old files wait (main()). A quit key pressed
+    // meanwhile is heard before the trial starts, and keeps it from starting.
+    UpdateTrial::setPending(plan);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    return true;
 }
 
 Updater::Updater(const UpdateSource& source, Host host, QObject* parent)

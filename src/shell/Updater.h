@@ -41,6 +41,9 @@ public:
 
     // The feed and key this program was built with; invalid when it names none.
     static UpdateSource builtIn();
+    // Ends the event loop for the trial start of plan's new version, which
+    // main() runs once the application has shut down.
+    static bool relaunch(const UpdateTrial::Plan& plan);
 
     explicit Updater(const UpdateSource& source, Host host = {}, QObject* parent = nullptr);
     ~Updater() override;

@@ -2,19 +2,32 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QThread>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <utility>
 
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr auto variable = "KESTO_UPDATE_TRIAL";
+
+using FileId = std::pair<quint64, quint64>;
 
 QByteArray contentOf(const QString& path)
 {
@@ -22,28 +35,108 @@ QByteArray contentOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A process that ended but was not reaped yet runs nothing.
-bool running(pid_t pid)
+// The fields of /proc/<pid>/stat after the command's name, from the state on.
+QList<QByteArray> statFields(const QString& pid)
 {
     const QByteArray stat = contentOf(QStringLiteral("/proc/%1/stat").arg(pid));
     const qsizetype close = stat.lastIndexOf(')');
-    return close >= 0 && close + 2 < stat.size() && stat.at(close + 2) != 'Z' && stat.at(close + 2) != 'X';
+    return close < 0 ? QList<QByteArray>() : stat.mid(close + 2).split(' ');
 }
 
-QList<pid_t> marked(const QByteArray& entry)
+struct Process
 {
-    QList<pid_t> found;
-    const pid_t self = ::getpid();
+    pid_t pid = 0;
+    pid_t parent = 0;
+    bool live = false; // a process that ended but was not reaped yet runs nothing
+};
+
+QList<Process> processes()
+{
+    QList<Process> found;
     for (const QString& name : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool number = false;
         const pid_t pid = pid_t(name.toInt(&number));
-        if (!number || pid == self)
+        if (!number)
             continue;
-        const QList<QByteArray> environment = contentOf(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0');
-        if (environment.contains(entry) && running(pid))
-            found.append(pid);
+        const QList<QByteArray> fields = statFields(name);
+        if (fields.size() < 2)
+            continue;
+        found.append({pid, pid_t(fields.at(1).toInt()), fields.at(0) != "Z" && fields.at(0) != "X"});
     }
     return found;
+}
+
+QHash<pid_t, pid_t> parents(const QList<Process>& all)
+{
+    QHash<pid_t, pid_t> parent;
+    for (const Process& p : all)
+        parent.insert(p.pid, p.parent);
+    return parent;
+}
+
+bool descends(pid_t pid, pid_t from, const QHash<pid_t, pid_t>& parent)
+{
+    for (int depth = 0; pid > 1 && depth < 4096; ++depth) {
+        pid = parent.value(pid, 0);
+        if (pid == from)
+            return true;
+    }
+    return false;
+}
+
+// This process and those it was started by: a start that recovers runs a
+// new file itself, and may have been started by a launcher of the new tree.
+QSet<pid_t> selfAndAncestors(const QHash<pid_t, pid_t>& parent)
+{
+    QSet<pid_t> spared;
+    for (pid_t pid = ::getpid(); pid > 0 && !spared.contains(pid); pid = parent.value(pid, 0))
+        spared.insert(pid);
+    return spared;
+}
+
+std::optional<FileId> idOf(const QString& path)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileId{quint64(info.st_dev), quint64(info.st_ino)};
+}
+
+// The files the swap brought in, wherever they are now: still in the
+// staging folder, or in their place in the install. The old files waiting
+// beside them are not among them.
+std::set<FileId> newFiles(const QString& root, const UpdateJournal::Journal& journal)
+{
+    std::set<FileId> files;
+    const QDir dir(root);
+    const auto add = [&files](const QString& path) {
+        if (const std::optional<FileId> id = idOf(path))
+            files.insert(*id);
+    };
+    QDirIterator staged(dir.filePath(journal.staging + QStringLiteral("/new")), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+    while (staged.hasNext())
+        add(staged.next());
+    using Kind = UpdateJournal::Step::Kind;
+    for (const UpdateJournal::Step& s : journal.steps) {
+        if (s.kind == Kind::createdFolder || UpdateJournal::present(dir.filePath(s.staged)))
+            continue;
+        // A replaced file is the new one once the old one waits aside, until it is put back.
+        if (s.kind == Kind::added || UpdateJournal::present(dir.filePath(s.aside)))
+            add(dir.filePath(s.path));
+    }
+    return files;
+}
+
+bool carries(pid_t pid, const QByteArray& entry)
+{
+    return contentOf(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0').contains(entry);
+}
+
+bool runsOneOf(pid_t pid, const std::set<FileId>& files)
+{
+    const std::optional<FileId> exe = idOf(QStringLiteral("/proc/%1/exe").arg(pid));
+    return exe && files.count(*exe) > 0;
 }
 
 } // namespace
@@ -57,23 +150,76 @@ QByteArray mark(const QString& staging)
 
 void leave()
 {
-    qunsetenv(variable);
+    ::unsetenv(variable);
+    // What /proc shows is the block the process was started with, which
+    // unsetenv() leaves as it was: the entry there is cleared too, now that
+    // nothing points into it.
+    const QList<QByteArray> fields = statFields(QStringLiteral("self"));
+    if (fields.size() < 49)
+        return;
+    char* const start = reinterpret_cast<char*>(fields.at(47).toULongLong());
+    char* const end = reinterpret_cast<char*>(fields.at(48).toULongLong());
+    const std::size_t length = std::strlen(variable);
+    for (char* entry = start; entry && entry < end; entry += std::strlen(entry) + 1) {
+        if (std::strncmp(entry, variable, length) == 0 && entry[length] == '=')
+            std::memset(entry, 0, std::strlen(entry));
+    }
 }
 
-int end(const QString& staging, int waitMs)
+bool adopt()
 {
-    if (staging.isEmpty())
-        return 0;
-    const QByteArray entry = mark(staging);
+    return ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+}
+
+int endDescendants(int waitMs)
+{
+    const pid_t self = ::getpid();
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
-        const QList<pid_t> left = marked(entry);
+        const QList<Process> all = processes();
+        const QHash<pid_t, pid_t> parent = parents(all);
+        QList<pid_t> below;
+        for (const Process& p : all) {
+            if (!descends(p.pid, self, parent))
+                continue;
+            if (p.live)
+                below.append(p.pid);
+            else if (p.parent == self)
+                ::waitpid(p.pid, nullptr, WNOHANG);
+        }
+        if (below.isEmpty() || deadline.hasExpired())
+            return int(below.size());
+        for (const pid_t pid : below)
+            ::kill(pid, SIGKILL);
+        QThread::msleep(20);
+    }
+}
+
+int end(const QString& root, const UpdateJournal::Journal& journal, int waitMs)
+{
+    const QByteArray entry = journal.staging.isEmpty() ? QByteArray() : mark(journal.staging);
+    const std::set<FileId> files = newFiles(root, journal);
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        const QList<Process> all = processes();
+        const QSet<pid_t> spared = selfAndAncestors(parents(all));
+        QList<pid_t> left;
+        for (const Process& p : all) {
+            if (p.live && !spared.contains(p.pid)
+                && ((!entry.isEmpty() && carries(p.pid, entry)) || runsOneOf(p.pid, files)))
+                left.append(p.pid);
+        }
         if (left.isEmpty() || deadline.hasExpired())
             return int(left.size());
         for (const pid_t pid : left)
             ::kill(pid, SIGKILL);
         QThread::msleep(20);
     }
+}
+
+bool runsNewFile(qint64 pid, const QString& root, const UpdateJournal::Journal& journal)
+{
+    return runsOneOf(pid_t(pid), newFiles(root, journal));
 }
 
 } // namespace TrialProcesses

@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -64,6 +66,14 @@ bool present(const QString& path)
     return fs::exists(fs::symlink_status(native(path), code));
 }
 
+bool unsafeCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f) || c.category() == QChar::Other_Format
+           || c.category() == QChar::Separator_Line || c.category() == QChar::Separator_Paragraph || c.isSurrogate()
+           || u == 0xfffd;
+}
+
 QString quoted(const QString& name)
 {
     QString out = QStringLiteral("\"");
@@ -71,8 +81,7 @@ QString quoted(const QString& name)
         if (c == QLatin1Char('"') || c == QLatin1Char('\\')) {
             out += QLatin1Char('\\');
             out += c;
-        } else if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Format
-                   || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+        } else if (unsafeCharacter(c)) {
             out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
         } else {
             out += c;
@@ -85,12 +94,11 @@ bool safeName(const QString& name)
 {
     if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
         return false;
-    // A file name with a line break or another control character is no
-    // release's, and reads as something else in every listing.
-    for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return false;
-    }
+    // A file name with a line break, another control character or one that
+    // turns text around is no release's, and reads as something else in
+    // every listing and log.
+    if (std::any_of(name.cbegin(), name.cend(), unsafeCharacter))
+        return false;
     const QStringList parts = name.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return !parts.isEmpty() && !parts.contains(QStringLiteral("..")) && !parts.contains(QStringLiteral("."));
 }
@@ -104,11 +112,16 @@ bool write(const QString& root, const Journal& journal, QString* reason)
                                  {QStringLiteral("staged"), s.staged},
                                  {QStringLiteral("aside"), s.aside}});
     }
-    const QJsonObject object{{QStringLiteral("staging"), journal.staging},
+    const QJsonObject object{{QStringLiteral("root"), journal.root},
+                             {QStringLiteral("staging"), journal.staging},
                              {QStringLiteral("state"), journal.state},
                              {QStringLiteral("steps"), steps}};
     QSaveFile file(QDir(root).filePath(fileName));
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(object).toJson()) < 0 || !file.commit()) {
+    // Unbuffered: a write the disk refuses fails here. Buffered, the refusal
+    // would come only as the file closes, and Qt 6.4 then still puts the
+    // empty file in the journal's place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(QJsonDocument(object).toJson()) < 0
+        || !file.commit()) {
         *reason = QStringLiteral("cannot write the update journal: ") + file.errorString();
         return false;
     }
@@ -131,6 +144,7 @@ std::optional<Journal> read(const QString& root, QString* reason)
     }
     const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
     Journal journal;
+    journal.root = object.value(QStringLiteral("root")).toString();
     journal.staging = object.value(QStringLiteral("staging")).toString();
     journal.state = object.value(QStringLiteral("state")).toString();
     const auto inside = [](const QString& path) { return path.isEmpty() || safeName(path); };
@@ -158,19 +172,18 @@ std::optional<Journal> read(const QString& root, QString* reason)
 
 bool remove(const QString& root, const Journal& journal, QString* reason)
 {
-    step(QStringLiteral("remove staging"));
-    std::error_code code;
-    fs::remove_all(native(QDir(root).filePath(journal.staging)), code);
-    if (code) {
-        *reason = QStringLiteral("cannot remove %1: %2").arg(journal.staging, message(code));
-        return false;
-    }
+    // The journal first: one unlink, which needs no room on the disk, ends
+    // the swap. A staging folder a kill leaves after it is a leftover the
+    // next start removes.
     step(QStringLiteral("remove journal"));
+    std::error_code code;
     fs::remove(native(QDir(root).filePath(fileName)), code);
     if (code) {
         *reason = QStringLiteral("cannot remove the update journal: ") + message(code);
         return false;
     }
+    step(QStringLiteral("remove staging"));
+    fs::remove_all(native(QDir(root).filePath(journal.staging)), code);
     return true;
 }
 

@@ -30,6 +30,7 @@ struct Step
 
 struct Journal
 {
+    QString root;    // the install's folder, absolute: a start finds its install by it
     QString staging; // relative to root
     QString state;   // "swapping", "placed", "committed", "undone"
     QList<Step> steps;
@@ -38,7 +39,8 @@ struct Journal
 bool write(const QString& root, const Journal& journal, QString* reason);
 bool setState(const QString& root, Journal& journal, const QString& state, QString* reason);
 std::optional<Journal> read(const QString& root, QString* reason);
-// Removes the staging folder, then the journal.
+// Removes the journal, then the staging folder (left for the next start's
+// clean-up when it cannot go).
 bool remove(const QString& root, const Journal& journal, QString* reason);
 
 // Makes one change of the plan.
@@ -50,11 +52,14 @@ bool undo(const QString& root, const Journal& journal, QString* reason);
 bool finishUndo(const QString& root, Journal& journal, QString* reason);
 
 // A name inside an archive or the journal that stays inside the folder it
-// is unpacked into.
+// is unpacked into, and holds no control, format or line-separator
+// character (nor one that stands for bytes that were not UTF-8).
 bool safeName(const QString& name);
+bool unsafeCharacter(QChar c);
 bool present(const QString& path);
-// A name for a log line: in quotes, its control characters, quotes and
-// backslashes escaped, so that no name can start a line of its own.
+// A name for a log line: in quotes, its unsafe characters (as \uXXXX),
+// quotes and backslashes escaped, so that no name can start a line of its
+// own or turn the line around.
 QString quoted(const QString& name);
 std::filesystem::path native(const QString& path);
 QString message(const std::error_code& code);

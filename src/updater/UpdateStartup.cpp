@@ -16,10 +16,6 @@ namespace {
 // happens once.
 constexpr auto carriedLines = "KESTO_UPDATE_RECOVERY_LOG";
 
-// Putting a release in place, its check and its trial start take minutes at
-// most.
-constexpr int updateWaitMs = 10 * 60 * 1000;
-
 // The file this process was started from. One replaced since is named
 // "(deleted)" by /proc.
 QString startedFrom()
@@ -51,7 +47,8 @@ QStringList recoveryLines(const UpdateTree::Recovery& recovery)
         lines.append(QStringLiteral("update recovery left alone: ") + recovery.reason);
         break;
     case UpdateTree::Recovery::Kind::finished:
-        lines.append(QStringLiteral("an interrupted update was finished"));
+        lines.append(QStringLiteral("an interrupted update was finished")
+                     + (recovery.reason.isEmpty() ? QString() : QStringLiteral(": ") + recovery.reason));
         break;
     case UpdateTree::Recovery::Kind::undone:
         lines.append(QStringLiteral("an interrupted update was undone: the previous files are back"));
@@ -78,7 +75,7 @@ Start withoutRecovery()
     return start;
 }
 
-Start recover(char** argv)
+Start recover(char** argv, const AskRunning& askRunning, int waitMs)
 {
     Start start = withoutRecovery();
     const QByteArray carried = qgetenv(carriedLines);
@@ -89,8 +86,16 @@ Start recover(char** argv)
     // An update under way ends with its new version's trial start: until
     // then the files in place are not confirmed, and the outcome decides
     // what runs.
-    start.recovery = UpdateTree::recover(start.root, updateWaitMs);
+    start.recovery = UpdateTree::recover(start.root, waitMs, askRunning);
     using Kind = UpdateTree::Recovery::Kind;
+    if (start.recovery.kind == Kind::busy && waitMs == 0) {
+        // Asked again once it waits: what the process before this one said stays for then.
+        if (replacement)
+            qputenv(carriedLines, carried);
+        start.earlier.clear();
+        start.updating = true;
+        return start;
+    }
     if (start.recovery.kind == Kind::busy) {
         start.cannotGoOn = QStringLiteral("another process is still updating ") + start.root;
         return start;
@@ -111,6 +116,23 @@ Start recover(char** argv)
     qunsetenv(carriedLines);
     start.cannotGoOn = QString::fromLocal8Bit(std::strerror(error));
     return start;
+}
+
+QByteArray versionAnswer(const QString& build, bool confirmed)
+{
+    return QByteArray::number(::getpid()) + ' ' + build.toUtf8() + ' '
+           + (confirmed ? QByteArrayLiteral("confirmed") : QByteArrayLiteral("unconfirmed")) + '\n';
+}
+
+std::optional<UpdateTree::RunningInstance> readVersionAnswer(const QByteArray& answer)
+{
+    const QList<QByteArray> words = answer.trimmed().split(' ');
+    bool number = false;
+    const qint64 pid = words.value(0).toLongLong(&number);
+    if (words.size() != 3 || !number || pid <= 0
+        || (words.at(2) != "confirmed" && words.at(2) != "unconfirmed"))
+        return std::nullopt;
+    return UpdateTree::RunningInstance{pid, QString::fromUtf8(words.at(1)), words.at(2) == "confirmed"};
 }
 
 QStringList logLines(const Start& start)

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 // The start of the application in an install an update may have left
 // half-way. The recovery runs first, and the process that goes on is the
 // program now installed: never a build the recovery took out again, nor one
@@ -23,16 +26,32 @@ struct Start
     // process, which must not go on then: the install no longer holds the
     // file it runs, or holds another one. "" otherwise.
     QString cannotGoOn;
+    // Another process is updating the install, and this one did not wait.
+    bool updating = false;
 };
+
+using AskRunning = std::function<std::optional<UpdateTree::RunningInstance>()>;
+
+// Putting a release in place, its check and its trial start take minutes at
+// most.
+inline constexpr int updateWaitMs = 10 * 60 * 1000;
 
 // The install of this process, without a recovery (a new version on its
 // trial start leaves that to the old one, which holds the install).
 Start withoutRecovery();
 // Recovers the install and, when that changed the tree or the file this
 // process runs is no longer in it, replaces this process by the install's
-// program with the same arguments. Returns in the process that goes on, or
-// with cannotGoOn set.
-Start recover(char** argv);
+// program with the same arguments. askRunning asks the instance of the
+// application that runs, if any, which version it is. Waits up to waitMs
+// for another process that is updating the install: with updating set when
+// it did not wait, else with cannotGoOn set when that process is still at
+// it. Returns in the process that goes on, or with cannotGoOn set.
+Start recover(char** argv, const AskRunning& askRunning, int waitMs);
+
+// What a running instance answers a start that asks for its version, and
+// that answer read back; none when it is not one.
+QByteArray versionAnswer(const QString& build, bool confirmed);
+std::optional<UpdateTree::RunningInstance> readVersionAnswer(const QByteArray& answer);
 
 // What the recovery did, in this process or in the one it replaced, for
 // the log once it is open.

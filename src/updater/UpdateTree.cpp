@@ -188,6 +188,17 @@ QString stage(const QList<ZipArchive::Entry>& entries, const QString& staging, c
     return QString();
 }
 
+// Whether running is the new version of the swap under root, and has
+// confirmed itself: it runs a file the swap brought in and answers as the
+// build the install now names.
+bool confirmedInstance(const UpdateTree::RunningInstance& running, const QString& root, const Journal& journal)
+{
+    QFile version(QDir(root).filePath(QLatin1String(UpdateTree::versionFile)));
+    const QString build = version.open(QIODevice::ReadOnly) ? QString::fromUtf8(version.read(256)).trimmed() : QString();
+    return running.confirmed && running.pid > 0 && !build.isEmpty() && running.build == build
+           && TrialProcesses::runsNewFile(running.pid, root, journal);
+}
+
 } // namespace
 
 namespace UpdateTree {
@@ -250,6 +261,7 @@ Result place(const QList<ZipArchive::Entry>& entries, const QString& root, const
     }
     // Beside the install, on its file system, so every move is a rename.
     Journal journal;
+    journal.root = QDir(root).absolutePath();
     journal.staging = UpdateJournal::stagingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString staging = QDir(root).filePath(journal.staging);
     auto cleanUp = [&staging] { QDir(staging).removeRecursively(); };
@@ -305,8 +317,13 @@ bool commit(const QString& root, QString* reason)
 {
     QString why;
     std::optional<Journal> journal = UpdateJournal::read(root, &why);
-    const bool ok = journal && UpdateJournal::setState(root, *journal, committed, &why)
-                    && UpdateJournal::remove(root, *journal, &why);
+    if (journal) {
+        // Said where there is room; removing the journal, which needs none,
+        // is what makes the swap final.
+        QString unsaid;
+        UpdateJournal::setState(root, *journal, committed, &unsaid);
+    }
+    const bool ok = journal && UpdateJournal::remove(root, *journal, &why);
     if (!ok && reason)
         *reason = why;
     return ok;
@@ -336,7 +353,7 @@ bool rollBack(const QString& root, QString* reason, bool* confirmed)
         *confirmed = kept;
     // Nothing of a version that did not confirm itself runs on.
     if (journal && !kept)
-        TrialProcesses::end(journal->staging);
+        TrialProcesses::end(root, *journal);
     const bool ok = journal
                     && (kept ? UpdateJournal::remove(root, *journal, &why)
                              : UpdateJournal::finishUndo(root, *journal, &why));
@@ -345,7 +362,7 @@ bool rollBack(const QString& root, QString* reason, bool* confirmed)
     return ok;
 }
 
-Recovery recover(const QString& root, int waitMs)
+Recovery recover(const QString& root, int waitMs, const std::function<std::optional<RunningInstance>()>& askRunning)
 {
     Recovery recovery;
     const QDir dir(root);
@@ -376,11 +393,19 @@ Recovery recover(const QString& root, int waitMs)
             recovery.kind = Recovery::Kind::finished;
             if (!UpdateJournal::remove(root, *journal, &recovery.reason))
                 recovery.kind = Recovery::Kind::failed;
+        } else if (const std::optional<RunningInstance> running = askRunning ? askRunning() : std::nullopt;
+                   running && confirmedInstance(*running, root, *journal)) {
+            recovery.kind = Recovery::Kind::finished;
+            recovery.reason = QStringLiteral("build %1 runs as process %2 and confirmed itself")
+                                  .arg(running->build)
+                                  .arg(running->pid);
+            if (!UpdateJournal::remove(root, *journal, &recovery.reason))
+                recovery.kind = Recovery::Kind::failed;
         } else {
             // A swap that was never confirmed goes back to the old files,
             // and what its trial left running ends.
             recovery.kind = Recovery::Kind::undone;
-            TrialProcesses::end(journal->staging);
+            TrialProcesses::end(root, *journal);
             if (!UpdateJournal::finishUndo(root, *journal, &recovery.reason))
                 recovery.kind = Recovery::Kind::failed;
         }
@@ -425,10 +450,16 @@ Install installOf(const QString& runningPath)
 {
     const QFileInfo running(runningPath);
     QDir folder = running.dir();
-    // A release's tree holds its version file; the program it runs may lie
-    // anywhere in it, a few folders down.
-    for (int up = 0; up < 4; ++up) {
-        if (QFileInfo(folder.filePath(QLatin1String(versionFile))).isFile()) {
+    // A release's tree holds its version file, and while it is updated a
+    // journal that names it as its root; the program that runs may lie any
+    // number of folders down.
+    for (;;) {
+        QString reason;
+        const std::optional<Journal> journal = present(folder.filePath(UpdateJournal::fileName))
+                                                   ? UpdateJournal::read(folder.absolutePath(), &reason)
+                                                   : std::nullopt;
+        if ((journal && journal->root == folder.absolutePath())
+            || QFileInfo(folder.filePath(QLatin1String(versionFile))).isFile()) {
             const QString named = folder.absoluteFilePath(QLatin1String(programName));
             return {folder.absolutePath(), present(named) ? named : running.absoluteFilePath()};
         }

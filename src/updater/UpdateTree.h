@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLockFile;
 
@@ -61,7 +62,8 @@ std::shared_ptr<QLockFile> lock(const QString& root, bool* busy = nullptr, int w
 // The caller holds lock(root).
 Result place(const QList<ZipArchive::Entry>& entries, const QString& root, const QString& program,
              const QString& version, ZipArchive::Reader* archive = nullptr);
-// The new files stay: the old ones and the journal go. False with why.
+// The new files stay: the old ones and the journal go, also when the disk
+// has no room left. False with why.
 bool commit(const QString& root, QString* reason = nullptr);
 // Records that the new version runs: from then on the swap is only ever
 // finished, never undone. The new version calls it while the old one holds
@@ -71,6 +73,16 @@ bool confirm(const QString& root, QString* reason = nullptr);
 // the swap is finished instead and confirmed is set. False with why; the
 // journal then stays.
 bool rollBack(const QString& root, QString* reason = nullptr, bool* confirmed = nullptr);
+
+// The running instance of the application, as it answers a start that asks.
+struct RunningInstance
+{
+    qint64 pid = 0;
+    QString build;
+    // It answered its trial start: it is the user's program, whatever the
+    // journal could record of it.
+    bool confirmed = false;
+};
 
 struct Recovery
 {
@@ -83,9 +95,13 @@ struct Recovery
 };
 // Run at every start: finishes a committed swap, undoes any other one left
 // half-way (ending what its trial left running), and removes staging
-// folders no install needs. Waits up to waitMs for another process that
-// holds the install lock, and does nothing while it still does.
-Recovery recover(const QString& root, int waitMs = 0);
+// folders no install needs. A swap whose new version runs and answers
+// askRunning that it confirmed itself is finished too, never undone: its
+// confirmation may be what a full disk kept from the journal. Waits up to
+// waitMs for another process that holds the install lock, and does nothing
+// while it still does.
+Recovery recover(const QString& root, int waitMs = 0,
+                 const std::function<std::optional<RunningInstance>()>& askRunning = {});
 
 // Runs program with "--version": "" when it answers with this build number,
 // else what went wrong.
@@ -97,7 +113,8 @@ struct Install
     QString program; // what a user starts there, absolute
 };
 // The install a process started from runningPath belongs to: the tree
-// whose version file lies in a folder above it, with that tree's
+// whose version file, or whose update journal naming it, lies in a folder
+// above it, however far up, with that tree's
 // "bin/kesto-viruz" as its program however that starts the file that runs.
 // Outside such a tree, the folder above "bin", else the file's own folder,
 // and runningPath itself.

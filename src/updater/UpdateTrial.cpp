@@ -71,10 +71,8 @@ private:
 
 // Starts program as a child of this process that is killed when this
 // process ends, however it ends: a new version that has not confirmed
-// itself never outlives the old one. It leads a process group of its own,
-// so that whatever it starts in turn ends with it, and carries mark in its
-// environment for a later start to find what is left. 0 when it could not
-// start.
+// itself never outlives the old one. It carries mark in its environment for
+// a later start to find what is left. 0 when it could not start.
 pid_t startOwned(const QString& program, const QStringList& arguments, QByteArray mark)
 {
     QList<QByteArray> strings{QFile::encodeName(program)};
@@ -96,15 +94,12 @@ pid_t startOwned(const QString& program, const QStringList& arguments, QByteArra
     const pid_t pid = ::fork();
     if (pid == 0) {
         // Only async-signal-safe calls between fork and exec.
-        ::setpgid(0, 0);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);
         ::execve(argv[0], argv.data(), environment.data());
         ::_exit(127);
     }
-    if (pid > 0)
-        ::setpgid(pid, pid);
     return pid > 0 ? pid : 0;
 }
 
@@ -155,6 +150,8 @@ Outcome run(const Plan& plan, int timeoutMs, const std::function<QString()>& qui
                        .arg(askedBefore.isEmpty() ? QStringLiteral("signal %1").arg(int(stopSignal)) : askedBefore));
     } else if (UpdateJournal::step(QStringLiteral("start the new version")); !server.listen(name)) {
         Log::write(QStringLiteral("update trial cannot listen: ") + server.errorString());
+    } else if (!TrialProcesses::adopt()) {
+        Log::write(QStringLiteral("the update trial cannot keep what the new version starts below it"));
     } else if (pid = startOwned(plan.program, {QLatin1String(readyOption), name},
                                 TrialProcesses::mark(stagingOf(plan.root)));
                pid == 0) {
@@ -190,12 +187,11 @@ Outcome run(const Plan& plan, int timeoutMs, const std::function<QString()>& qui
         return Outcome::started;
     }
     if (pid > 0) {
-        // Its whole group: a launcher that does not exec leaves the program
-        // it started behind when it ends.
+        // Its whole tree, which this process adopts as it goes: a launcher
+        // that does not exec, leaves its own group or drops the mark leaves
+        // the program it started behind when it ends.
         UpdateJournal::step(QStringLiteral("stop the new version"));
-        ::kill(-pid, SIGKILL);
-        if (!gone)
-            ::waitpid(pid, nullptr, 0);
+        TrialProcesses::endDescendants();
     }
     // A version that confirmed itself stays, even when it ended since.
     bool confirmed = false;
@@ -219,6 +215,11 @@ void setPending(Plan plan)
     pending() = std::move(plan);
 }
 
+bool hasPending()
+{
+    return pending().has_value();
+}
+
 std::optional<Plan> takePending()
 {
     std::optional<Plan> plan = std::move(pending());
@@ -226,11 +227,11 @@ std::optional<Plan> takePending()
     return plan;
 }
 
-bool reportReady(const QStringList& arguments, const QString& root)
+Report reportReady(const QStringList& arguments, const QString& root)
 {
     const qsizetype at = arguments.indexOf(QLatin1String(readyOption));
     if (at < 0 || at + 1 >= arguments.size())
-        return false;
+        return {};
     // Tests stand in for a release that fails its first start.
     if (const QByteArray failure = qgetenv("KESTO_TEST_TRIAL_FAILURE"); failure == "crash") {
         const struct rlimit noCore = {};
@@ -242,8 +243,10 @@ bool reportReady(const QStringList& arguments, const QString& root)
     }
     // Recorded before the old process hears of it: once this version has
     // said that it runs, no later start takes it out again.
+    Report report;
     QString reason;
-    if (!UpdateTree::confirm(root, &reason))
+    report.confirmed = UpdateTree::confirm(root, &reason);
+    if (!report.confirmed)
         Log::write(QStringLiteral("the update could not be confirmed: ") + reason);
     // From here on this is the user's program: it outlives the old one.
     ::prctl(PR_SET_PDEATHSIG, 0);
@@ -255,20 +258,22 @@ bool reportReady(const QStringList& arguments, const QString& root)
         // Its socket outlives a process that was killed.
         if (!ownerRuns(arguments.at(at + 1)))
             QLocalServer::removeServer(arguments.at(at + 1));
+        // It runs as it should, and nothing waits to stop it: it stays.
+        report.answered = true;
         const std::shared_ptr<QLockFile> held = UpdateTree::lock(root);
-        if (!held || !UpdateTree::commit(root, &reason)) {
-            Log::write(QStringLiteral("the update is left to the next start: ") + reason);
-            return false;
-        }
-        return true;
+        if (held && UpdateTree::commit(root, &reason))
+            report.confirmed = true;
+        else if (!report.confirmed)
+            Log::write(QStringLiteral("the update is not finished yet: ") + reason);
+        return report;
     }
     socket.write("ready\n");
-    const bool sent = socket.waitForBytesWritten(5000);
+    report.answered = socket.waitForBytesWritten(5000);
     socket.disconnectFromServer();
     // Its name is done with once the connection is made: a process killed
     // from here on would leave it behind.
     QLocalServer::removeServer(arguments.at(at + 1));
-    return sent;
+    return report;
 }
 
 bool wasReverted(const QStringList& arguments)

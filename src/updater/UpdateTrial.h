@@ -43,12 +43,21 @@ inline constexpr int defaultTimeoutMs = 90 * 1000;
 
 // What run() is to do once the application has shut down.
 void setPending(Plan plan);
+bool hasPending();
 std::optional<Plan> takePending();
 
+struct Report
+{
+    // It told the waiting old process that it runs, or kept itself with that
+    // process gone: it is the user's program now.
+    bool answered = false;
+    // The journal records it: the update is final on the disk too.
+    bool confirmed = false;
+};
 // In the new program under root, once it runs: confirms the update and
 // tells the waiting old process so when arguments ask for it. When that
-// process is gone, the new program keeps itself. True when it did either.
-bool reportReady(const QStringList& arguments, const QString& root);
+// process is gone, the new program keeps itself.
+Report reportReady(const QStringList& arguments, const QString& root);
 // Whether this program was started after an update that did not start.
 bool wasReverted(const QStringList& arguments);
 

@@ -107,6 +107,11 @@ void TestUpdateStart::theNewVersionConfirmsItselfAndSaysSo()
     QString name;
     QLockFile instance(SingleInstance::lockPath(data()));
     QVERIFY(instance.getLockInfo(&pid, &host, &name));
+    // The trial's mark is gone for good: what it starts from now on is the
+    // user's, and no later clean-up takes it for the trial's.
+    QFile shownEnvironment(QStringLiteral("/proc/%1/environ").arg(pid));
+    QVERIFY(shownEnvironment.open(QIODevice::ReadOnly));
+    QVERIFY(!shownEnvironment.readAll().contains("KESTO_UPDATE_TRIAL"));
     QVERIFY(::kill(pid_t(pid), SIGTERM) == 0);
     // The trial made it a child of this process, which reaps it.
     QTRY_VERIFY_WITH_TIMEOUT(::waitpid(pid_t(pid), nullptr, WNOHANG) == pid_t(pid) || ::kill(pid_t(pid), 0) != 0, 10000);

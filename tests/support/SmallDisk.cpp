@@ -52,6 +52,12 @@ SmallDisk::SmallDisk()
     release(); // what an earlier, crashed run left
 }
 
+SmallDisk::SmallDisk(const QString& root)
+    : m_path(root)
+{
+    release();
+}
+
 SmallDisk::~SmallDisk()
 {
     release();

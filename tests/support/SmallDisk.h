@@ -10,6 +10,8 @@ class SmallDisk final
 {
 public:
     SmallDisk();
+    // The file system at root, whatever its size (a ScratchDisk).
+    explicit SmallDisk(const QString& root);
     ~SmallDisk();
 
     // Empty, with why() set, when the environment has no small file system.

@@ -1,4 +1,5 @@
 #include "updater/UpdateInstaller.h"
+#include "updater/UpdateTree.h"
 
 #include "FakeGemini.h"
 #include "FeedDocument.h"
@@ -8,10 +9,12 @@
 #include "TempDataDir.h"
 #include "TreeSnapshot.h"
 
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 Q_DECLARE_METATYPE(UpdateInstaller::Outcome)
@@ -28,6 +31,7 @@ private Q_SLOTS:
     void fullDiskIsSaid_data();
     void fullDiskIsSaid();
     void aReleaseLargerThanTheFreeSpaceIsNotUnpacked();
+    void aJournalTheDiskRefusesStaysWholeAndTheSwapStillEnds();
 
 private:
     // Whatever it logs or saves goes here, not into the home's data folder.
@@ -148,9 +152,17 @@ void TestUpdateFullDisk::aReleaseLargerThanTheFreeSpaceIsNotUnpacked()
     UpdateInstaller installer(target);
 
     const QMap<QString, QByteArray> before = TreeSnapshot::of(root);
+    // Unpacking until the disk refuses would end the same way: it must not begin.
+    std::atomic<bool> staged = false;
+    UpdateTree::setStepHook([&staged](const QString& step) {
+        if (step == QStringLiteral("stage"))
+            staged = true;
+    });
+    auto unhook = qScopeGuard([] { UpdateTree::setStepHook({}); });
     QSignalSpy finished(&installer, &UpdateInstaller::finished);
     installer.install(item);
     QVERIFY(finished.wait(60000));
+    QVERIFY(!staged);
     const auto outcome = finished.first().first().value<UpdateInstaller::Outcome>();
     QVERIFY2(outcome.kind == UpdateInstaller::Outcome::Kind::failed && outcome.error.startsWith(QStringLiteral("The disk is full")),
              qPrintable(QStringLiteral("outcome %1 (kept in \"%2\"): %3")
@@ -159,6 +171,40 @@ void TestUpdateFullDisk::aReleaseLargerThanTheFreeSpaceIsNotUnpacked()
     QCOMPARE(TreeSnapshot::of(root), before);
     QCOMPARE(QDir(root).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("bin")});
     QVERIFY(!QFileInfo::exists(target.downloads));
+}
+
+// The disk fills once the new files are in: the journal cannot take the new
+// version's confirmation, and says so, yet stays as it was; the swap still
+// ends, for removing the journal takes no room.
+void TestUpdateFullDisk::aJournalTheDiskRefusesStaysWholeAndTheSwapStillEnds()
+{
+    QTemporaryDir onDisk(m_disk->path() + QStringLiteral("/update-XXXXXX"));
+    QVERIFY(onDisk.isValid());
+    const QString root = onDisk.filePath(QStringLiteral("install"));
+    QVERIFY(ReleaseArchive::installProgram(root, QStringLiteral("100")));
+    const QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
+    {
+        const std::shared_ptr<QLockFile> held = UpdateTree::lock(root);
+        QVERIFY(held);
+        const UpdateTree::Result placed = UpdateTree::place(entries, root, QStringLiteral("bin/kesto-viruz"), QStringLiteral("120"));
+        QVERIFY2(placed.kind == UpdateTree::Result::Kind::installed, qPrintable(placed.reason));
+    }
+    QFile journal(root + QStringLiteral("/.kesto-update.journal"));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    const QByteArray before = journal.readAll();
+    journal.close();
+    QVERIFY(before.contains("\"placed\""));
+
+    QVERIFY(m_disk->fill());
+    QString reason;
+    QVERIFY(!UpdateTree::confirm(root, &reason));
+    QVERIFY2(reason.startsWith(QStringLiteral("cannot write the update journal")), qPrintable(reason));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    QCOMPARE(journal.readAll(), before);
+    journal.close();
+    QVERIFY2(UpdateTree::commit(root, &reason), qPrintable(reason));
+    QVERIFY(!journal.exists());
+    QCOMPARE(QFile(root + QStringLiteral("/share/kesto-viruz/version")).exists(), true);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateFullDisk)

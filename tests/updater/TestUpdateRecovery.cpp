@@ -12,6 +12,7 @@
 
 #include <QLockFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -46,6 +47,10 @@ private Q_SLOTS:
     void aSignalEndsTheTrialAtOnce();
     void aQuitBeforeTheTrialStartsNothing_data();
     void aQuitBeforeTheTrialStartsNothing();
+    void theInstallIsFoundHoweverDeepItsProgramLies_data();
+    void theInstallIsFoundHoweverDeepItsProgramLies();
+    void aVersionThatConfirmedItselfIsNeverUndone_data();
+    void aVersionThatConfirmedItselfIsNeverUndone();
     void socketsOfEndedTrialsAreRemoved();
     void aKillAfterTheNewVersionConfirmedLeavesNoSocket();
 
@@ -469,6 +474,91 @@ void TestUpdateRecovery::aQuitBeforeTheTrialStartsNothing()
     QVERIFY2(said.contains("result stopped"), said.constData());
     QCOMPARE(TreeSnapshot::of(root()), before);
     QVERIFY2(linesOf(starts).isEmpty(), qPrintable(linesOf(starts).join(QLatin1Char('\n'))));
+}
+
+void TestUpdateRecovery::theInstallIsFoundHoweverDeepItsProgramLies_data()
+{
+    QTest::addColumn<bool>("versionFile");
+    QTest::newRow("by its version file") << true;
+    // An update half-way that took the version file out: its journal names the root.
+    QTest::newRow("by the journal of an update under way") << false;
+}
+
+// A program five folders below the install's top: a start from there
+// recovers the whole install, not a folder of it.
+void TestUpdateRecovery::theInstallIsFoundHoweverDeepItsProgramLies()
+{
+    QFETCH(bool, versionFile);
+    const QString deep = QStringLiteral("lib/kesto/a/b/c/kesto-viruz-bin");
+    QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
+    entries.append({deep, ReleaseArchive::program(QStringLiteral("120")), 0755});
+    const std::shared_ptr<QLockFile> held = UpdateTree::lock(root());
+    QCOMPARE(UpdateTree::place(entries, root(), program, QStringLiteral("120")).kind, UpdateTree::Result::Kind::installed);
+    held->unlock();
+    if (!versionFile)
+        QVERIFY(QFile::remove(QDir(root()).filePath(QLatin1String(UpdateTree::versionFile))));
+    const UpdateTree::Install install = UpdateTree::installOf(QDir(root()).filePath(deep));
+    QCOMPARE(install.root, root());
+    QCOMPARE(install.program, QDir(root()).filePath(program));
+    // The swap was never confirmed: the start from there undoes all of it.
+    QCOMPARE(UpdateTree::recover(install.root).kind, UpdateTree::Recovery::Kind::undone);
+    QVERIFY(!QFileInfo::exists(QDir(root()).filePath(deep)));
+    QCOMPARE(startedBuild(), QStringLiteral("100"));
+}
+
+void TestUpdateRecovery::aVersionThatConfirmedItselfIsNeverUndone_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("it confirmed itself") << "120 confirmed" << true;
+    QTest::newRow("it did not confirm itself") << "120 unconfirmed" << false;
+    QTest::newRow("it is another build") << "130 confirmed" << false;
+    QTest::newRow("nothing answers") << "" << false;
+    QTest::newRow("the answer comes from a program outside the swap") << "outside 120 confirmed" << false;
+}
+
+// A swap left "placed" (a full disk kept its confirmation from the journal)
+// while its new version runs: the next start asks the running instance, and
+// finishes the swap when that is the new version and it confirmed itself.
+// Anything else is undone, and whatever runs a new file is ended.
+void TestUpdateRecovery::aVersionThatConfirmedItselfIsNeverUndone()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, kept);
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    QFile sleepFile(sleep);
+    QVERIFY(sleepFile.open(QIODevice::ReadOnly));
+    // A program of the release that runs on, as the new version does.
+    QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
+    entries.append({QStringLiteral("bin/kesto-viruz-helper"), sleepFile.readAll(), 0755});
+    const QMap<QString, QByteArray> oldTree = TreeSnapshot::of(root());
+    const QMap<QString, QByteArray> newTree = installedTree(entries, QStringLiteral("120"));
+    const std::shared_ptr<QLockFile> held = UpdateTree::lock(root());
+    QCOMPARE(UpdateTree::place(entries, root(), program, QStringLiteral("120")).kind, UpdateTree::Result::Kind::installed);
+    held->unlock();
+
+    const bool outside = answer.startsWith(QStringLiteral("outside "));
+    QProcess running;
+    running.start(outside ? sleep : QDir(root()).filePath(QStringLiteral("bin/kesto-viruz-helper")), {QStringLiteral("600")});
+    QVERIFY(running.waitForStarted());
+    const QStringList words = answer.section(QLatin1Char(' '), outside ? 1 : 0).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    int asked = 0;
+    const UpdateTree::Recovery recovery = UpdateTree::recover(root(), 0, [&]() -> std::optional<UpdateTree::RunningInstance> {
+        ++asked;
+        if (words.isEmpty())
+            return std::nullopt;
+        return UpdateTree::RunningInstance{running.processId(), words.at(0), words.at(1) == QStringLiteral("confirmed")};
+    });
+    QCOMPARE(asked, 1);
+    QCOMPARE(recovery.kind, kept ? UpdateTree::Recovery::Kind::finished : UpdateTree::Recovery::Kind::undone);
+    QCOMPARE(TreeSnapshot::of(root()), kept ? newTree : oldTree);
+    // A new file that runs ends with the swap it came with; nothing else
+    // does. The recovery returns once what it ended is gone.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(running.processId()));
+    QVERIFY(stat.open(QIODevice::ReadOnly));
+    QCOMPARE(!stat.readAll().contains(") Z "), kept || outside);
+    running.kill();
+    running.waitForFinished();
 }
 
 // The socket a trial listens on goes with its process; one left by a killed

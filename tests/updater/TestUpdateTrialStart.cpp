@@ -2,7 +2,10 @@
 
 #include "AppLog.h"
 #include "AppProcess.h"
+#include "FakeNotificationServer.h"
 #include "ReleaseArchive.h"
+#include "ScratchDisk.h"
+#include "SmallDisk.h"
 #include "TreeSnapshot.h"
 
 #include <QDeadlineTimer>
@@ -32,19 +35,25 @@ private Q_SLOTS:
     void cleanup();
 
     void aHungLauncherReleaseLeavesNothingRunning();
+    void aHungLauncherReleaseWhoseInstallerIsKilledIsEnded();
+    void aConfirmationTheDiskRefusedStaysConfirmed();
+    void aQuitKeyBeforeTheTrialStartsNothing();
     void aStartDuringTheTrialRunsTheInstalledVersion();
+    void aStartDuringAHangingTrialSaysSo();
     void aLibLayoutKilledAnywhereRecoversAndUpdatesAgain();
 
 private:
-    QString root() const { return m_dir->filePath(QStringLiteral("install")); }
+    QString root() const { return m_root; }
     QString program() const { return root() + QStringLiteral("/bin/kesto-viruz"); }
     QString data() const { return m_dir->filePath(QStringLiteral("data")); }
     // Writes a tree at `at` of files (relative name, content; all runnable
     // under bin/ and lib/) and the version file naming build.
     void writeTree(const QString& at, const QMap<QString, QByteArray>& files, const QByteArray& build);
     QString writeRelease(const QMap<QString, QByteArray>& files, const QByteArray& build);
-    // The processes running a file of the install, deleted ones too.
+    // The processes running a file of the install, deleted ones too, and
+    // those a file of the install is given to (a launcher's shell).
     QMap<qint64, QString> processesOfInstall() const;
+    QString journalState() const;
     // Starts the child that installs zip, with trial start; it stops at stopAt when given.
     void startChild(QProcess& child, const QString& zip, const QByteArray& build, const QString& stopAt,
                     int trialMs, const QString& failure = QString());
@@ -60,6 +69,8 @@ private:
     QByteArray m_build;
     QByteArray m_nextBuild;
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<ScratchDisk> m_disk;
+    QString m_root;
     QProcessEnvironment m_environment;
 };
 
@@ -80,7 +91,12 @@ QByteArray buildOf(const QString& program)
     return run.readAllStandardOutput().trimmed().split(' ').last();
 }
 
-const QByteArray nonExecLauncher = "#!/bin/sh\n\"$(dirname \"$0\")/kesto-viruz-real\" \"$@\"\n";
+// A launcher that does not exec the program, drops the trial's mark from
+// itself and from the program, and starts the program again whenever it ends.
+const QByteArray markDroppingLauncher = "#!/bin/sh\n"
+                                        "[ -n \"$KESTO_UPDATE_TRIAL\" ] && exec env -u KESTO_UPDATE_TRIAL \"$0\" \"$@\"\n"
+                                        "[ \"$1\" = --version ] && exec \"$(dirname \"$0\")/kesto-viruz-real\" \"$@\"\n"
+                                        "while :; do env -u KESTO_UPDATE_TRIAL \"$(dirname \"$0\")/kesto-viruz-real\" \"$@\"; done\n";
 const QByteArray libLauncher = "#!/bin/sh\nexec \"$(dirname \"$0\")/../lib/kesto-viruz/kesto-viruz-bin\" \"$@\"\n";
 
 } // namespace
@@ -98,6 +114,7 @@ void TestUpdateTrialStart::initTestCase()
 void TestUpdateTrialStart::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
+    m_root = m_dir->filePath(QStringLiteral("install"));
     QVERIFY(QDir().mkpath(data()));
     m_environment = AppProcess::environment(data(), QStringLiteral("http://127.0.0.1:9"));
 }
@@ -105,6 +122,7 @@ void TestUpdateTrialStart::init()
 void TestUpdateTrialStart::cleanup()
 {
     endAll();
+    m_disk.reset();
 }
 
 void TestUpdateTrialStart::writeTree(const QString& at, const QMap<QString, QByteArray>& files, const QByteArray& build)
@@ -145,10 +163,19 @@ QMap<qint64, QString> TestUpdateTrialStart::processesOfInstall() const
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
         const QString exe = number ? QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) : QString();
+        const QList<QByteArray> arguments = contentOf(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0');
         if (exe.startsWith(inside))
             found.insert(pid, exe);
+        else if (number && arguments.size() > 1 && QString::fromLocal8Bit(arguments.at(1)).startsWith(inside))
+            found.insert(pid, QString::fromLocal8Bit(arguments.join(' ')));
     }
     return found;
+}
+
+QString TestUpdateTrialStart::journalState() const
+{
+    const QByteArray journal = contentOf(root() + QStringLiteral("/.kesto-update.journal"));
+    return QJsonDocument::fromJson(journal).object().value(QStringLiteral("state")).toString();
 }
 
 void TestUpdateTrialStart::startChild(QProcess& child, const QString& zip, const QByteArray& build,
@@ -208,13 +235,14 @@ void TestUpdateTrialStart::endAll()
         QTest::qWait(20);
 }
 
-// A launcher that does not exec the program: stopping the launcher alone
-// would leave the hung program running the new build.
+// A launcher that does not exec the program and drops the trial's mark:
+// stopping the launcher alone would leave the hung program running the new
+// build, and the program alone would be started again by the launcher.
 void TestUpdateTrialStart::aHungLauncherReleaseLeavesNothingRunning()
 {
     writeTree(root(), {{QStringLiteral("bin/kesto-viruz"), m_app}}, m_build);
     const QMap<QString, QByteArray> oldTree = TreeSnapshot::of(root());
-    const QString zip = writeRelease({{QStringLiteral("bin/kesto-viruz"), nonExecLauncher},
+    const QString zip = writeRelease({{QStringLiteral("bin/kesto-viruz"), markDroppingLauncher},
                                       {QStringLiteral("bin/kesto-viruz-real"), m_next}},
                                      m_nextBuild);
     QProcess child;
@@ -228,6 +256,145 @@ void TestUpdateTrialStart::aHungLauncherReleaseLeavesNothingRunning()
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     // The old version that came back says why.
     QVERIFY2(AppLog::waitFor(data(), QStringLiteral(" ready\n"), 30000), qPrintable(AppLog::read(data())));
+}
+
+// The same launcher, and the process running the trial is killed while it
+// waits: the launcher dies with it, the hung program it started does not.
+// The next start finds it by the file it runs, ends it, and is the old
+// version.
+void TestUpdateTrialStart::aHungLauncherReleaseWhoseInstallerIsKilledIsEnded()
+{
+    writeTree(root(), {{QStringLiteral("bin/kesto-viruz"), m_app}}, m_build);
+    const QMap<QString, QByteArray> oldTree = TreeSnapshot::of(root());
+    const QString zip = writeRelease({{QStringLiteral("bin/kesto-viruz"), markDroppingLauncher},
+                                      {QStringLiteral("bin/kesto-viruz-real"), m_next}},
+                                     m_nextBuild);
+    QProcess child;
+    startChild(child, zip, m_nextBuild, QStringLiteral("wait for the new version"), 60000, QStringLiteral("hang"));
+    QString last;
+    readUntil(child, QStringLiteral("stopped"), &last);
+    QCOMPARE(last, QStringLiteral("stopped"));
+    const QString real = root() + QStringLiteral("/bin/kesto-viruz-real");
+    QVERIFY2(TestTime::waitFor([&] { return processesOfInstall().values().contains(real); }, 30000),
+             qPrintable(QStringList(processesOfInstall().values()).join(QStringLiteral("; "))));
+    child.kill();
+    QVERIFY(child.waitForFinished(TestTime::ms(10000)));
+    QCOMPARE(journalState(), QStringLiteral("placed"));
+
+    QProcess user;
+    user.setProcessEnvironment(m_environment);
+    user.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    user.start(program(), {});
+    QVERIFY(user.waitForStarted());
+    const QString wrong = oneInstalledInstance(program());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong + QStringLiteral("\n") + AppLog::read(data())));
+    QCOMPARE(TreeSnapshot::of(root()), oldTree);
+    QVERIFY2(AppLog::read(data()).contains(QStringLiteral("an interrupted update was undone")), qPrintable(AppLog::read(data())));
+}
+
+// The disk fills up as the new version starts: it runs, but cannot record
+// that in the journal, and the process that started it is killed before it
+// could. The user is not told "updated" until the update is recorded,
+// which is tried again while the new version runs; the user's next start
+// keeps it running and the update finished.
+void TestUpdateTrialStart::aConfirmationTheDiskRefusedStaysConfirmed()
+{
+    FakeNotificationServer notifications;
+    QVERIFY(notifications.isRegistered());
+    const auto stripped = [this](const QString& from, const QString& name) {
+        const QString to = m_dir->filePath(name);
+        return QProcess::execute(QStringLiteral("strip"), {QStringLiteral("-o"), to, from}) == 0 ? contentOf(to) : QByteArray();
+    };
+    const QByteArray app = stripped(qEnvironmentVariable("KESTO_APP"), QStringLiteral("app"));
+    const QByteArray next = stripped(QStringLiteral(KESTO_NEXT_RELEASE), QStringLiteral("next"));
+    QVERIFY(!app.isEmpty() && !next.isEmpty());
+    // Room for both builds, the new one in the staging folder first.
+    m_disk = std::make_unique<ScratchDisk>(2 * (app.size() + next.size()) + 4 * 1024 * 1024);
+    QVERIFY2(!m_disk->path().isEmpty(), qPrintable(m_disk->why()));
+    m_root = m_disk->path() + QStringLiteral("/install");
+    writeTree(root(), {{QStringLiteral("bin/kesto-viruz"), app}}, m_build);
+    const QString zip = writeRelease({{QStringLiteral("bin/kesto-viruz"), next}}, m_nextBuild);
+    writeTree(m_dir->filePath(QStringLiteral("reference")), {{QStringLiteral("bin/kesto-viruz"), next}}, m_nextBuild);
+    const QMap<QString, QByteArray> newTree = TreeSnapshot::of(m_dir->filePath(QStringLiteral("reference")));
+
+    QProcess child;
+    startChild(child, zip, m_nextBuild, QStringLiteral("start the new version,the new version is ready"), 60000);
+    QString last;
+    readUntil(child, QStringLiteral("stopped"), &last);
+    QCOMPARE(last, QStringLiteral("stopped"));
+    SmallDisk full(m_disk->path());
+    QVERIFY(full.fill());
+    child.write("go\n");
+    QStringList steps = readUntil(child, QStringLiteral("stopped"), &last);
+    QVERIFY2(steps.contains(QStringLiteral("the new version is ready")), qPrintable(steps.join(QLatin1Char(','))));
+    child.kill();
+    QVERIFY(child.waitForFinished(TestTime::ms(10000)));
+    QVERIFY2(journalState() == QStringLiteral("placed"), qPrintable(AppLog::read(data())));
+    const QMap<qint64, QString> running = processesOfInstall();
+    QCOMPARE(running.size(), 1);
+    const qint64 newVersion = running.firstKey();
+
+    const auto shown = [&notifications](const QString& summary) {
+        for (const auto& notification : std::as_const(notifications.notifications)) {
+            if (notification.summary == summary)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("The update is not finished yet")), 30000);
+    QVERIFY(!shown(QStringLiteral("Kesto Viruz was updated")));
+
+    full.release();
+    QProcess user;
+    user.setProcessEnvironment(m_environment);
+    user.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    user.start(program(), {});
+    QVERIFY(user.waitForStarted());
+    QVERIFY2(AppProcess::ended(user, 60000), qPrintable(AppProcess::ending(user)));
+    QCOMPARE(user.exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(root() + QStringLiteral("/.kesto-update.journal")), 30000);
+    QCOMPARE(processesOfInstall().keys(), QList<qint64>{newVersion});
+    QCOMPARE(TreeSnapshot::of(root()), newTree);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("Kesto Viruz was updated")), 30000);
+    // It dropped the trial's mark for good, from what /proc shows too.
+    QVERIFY(!contentOf(QStringLiteral("/proc/%1/environ").arg(newVersion)).contains("KESTO_UPDATE_TRIAL"));
+    endAll();
+}
+
+// The user presses Ctrl+Q in the window of the application that put the new
+// files in place, after the event loop last looked: the key is heard before
+// the trial starts, which then never does.
+void TestUpdateTrialStart::aQuitKeyBeforeTheTrialStartsNothing()
+{
+    const QString starts = m_dir->filePath(QStringLiteral("starts.log"));
+    const auto script = [&starts](const QByteArray& build) -> QByteArray {
+        return "#!/bin/sh\nif [ \"$1\" = --version ]; then echo \"kesto-viruz 1.0 build " + build
+               + "\"; exit 0; fi\necho \"$*\" >> '" + QFile::encodeName(starts) + "'\nexec sleep 600\n";
+    };
+    writeTree(root(), {{QStringLiteral("bin/kesto-viruz"), script("100")}}, "100");
+    const QMap<QString, QByteArray> oldTree = TreeSnapshot::of(root());
+    const QString zip = writeRelease({{QStringLiteral("bin/kesto-viruz"), script("120")}}, "120");
+    QProcess child;
+    child.setProcessEnvironment(m_environment);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install-window"), root(), zip, QStringLiteral("120"),
+                                                    QStringLiteral("trial"), QStringLiteral("5000")});
+    QVERIFY(child.waitForStarted());
+    QString last;
+    readUntil(child, QStringLiteral("window"), &last);
+    QCOMPARE(last, QStringLiteral("window active"));
+    readUntil(child, QStringLiteral("stopped"), &last);
+    QCOMPARE(last, QStringLiteral("stopped"));
+    // Ctrl+Q, through XTest, synchronised with the display before it returns.
+    QCOMPARE(QProcess::execute(qEnvironmentVariable("KESTO_FAKE_KEY"),
+                               {QStringLiteral("37+"), QStringLiteral("24+"), QStringLiteral("24-"), QStringLiteral("37-")}),
+             0);
+    child.write("go\n");
+    readUntil(child, QStringLiteral("result"), &last);
+    QCOMPARE(last, QStringLiteral("result stopped"));
+    QVERIFY(child.waitForFinished(TestTime::ms(10000)));
+    QCOMPARE(TreeSnapshot::of(root()), oldTree);
+    QVERIFY(!QFileInfo::exists(starts));
 }
 
 // The user starts the app while the old process is about to start the new
@@ -255,6 +422,45 @@ void TestUpdateTrialStart::aStartDuringTheTrialRunsTheInstalledVersion()
     const QString wrong = oneInstalledInstance(program());
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong + QStringLiteral(" after ") + last));
     QCOMPARE(last, QStringLiteral("result started"));
+    QVERIFY2(AppProcess::ended(user, 60000), qPrintable(AppProcess::ending(user)));
+}
+
+// The user starts the app while the new version hangs on its trial start:
+// that start says at once that an update is being finished, waits for the
+// outcome, then hands over to the version that runs.
+void TestUpdateTrialStart::aStartDuringAHangingTrialSaysSo()
+{
+    FakeNotificationServer notifications;
+    QVERIFY(notifications.isRegistered());
+    writeTree(root(), {{QStringLiteral("bin/kesto-viruz"), m_app}}, m_build);
+    const QString zip = writeRelease({{QStringLiteral("bin/kesto-viruz"), m_next}}, m_nextBuild);
+    QProcess child;
+    startChild(child, zip, m_nextBuild, QStringLiteral("wait for the new version"), 15000, QStringLiteral("hang"));
+    QString last;
+    readUntil(child, QStringLiteral("stopped"), &last);
+    QCOMPARE(last, QStringLiteral("stopped"));
+    child.write("go\n");
+
+    QProcess user;
+    user.setProcessEnvironment(m_environment);
+    user.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    user.start(program(), {});
+    QVERIFY(user.waitForStarted());
+    const auto said = [&notifications] {
+        for (const auto& notification : std::as_const(notifications.notifications)) {
+            if (notification.summary == QStringLiteral("Kesto Viruz is finishing an update…"))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(said(), 1000);
+    QVERIFY(user.state() == QProcess::Running);
+
+    readUntil(child, QStringLiteral("result"), &last);
+    QCOMPARE(last, QStringLiteral("result reverted"));
+    QVERIFY(child.waitForFinished(TestTime::ms(10000)));
+    const QString wrong = oneInstalledInstance(program());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QVERIFY2(AppProcess::ended(user, 60000), qPrintable(AppProcess::ending(user)));
 }
 

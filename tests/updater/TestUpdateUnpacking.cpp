@@ -138,6 +138,19 @@ void TestUpdateUnpacking::entriesThatAreNoFilesAreRefused_data()
     QTest::newRow("a NUL in a stored name")
         << readBack(QStringLiteral("bin/kesto-viruz evil"), QByteArray("bin/kesto-viruz\0evil", 20))
         << "unsafe name in the archive: \"bin/kesto-viruz\\u0000evil\"";
+    // Stored without the UTF-8 flag, which libzip would read as CP437.
+    QTest::newRow("an escape in a stored name")
+        << readBack(QStringLiteral("bin/a-b"), QByteArray("bin/a\x1b" "b")) << "unsafe name in the archive: \"bin/a\\u001bb\"";
+    QTest::newRow("a C1 line break in a name") << ZipArchive::Entry{QStringLiteral("bin/a\u0085b"), "x", 0644}
+                                               << "unsafe name in the archive: \"bin/a\\u0085b\"";
+    QTest::newRow("a C1 escape in a name") << ZipArchive::Entry{QStringLiteral("bin/a\u009b2Jb"), "x", 0644}
+                                           << "unsafe name in the archive: \"bin/a\\u009b2Jb\"";
+    QTest::newRow("a right-to-left override in a name") << ZipArchive::Entry{QStringLiteral("bin/a\u202Egnp.exe"), "x", 0644}
+                                                        << "unsafe name in the archive: \"bin/a\\u202egnp.exe\"";
+    QTest::newRow("a line separator in a name") << ZipArchive::Entry{QStringLiteral("bin/a\u2028b"), "x", 0644}
+                                                << "unsafe name in the archive: \"bin/a\\u2028b\"";
+    QTest::newRow("a zero-width space in a name") << ZipArchive::Entry{QStringLiteral("bin/kesto\u200Bviruz"), "x", 0644}
+                                                  << "unsafe name in the archive: \"bin/kesto\\u200bviruz\"";
     ZipArchive::Entry link{QStringLiteral("bin/\"quoted\""), "/etc/passwd", 0777};
     link.symlink = true;
     QTest::newRow("a link") << link << "a link in the archive: \"bin/\\\"quoted\\\"\"";

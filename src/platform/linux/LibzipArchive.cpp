@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
@@ -226,11 +227,17 @@ bool Reader::open(const QString& path, QString* error, const Limits& limits)
             return refuse(QStringLiteral("the archive unpacks to more than %1 bytes").arg(limits.bytes));
         Entry entry;
         const QByteArray raw(stat.name);
-        entry.name = QString::fromUtf8(zip_get_name(zip, zip_uint64_t(index), 0));
+        // The name as stored, when it is UTF-8: libzip would read a name
+        // without its UTF-8 flag as CP437, control bytes as pictures.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        entry.name = utf8(raw);
+        const bool notUtf8 = utf8.hasError();
+        if (notUtf8)
+            entry.name = QString::fromUtf8(zip_get_name(zip, zip_uint64_t(index), 0));
         // Kept as stored, for the refusal to say.
         if (!withNul->at(index).isEmpty())
             entry.name = QString::fromUtf8(withNul->at(index));
-        entry.controlInName = !withNul->at(index).isEmpty()
+        entry.controlInName = notUtf8 || !withNul->at(index).isEmpty()
                               || std::any_of(raw.cbegin(), raw.cend(), [](char c) { return uchar(c) < 0x20 || c == 0x7f; });
         entry.size = qint64(stat.size);
         entry.index = index;

@@ -14,6 +14,7 @@
 #include "shell/SingleInstance.h"
 #include "shell/StaleRecordings.h"
 #include "shell/TerminationSignals.h"
+#include "shell/UpdateHandover.h"
 #include "updater/UpdateInstaller.h"
 #include "updater/UpdateStartup.h"
 #include "updater/UpdateTrial.h"
@@ -43,8 +44,10 @@ int main(int argc, char** argv)
     bool onTrial = false;
     for (int i = 1; i < argc; ++i)
         onTrial = onTrial || std::strcmp(argv[i], UpdateTrial::readyOption) == 0;
-    const UpdateStartup::Start start = onTrial ? UpdateStartup::withoutRecovery() : UpdateStartup::recover(argv);
-    const QString installRoot = start.root;
+    // Another process finishing an update is not waited for yet: the user
+    // hears of the wait first, once there is an application to say it.
+    UpdateStartup::Start start
+        = onTrial ? UpdateStartup::withoutRecovery() : UpdateStartup::recover(argv, UpdateHandover::askRunning(), 0);
     // Qt's portal theme would ask the portal before the first window, and a
     // portal still coming up keeps it waiting the whole D-Bus timeout; the
     // desktop's file chooser is asked for in the background instead.
@@ -54,6 +57,11 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Kesto Viruz"));
     QApplication::setApplicationVersion(QStringLiteral(KESTO_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("kesto-viruz"));
+    if (start.updating) {
+        UpdateHandover::sayWaiting();
+        start = UpdateStartup::recover(argv, UpdateHandover::askRunning(), UpdateStartup::updateWaitMs);
+    }
+    const QString installRoot = start.root;
 
     // This process runs a build the install no longer holds, and the one it
     // holds would not start in its place.
@@ -142,19 +150,21 @@ int main(int argc, char** argv)
         delegate.start();
         delegate.reopen(app.arguments());
         // Ready once the event loop turns: what start() posted has run by then.
-        QTimer::singleShot(0, &delegate, [installRoot] {
+        QTimer::singleShot(0, &delegate, [installRoot, &instance, &delegate] {
             Log::write(QStringLiteral("ready"));
             const QStringList arguments = QCoreApplication::arguments();
             if (arguments.contains(QLatin1String(UpdateTrial::readyOption))) {
-                UpdateTrial::reportReady(arguments, installRoot);
-                DesktopNotifications::show(L10n::tr("Kesto Viruz was updated"),
-                                           L10n::tr("You now have version %1.").arg(QStringLiteral(KESTO_VERSION)));
+                UpdateHandover::reportReady(arguments, installRoot, QStringLiteral(KESTO_BUILD), instance, &delegate);
             } else if (UpdateTrial::wasReverted(arguments)) {
                 DesktopNotifications::show(L10n::tr("The new version did not start."),
                                            L10n::tr("The previous version was put back as it was."));
             }
         });
         status = app.exec();
+        // A quit key pressed as the application closed for an update is
+        // heard while its windows are still there to take it.
+        if (UpdateTrial::hasPending())
+            QuitRequest::hearPending();
         running = nullptr;
     }
     // Everything the new version needs is free now.

@@ -8,6 +8,10 @@
 // Without trial-ms the update is committed at once; with it the new
 // program then has its trial start, waiting up to trial-ms for it, as after
 // the application's quit. Ends with "result <kind>".
+//   install-window <root> <archive> <version> [stop-at [trial-ms]]
+// does the same with a window whose keys are the application's (Ctrl+Q
+// quits), ending its event loop for the trial as the application does.
+// stop-at may name several steps, separated by commas.
 //   ready <root> <arguments...>
 // is the body of a release's program: it reports that it runs to the old
 // process waiting for it.
@@ -15,29 +19,52 @@
 #include "platform/ZipArchive.h"
 #include "shell/QuitRequest.h"
 #include "shell/TerminationSignals.h"
+#include "shell/Updater.h"
+#include "shell/WindowKeys.h"
 #include "updater/UpdateTree.h"
 #include "updater/UpdateTrial.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLockFile>
+#include <QWidget>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    const bool windowed = argc > 1 && std::strcmp(argv[1], "install-window") == 0;
+    std::unique_ptr<QCoreApplication> application(windowed ? new QApplication(argc, argv) : new QCoreApplication(argc, argv));
+    QCoreApplication& app = *application;
+    std::unique_ptr<QWidget> window;
+    if (windowed) {
+        window = std::make_unique<QWidget>();
+        window->setWindowTitle(QStringLiteral("kesto-test-update-child"));
+        window->resize(240, 120);
+        WindowKeys::install(window.get());
+        window->show();
+        window->activateWindow();
+        const QDeadlineTimer deadline(20000);
+        while (!window->isActiveWindow() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::printf("window %s\n", window->isActiveWindow() ? "active" : "not active");
+        std::fflush(stdout);
+    }
+    QStringList args = app.arguments();
+    if (windowed)
+        args[1] = QStringLiteral("install");
     if (args.size() >= 2 && args.at(1) == QStringLiteral("ready")) {
-        return args.size() > 2 && UpdateTrial::reportReady(args, args.at(2)) ? 0 : 1;
+        return args.size() > 2 && UpdateTrial::reportReady(args, args.at(2)).answered ? 0 : 1;
     }
     if (args.size() < 5 || args.at(1) != QStringLiteral("install"))
         return 2;
     // As in the application: a termination signal asks it to quit.
     TerminationSignals::install(app);
     const QString root = args.at(2);
-    const QString stop = args.size() > 5 ? args.at(5) : QString();
-    const int stopAt = stop.toInt();
+    const QStringList stops = args.size() > 5 ? args.at(5).split(QLatin1Char(',')) : QStringList();
     QString error;
     const std::optional<QList<ZipArchive::Entry>> entries = ZipArchive::read(args.at(3), &error);
     if (!entries) {
@@ -50,10 +77,10 @@ int main(int argc, char** argv)
         return 3;
     }
     int count = 0;
-    UpdateTree::setStepHook([&count, stopAt, stop](const QString& what) {
+    UpdateTree::setStepHook([&count, stops](const QString& what) {
         std::printf("step %d %s\n", ++count, qPrintable(what));
         std::fflush(stdout);
-        if (count == stopAt || what == stop) {
+        if (stops.contains(QString::number(count)) || stops.contains(what)) {
             std::printf("stopped\n");
             std::fflush(stdout);
             char line[16];
@@ -68,9 +95,15 @@ int main(int argc, char** argv)
     const char* names[] = {"installed", "notStaged", "notReplaced", "didNotStart", "mixed"};
     if (result.kind == UpdateTree::Result::Kind::installed && args.size() > 6) {
         const char* outcomes[] = {"started", "reverted", "mixed", "stopped"};
-        const UpdateTrial::Outcome outcome
-            = UpdateTrial::run({root, QDir(root).filePath(program), lock}, args.at(6).toInt(),
-                               &QuitRequest::reason);
+        UpdateTrial::Plan plan{root, QDir(root).filePath(program), lock};
+        if (windowed) {
+            // As the application does: the event loop ends, and the trial starts after it.
+            Updater::relaunch(plan);
+            app.exec();
+            QuitRequest::hearPending();
+            plan = *UpdateTrial::takePending();
+        }
+        const UpdateTrial::Outcome outcome = UpdateTrial::run(plan, args.at(6).toInt(), &QuitRequest::reason);
         std::printf("result %s\n", outcomes[int(outcome)]);
         return 0;
     }

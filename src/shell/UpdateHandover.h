@@ -1,0 +1,27 @@
+#pragma once
+
+#include "updater/UpdateStartup.h"
+
+#include <QString>
+
+class QObject;
+class SingleInstance;
+
+// The start-up side of an update: what a start asks the instance that
+// runs, what it tells the user while another process finishes an update,
+// and the new version's report on its first start, said to the user only
+// as far as it is true.
+namespace UpdateHandover {
+
+// Asks the instance running on this data folder which version it is.
+UpdateStartup::AskRunning askRunning();
+// Tells the user, before this start waits, that an update is being finished.
+void sayWaiting();
+// In the new version, build, once it runs: reports to the process waiting
+// for it, answers later starts as the version that confirmed itself, and
+// says "updated" once the install records it (tried again while the app
+// runs, owned by parent).
+void reportReady(const QStringList& arguments, const QString& root, const QString& build, SingleInstance& instance,
+                 QObject* parent);
+
+} // namespace UpdateHandover
