@@ -5,9 +5,9 @@
 // the event loop would have got to it.
 namespace DisplayEvents {
 
-// Waits for the display to answer a request, so that every event it sent
-// before is in, then dispatches them all. Main thread only; without a
-// display connection it only dispatches what is pending.
+// Waits until every event the display had sent before now is read, up to
+// 5 s, and dispatches them all. Main thread only; without a display
+// connection it only dispatches what is pending.
 void takeInPending();
 
 } // namespace DisplayEvents

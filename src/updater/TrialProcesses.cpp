@@ -1,5 +1,7 @@
 #include "updater/TrialProcesses.h"
 
+#include "updater/UpdateTrial.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
@@ -139,6 +141,14 @@ bool runsOneOf(pid_t pid, const std::set<FileId>& files)
     return exe && files.count(*exe) > 0;
 }
 
+// A new file started for the trial, which it is told: a user's start of
+// the new program instead waits for the update's outcome, and then runs
+// the program the install holds.
+bool onTrial(pid_t pid)
+{
+    return contentOf(QStringLiteral("/proc/%1/cmdline").arg(pid)).split('\0').contains(UpdateTrial::readyOption);
+}
+
 } // namespace
 
 namespace TrialProcesses {
@@ -206,7 +216,7 @@ int end(const QString& root, const UpdateJournal::Journal& journal, int waitMs)
         QList<pid_t> left;
         for (const Process& p : all) {
             if (p.live && !spared.contains(p.pid)
-                && ((!entry.isEmpty() && carries(p.pid, entry)) || runsOneOf(p.pid, files)))
+                && ((!entry.isEmpty() && carries(p.pid, entry)) || (runsOneOf(p.pid, files) && onTrial(p.pid))))
                 left.append(p.pid);
         }
         if (left.isEmpty() || deadline.hasExpired())

@@ -32,8 +32,8 @@ int endDescendants(int waitMs = 10 * 1000);
 
 // Kills every process of this user, other than this one and those it was
 // started by, that carries the mark of the journal's staging folder or runs
-// a file the swap under root brought in, and waits up to waitMs for them to
-// be gone; how many are still there.
+// a file the swap under root brought in for the trial, and waits up to
+// waitMs for them to be gone; how many are still there.
 int end(const QString& root, const UpdateJournal::Journal& journal, int waitMs = 10 * 1000);
 // Whether process pid runs a file the swap under root brought in.
 bool runsNewFile(qint64 pid, const QString& root, const UpdateJournal::Journal& journal);

@@ -281,13 +281,23 @@ void TestUpdateTrialStart::aHungLauncherReleaseWhoseInstallerIsKilledIsEnded()
     QVERIFY(child.waitForFinished(TestTime::ms(10000)));
     QCOMPARE(journalState(), QStringLiteral("placed"));
 
+    // The user starts the launcher the install now holds, which stays as
+    // the old version's parent: what runs a file of the install is the old
+    // version alone.
     QProcess user;
     user.setProcessEnvironment(m_environment);
     user.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     user.start(program(), {});
     QVERIFY(user.waitForStarted());
-    const QString wrong = oneInstalledInstance(program());
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong + QStringLiteral("\n") + AppLog::read(data())));
+    const auto runningFiles = [this] {
+        QStringList files = processesOfInstall().values();
+        files.removeIf([this](const QString& file) { return !file.startsWith(root()); });
+        return files;
+    };
+    QVERIFY2(TestTime::waitFor([&] { return runningFiles() == QStringList{program()}; }, 60000),
+             qPrintable(runningFiles().join(QStringLiteral("; ")) + QStringLiteral("\n") + AppLog::read(data())));
+    QVERIFY2(AppLog::waitFor(data(), QStringLiteral(" ready\n"), 30000), qPrintable(AppLog::read(data())));
+    QCOMPARE(buildOf(QStringLiteral("/proc/%1/exe").arg(processesOfInstall().key(program()))), m_build);
     QCOMPARE(TreeSnapshot::of(root()), oldTree);
     QVERIFY2(AppLog::read(data()).contains(QStringLiteral("an interrupted update was undone")), qPrintable(AppLog::read(data())));
 }
