@@ -12,7 +12,6 @@
 
 #include <QLockFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -525,12 +524,13 @@ void TestUpdateRecovery::aVersionThatConfirmedItselfIsNeverUndone()
 {
     QFETCH(QString, answer);
     QFETCH(bool, kept);
-    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
-    QFile sleepFile(sleep);
-    QVERIFY(sleepFile.open(QIODevice::ReadOnly));
-    // A program of the release that runs on, as the new version does.
+    const QString shell = QStringLiteral("/bin/sh");
+    QFile shellFile(shell);
+    QVERIFY(shellFile.open(QIODevice::ReadOnly));
+    // A program of the release that runs on, as the new version on its
+    // trial start does.
     QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
-    entries.append({QStringLiteral("bin/kesto-viruz-helper"), sleepFile.readAll(), 0755});
+    entries.append({QStringLiteral("bin/kesto-viruz-helper"), shellFile.readAll(), 0755});
     const QMap<QString, QByteArray> oldTree = TreeSnapshot::of(root());
     const QMap<QString, QByteArray> newTree = installedTree(entries, QStringLiteral("120"));
     const std::shared_ptr<QLockFile> held = UpdateTree::lock(root());
@@ -539,7 +539,8 @@ void TestUpdateRecovery::aVersionThatConfirmedItselfIsNeverUndone()
 
     const bool outside = answer.startsWith(QStringLiteral("outside "));
     QProcess running;
-    running.start(outside ? sleep : QDir(root()).filePath(QStringLiteral("bin/kesto-viruz-helper")), {QStringLiteral("600")});
+    running.start(outside ? shell : QDir(root()).filePath(QStringLiteral("bin/kesto-viruz-helper")),
+                  {QStringLiteral("-c"), QStringLiteral("sleep 600; :"), QLatin1String(UpdateTrial::readyOption)});
     QVERIFY(running.waitForStarted());
     const QStringList words = answer.section(QLatin1Char(' '), outside ? 1 : 0).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     int asked = 0;
