@@ -23,6 +23,10 @@ namespace {
 
 using Stage = UpdateWindowState::Stage;
 
+// A quit key pressed as the new files went in may still be on its way from
+// the display: the loop goes on a moment longer to hear it.
+constexpr int quitKeyGraceMs = 250;
+
 bool networkReachable()
 {
     // Without a backend the network counts as always there.
@@ -65,7 +69,7 @@ bool Updater::relaunch(const UpdateTrial::Plan& plan)
     // reports that it runs, the old files wait (main()). A quit key pressed
     // meanwhile is heard before the trial starts, and keeps it from starting.
     UpdateTrial::setPending(plan);
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(quitKeyGraceMs, qApp, &QCoreApplication::quit);
     return true;
 }
 
