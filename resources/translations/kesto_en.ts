@@ -1810,6 +1810,22 @@
         <translation>You now have version %1.</translation>
     </message>
     <message>
+        <source>Kesto Viruz is finishing an update…</source>
+        <translation>Kesto Viruz is finishing an update…</translation>
+    </message>
+    <message>
+        <source>It opens as soon as the update is done.</source>
+        <translation>It opens as soon as the update is done.</translation>
+    </message>
+    <message>
+        <source>The update is not finished yet</source>
+        <translation>The update is not finished yet</translation>
+    </message>
+    <message>
+        <source>Kesto Viruz %1 is running, but its folder cannot be written: the disk may be full. The update finishes by itself once there is room.</source>
+        <translation>Kesto Viruz %1 is running, but its folder cannot be written: the disk may be full. The update finishes by itself once there is room.</translation>
+    </message>
+    <message>
         <source>Putting the new version in place. Kesto Viruz restarts when it is done.</source>
         <translation>Putting the new version in place. Kesto Viruz restarts when it is done.</translation>
     </message>

@@ -1816,6 +1816,22 @@
         <translation>Теперь у вас версия %1.</translation>
     </message>
     <message>
+        <source>Kesto Viruz is finishing an update…</source>
+        <translation>Kesto Viruz завершает обновление…</translation>
+    </message>
+    <message>
+        <source>It opens as soon as the update is done.</source>
+        <translation>Приложение откроется, как только обновление завершится.</translation>
+    </message>
+    <message>
+        <source>The update is not finished yet</source>
+        <translation>Обновление ещё не завершено</translation>
+    </message>
+    <message>
+        <source>Kesto Viruz %1 is running, but its folder cannot be written: the disk may be full. The update finishes by itself once there is room.</source>
+        <translation>Kesto Viruz %1 работает, но в его папку нельзя записать: возможно, диск заполнен. Обновление завершится само, как только появится место.</translation>
+    </message>
+    <message>
         <source>Putting the new version in place. Kesto Viruz restarts when it is done.</source>
         <translation>Устанавливаем новую версию. Когда всё будет готово, Kesto Viruz перезапустится.</translation>
     </message>

@@ -1811,6 +1811,22 @@
         <translation>Endi sizda %1-versiya.</translation>
     </message>
     <message>
+        <source>Kesto Viruz is finishing an update…</source>
+        <translation>Kesto Viruz yangilanishni yakunlamoqda…</translation>
+    </message>
+    <message>
+        <source>It opens as soon as the update is done.</source>
+        <translation>Yangilanish tugashi bilan ilova ochiladi.</translation>
+    </message>
+    <message>
+        <source>The update is not finished yet</source>
+        <translation>Yangilanish hali tugamadi</translation>
+    </message>
+    <message>
+        <source>Kesto Viruz %1 is running, but its folder cannot be written: the disk may be full. The update finishes by itself once there is room.</source>
+        <translation>Kesto Viruz %1 ishlayapti, lekin uning jildiga yozib boʻlmaydi: disk toʻlgan boʻlishi mumkin. Joy boʻshashi bilan yangilanish oʻzi yakunlanadi.</translation>
+    </message>
+    <message>
         <source>Putting the new version in place. Kesto Viruz restarts when it is done.</source>
         <translation>Yangi versiya oʻrnatilmoqda. Tugagach, Kesto Viruz qayta ishga tushadi.</translation>
     </message>
