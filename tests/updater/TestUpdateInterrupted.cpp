@@ -66,6 +66,17 @@ private:
 
 namespace {
 
+// The tree less what an updater killed after its swap leaves for the next
+// start to remove: its staging folder and its lock.
+QMap<QString, QByteArray> withoutLeftovers(QMap<QString, QByteArray> tree)
+{
+    for (auto it = tree.begin(); it != tree.end();) {
+        const bool left = it.key().startsWith(QStringLiteral(".kesto-update-")) || it.key() == QStringLiteral(".kesto-update.lock");
+        it = left ? tree.erase(it) : std::next(it);
+    }
+    return tree;
+}
+
 QByteArray contentOf(const QString& path)
 {
     QFile file(path);
@@ -251,9 +262,11 @@ void TestUpdateInterrupted::killedAnywhereTheInstalledVersionRuns()
         // Only a version that confirmed itself outlives the process that
         // started it; anything else of the trial ends with it. A trial that
         // failed starts the old version again.
+        // With the journal gone the swap is final, even when a kill left the
+        // staging folder and the lock for the next start to clear.
         const auto confirmed = [&] {
             return journalState() == QStringLiteral("committed")
-                   || (journalState().isEmpty() && TreeSnapshot::of(root()) == newTree);
+                   || (journalState().isEmpty() && withoutLeftovers(TreeSnapshot::of(root())) == newTree);
         };
         const auto settled = [&] {
             const qsizetype left = processesOfInstall().size();
@@ -278,7 +291,7 @@ void TestUpdateInterrupted::killedAnywhereTheInstalledVersionRuns()
             qWarning("killed at %s", qPrintable(steps.last()));
             return;
         }
-            endAll();
+        endAll();
         app.waitForFinished(TestTime::ms(5000));
         QVERIFY2(processesOfInstall().isEmpty(), "the application did not end");
         if (finished)
