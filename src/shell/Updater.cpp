@@ -23,10 +23,6 @@ namespace {
 
 using Stage = UpdateWindowState::Stage;
 
-// A quit key pressed as the new files went in may still be on its way from
-// the display: the loop goes on a moment longer to hear it.
-constexpr int quitKeyGraceMs = 250;
-
 bool networkReachable()
 {
     // Without a backend the network counts as always there.
@@ -67,9 +63,11 @@ bool Updater::relaunch(const UpdateTrial::Plan& plan)
     // The new version starts once this one has shut down and let go of the
     // talk key, the phone port and the single-instance lock; until it
     // reports that it runs, the old files wait (main()). A quit key pressed
-    // meanwhile is heard before the trial starts, and keeps it from starting.
+    // meanwhile is heard before the trial starts, and keeps it from starting:
+    // the loop ends without a quit, which would close the windows that take
+    // the key.
     UpdateTrial::setPending(plan);
-    QTimer::singleShot(quitKeyGraceMs, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     return true;
 }
 

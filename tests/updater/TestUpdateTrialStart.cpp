@@ -37,6 +37,7 @@ private Q_SLOTS:
     void aHungLauncherReleaseLeavesNothingRunning();
     void aHungLauncherReleaseWhoseInstallerIsKilledIsEnded();
     void aConfirmationTheDiskRefusedStaysConfirmed();
+    void aQuitKeyBeforeTheTrialStartsNothing();
     void aStartDuringTheTrialRunsTheInstalledVersion();
     void aStartDuringAHangingTrialSaysSo();
     void aLibLayoutKilledAnywhereRecoversAndUpdatesAgain();
@@ -370,6 +371,42 @@ void TestUpdateTrialStart::aConfirmationTheDiskRefusedStaysConfirmed()
     endAll();
 }
 
+// The user presses Ctrl+Q in the window of the application that put the new
+// files in place, after the event loop last looked: the key is heard before
+// the trial starts, which then never does.
+void TestUpdateTrialStart::aQuitKeyBeforeTheTrialStartsNothing()
+{
+    const QString starts = m_dir->filePath(QStringLiteral("starts.log"));
+    const auto script = [&starts](const QByteArray& build) -> QByteArray {
+        return "#!/bin/sh\nif [ \"$1\" = --version ]; then echo \"kesto-viruz 1.0 build " + build
+               + "\"; exit 0; fi\necho \"$*\" >> '" + QFile::encodeName(starts) + "'\nexec sleep 600\n";
+    };
+    writeTree(root(), {{QStringLiteral("bin/kesto-viruz"), script("100")}}, "100");
+    const QMap<QString, QByteArray> oldTree = TreeSnapshot::of(root());
+    const QString zip = writeRelease({{QStringLiteral("bin/kesto-viruz"), script("120")}}, "120");
+    QProcess child;
+    child.setProcessEnvironment(m_environment);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install-window"), root(), zip, QStringLiteral("120"),
+                                                    QStringLiteral("trial"), QStringLiteral("5000")});
+    QVERIFY(child.waitForStarted());
+    QString last;
+    readUntil(child, QStringLiteral("window"), &last);
+    QCOMPARE(last, QStringLiteral("window active"));
+    readUntil(child, QStringLiteral("stopped"), &last);
+    QCOMPARE(last, QStringLiteral("stopped"));
+    // Ctrl+Q, through XTest, synchronised with the display before it returns.
+    QCOMPARE(QProcess::execute(qEnvironmentVariable("KESTO_FAKE_KEY"),
+                               {QStringLiteral("37+"), QStringLiteral("24+"), QStringLiteral("24-"), QStringLiteral("37-")}),
+             0);
+    child.write("go\n");
+    readUntil(child, QStringLiteral("result"), &last);
+    QCOMPARE(last, QStringLiteral("result stopped"));
+    QVERIFY(child.waitForFinished(TestTime::ms(10000)));
+    QCOMPARE(TreeSnapshot::of(root()), oldTree);
+    QVERIFY(!QFileInfo::exists(starts));
+}
+
 // The user starts the app while the old process is about to start the new
 // version: that start waits for the outcome instead of running the files
 // not yet confirmed, then hands over to the one that runs.
@@ -426,7 +463,7 @@ void TestUpdateTrialStart::aStartDuringAHangingTrialSaysSo()
         }
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(said(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(said(), TestTime::ms(1000));
     QVERIFY(user.state() == QProcess::Running);
 
     readUntil(child, QStringLiteral("result"), &last);

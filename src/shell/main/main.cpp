@@ -162,9 +162,12 @@ int main(int argc, char** argv)
         });
         status = app.exec();
         // A quit key pressed as the application closed for an update is
-        // heard while its windows are still there to take it.
-        if (UpdateTrial::hasPending())
+        // heard while its windows are still there to take it; they close
+        // only then, as a quit would have closed them.
+        if (UpdateTrial::hasPending()) {
             QuitRequest::hearPending();
+            QApplication::closeAllWindows();
+        }
         running = nullptr;
     }
     // Everything the new version needs is free now.
