@@ -67,6 +67,22 @@ QByteArray program(const QString& build)
            + QByteArray("# padding\n").repeated(400);
 }
 
+QByteArray scriptProgram(const QString& build, const QString& log, const QString& tail)
+{
+    return QStringLiteral("#!/bin/sh\nif [ \"$1\" = --version ]; then echo \"kesto-viruz 1.%1 build %1\"; exit 0; fi\n"
+                          "echo \"%1 $*\" >> '%2'\n%3\n")
+        .arg(build, log, tail)
+        .toUtf8();
+}
+
+QStringList loggedLines(const QString& log)
+{
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 bool installProgram(const QString& root, const QString& build)
 {
     if (!QDir().mkpath(root + QStringLiteral("/bin")))

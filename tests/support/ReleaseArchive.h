@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // Release archives the way a publisher makes them: the installed tree with
 // the build number in its version file and a program that reports it.
@@ -12,6 +13,11 @@ namespace ReleaseArchive {
 
 // A program that answers "--version" as the application does.
 QByteArray program(const QString& build);
+// A shell script answering "--version" as build, which appends its
+// arguments to log and then runs tail.
+QByteArray scriptProgram(const QString& build, const QString& log, const QString& tail);
+// The lines such a log (or any text file) holds; none when it is missing.
+QStringList loggedLines(const QString& log);
 // Installs at root (made if missing) bin/kesto-viruz reporting build, as
 // the running copy's tree holds it; false when it cannot be written.
 bool installProgram(const QString& root, const QString& build);

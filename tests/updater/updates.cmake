@@ -13,6 +13,9 @@ target_link_libraries(kesto-test-update-child PRIVATE kesto_updater kesto_shell)
 kesto_add_test(TestUpdateRecovery SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateRecovery.cpp LINK kesto_updater)
 target_compile_definitions(TestUpdateRecovery PRIVATE KESTO_UPDATE_CHILD="$<TARGET_FILE:kesto-test-update-child>")
 add_dependencies(TestUpdateRecovery kesto-test-update-child)
+kesto_add_test(TestUpdateTrialEnd SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateTrialEnd.cpp LINK kesto_updater)
+target_compile_definitions(TestUpdateTrialEnd PRIVATE KESTO_UPDATE_CHILD="$<TARGET_FILE:kesto-test-update-child>")
+add_dependencies(TestUpdateTrialEnd kesto-test-update-child)
 # An update on the small file system of scripts/test-env, filled by the test.
 kesto_add_test(TestUpdateFullDisk SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateFullDisk.cpp LINK kesto_updater LABELS smallfs)
 # The signature check of a large download, in a child with little memory to spare.
