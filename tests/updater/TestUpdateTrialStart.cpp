@@ -50,6 +50,9 @@ private:
     // under bin/ and lib/) and the version file naming build.
     void writeTree(const QString& at, const QMap<QString, QByteArray>& files, const QByteArray& build);
     QString writeRelease(const QMap<QString, QByteArray>& files, const QByteArray& build);
+    // The application installed, and the archive of its next release started
+    // by a launcher that drops the trial's mark.
+    QString writeHungLauncherRelease();
     // The processes running a file of the install, deleted ones too, and
     // those a file of the install is given to (a launcher's shell).
     QMap<qint64, QString> processesOfInstall() const;
@@ -155,6 +158,13 @@ QString TestUpdateTrialStart::writeRelease(const QMap<QString, QByteArray>& file
     return zip;
 }
 
+QString TestUpdateTrialStart::writeHungLauncherRelease()
+{
+    writeTree(root(), {{QStringLiteral("bin/kesto-viruz"), m_app}}, m_build);
+    return writeRelease({{QStringLiteral("bin/kesto-viruz"), markDroppingLauncher}, {QStringLiteral("bin/kesto-viruz-real"), m_next}},
+                        m_nextBuild);
+}
+
 QMap<qint64, QString> TestUpdateTrialStart::processesOfInstall() const
 {
     QMap<qint64, QString> found;
@@ -240,11 +250,8 @@ void TestUpdateTrialStart::endAll()
 // build, and the program alone would be started again by the launcher.
 void TestUpdateTrialStart::aHungLauncherReleaseLeavesNothingRunning()
 {
-    writeTree(root(), {{QStringLiteral("bin/kesto-viruz"), m_app}}, m_build);
+    const QString zip = writeHungLauncherRelease();
     const QMap<QString, QByteArray> oldTree = TreeSnapshot::of(root());
-    const QString zip = writeRelease({{QStringLiteral("bin/kesto-viruz"), markDroppingLauncher},
-                                      {QStringLiteral("bin/kesto-viruz-real"), m_next}},
-                                     m_nextBuild);
     QProcess child;
     startChild(child, zip, m_nextBuild, QStringLiteral("0"), 5000, QStringLiteral("hang"));
     QString last;
@@ -264,11 +271,8 @@ void TestUpdateTrialStart::aHungLauncherReleaseLeavesNothingRunning()
 // version.
 void TestUpdateTrialStart::aHungLauncherReleaseWhoseInstallerIsKilledIsEnded()
 {
-    writeTree(root(), {{QStringLiteral("bin/kesto-viruz"), m_app}}, m_build);
+    const QString zip = writeHungLauncherRelease();
     const QMap<QString, QByteArray> oldTree = TreeSnapshot::of(root());
-    const QString zip = writeRelease({{QStringLiteral("bin/kesto-viruz"), markDroppingLauncher},
-                                      {QStringLiteral("bin/kesto-viruz-real"), m_next}},
-                                     m_nextBuild);
     QProcess child;
     startChild(child, zip, m_nextBuild, QStringLiteral("wait for the new version"), 60000, QStringLiteral("hang"));
     QString last;
