@@ -3,7 +3,7 @@
 // dictation is typed or pasted into a real client. No key goes out with the
 // user's modifiers, the talk key's watcher never takes the application's own
 // keys for the user's, and a text goes only into the window that was in
-// front when it was asked for.
+// front when it was asked for, each key sent inside the look that let it go.
 #include "engine/HotkeyMonitor.h"
 #include "engine/TextInjector.h"
 #include "platform/FrontApplication.h"
@@ -20,7 +20,10 @@
 #include <QtTest>
 
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/record.h>
+#include <X11/extensions/xtestproto.h>
 #include <X11/keysym.h>
 
 #include <memory>
@@ -39,6 +42,88 @@ struct Calls
     int prepares = 0;
 };
 
+// The requests every client makes of the X server, in the order the server
+// carries them out, through the RECORD extension: the grab, look and send
+// order of the key injector is seen as it happened, not inferred from results.
+class RequestRecorder final
+{
+public:
+    struct Request
+    {
+        int major = 0;
+        int minor = 0;
+    };
+
+    bool start()
+    {
+        m_control = XOpenDisplay(nullptr);
+        m_data = XOpenDisplay(nullptr);
+        int major = 0;
+        int minor = 0;
+        int event = 0;
+        int error = 0;
+        if (!m_control || !m_data || !XRecordQueryVersion(m_control, &major, &minor)
+            || !XQueryExtension(m_control, "XTEST", &m_xtest, &event, &error))
+            return false;
+        XRecordRange* range = XRecordAllocRange();
+        range->core_requests.first = X_GrabServer;
+        range->core_requests.last = X_QueryKeymap;
+        range->ext_requests.ext_major.first = range->ext_requests.ext_major.last = static_cast<unsigned char>(m_xtest);
+        range->ext_requests.ext_minor.first = 0;
+        range->ext_requests.ext_minor.last = 255;
+        XRecordClientSpec clients = XRecordAllClients;
+        m_context = XRecordCreateContext(m_control, 0, &clients, 1, &range, 1);
+        XFree(range);
+        XSync(m_control, False);
+        if (!m_context)
+            return false;
+        m_thread = std::thread([this] { XRecordEnableContext(m_data, m_context, &RequestRecorder::received, reinterpret_cast<XPointer>(this)); });
+        return true;
+    }
+
+    // Everything recorded up to now; recording ends.
+    std::vector<Request> stop()
+    {
+        if (m_context) {
+            XRecordDisableContext(m_control, m_context);
+            XSync(m_control, False);
+            if (m_thread.joinable())
+                m_thread.join();
+            XRecordFreeContext(m_control, m_context);
+            XSync(m_control, False);
+            m_context = 0;
+        }
+        return m_requests;
+    }
+
+    int xtest() const { return m_xtest; }
+
+    ~RequestRecorder()
+    {
+        stop();
+        if (m_data)
+            XCloseDisplay(m_data);
+        if (m_control)
+            XCloseDisplay(m_control);
+    }
+
+private:
+    static void received(XPointer closure, XRecordInterceptData* data)
+    {
+        auto* self = reinterpret_cast<RequestRecorder*>(closure);
+        if (data->category == XRecordFromClient && data->data && data->data_len > 0)
+            self->m_requests.push_back({data->data[0], data->data[1]});
+        XRecordFreeData(data);
+    }
+
+    Display* m_control = nullptr;
+    Display* m_data = nullptr;
+    XRecordContext m_context = 0;
+    int m_xtest = 0;
+    std::thread m_thread;
+    std::vector<Request> m_requests;
+};
+
 } // namespace
 
 class TestDeliveryKeys final : public QObject
@@ -51,6 +136,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void ownKeysAreNotTheUsers();
+    void eachKeyGoesOutInsideItsLook();
     void typingWaitsWhileTheTalkKeyIsHeld_data();
     void typingWaitsWhileTheTalkKeyIsHeld();
     void pasteWaitsForTheKeyUp_data();
@@ -184,6 +270,51 @@ void TestDeliveryKeys::ownKeysAreNotTheUsers()
     QCOMPARE(m_calls.prepares, 0);
     QCOMPARE(m_calls.starts, 0);
     QCOMPARE(m_calls.cancels, 0);
+}
+
+// Every typed key goes out inside one server grab, after the look at the
+// user's keys and at the focus made in that grab: no other client's key or
+// focus change can come between the look and the key.
+void TestDeliveryKeys::eachKeyGoesOutInsideItsLook()
+{
+    TextTarget client;
+    QVERIFY(client.start(QStringLiteral("Qt text field")));
+    RequestRecorder recorder;
+    QVERIFY2(recorder.start(), "the X server records no requests");
+    const QString text = QStringLiteral("Grab, Look, Send: in that order.");
+    TextInjector::insert(text, QStringLiteral("type"), QString(), FrontApplication::system().current().id);
+    TextInjector::waitForTyping();
+    QString received;
+    QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == text, qPrintable(TextDifference::describe(received, text)),
+                              10000);
+    const std::vector<RequestRecorder::Request> requests = recorder.stop();
+
+    bool grabbed = false;
+    bool keysSeen = false;
+    bool focusSeen = false;
+    int keys = 0;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const RequestRecorder::Request& r = requests[i];
+        if (r.major == X_GrabServer) {
+            grabbed = true;
+            keysSeen = focusSeen = false;
+        } else if (r.major == X_UngrabServer) {
+            grabbed = false;
+        } else if (r.major == X_QueryKeymap) {
+            keysSeen = keysSeen || grabbed;
+        } else if (r.major == X_GetInputFocus) {
+            focusSeen = focusSeen || grabbed;
+        } else if (r.major == recorder.xtest() && r.minor == X_XTestFakeInput) {
+            ++keys;
+            QVERIFY2(grabbed && keysSeen && focusSeen,
+                     qPrintable(QStringLiteral("key event %1 (request %2) went out %3").arg(keys).arg(i).arg(
+                         !grabbed ? QStringLiteral("outside a grab")
+                                  : QStringLiteral("without a look at the %1").arg(keysSeen ? QStringLiteral("focus")
+                                                                                            : QStringLiteral("user's keys")))));
+        }
+    }
+    // A press and a release per character at least.
+    QVERIFY2(keys >= 2 * text.size(), qPrintable(QStringLiteral("%1 key events recorded").arg(keys)));
 }
 
 void TestDeliveryKeys::typingWaitsWhileTheTalkKeyIsHeld_data()
