@@ -36,7 +36,7 @@ public:
     void keySent() override;
     void announceTime() override;
     bool givenBack(bool clipboard, bool primary) override;
-    // Emits signal, from the owner's thread, unless it is about an offer
+    // Emits signal for a report the owner's thread sent, unless it is about an offer
     // that a newer one replaced: a read or a loss of the old text is none of
     // the new one's.
     void report(quint64 offerId, void (ClipboardOffer::*signal)());
