@@ -104,30 +104,35 @@ std::optional<FileId> idOf(const QString& path)
     return FileId{quint64(info.st_dev), quint64(info.st_ino)};
 }
 
-// The files the swap brought in, wherever they are now: still in the
-// staging folder, or in their place in the install. The old files waiting
-// beside them are not among them.
-std::set<FileId> newFiles(const QString& root, const UpdateJournal::Journal& journal)
+// Those of files that the swap brought in, wherever they are now: still in
+// the staging folder, or in their place in the install. The old files
+// waiting beside them are not among them. The staging folder and the steps
+// are walked rather than listed: a release may hold any number of files.
+std::set<FileId> newAmong(const std::set<FileId>& files, const QString& root, const UpdateJournal::Journal& journal)
 {
-    std::set<FileId> files;
+    std::set<FileId> found;
+    if (files.empty())
+        return found;
     const QDir dir(root);
-    const auto add = [&files](const QString& path) {
-        if (const std::optional<FileId> id = idOf(path))
-            files.insert(*id);
+    const auto add = [&](const QString& path) {
+        if (const std::optional<FileId> id = idOf(path); id && files.count(*id) > 0)
+            found.insert(*id);
     };
     QDirIterator staged(dir.filePath(journal.staging + QStringLiteral("/new")), QDir::Files | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
     while (staged.hasNext())
         add(staged.next());
     using Kind = UpdateJournal::Step::Kind;
-    for (const UpdateJournal::Step& s : journal.steps) {
+    QString unread;
+    UpdateJournal::eachStep(root, journal, UpdateJournal::Order::oldestFirst, [&](const UpdateJournal::Step& s) {
         if (s.kind == Kind::createdFolder || UpdateJournal::present(dir.filePath(s.staged)))
-            continue;
+            return true;
         // A replaced file is the new one once the old one waits aside, until it is put back.
         if (s.kind == Kind::added || UpdateJournal::present(dir.filePath(s.aside)))
             add(dir.filePath(s.path));
-    }
-    return files;
+        return found.size() < files.size();
+    }, &unread);
+    return found;
 }
 
 bool carries(pid_t pid, const QByteArray& entry)
@@ -135,10 +140,9 @@ bool carries(pid_t pid, const QByteArray& entry)
     return contentOf(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0').contains(entry);
 }
 
-bool runsOneOf(pid_t pid, const std::set<FileId>& files)
+std::optional<FileId> exeOf(pid_t pid)
 {
-    const std::optional<FileId> exe = idOf(QStringLiteral("/proc/%1/exe").arg(pid));
-    return exe && files.count(*exe) > 0;
+    return idOf(QStringLiteral("/proc/%1/exe").arg(pid));
 }
 
 // A new file started for the trial, which it is told: a user's start of
@@ -208,16 +212,38 @@ int endDescendants(int waitMs)
 int end(const QString& root, const UpdateJournal::Journal& journal, int waitMs)
 {
     const QByteArray entry = journal.staging.isEmpty() ? QByteArray() : mark(journal.staging);
-    const std::set<FileId> files = newFiles(root, journal);
+    // What each file a trial process ran was found to be, so the swap is
+    // walked again only for a file not seen before.
+    std::set<FileId> seen;
+    std::set<FileId> fromSwap;
     const QDeadlineTimer deadline(waitMs);
     for (;;) {
         const QList<Process> all = processes();
         const QSet<pid_t> spared = selfAndAncestors(parents(all));
         QList<pid_t> left;
+        QList<std::pair<pid_t, FileId>> onTrialRunning;
+        std::set<FileId> unseen;
         for (const Process& p : all) {
-            if (p.live && !spared.contains(p.pid)
-                && ((!entry.isEmpty() && carries(p.pid, entry)) || (runsOneOf(p.pid, files) && onTrial(p.pid))))
+            if (!p.live || spared.contains(p.pid))
+                continue;
+            if (!entry.isEmpty() && carries(p.pid, entry)) {
                 left.append(p.pid);
+            } else if (onTrial(p.pid)) {
+                if (const std::optional<FileId> exe = exeOf(p.pid)) {
+                    onTrialRunning.append({p.pid, *exe});
+                    if (seen.count(*exe) == 0)
+                        unseen.insert(*exe);
+                }
+            }
+        }
+        if (!unseen.empty()) {
+            const std::set<FileId> found = newAmong(unseen, root, journal);
+            seen.insert(unseen.cbegin(), unseen.cend());
+            fromSwap.insert(found.cbegin(), found.cend());
+        }
+        for (const auto& [pid, exe] : std::as_const(onTrialRunning)) {
+            if (fromSwap.count(exe) > 0)
+                left.append(pid);
         }
         if (left.isEmpty() || deadline.hasExpired())
             return int(left.size());
@@ -229,7 +255,8 @@ int end(const QString& root, const UpdateJournal::Journal& journal, int waitMs)
 
 bool runsNewFile(qint64 pid, const QString& root, const UpdateJournal::Journal& journal)
 {
-    return runsOneOf(pid_t(pid), newFiles(root, journal));
+    const std::optional<FileId> exe = exeOf(pid_t(pid));
+    return exe && !newAmong({*exe}, root, journal).empty();
 }
 
 } // namespace TrialProcesses

@@ -35,6 +35,74 @@ const char* kindName(Step::Kind kind)
     return "replaced";
 }
 
+QJsonObject stepObject(const Step& s)
+{
+    return QJsonObject{{QStringLiteral("kind"), QLatin1String(kindName(s.kind))},
+                       {QStringLiteral("path"), s.path},
+                       {QStringLiteral("staged"), s.staged},
+                       {QStringLiteral("aside"), s.aside}};
+}
+
+// The step o describes; none when it is damaged or leads out of the install.
+std::optional<Step> stepFrom(const QJsonObject& o)
+{
+    Step s;
+    const QString kind = o.value(QStringLiteral("kind")).toString();
+    s.kind = kind == QStringLiteral("folder") ? Step::Kind::createdFolder
+             : kind == QStringLiteral("added") ? Step::Kind::added
+                                               : Step::Kind::replaced;
+    s.path = o.value(QStringLiteral("path")).toString();
+    s.staged = o.value(QStringLiteral("staged")).toString();
+    s.aside = o.value(QStringLiteral("aside")).toString();
+    const auto inside = [](const QString& path) { return path.isEmpty() || UpdateJournal::safeName(path); };
+    if (!UpdateJournal::safeName(s.path) || !inside(s.staged) || !inside(s.aside)
+        || (s.kind == Step::Kind::replaced && s.aside.isEmpty()))
+        return std::nullopt;
+    return s;
+}
+
+// Each line of file, first to last, without its line break; false when
+// visit returned false.
+bool eachLine(QFile& file, const std::function<bool(const QByteArray&)>& visit)
+{
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (!visit(line))
+            return false;
+    }
+    return file.error() == QFileDevice::NoError;
+}
+
+// Each line of file, last to first, read from the end a block at a time.
+bool eachLineBackward(QFile& file, const std::function<bool(const QByteArray&)>& visit)
+{
+    constexpr qint64 block = 64 * 1024;
+    qint64 at = file.size();
+    QByteArray rest; // the start of the file's part after at, up to its first line break
+    while (at > 0) {
+        const qint64 from = std::max<qint64>(0, at - block);
+        if (!file.seek(from))
+            return false;
+        QByteArray text = file.read(at - from);
+        if (text.size() != at - from)
+            return false;
+        at = from;
+        text += rest;
+        qsizetype end = text.size();
+        for (qsizetype nl = text.lastIndexOf('\n', end - 1); nl >= 0; nl = text.lastIndexOf('\n', end - 1)) {
+            if (!visit(text.mid(nl + 1, end - nl - 1)))
+                return false;
+            end = nl;
+            if (end == 0)
+                break;
+        }
+        rest = text.left(end);
+    }
+    return rest.isEmpty() || visit(rest);
+}
+
 } // namespace
 
 namespace UpdateJournal {
@@ -103,19 +171,102 @@ bool safeName(const QString& name)
     return !parts.isEmpty() && !parts.contains(QStringLiteral("..")) && !parts.contains(QStringLiteral("."));
 }
 
+struct StepsWriter::File
+{
+    QSaveFile file;
+    QByteArray pending;
+    explicit File(const QString& path) : file(path) {}
+
+    // Unbuffered, as the journal, with the lines gathered here: a write the
+    // disk refuses fails where it is made, never as a short file put in place.
+    bool flush()
+    {
+        const bool written = file.isOpen() && file.write(pending) == pending.size();
+        pending.clear();
+        return written;
+    }
+};
+
+StepsWriter::StepsWriter(const QString& root, const Journal& journal)
+    : m_file(std::make_unique<File>(QDir(root).filePath(journal.staging + QLatin1Char('/') + stepsFileName)))
+{
+    m_file->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+StepsWriter::~StepsWriter() = default;
+
+bool StepsWriter::add(const Step& s, QString* reason)
+{
+    m_file->pending += QJsonDocument(stepObject(s)).toJson(QJsonDocument::Compact) + '\n';
+    if (m_file->pending.size() < 64 * 1024 || m_file->flush())
+        return true;
+    *reason = QStringLiteral("cannot write the update's steps: ") + m_file->file.errorString();
+    return false;
+}
+
+bool StepsWriter::commit(QString* reason)
+{
+    if (!m_file->flush() || !m_file->file.commit()) {
+        *reason = QStringLiteral("cannot write the update's steps: ") + m_file->file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool eachStep(const QString& root, const Journal& journal, Order order, const std::function<bool(const Step&)>& visit,
+              QString* reason)
+{
+    const auto damaged = [reason] {
+        *reason = QStringLiteral("the update journal is damaged");
+        return false;
+    };
+    if (!journal.listed.isEmpty()) {
+        for (qsizetype n = 0; n < journal.listed.size(); ++n) {
+            const qsizetype i = order == Order::oldestFirst ? n : journal.listed.size() - 1 - n;
+            if (!visit(journal.listed.at(i)))
+                return false;
+        }
+        return true;
+    }
+    QFile file(QDir(root).filePath(journal.staging + QLatin1Char('/') + stepsFileName));
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = QStringLiteral("cannot read the update's steps: ") + file.errorString();
+        return false;
+    }
+    bool stopped = false;
+    const auto line = [&](const QByteArray& text) {
+        if (text.trimmed().isEmpty())
+            return true;
+        const std::optional<Step> s = stepFrom(QJsonDocument::fromJson(text).object());
+        if (!s)
+            return false;
+        stopped = !visit(*s);
+        return !stopped;
+    };
+    const bool whole = order == Order::oldestFirst ? eachLine(file, line) : eachLineBackward(file, line);
+    if (!whole && !stopped) {
+        if (file.error() != QFileDevice::NoError) {
+            *reason = QStringLiteral("cannot read the update's steps: ") + file.errorString();
+            return false;
+        }
+        return damaged();
+    }
+    return whole;
+}
+
 bool write(const QString& root, const Journal& journal, QString* reason)
 {
-    QJsonArray steps;
-    for (const Step& s : journal.steps) {
-        steps.append(QJsonObject{{QStringLiteral("kind"), QLatin1String(kindName(s.kind))},
-                                 {QStringLiteral("path"), s.path},
-                                 {QStringLiteral("staged"), s.staged},
-                                 {QStringLiteral("aside"), s.aside}});
+    QJsonObject object{{QStringLiteral("root"), journal.root},
+                       {QStringLiteral("staging"), journal.staging},
+                       {QStringLiteral("state"), journal.state}};
+    if (journal.listed.isEmpty()) {
+        object.insert(QStringLiteral("stepsFile"), stepsFileName);
+    } else {
+        QJsonArray steps;
+        for (const Step& s : journal.listed)
+            steps.append(stepObject(s));
+        object.insert(QStringLiteral("steps"), steps);
     }
-    const QJsonObject object{{QStringLiteral("root"), journal.root},
-                             {QStringLiteral("staging"), journal.staging},
-                             {QStringLiteral("state"), journal.state},
-                             {QStringLiteral("steps"), steps}};
     QSaveFile file(QDir(root).filePath(fileName));
     // Unbuffered: a write the disk refuses fails here. Buffered, the refusal
     // would come only as the file closes, and Qt 6.4 then still puts the
@@ -147,26 +298,27 @@ std::optional<Journal> read(const QString& root, QString* reason)
     journal.root = object.value(QStringLiteral("root")).toString();
     journal.staging = object.value(QStringLiteral("staging")).toString();
     journal.state = object.value(QStringLiteral("state")).toString();
-    const auto inside = [](const QString& path) { return path.isEmpty() || safeName(path); };
     bool sound = journal.staging.startsWith(stagingPrefix) && safeName(journal.staging);
-    for (const QJsonValue& value : object.value(QStringLiteral("steps")).toArray()) {
-        const QJsonObject o = value.toObject();
-        Step s;
-        const QString kind = o.value(QStringLiteral("kind")).toString();
-        s.kind = kind == QStringLiteral("folder") ? Step::Kind::createdFolder
-                 : kind == QStringLiteral("added") ? Step::Kind::added
-                                                   : Step::Kind::replaced;
-        s.path = o.value(QStringLiteral("path")).toString();
-        s.staged = o.value(QStringLiteral("staged")).toString();
-        s.aside = o.value(QStringLiteral("aside")).toString();
-        sound = sound && safeName(s.path) && inside(s.staged) && inside(s.aside)
-                && (s.kind != Step::Kind::replaced || !s.aside.isEmpty());
-        journal.steps.append(s);
+    if (object.value(QStringLiteral("steps")).isArray()) {
+        // As the versions before this one wrote it.
+        for (const QJsonValue& value : object.value(QStringLiteral("steps")).toArray()) {
+            const std::optional<Step> s = stepFrom(value.toObject());
+            sound = sound && s.has_value();
+            if (s)
+                journal.listed.append(*s);
+        }
+        sound = sound && !journal.listed.isEmpty();
+    } else {
+        sound = sound && object.value(QStringLiteral("stepsFile")).toString() == stepsFileName;
     }
     if (!sound) {
         *reason = QStringLiteral("the update journal is damaged");
         return std::nullopt;
     }
+    // Every step is read once now, so that a damaged one stops the start
+    // before anything is undone by halves.
+    if (journal.listed.isEmpty() && !eachStep(root, journal, Order::oldestFirst, [](const Step&) { return true; }, reason))
+        return std::nullopt;
     return journal;
 }
 
@@ -231,8 +383,8 @@ bool undo(const QString& root, const Journal& journal, QString* reason)
 {
     const QDir dir(root);
     QStringList failed;
-    for (qsizetype i = journal.steps.size() - 1; i >= 0; --i) {
-        const Step& s = journal.steps.at(i);
+    qsizetype unsaid = 0;
+    const bool read = eachStep(root, journal, Order::newestFirst, [&](const Step& s) {
         const QString path = dir.filePath(s.path);
         std::error_code code;
         switch (s.kind) {
@@ -258,11 +410,18 @@ bool undo(const QString& root, const Journal& journal, QString* reason)
             }
             break;
         }
-        if (code)
+        // A few name the fault; a disk that refuses them all would make a line without end.
+        if (code && failed.size() < 10)
             failed.append(QStringLiteral("%1 (%2)").arg(path, message(code)));
-    }
+        else if (code)
+            ++unsaid;
+        return true;
+    }, reason);
+    if (!read)
+        return false;
     if (!failed.isEmpty()) {
-        *reason = QStringLiteral("could not put back ") + failed.join(QStringLiteral(", "));
+        *reason = QStringLiteral("could not put back ") + failed.join(QStringLiteral(", "))
+                  + (unsaid > 0 ? QStringLiteral(" and %1 more").arg(unsaid) : QString());
         return false;
     }
     return true;

@@ -5,13 +5,17 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <system_error>
 
 // The plan of one swap, kept beside the install in a file replaced in one
 // rename, so it is whole or not there. Every change to the install is one
 // step of it, with paths relative to the install's root; undoing a step that
-// never happened, or happened and was undone already, changes nothing.
+// never happened, or happened and was undone already, changes nothing. The
+// steps, one a file, are kept in a file of their own in the staging folder,
+// written whole before the journal names it and read one at a time, so a
+// release of any number of files costs the same memory.
 namespace UpdateJournal {
 
 inline const QString fileName = QStringLiteral(".kesto-update.journal");
@@ -33,11 +37,42 @@ struct Journal
     QString root;    // the install's folder, absolute: a start finds its install by it
     QString staging; // relative to root
     QString state;   // "swapping", "placed", "committed", "undone"
-    QList<Step> steps;
+    // The steps of a journal that holds them itself, as the versions before
+    // this one wrote it; empty when they are in the staging folder's file.
+    QList<Step> listed;
 };
+
+// The file of a journal's steps, inside its staging folder.
+inline const QString stepsFileName = QStringLiteral("steps");
+
+// Writes the steps of a swap, in order, to their file; the journal that
+// names them is written once they all are.
+class StepsWriter final
+{
+public:
+    StepsWriter(const QString& root, const Journal& journal);
+    ~StepsWriter();
+    StepsWriter(const StepsWriter&) = delete;
+    StepsWriter& operator=(const StepsWriter&) = delete;
+
+    bool add(const Step& step, QString* reason);
+    // Makes the file whole on disk; false with why.
+    bool commit(QString* reason);
+
+private:
+    struct File;
+    std::unique_ptr<File> m_file;
+};
+
+enum class Order { oldestFirst, newestFirst };
+// Visits the journal's steps in order; false when they cannot be read or
+// one is damaged (reason says so), or when visit returned false.
+bool eachStep(const QString& root, const Journal& journal, Order order, const std::function<bool(const Step&)>& visit,
+              QString* reason);
 
 bool write(const QString& root, const Journal& journal, QString* reason);
 bool setState(const QString& root, Journal& journal, const QString& state, QString* reason);
+// The journal, once its steps were all read and found sound.
 std::optional<Journal> read(const QString& root, QString* reason);
 // Removes the journal, then the staging folder (left for the next start's
 // clean-up when it cannot go).

@@ -97,57 +97,65 @@ fs::perms modeFor(const ZipArchive::Entry& entry, const QString& program)
     return runnable ? fs::perms(0755) : fs::perms(0644);
 }
 
-// Every change the swap makes, in order: folders before what they hold,
-// the program last.
-bool plan(const QList<ZipArchive::Entry>& entries, const QString& root, const QString& program,
-          const QString& staging, Journal& journal, UpdateTree::Result& result)
+// Every change the swap makes, in order, written to the journal's steps:
+// folders before what they hold, the program last. What was staged is what
+// the release holds, so the staging folder is walked, and nothing of it is
+// kept in memory but a count.
+bool plan(const QString& root, const QString& program, const Journal& journal, UpdateTree::Result& result)
 {
     const QDir dir(root);
-    QList<const ZipArchive::Entry*> ordered;
-    for (const ZipArchive::Entry& entry : entries) {
-        if (entry.name != program)
-            ordered.append(&entry);
-    }
-    for (const ZipArchive::Entry& entry : entries) {
-        if (entry.name == program)
-            ordered.append(&entry);
-    }
-    QStringList created;
-    int asides = 0;
-    for (const ZipArchive::Entry* entry : ordered) {
-        const QString relative = isFolder(*entry) ? entry->name : QFileInfo(entry->name).path();
-        QString folder;
-        for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-            if (part == QStringLiteral("."))
-                continue;
-            folder += (folder.isEmpty() ? QString() : QStringLiteral("/")) + part;
-            if (created.contains(folder))
-                continue;
-            const QFileInfo info(dir.filePath(folder));
-            if (info.isDir() && !info.isSymLink())
-                continue;
-            if (info.exists() || info.isSymLink()) {
-                result = {Kind::notReplaced, QStringLiteral("a file is in the way of the folder ") + info.filePath(),
-                          entry->name};
-                return false;
-            }
-            created.append(folder);
-            journal.steps.append({Step::Kind::createdFolder, folder, {}, {}});
-        }
-        if (isFolder(*entry))
-            continue;
-        const QFileInfo old(dir.filePath(entry->name));
-        const QString staged = staging + QStringLiteral("/new/") + entry->name;
+    const QString staged = journal.staging + QStringLiteral("/new/");
+    const std::string top = native(dir.filePath(staged)).native();
+    UpdateJournal::StepsWriter steps(root, journal);
+    QString reason;
+    const auto add = [&](const Step& s) {
+        if (!steps.add(s, &reason))
+            result = {Kind::notStaged, reason, {}};
+        return result.kind == Kind::installed;
+    };
+    qint64 asides = 0;
+    const auto fileStep = [&](const QString& name) {
+        const QFileInfo old(dir.filePath(name));
         if (old.isDir() && !old.isSymLink()) {
-            result = {Kind::notReplaced, QStringLiteral("a folder is in the way of the file ") + old.filePath(),
-                      entry->name};
+            result = {Kind::notReplaced, QStringLiteral("a folder is in the way of the file ") + old.filePath(), name};
             return false;
         }
         if (old.exists() || old.isSymLink())
-            journal.steps.append({Step::Kind::replaced, entry->name, staged,
-                                  staging + QStringLiteral("/old/") + QString::number(asides++)});
-        else
-            journal.steps.append({Step::Kind::added, entry->name, staged, {}});
+            return add({Step::Kind::replaced, name, staged + name,
+                        journal.staging + QStringLiteral("/old/") + QString::number(asides++)});
+        return add({Step::Kind::added, name, staged + name, {}});
+    };
+    bool hasProgram = false;
+    std::error_code code;
+    // Each folder comes before what it holds.
+    for (fs::recursive_directory_iterator it(native(dir.filePath(staged)), code), end; !code && it != end;
+         it.increment(code)) {
+        const QString name = QFile::decodeName(QByteArray::fromStdString(it->path().native().substr(top.size())));
+        if (it->symlink_status(code).type() == fs::file_type::directory) {
+            const QFileInfo info(dir.filePath(name));
+            if (info.isDir() && !info.isSymLink())
+                continue;
+            if (info.exists() || info.isSymLink()) {
+                result = {Kind::notReplaced, QStringLiteral("a file is in the way of the folder ") + info.filePath(), name};
+                return false;
+            }
+            if (!add({Step::Kind::createdFolder, name, {}, {}}))
+                return false;
+        } else if (name == program) {
+            hasProgram = true;
+        } else if (!fileStep(name)) {
+            return false;
+        }
+    }
+    if (code) {
+        result = {Kind::notStaged, QStringLiteral("cannot read the staged files: ") + UpdateJournal::message(code), {}};
+        return false;
+    }
+    if (hasProgram && !fileStep(program))
+        return false;
+    if (!steps.commit(&reason)) {
+        result = {Kind::notStaged, reason, {}};
+        return false;
     }
     return true;
 }
@@ -279,7 +287,8 @@ Result place(const QList<ZipArchive::Entry>& entries, const QString& root, const
         return {full ? Kind::noRoom : Kind::notStaged, failure, {}};
     }
     Result result;
-    if (!plan(entries, root, program, journal.staging, journal, result)) {
+    step(QStringLiteral("plan"));
+    if (!plan(root, program, journal, result)) {
         cleanUp();
         return result;
     }
@@ -289,12 +298,14 @@ Result place(const QList<ZipArchive::Entry>& entries, const QString& root, const
         cleanUp();
         return {Kind::notStaged, reason, {}};
     }
-    for (const Step& s : std::as_const(journal.steps)) {
-        if (!UpdateJournal::perform(root, s, &reason)) {
-            result = {Kind::notReplaced, reason, s.path};
-            break;
-        }
-    }
+    const bool read = UpdateJournal::eachStep(root, journal, UpdateJournal::Order::oldestFirst, [&](const Step& s) {
+        if (UpdateJournal::perform(root, s, &reason))
+            return true;
+        result = {Kind::notReplaced, reason, s.path};
+        return false;
+    }, &reason);
+    if (!read && result.kind == Kind::installed)
+        result = {Kind::notReplaced, reason, {}};
     if (result.kind == Kind::installed) {
         if (const QString failure = startsAs(QDir(root).filePath(program), version); !failure.isEmpty())
             result = {Kind::didNotStart, failure, program};

@@ -322,7 +322,7 @@ void TestUpdateInstaller::failureHalfwayLeavesTheOldTree_data()
     QTest::addColumn<bool>("kept");
     // The checked download is the user's to install by hand: it is kept.
     QTest::newRow("a folder where the archive has a file") << "folder" << "could not replace share/applications/kesto-viruz.desktop" << true;
-    QTest::newRow("a file where the archive has a folder") << "file" << "could not replace share/applications/" << true;
+    QTest::newRow("a file where the archive has a folder") << "file" << "could not replace share/applications" << true;
     QTest::newRow("a read-only sub-folder") << "read-only" << "could not replace share/applications/kesto-viruz.desktop" << true;
     QTest::newRow("the new program does not start") << "no start" << "did not start" << false;
     QTest::newRow("the new program is another build") << "other build" << "did not start" << false;

@@ -10,6 +10,9 @@
 #include "TreeSnapshot.h"
 #include "Wait.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -35,6 +38,8 @@ private Q_SLOTS:
     void anUndoThatFailsKeepsTheOldFiles_data();
     void anUndoThatFailsKeepsTheOldFiles();
     void recoveryRemovesLeftoversAndSparesAnInstallInProgress();
+    void aSwapJournaledByTheVersionBeforeRecovers_data();
+    void aSwapJournaledByTheVersionBeforeRecovers();
     void theNewVersionMustReallyStart_data();
     void theNewVersionMustReallyStart();
     void theInstallIsFoundHoweverDeepItsProgramLies_data();
@@ -316,6 +321,56 @@ void TestUpdateRecovery::recoveryRemovesLeftoversAndSparesAnInstallInProgress()
     QCOMPARE(recovery.kind, UpdateTree::Recovery::Kind::nothing);
     QCOMPARE(recovery.removed.size(), 2);
     QCOMPARE(TreeSnapshot::of(root()), before);
+}
+
+void TestUpdateRecovery::aSwapJournaledByTheVersionBeforeRecovers_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("half-way") << "swapping" << false;
+    QTest::newRow("confirmed") << "committed" << true;
+}
+
+// The version that installs this one keeps the steps in the journal itself:
+// its swap, killed half-way, is undone or finished by this version's start.
+void TestUpdateRecovery::aSwapJournaledByTheVersionBeforeRecovers()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, kept);
+    const QMap<QString, QByteArray> before = TreeSnapshot::of(root());
+    const QDir dir(root());
+    const QString staging = QStringLiteral(".kesto-update-0d1e");
+    // Its program swapped in, the old one aside; its new file added; its
+    // version file still staged.
+    QVERIFY(QDir().mkpath(dir.filePath(staging + QStringLiteral("/old"))));
+    QVERIFY(QFile::rename(dir.filePath(program), dir.filePath(staging + QStringLiteral("/old/0"))));
+    write(dir.filePath(program), ReleaseArchive::program(QStringLiteral("120")),
+          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    write(dir.filePath(QStringLiteral("share/kesto-viruz/added.txt")), "new");
+    write(dir.filePath(staging + QStringLiteral("/new/share/kesto-viruz/version")), "120\n");
+    const auto step = [](const char* kind, const QString& path, const QString& staged, const QString& aside) {
+        return QJsonObject{{QStringLiteral("kind"), QLatin1String(kind)}, {QStringLiteral("path"), path},
+                           {QStringLiteral("staged"), staged}, {QStringLiteral("aside"), aside}};
+    };
+    const QJsonArray steps{
+        step("added", QStringLiteral("share/kesto-viruz/added.txt"), staging + QStringLiteral("/new/share/kesto-viruz/added.txt"), {}),
+        step("replaced", QStringLiteral("share/kesto-viruz/version"), staging + QStringLiteral("/new/share/kesto-viruz/version"),
+             staging + QStringLiteral("/old/1")),
+        step("replaced", program, staging + QStringLiteral("/new/") + program, staging + QStringLiteral("/old/0"))};
+    write(dir.filePath(QStringLiteral(".kesto-update.journal")),
+          QJsonDocument(QJsonObject{{QStringLiteral("root"), dir.absolutePath()},
+                                    {QStringLiteral("staging"), staging},
+                                    {QStringLiteral("state"), state},
+                                    {QStringLiteral("steps"), steps}})
+              .toJson());
+
+    const UpdateTree::Recovery recovery = UpdateTree::recover(root());
+    QCOMPARE(recovery.kind, kept ? UpdateTree::Recovery::Kind::finished : UpdateTree::Recovery::Kind::undone);
+    QCOMPARE(startedBuild(), kept ? QStringLiteral("120") : QStringLiteral("100"));
+    if (!kept)
+        QCOMPARE(TreeSnapshot::of(root()), before);
+    QVERIFY(!QFileInfo::exists(dir.filePath(staging)));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral(".kesto-update.journal"))));
 }
 
 void TestUpdateRecovery::theNewVersionMustReallyStart_data()

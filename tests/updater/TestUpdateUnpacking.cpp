@@ -24,6 +24,7 @@ class TestUpdateUnpacking final : public QObject
 
 private Q_SLOTS:
     void aHugeReleaseUnpacksInBoundedMemory();
+    void aReleaseOfManyFilesUnpacksInBoundedMemory();
     void entriesThatAreNoFilesAreRefused_data();
     void entriesThatAreNoFilesAreRefused();
 
@@ -119,6 +120,53 @@ void TestUpdateUnpacking::aHugeReleaseUnpacksInBoundedMemory()
     QCOMPARE(QFileInfo(root + QStringLiteral("/share/kesto-viruz/pad.bin")).size(), padBytes);
     QVERIFY2(growth < 64 * 1024, qPrintable(QStringLiteral("unpacking took %1 MB more").arg(growth / 1024)));
     QVERIFY(relaunched);
+    QVERIFY(UpdateTree::commit(root));
+}
+
+// As many files as a release may hold, each a few bytes: what unpacking
+// costs does not grow with their number either.
+void TestUpdateUnpacking::aReleaseOfManyFilesUnpacksInBoundedMemory()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("install"));
+    QVERIFY(ReleaseArchive::installProgram(root, QStringLiteral("100")));
+    QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
+    const UpdateInstaller::Limits limits;
+    for (qint64 i = entries.size(); i < limits.entries; ++i)
+        entries.append({QStringLiteral("share/kesto-viruz/data/%1/%2.txt").arg(i % 100).arg(i), QByteArray::number(i), 0644});
+    const QByteArray bytes = ReleaseArchive::bytes(entries);
+    entries.clear();
+
+    ReleaseKey key;
+    FakeGemini server;
+    QVERIFY(server.listen());
+    server.setFallback(FakeGemini::Reply::raw(200, bytes, "application/zip"));
+    UpdateItem item = FeedDocument::item(QStringLiteral("120"), server.url() + QStringLiteral("/kesto-viruz-1.2.zip"));
+    item.length = bytes.size();
+    item.signature = key.sign(bytes);
+    UpdateInstaller::Target target;
+    target.publicKey = key.publicKey();
+    target.installRoot = root;
+    target.program = QStringLiteral("bin/kesto-viruz");
+    target.runningVersion = QStringLiteral("100");
+    target.downloads = dir.filePath(QStringLiteral("Downloads"));
+    target.relaunch = [](const UpdateTrial::Plan&) { return true; };
+    UpdateInstaller installer(target);
+
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    QVERIFY(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1);
+    clear.close();
+    const qint64 before = statusKiB("VmRSS:");
+    QSignalSpy finished(&installer, &UpdateInstaller::finished);
+    installer.install(item);
+    QVERIFY(finished.wait(600000));
+    const qint64 growth = statusKiB("VmHWM:") - before;
+    const auto outcome = finished.first().first().value<UpdateInstaller::Outcome>();
+    QVERIFY2(outcome.kind == UpdateInstaller::Outcome::Kind::relaunching, qPrintable(outcome.error));
+    QVERIFY(QFileInfo::exists(root + QStringLiteral("/share/kesto-viruz/data/99/99999.txt")));
+    // The archive itself is in the test's memory already; unpacking adds little.
+    QVERIFY2(growth < 64 * 1024, qPrintable(QStringLiteral("unpacking took %1 MB more").arg(growth / 1024)));
     QVERIFY(UpdateTree::commit(root));
 }
 
