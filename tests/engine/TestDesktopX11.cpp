@@ -1,5 +1,6 @@
 #include "engine/HotkeyMonitor.h"
 #include "engine/TextInjector.h"
+#include "platform/KeyInjector.h"
 
 #include "FakeClock.h"
 #include "TempDataDir.h"
@@ -12,7 +13,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -39,6 +42,7 @@ class TestDesktopX11 final : public QObject
 private Q_SLOTS:
     void initTestCase();
     void realKeysReachTheCallbacks();
+    void tapReadAfterOwnKeysIsTheUsers();
     void transcriptReachesTheFocusedWindow_data();
     void transcriptReachesTheFocusedWindow();
     void pasteGivesBackTheUsersClipboard_data();
@@ -118,6 +122,41 @@ void TestDesktopX11::realKeysReachTheCallbacks()
     QVERIFY(xdotool({"key", "Escape"}));
     QTRY_COMPARE(calls.size(), 8);
     QCOMPARE(calls.mid(6), (QStringList{"toggle", "cancel"}));
+    monitor.stop();
+}
+
+// A tap of Ctrl+Super made just before the paste chord (Ctrl+V) went out,
+// but read only after it, by an interface thread that was busy meanwhile as
+// on a loaded computer: the user's Ctrl is not taken for the chord's, and
+// the tap toggles.
+void TestDesktopX11::tapReadAfterOwnKeysIsTheUsers()
+{
+    // What the chord pastes comes from the window itself.
+    QVERIFY(m_window.setClipboardText(QStringLiteral("pasted")));
+    QVERIFY(m_window.clear());
+    QVERIFY(m_window.focus());
+    KeyInjector& injector = KeyInjector::system();
+    QVERIFY(injector.isAvailable(nullptr));
+    HotkeyMonitor monitor;
+    monitor.setMode(HotkeyMode::toggle);
+    int toggles = 0;
+    int prepares = 0;
+    monitor.setOnToggle([&](qint64, qint64) { ++toggles; });
+    monitor.setOnPrepare([&](qint64) { ++prepares; });
+    monitor.start();
+    QVERIFY(monitor.isRunning());
+
+    // No event is read between these steps.
+    const QStringList tap{"37+", "133+", "133-", "37-"};
+    QVERIFY(fakeKey(tap));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    QVERIFY(injector.pressKey(KeyInjector::Key::V, KeySource::Control));
+    QTRY_COMPARE(toggles, 1);
+    QTRY_COMPARE(m_window.text(), QStringLiteral("pasted"));
+    // The chord's own keys started nothing, and left no key down behind.
+    QVERIFY(fakeKey(tap));
+    QTRY_COMPARE(toggles, 2);
+    QCOMPARE(prepares, 2);
     monitor.stop();
 }
 

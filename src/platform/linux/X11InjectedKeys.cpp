@@ -6,6 +6,10 @@ namespace {
 // it must not take a later event of the user's for its own.
 constexpr qint64 staleMs = 15000;
 
+// Both clocks count whole milliseconds: an event of the key sent is placed
+// at most this much before the moment it was told.
+constexpr qint64 roundingMs = 5;
+
 } // namespace
 
 X11InjectedKeys& X11InjectedKeys::instance()
@@ -21,7 +25,7 @@ void X11InjectedKeys::sent(int keycode, bool press, qint64 atMs)
     m_sent.push_back({keycode, press, atMs});
 }
 
-bool X11InjectedKeys::claim(int keycode, bool press, unsigned long serverTime, qint64 nowMs)
+bool X11InjectedKeys::claim(int keycode, bool press, unsigned long serverTime, qint64 eventMs, qint64 nowMs)
 {
     std::lock_guard lock(m_mutex);
     if (m_last.keycode == keycode && m_last.press == press && m_last.time == serverTime)
@@ -30,6 +34,10 @@ bool X11InjectedKeys::claim(int keycode, bool press, unsigned long serverTime, q
     // The server reports them in the order sent: an event that is not the
     // next one expected is the user's.
     if (m_sent.empty() || m_sent.front().keycode != keycode || m_sent.front().press != press)
+        return false;
+    // So is one that happened before the key was sent: a busy interface
+    // thread reads the user's tap only after its own paste chord went out.
+    if (eventMs < m_sent.front().atMs - roundingMs)
         return false;
     m_sent.pop_front();
     m_last = {keycode, press, serverTime};

@@ -107,6 +107,7 @@ void X11KeySource::sampleServerTime()
     XEvent event;
     XWindowEvent(display, window, PropertyChangeMask, &event);
     m_times.place(quint32(event.xproperty.time), m_clock.monotonicMs());
+    m_systemTimes.place(quint32(event.xproperty.time), Clock::system().monotonicMs());
     XDestroyWindow(display, window);
     XFlush(display);
 }
@@ -123,8 +124,10 @@ void X11KeySource::readEvents()
         const int type = cookie->evtype;
         const int detail = raw->detail;
         const qint64 atMs = m_times.place(quint32(raw->time), m_clock.monotonicMs());
+        const qint64 systemNowMs = Clock::system().monotonicMs();
+        const qint64 systemMs = m_systemTimes.place(quint32(raw->time), systemNowMs);
         const bool own = (type == XI_RawKeyPress || type == XI_RawKeyRelease) && m_testDevices.count(raw->sourceid)
-            && X11InjectedKeys::instance().claim(detail, type == XI_RawKeyPress, raw->time, m_clock.monotonicMs());
+            && X11InjectedKeys::instance().claim(detail, type == XI_RawKeyPress, raw->time, systemMs, systemNowMs);
         XFreeEventData(m_display, cookie);
         // The application's own keys are not the user's.
         if (own)

@@ -36,6 +36,8 @@ private:
 
     Clock& m_clock;
     EventTimeMap m_times;
+    // The same on the system clock, which the injector's keys are told on.
+    EventTimeMap m_systemTimes;
     _XDisplay* m_display = nullptr;
     int m_opcode = 0;
     std::unique_ptr<QSocketNotifier> m_notifier;
