@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -22,7 +23,8 @@ struct Entry
     // A device, pipe or socket: no content any reader makes sense of.
     bool special = false;
     qint64 size = -1;   // unpacked, as the archive's directory declares it
-    qint64 index = -1;  // in the archive it was listed from
+    qint64 index = -1;  // in archive order, in the archive it was read from
+    qint64 header = -1; // where its directory record lies there, to find it again
     // The name as stored held a byte a file name must not: NUL or another
     // control character, or bytes that are not UTF-8; name then has them
     // replaced.
@@ -46,8 +48,8 @@ struct Limits
 // description in error when it cannot be read whole or is over limits.
 std::optional<QList<Entry>> read(const QString& path, QString* error, const Limits& limits = {});
 
-// An archive read one entry at a time: its directory first, then each
-// file's content straight to where it goes, a piece at a time, so reading
+// An archive read one entry at a time, its directory too: each file's
+// content goes straight to where it goes, a piece at a time, so reading
 // costs the same memory whatever the archive holds. One thread at a time.
 class Reader final
 {
@@ -57,23 +59,30 @@ public:
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 
-    // Opens the archive and lists its entries without their content; false
-    // with why when it cannot be read or is over limits.
+    // Opens the archive and goes through its directory once, checking it
+    // against limits and that it can be read whole; false with why.
     bool open(const QString& path, QString* error, const Limits& limits = {});
-    // The entries, in archive order; a link's bytes hold where it points.
-    const QList<Entry>& entries() const { return m_entries; }
+    qint64 count() const { return m_count; }
     // The size of all files together, unpacked.
     qint64 unpackedBytes() const { return m_unpacked; }
-    // Writes the content of a file entry to out; false with why, when the
-    // archive is damaged or out cannot be written (out's error then says so).
+    // Visits each entry in archive order, read from the directory as it
+    // goes (a link's bytes hold where it points), until visit returns false.
+    // False when visit stopped it, or with why when the directory could not
+    // be read.
+    bool each(const std::function<bool(const Entry&)>& visit, QString* error);
+    // Writes the content of a file entry each() gave (also from inside
+    // visit, the walk going on where it was) to out: no more than the
+    // directory declares, and false with why when the archive does not hold
+    // just that or out cannot be written (out's error then says so).
     bool copy(const Entry& entry, QIODevice& out, QString* error);
     // The content of a file entry of at most maxBytes; none with why.
     std::optional<QByteArray> content(const Entry& entry, qint64 maxBytes, QString* error);
 
 private:
     struct Archive;
+    bool walk(const std::function<bool(const Entry&)>& visit, bool linkTargets, QString* error);
     std::unique_ptr<Archive> m_archive;
-    QList<Entry> m_entries;
+    qint64 m_count = 0;
     qint64 m_unpacked = 0;
 };
 

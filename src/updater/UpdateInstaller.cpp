@@ -269,8 +269,7 @@ void UpdateInstaller::downloaded()
         if (!archive->open(path, &reason, limits))
             return {Verdict::Kind::damaged, QStringLiteral("unreadable archive: ") + reason, {}, {}};
         bool wrongVersion = false;
-        reason = UpdateTree::check(archive->entries(), target.program, item.version, target.runningVersion,
-                                   &wrongVersion, archive.get());
+        reason = UpdateTree::check(*archive, target.program, item.version, target.runningVersion, &wrongVersion);
         if (!reason.isEmpty())
             return {wrongVersion ? Verdict::Kind::wrongVersion : Verdict::Kind::unfit, reason, {}, {}};
         if (!inPlace)
@@ -341,7 +340,7 @@ void UpdateInstaller::verified(Verdict verdict)
     // The job holds the lock too: the swap keeps it should this object go first.
     watcher->setFuture(QtConcurrent::run([archive = std::move(verdict.archive), root, program, version,
                                           lock = m_lock]() -> Verdict {
-        const UpdateTree::Result tree = UpdateTree::place(archive->entries(), root, program, version, archive.get());
+        const UpdateTree::Result tree = UpdateTree::place(*archive, root, program, version);
         return {Verdict::Kind::tree, tree.reason, tree, {}};
     }));
 }

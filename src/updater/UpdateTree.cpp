@@ -63,30 +63,6 @@ bool updaterName(const QString& entryName)
     return false;
 }
 
-QString archiveVersion(const QList<ZipArchive::Entry>& entries, ZipArchive::Reader* archive)
-{
-    for (const ZipArchive::Entry& entry : entries) {
-        if (entry.name != QLatin1String(UpdateTree::versionFile))
-            continue;
-        if (!archive || entry.index < 0)
-            return QString::fromUtf8(entry.bytes).trimmed();
-        QString reason;
-        return QString::fromUtf8(archive->content(entry, 256, &reason).value_or(QByteArray())).trimmed();
-    }
-    return QString();
-}
-
-// The unpacked size of the files of entries.
-qint64 unpackedSize(const QList<ZipArchive::Entry>& entries)
-{
-    qint64 total = 0;
-    for (const ZipArchive::Entry& entry : entries) {
-        if (!isFolder(entry))
-            total += entry.index >= 0 ? entry.size : entry.bytes.size();
-    }
-    return total;
-}
-
 // Modes come from here, not from the archive: an archive made without them
 // would leave the program unable to start, one made carelessly would leave
 // files anyone may change.
@@ -160,40 +136,49 @@ bool plan(const QString& root, const QString& program, const Journal& journal, U
     return true;
 }
 
-// Writes every file of entries under staging; "" when all are written,
-// else why not, with full set when the disk had no room for them.
-QString stage(const QList<ZipArchive::Entry>& entries, const QString& staging, const QString& program,
-              ZipArchive::Reader* archive, bool* full)
+// Writes entry under into, a file straight from archive; "" when it is
+// written, else why not, with full set when the disk had no room for it.
+QString stageEntry(ZipArchive::Reader& archive, const ZipArchive::Entry& entry, const QDir& into, const QString& program,
+                   bool* full)
+{
+    const QString target = into.filePath(entry.name);
+    // A folder entry, empty or not, is a folder of the staged tree.
+    if (!QDir().mkpath(isFolder(entry) ? target : QFileInfo(target).path()))
+        return QStringLiteral("cannot create a folder for ") + quoted(entry.name);
+    if (isFolder(entry))
+        return QString();
+    QFile file(target);
+    QString why;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !archive.copy(entry, file, &why)) {
+        // A write the disk had no room for says so; else the archive's or the file's fault.
+        *full = file.error() == QFileDevice::ResourceError || errno == ENOSPC;
+        return QStringLiteral("cannot write %1: %2")
+            .arg(quoted(entry.name), file.error() != QFileDevice::NoError || why.isEmpty() ? file.errorString() : why);
+    }
+    file.close();
+    std::error_code code;
+    fs::permissions(native(target), modeFor(entry, program), code);
+    if (code)
+        return QStringLiteral("cannot set the mode of %1: %2").arg(quoted(entry.name), UpdateJournal::message(code));
+    return QString();
+}
+
+// Writes every entry of archive under staging, one at a time; "" when all
+// are written, else why not, with full set when the disk had no room.
+QString stage(ZipArchive::Reader& archive, const QString& staging, const QString& program, bool* full)
 {
     const QDir into(QDir(staging).filePath(QStringLiteral("new")));
-    if (!QDir().mkpath(QDir(staging).filePath(QStringLiteral("old"))))
+    if (!QDir().mkpath(QDir(staging).filePath(QStringLiteral("old"))) || !QDir().mkpath(into.path()))
         return QStringLiteral("cannot create ") + staging;
-    for (const ZipArchive::Entry& entry : entries) {
-        const QString target = into.filePath(entry.name);
-        if (!QDir().mkpath(isFolder(entry) ? target : QFileInfo(target).path()))
-            return QStringLiteral("cannot create a folder for ") + quoted(entry.name);
-        if (isFolder(entry))
-            continue;
-        QFile file(target);
-        QString why;
-        bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        if (written && archive && entry.index >= 0)
-            written = archive->copy(entry, file, &why);
-        else if (written)
-            written = file.write(entry.bytes) == entry.bytes.size();
-        if (!written) {
-            // A write the disk had no room for says so; else the archive's or the file's fault.
-            *full = file.error() == QFileDevice::ResourceError || errno == ENOSPC;
-            return QStringLiteral("cannot write %1: %2")
-                .arg(quoted(entry.name), file.error() != QFileDevice::NoError || why.isEmpty() ? file.errorString() : why);
-        }
-        file.close();
-        std::error_code code;
-        fs::permissions(native(target), modeFor(entry, program), code);
-        if (code)
-            return QStringLiteral("cannot set the mode of %1: %2").arg(quoted(entry.name), UpdateJournal::message(code));
-    }
-    return QString();
+    QString failure;
+    QString unread;
+    const bool whole = archive.each(
+        [&](const ZipArchive::Entry& entry) {
+            failure = stageEntry(archive, entry, into, program, full);
+            return failure.isEmpty();
+        },
+        &unread);
+    return whole || !failure.isEmpty() ? failure : QStringLiteral("cannot read the archive: ") + unread;
 }
 
 // Whether running is the new version of the swap under root, and has
@@ -216,33 +201,48 @@ void setStepHook(std::function<void(const QString& step)> hook)
     UpdateJournal::setStepHook(std::move(hook));
 }
 
-QString check(const QList<ZipArchive::Entry>& entries, const QString& program, const QString& offered,
-              const QString& running, bool* wrongVersion, ZipArchive::Reader* archive)
+QString check(ZipArchive::Reader& archive, const QString& program, const QString& offered, const QString& running,
+              bool* wrongVersion)
 {
     if (wrongVersion)
         *wrongVersion = false;
     bool hasProgram = false;
-    for (const ZipArchive::Entry& entry : entries) {
-        if (!UpdateJournal::safeName(entry.name) || entry.controlInName)
-            return QStringLiteral("unsafe name in the archive: ") + quoted(entry.name);
-        if (entry.symlink)
-            return QStringLiteral("a link in the archive: ") + quoted(entry.name);
-        if (entry.special)
-            return QStringLiteral("a device, pipe or socket in the archive: ") + quoted(entry.name);
-        if (updaterName(entry.name))
-            return QStringLiteral("a name the updater keeps for itself in the archive: ") + quoted(entry.name);
-        hasProgram = hasProgram || entry.name == program;
-    }
+    std::optional<QString> version;
+    QString refusal;
+    QString unread;
+    const bool whole = archive.each(
+        [&](const ZipArchive::Entry& entry) {
+            if (!UpdateJournal::safeName(entry.name) || entry.controlInName)
+                refusal = QStringLiteral("unsafe name in the archive: ") + quoted(entry.name);
+            else if (entry.symlink)
+                refusal = QStringLiteral("a link in the archive: ") + quoted(entry.name);
+            else if (entry.special)
+                refusal = QStringLiteral("a device, pipe or socket in the archive: ") + quoted(entry.name);
+            else if (updaterName(entry.name))
+                refusal = QStringLiteral("a name the updater keeps for itself in the archive: ") + quoted(entry.name);
+            if (!refusal.isEmpty())
+                return false;
+            hasProgram = hasProgram || entry.name == program;
+            if (!version && entry.name == QLatin1String(versionFile)) {
+                QString unreadable;
+                version = QString::fromUtf8(archive.content(entry, 256, &unreadable).value_or(QByteArray())).trimmed();
+            }
+            return true;
+        },
+        &unread);
+    if (!refusal.isEmpty())
+        return refusal;
+    if (!whole)
+        return QStringLiteral("cannot read the archive: ") + unread;
     if (!hasProgram)
         return QStringLiteral("the archive does not hold ") + program;
-    const QString version = archiveVersion(entries, archive);
     QString fault;
-    if (!UpdateFeed::isValidVersion(version))
+    if (!version || !UpdateFeed::isValidVersion(*version))
         fault = QStringLiteral("the archive names no version in ") + QLatin1String(versionFile);
-    else if (UpdateFeed::compareVersions(version, offered) != 0)
-        fault = QStringLiteral("the archive is version %1, the feed offered %2").arg(version, offered);
-    else if (UpdateFeed::compareVersions(version, running) <= 0)
-        fault = QStringLiteral("the archive is version %1, not newer than this build's %2").arg(version, running);
+    else if (UpdateFeed::compareVersions(*version, offered) != 0)
+        fault = QStringLiteral("the archive is version %1, the feed offered %2").arg(*version, offered);
+    else if (UpdateFeed::compareVersions(*version, running) <= 0)
+        fault = QStringLiteral("the archive is version %1, not newer than this build's %2").arg(*version, running);
     if (wrongVersion)
         *wrongVersion = !fault.isEmpty();
     return fault;
@@ -259,8 +259,7 @@ std::shared_ptr<QLockFile> lock(const QString& root, bool* busy, int waitMs)
     return held ? file : nullptr;
 }
 
-Result place(const QList<ZipArchive::Entry>& entries, const QString& root, const QString& program,
-             const QString& version, ZipArchive::Reader* archive)
+Result place(ZipArchive::Reader& archive, const QString& root, const QString& program, const QString& version)
 {
     QString reason;
     if (present(QDir(root).filePath(UpdateJournal::fileName))) {
@@ -275,14 +274,14 @@ Result place(const QList<ZipArchive::Entry>& entries, const QString& root, const
     auto cleanUp = [&staging] { QDir(staging).removeRecursively(); };
     // Known before a byte is written: the new files sit beside the old ones
     // until the swap is over.
-    const qint64 needed = unpackedSize(entries);
+    const qint64 needed = archive.unpackedBytes();
     if (const QStorageInfo disk(root); disk.isValid() && disk.bytesAvailable() < needed)
         return {Kind::noRoom,
                 QStringLiteral("the update unpacks to %1 bytes, %2 are free in %3").arg(needed).arg(disk.bytesAvailable()).arg(root),
                 {}};
     step(QStringLiteral("stage"));
     bool full = false;
-    if (const QString failure = stage(entries, staging, program, archive, &full); !failure.isEmpty()) {
+    if (const QString failure = stage(archive, staging, program, &full); !failure.isEmpty()) {
         cleanUp();
         return {full ? Kind::noRoom : Kind::notStaged, failure, {}};
     }

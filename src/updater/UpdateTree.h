@@ -41,27 +41,26 @@ struct Result
     QString file;   // the file that could not be replaced, inside the install
 };
 
-// Whether entries can replace an install whose program is the relative path
-// program: safe names, only files and folders, the program and a version
-// file, the version equal to offered and newer than running. "" when they
-// can, else why not, lower-case; wrongVersion tells a version fault apart.
-// Entries without their content are read from archive.
-QString check(const QList<ZipArchive::Entry>& entries, const QString& program, const QString& offered,
-              const QString& running, bool* wrongVersion = nullptr, ZipArchive::Reader* archive = nullptr);
+// Whether the archive's entries can replace an install whose program is the
+// relative path program: safe names, only files and folders, the program
+// and a version file, the version equal to offered and newer than running.
+// "" when they can, else why not, lower-case; wrongVersion tells a version
+// fault apart. Goes through the archive once.
+QString check(ZipArchive::Reader& archive, const QString& program, const QString& offered, const QString& running,
+              bool* wrongVersion = nullptr);
 
 // The install lock of root, held for the whole install, waiting up to waitMs
 // for it; null when another running process holds it (busy) or it cannot be
 // made.
 std::shared_ptr<QLockFile> lock(const QString& root, bool* busy = nullptr, int waitMs = 0);
 
-// Writes entries beside the install under root, once it is sure they fit,
-// swaps them in, and checks that root/program starts and reports version;
-// on any failure the old files are put back. When installed, the old files
-// are kept until commit() or rollBack(). Entries must have passed check();
-// those without their content are copied from archive as they are written.
-// The caller holds lock(root).
-Result place(const QList<ZipArchive::Entry>& entries, const QString& root, const QString& program,
-             const QString& version, ZipArchive::Reader* archive = nullptr);
+// Writes the archive's files beside the install under root, once it is
+// sure they fit, a file at a time straight from the archive, swaps them in,
+// and checks that root/program starts and reports version; on any failure
+// the old files are put back. When installed, the old files are kept until
+// commit() or rollBack(). The archive must have passed check(). The caller
+// holds lock(root).
+Result place(ZipArchive::Reader& archive, const QString& root, const QString& program, const QString& version);
 // The new files stay: the old ones and the journal go, also when the disk
 // has no room left. False with why.
 bool commit(const QString& root, QString* reason = nullptr);

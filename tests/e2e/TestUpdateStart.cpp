@@ -5,6 +5,7 @@
 #include "AppLog.h"
 #include "AppProcess.h"
 #include "FakeNotificationServer.h"
+#include "ReleaseArchive.h"
 #include "TreeSnapshot.h"
 #include "Wait.h"
 
@@ -87,7 +88,8 @@ void TestUpdateStart::theNewVersionConfirmsItselfAndSaysSo()
                                            {QString::fromLatin1(UpdateTree::versionFile), m_build + '\n', 0644}};
     UpdateTrial::Plan plan{root(), program(), UpdateTree::lock(root())};
     QVERIFY(plan.lock);
-    const UpdateTree::Result placed = UpdateTree::place(entries, root(), QStringLiteral("bin/kesto-viruz"), QString::fromLatin1(m_build));
+    const UpdateTree::Result placed = UpdateTree::place(ReleaseArchive::Opened(entries).reader(), root(),
+                                                        QStringLiteral("bin/kesto-viruz"), QString::fromLatin1(m_build));
     QVERIFY2(placed.kind == UpdateTree::Result::Kind::installed, qPrintable(placed.reason));
     QCOMPARE(UpdateTrial::run(plan, 60000), UpdateTrial::Outcome::started);
     plan.lock.reset();

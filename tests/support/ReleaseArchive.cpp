@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace {
@@ -54,6 +55,34 @@ zip_int64_t zeros(void* state, void* data, zip_uint64_t length, zip_source_cmd_t
         zip_error_set(&source->error, ZIP_ER_INVAL, 0);
         return -1;
     }
+}
+
+// Writes entries at path, those marked special as pipes, which the
+// application never writes; false with why.
+bool writeMarked(const QString& path, const QList<ZipArchive::Entry>& entries, QString* error)
+{
+    if (!ZipArchive::write(path, entries, error))
+        return false;
+    if (std::none_of(entries.cbegin(), entries.cend(), [](const ZipArchive::Entry& e) { return e.special; }))
+        return true;
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), 0, &code);
+    if (!archive) {
+        *error = QStringLiteral("cannot open %1 again (libzip error %2)").arg(path).arg(code);
+        return false;
+    }
+    bool marked = true;
+    for (qsizetype index = 0; index < entries.size(); ++index) {
+        if (entries.at(index).special)
+            marked = marked && zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                                                (S_IFIFO | 0644) << 16) == 0;
+    }
+    if (!marked || zip_close(archive) != 0) {
+        *error = QString::fromUtf8(zip_strerror(archive));
+        zip_discard(archive);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -107,7 +136,7 @@ QByteArray bytes(const QList<ZipArchive::Entry>& entries)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("release.zip"));
     QString error;
-    if (!ZipArchive::write(path, entries, &error))
+    if (!writeMarked(path, entries, &error))
         qFatal("cannot write the archive: %s", qPrintable(error));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -141,6 +170,22 @@ bool writePadded(const QString& path, const QList<ZipArchive::Entry>& entries, c
         return false;
     }
     return true;
+}
+
+Opened::Opened(const QList<ZipArchive::Entry>& entries)
+    : Opened(bytes(entries))
+{
+}
+
+Opened::Opened(const QByteArray& bytes)
+{
+    QFile file(m_dir.filePath(QStringLiteral("release.zip")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the archive");
+    file.close();
+    QString error;
+    if (!m_reader.open(file.fileName(), &error))
+        qFatal("cannot open the archive: %s", qPrintable(error));
 }
 
 } // namespace ReleaseArchive

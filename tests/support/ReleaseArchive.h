@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // Release archives the way a publisher makes them: the installed tree with
 // the build number in its version file and a program that reports it.
@@ -24,12 +25,26 @@ bool installProgram(const QString& root, const QString& build);
 // bin/kesto-viruz reporting programBuild (build when empty), a desktop file
 // in its own folder, and the version file naming build.
 QList<ZipArchive::Entry> entries(const QString& build, const QString& programBuild = QString());
-// The bytes of a ZIP archive of entries.
+// The bytes of a ZIP archive of entries; one marked special is stored as a pipe.
 QByteArray bytes(const QList<ZipArchive::Entry>& entries);
 // Writes at path an archive of entries and one more file, padName, of
 // padBytes zero bytes, made a piece at a time: an archive that unpacks to
 // far more than the memory of the machine; false with why.
 bool writePadded(const QString& path, const QList<ZipArchive::Entry>& entries, const QString& padName,
                  qint64 padBytes, QString* error);
+
+// An archive written to a temporary folder and open for reading, as an
+// install holds its checked download.
+class Opened final
+{
+public:
+    explicit Opened(const QList<ZipArchive::Entry>& entries);
+    explicit Opened(const QByteArray& bytes);
+    ZipArchive::Reader& reader() { return m_reader; }
+
+private:
+    QTemporaryDir m_dir;
+    ZipArchive::Reader m_reader;
+};
 
 } // namespace ReleaseArchive

@@ -186,7 +186,8 @@ void TestUpdateFullDisk::aJournalTheDiskRefusesStaysWholeAndTheSwapStillEnds()
     {
         const std::shared_ptr<QLockFile> held = UpdateTree::lock(root);
         QVERIFY(held);
-        const UpdateTree::Result placed = UpdateTree::place(entries, root, QStringLiteral("bin/kesto-viruz"), QStringLiteral("120"));
+        const UpdateTree::Result placed = UpdateTree::place(ReleaseArchive::Opened(entries).reader(), root,
+                                                            QStringLiteral("bin/kesto-viruz"), QStringLiteral("120"));
         QVERIFY2(placed.kind == UpdateTree::Result::Kind::installed, qPrintable(placed.reason));
     }
     QFile journal(root + QStringLiteral("/.kesto-update.journal"));

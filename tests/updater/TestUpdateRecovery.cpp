@@ -114,7 +114,7 @@ QMap<QString, QByteArray> TestUpdateRecovery::installedTree(const QList<ZipArchi
     const QString other = m_dir->filePath(QStringLiteral("reference"));
     writeOldTree(other);
     const std::shared_ptr<QLockFile> held = UpdateTree::lock(other);
-    const UpdateTree::Result result = UpdateTree::place(entries, other, program, version);
+    const UpdateTree::Result result = UpdateTree::place(ReleaseArchive::Opened(entries).reader(), other, program, version);
     if (result.kind != UpdateTree::Result::Kind::installed || !UpdateTree::commit(other))
         qFatal("the reference install failed: %s", qPrintable(result.reason));
     held->unlock();
@@ -284,7 +284,8 @@ void TestUpdateRecovery::anUndoThatFailsKeepsTheOldFiles()
             stuck = std::make_unique<ReadOnlyFolder>(QFileInfo(QDir(root()).filePath(stuckFile)).path());
     });
     const std::shared_ptr<QLockFile> held = UpdateTree::lock(root());
-    const UpdateTree::Result result = UpdateTree::place(entries, root(), program, QStringLiteral("120"));
+    const UpdateTree::Result result =
+        UpdateTree::place(ReleaseArchive::Opened(entries).reader(), root(), program, QStringLiteral("120"));
     UpdateTree::setStepHook({});
     held->unlock();
     QVERIFY(stuck);
@@ -395,7 +396,7 @@ void TestUpdateRecovery::theNewVersionMustReallyStart()
 
     UpdateTrial::Plan plan{root(), QDir(root()).filePath(program), UpdateTree::lock(root())};
     QVERIFY(plan.lock);
-    QCOMPARE(UpdateTree::place(entries, root(), program, QStringLiteral("120")).kind,
+    QCOMPARE(UpdateTree::place(ReleaseArchive::Opened(entries).reader(), root(), program, QStringLiteral("120")).kind,
              UpdateTree::Result::Kind::installed);
     const UpdateTrial::Outcome outcome = UpdateTrial::run(plan, 3000);
     plan.lock.reset();
@@ -431,7 +432,8 @@ void TestUpdateRecovery::theInstallIsFoundHoweverDeepItsProgramLies()
     QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
     entries.append({deep, ReleaseArchive::program(QStringLiteral("120")), 0755});
     const std::shared_ptr<QLockFile> held = UpdateTree::lock(root());
-    QCOMPARE(UpdateTree::place(entries, root(), program, QStringLiteral("120")).kind, UpdateTree::Result::Kind::installed);
+    QCOMPARE(UpdateTree::place(ReleaseArchive::Opened(entries).reader(), root(), program, QStringLiteral("120")).kind,
+             UpdateTree::Result::Kind::installed);
     held->unlock();
     if (!versionFile)
         QVERIFY(QFile::remove(QDir(root()).filePath(QLatin1String(UpdateTree::versionFile))));
@@ -473,7 +475,8 @@ void TestUpdateRecovery::aVersionThatConfirmedItselfIsNeverUndone()
     const QMap<QString, QByteArray> oldTree = TreeSnapshot::of(root());
     const QMap<QString, QByteArray> newTree = installedTree(entries, QStringLiteral("120"));
     const std::shared_ptr<QLockFile> held = UpdateTree::lock(root());
-    QCOMPARE(UpdateTree::place(entries, root(), program, QStringLiteral("120")).kind, UpdateTree::Result::Kind::installed);
+    QCOMPARE(UpdateTree::place(ReleaseArchive::Opened(entries).reader(), root(), program, QStringLiteral("120")).kind,
+             UpdateTree::Result::Kind::installed);
     held->unlock();
 
     const bool outside = answer.startsWith(QStringLiteral("outside "));

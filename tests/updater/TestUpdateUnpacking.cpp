@@ -13,7 +13,6 @@
 #include <QtTest>
 
 Q_DECLARE_METATYPE(UpdateInstaller::Outcome)
-Q_DECLARE_METATYPE(ZipArchive::Entry)
 
 // A release goes from its archive to the disk a file at a time, a piece at
 // a time: what it costs in memory does not grow with what it holds; and
@@ -46,24 +45,21 @@ qint64 statusKiB(const char* field)
     return -1;
 }
 
-// The entry named from, read back from an archive where each from in the
-// stored names, local and central, is replaced by to of the same length.
-ZipArchive::Entry readBack(const QString& from, const QByteArray& to)
+// A release that holds entry too.
+QByteArray releaseWith(const ZipArchive::Entry& entry)
 {
     QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
-    entries.append({from, "#!/bin/sh\n", 0755});
-    QByteArray bytes = ReleaseArchive::bytes(entries);
+    entries.append(entry);
+    return ReleaseArchive::bytes(entries);
+}
+
+// A release with a file named from, where each from in the stored names,
+// local and central, is replaced by to of the same length.
+QByteArray storedAs(const QString& from, const QByteArray& to)
+{
+    QByteArray bytes = releaseWith({from, "#!/bin/sh\n", 0755});
     bytes.replace(from.toUtf8(), to);
-    QTemporaryDir dir;
-    QFile file(dir.filePath(QStringLiteral("release.zip")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the archive");
-    file.close();
-    ZipArchive::Reader reader;
-    QString error;
-    if (!reader.open(file.fileName(), &error))
-        qFatal("cannot read the archive back: %s", qPrintable(error));
-    return reader.entries().last();
+    return bytes;
 }
 
 } // namespace
@@ -172,45 +168,49 @@ void TestUpdateUnpacking::aReleaseOfManyFilesUnpacksInBoundedMemory()
 
 void TestUpdateUnpacking::entriesThatAreNoFilesAreRefused_data()
 {
-    QTest::addColumn<ZipArchive::Entry>("entry");
+    QTest::addColumn<QByteArray>("archive");
     QTest::addColumn<QString>("reason");
     ZipArchive::Entry fifo{QStringLiteral("bin/pipe"), {}, 0644};
     fifo.special = true;
-    QTest::newRow("a pipe, device or socket") << fifo << "a device, pipe or socket in the archive: \"bin/pipe\"";
+    QTest::newRow("a pipe, device or socket") << releaseWith(fifo) << "a device, pipe or socket in the archive: \"bin/pipe\"";
     QTest::newRow("a line break in a name")
-        << ZipArchive::Entry{QStringLiteral("bin/x\n2024-01-01 update installed"), "x", 0644}
+        << releaseWith({QStringLiteral("bin/x\n2024-01-01 update installed"), "x", 0644})
         << "unsafe name in the archive: \"bin/x\\u000a2024-01-01 update installed\"";
-    QTest::newRow("an escape in a name") << ZipArchive::Entry{QStringLiteral("bin/a\x1b[2Jb"), "x", 0644}
+    // libzip writes no such name.
+    QTest::newRow("an escape in a name") << storedAs(QStringLiteral("bin/a-[2Jb"), QByteArray("bin/a\x1b[2Jb"))
                                          << "unsafe name in the archive: \"bin/a\\u001b[2Jb\"";
     // Read by libzip as "bin/kesto-viruz evil".
     QTest::newRow("a NUL in a stored name")
-        << readBack(QStringLiteral("bin/kesto-viruz evil"), QByteArray("bin/kesto-viruz\0evil", 20))
+        << storedAs(QStringLiteral("bin/kesto-viruz evil"), QByteArray("bin/kesto-viruz\0evil", 20))
         << "unsafe name in the archive: \"bin/kesto-viruz\\u0000evil\"";
     // Stored without the UTF-8 flag, which libzip would read as CP437.
     QTest::newRow("an escape in a stored name")
-        << readBack(QStringLiteral("bin/a-b"), QByteArray("bin/a\x1b" "b")) << "unsafe name in the archive: \"bin/a\\u001bb\"";
-    QTest::newRow("a C1 line break in a name") << ZipArchive::Entry{QStringLiteral("bin/a\u0085b"), "x", 0644}
+        << storedAs(QStringLiteral("bin/a-b"), QByteArray("bin/a\x1b" "b")) << "unsafe name in the archive: \"bin/a\\u001bb\"";
+    // Not UTF-8: what is not is replaced, never read in another code page.
+    QTest::newRow("an escape in a name that is not UTF-8")
+        << storedAs(QStringLiteral("bin/a-b-c"), QByteArray("bin/a\x1b\xff" "bc"))
+        << "unsafe name in the archive: \"bin/a\\u001b\\ufffdbc\"";
+    QTest::newRow("a C1 line break in a name") << releaseWith({QStringLiteral("bin/a\u0085b"), "x", 0644})
                                                << "unsafe name in the archive: \"bin/a\\u0085b\"";
-    QTest::newRow("a C1 escape in a name") << ZipArchive::Entry{QStringLiteral("bin/a\u009b2Jb"), "x", 0644}
+    QTest::newRow("a C1 escape in a name") << releaseWith({QStringLiteral("bin/a\u009b2Jb"), "x", 0644})
                                            << "unsafe name in the archive: \"bin/a\\u009b2Jb\"";
-    QTest::newRow("a right-to-left override in a name") << ZipArchive::Entry{QStringLiteral("bin/a\u202Egnp.exe"), "x", 0644}
+    QTest::newRow("a right-to-left override in a name") << releaseWith({QStringLiteral("bin/a\u202Egnp.exe"), "x", 0644})
                                                         << "unsafe name in the archive: \"bin/a\\u202egnp.exe\"";
-    QTest::newRow("a line separator in a name") << ZipArchive::Entry{QStringLiteral("bin/a\u2028b"), "x", 0644}
+    QTest::newRow("a line separator in a name") << releaseWith({QStringLiteral("bin/a\u2028b"), "x", 0644})
                                                 << "unsafe name in the archive: \"bin/a\\u2028b\"";
-    QTest::newRow("a zero-width space in a name") << ZipArchive::Entry{QStringLiteral("bin/kesto\u200Bviruz"), "x", 0644}
+    QTest::newRow("a zero-width space in a name") << releaseWith({QStringLiteral("bin/kesto\u200Bviruz"), "x", 0644})
                                                   << "unsafe name in the archive: \"bin/kesto\\u200bviruz\"";
     ZipArchive::Entry link{QStringLiteral("bin/\"quoted\""), "/etc/passwd", 0777};
     link.symlink = true;
-    QTest::newRow("a link") << link << "a link in the archive: \"bin/\\\"quoted\\\"\"";
+    QTest::newRow("a link") << releaseWith(link) << "a link in the archive: \"bin/\\\"quoted\\\"\"";
 }
 
 void TestUpdateUnpacking::entriesThatAreNoFilesAreRefused()
 {
-    QFETCH(ZipArchive::Entry, entry);
+    QFETCH(QByteArray, archive);
     QFETCH(QString, reason);
-    QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
-    entries.append(entry);
-    QCOMPARE(UpdateTree::check(entries, QStringLiteral("bin/kesto-viruz"), QStringLiteral("120"), QStringLiteral("100")),
+    QCOMPARE(UpdateTree::check(ReleaseArchive::Opened(archive).reader(), QStringLiteral("bin/kesto-viruz"),
+                               QStringLiteral("120"), QStringLiteral("100")),
              reason);
 }
 

@@ -66,8 +66,8 @@ int main(int argc, char** argv)
     const QString root = args.at(2);
     const QStringList stops = args.size() > 5 ? args.at(5).split(QLatin1Char(',')) : QStringList();
     QString error;
-    const std::optional<QList<ZipArchive::Entry>> entries = ZipArchive::read(args.at(3), &error);
-    if (!entries) {
+    ZipArchive::Reader archive;
+    if (!archive.open(args.at(3), &error)) {
         std::printf("result unreadable %s\n", qPrintable(error));
         return 2;
     }
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
         }
     });
     const QString program = QStringLiteral("bin/kesto-viruz");
-    const UpdateTree::Result result = UpdateTree::place(*entries, root, program, args.at(4));
+    const UpdateTree::Result result = UpdateTree::place(archive, root, program, args.at(4));
     const char* names[] = {"installed", "notStaged", "notReplaced", "didNotStart", "mixed"};
     if (result.kind == UpdateTree::Result::Kind::installed && args.size() > 6) {
         const char* outcomes[] = {"started", "reverted", "mixed", "stopped"};
