@@ -161,8 +161,10 @@ void TestUpdateUnpacking::aReleaseOfManyFilesUnpacksInBoundedMemory()
     const auto outcome = finished.first().first().value<UpdateInstaller::Outcome>();
     QVERIFY2(outcome.kind == UpdateInstaller::Outcome::Kind::relaunching, qPrintable(outcome.error));
     QVERIFY(QFileInfo::exists(root + QStringLiteral("/share/kesto-viruz/data/99/99999.txt")));
-    // The archive itself is in the test's memory already; unpacking adds little.
-    QVERIFY2(growth < 64 * 1024, qPrintable(QStringLiteral("unpacking took %1 MB more").arg(growth / 1024)));
+    // The archive itself is in the test's memory already; unpacking adds
+    // little (some 6 MB), where the archive's directory or the swap's plan
+    // held whole would each take 25 MB or more.
+    QVERIFY2(growth < 20 * 1024, qPrintable(QStringLiteral("unpacking took %1 MB more").arg(growth / 1024)));
     QVERIFY(UpdateTree::commit(root));
 }
 
