@@ -1,11 +1,12 @@
 #include "platform/ZipArchive.h"
 
+#include "PeakMemory.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstring>
 
 // An archive is read one directory record at a time, whatever it holds:
 // reading it costs the same memory for any number of entries; and what its
@@ -22,18 +23,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-qint64 statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
 
 quint32 crc32(const QByteArray& bytes)
 {
@@ -201,10 +190,8 @@ void TestZipArchive::manyEntriesAreReadInBoundedMemory()
     QVERIFY(writeMany(path, count));
 
     // The peak from here on is what reading costs.
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    QVERIFY(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1);
-    clear.close();
-    const qint64 before = statusKiB("VmRSS:");
+    const PeakMemory peak;
+    QVERIFY(peak.started());
     ZipArchive::Reader reader;
     QString error;
     QVERIFY2(reader.open(path, &error), qPrintable(error));
@@ -226,7 +213,7 @@ void TestZipArchive::manyEntriesAreReadInBoundedMemory()
             return wrong.isEmpty();
         },
         &error);
-    const qint64 growth = statusKiB("VmHWM:") - before;
+    const qint64 growth = peak.growthKiB();
     QVERIFY2(whole, qPrintable(wrong + error));
     QCOMPARE(visited, count);
     QVERIFY2(growth < 4 * 1024, qPrintable(QStringLiteral("reading took %1 KiB more").arg(growth)));

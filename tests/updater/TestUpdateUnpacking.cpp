@@ -4,6 +4,7 @@
 
 #include "FakeGemini.h"
 #include "FeedDocument.h"
+#include "PeakMemory.h"
 #include "ReleaseArchive.h"
 #include "ReleaseKey.h"
 #include "TempDataDir.h"
@@ -33,18 +34,6 @@ private:
 
 namespace {
 
-qint64 statusKiB(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
 // A release that holds entry too.
 QByteArray releaseWith(const ZipArchive::Entry& entry)
 {
@@ -60,6 +49,39 @@ QByteArray storedAs(const QString& from, const QByteArray& to)
     QByteArray bytes = releaseWith({from, "#!/bin/sh\n", 0755});
     bytes.replace(from.toUtf8(), to);
     return bytes;
+}
+
+// Installs the signed release bytes over the build 100 at root, as it is
+// downloaded; the outcome, and the peak memory that took over what the
+// test held before.
+UpdateInstaller::Outcome installMeasured(const QByteArray& bytes, const QString& root, const QString& downloads,
+                                         const std::function<bool(const UpdateTrial::Plan&)>& relaunch, qint64* growthKiB)
+{
+    ReleaseKey key;
+    FakeGemini server;
+    if (!server.listen())
+        return {};
+    server.setFallback(FakeGemini::Reply::raw(200, bytes, "application/zip"));
+    UpdateItem item = FeedDocument::item(QStringLiteral("120"), server.url() + QStringLiteral("/kesto-viruz-1.2.zip"));
+    item.length = bytes.size();
+    item.signature = key.sign(bytes);
+    UpdateInstaller::Target target;
+    target.publicKey = key.publicKey();
+    target.installRoot = root;
+    target.program = QStringLiteral("bin/kesto-viruz");
+    target.runningVersion = QStringLiteral("100");
+    target.downloads = downloads;
+    target.relaunch = relaunch;
+    UpdateInstaller installer(target);
+
+    // The peak from here on is what the update costs.
+    const PeakMemory peak;
+    QSignalSpy finished(&installer, &UpdateInstaller::finished);
+    installer.install(item);
+    if (!peak.started() || !finished.wait(600000))
+        return {};
+    *growthKiB = peak.growthKiB();
+    return finished.first().first().value<UpdateInstaller::Outcome>();
 }
 
 } // namespace
@@ -82,36 +104,14 @@ void TestUpdateUnpacking::aHugeReleaseUnpacksInBoundedMemory()
     const QByteArray bytes = archive.readAll();
     QVERIFY2(bytes.size() * 500 < padBytes, qPrintable(QStringLiteral("the archive is %1 bytes").arg(bytes.size())));
 
-    ReleaseKey key;
-    FakeGemini server;
-    QVERIFY(server.listen());
-    server.setFallback(FakeGemini::Reply::raw(200, bytes, "application/zip"));
-    UpdateItem item = FeedDocument::item(QStringLiteral("120"), server.url() + QStringLiteral("/kesto-viruz-1.2.zip"));
-    item.length = bytes.size();
-    item.signature = key.sign(bytes);
     std::optional<UpdateTrial::Plan> relaunched;
-    UpdateInstaller::Target target;
-    target.publicKey = key.publicKey();
-    target.installRoot = root;
-    target.program = QStringLiteral("bin/kesto-viruz");
-    target.runningVersion = QStringLiteral("100");
-    target.downloads = dir.filePath(QStringLiteral("Downloads"));
-    target.relaunch = [&relaunched](const UpdateTrial::Plan& plan) {
-        relaunched = plan;
-        return true;
-    };
-    UpdateInstaller installer(target);
-
-    // The peak from here on is what the update costs.
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    QVERIFY(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1);
-    clear.close();
-    const qint64 before = statusKiB("VmRSS:");
-    QSignalSpy finished(&installer, &UpdateInstaller::finished);
-    installer.install(item);
-    QVERIFY(finished.wait(600000));
-    const qint64 growth = statusKiB("VmHWM:") - before;
-    const auto outcome = finished.first().first().value<UpdateInstaller::Outcome>();
+    qint64 growth = 0;
+    const UpdateInstaller::Outcome outcome = installMeasured(bytes, root, dir.filePath(QStringLiteral("Downloads")),
+                                                             [&relaunched](const UpdateTrial::Plan& plan) {
+                                                                 relaunched = plan;
+                                                                 return true;
+                                                             },
+                                                             &growth);
     QVERIFY2(outcome.kind == UpdateInstaller::Outcome::Kind::relaunching, qPrintable(outcome.error));
     QCOMPARE(QFileInfo(root + QStringLiteral("/share/kesto-viruz/pad.bin")).size(), padBytes);
     QVERIFY2(growth < 64 * 1024, qPrintable(QStringLiteral("unpacking took %1 MB more").arg(growth / 1024)));
@@ -134,31 +134,9 @@ void TestUpdateUnpacking::aReleaseOfManyFilesUnpacksInBoundedMemory()
     const QByteArray bytes = ReleaseArchive::bytes(entries);
     entries.clear();
 
-    ReleaseKey key;
-    FakeGemini server;
-    QVERIFY(server.listen());
-    server.setFallback(FakeGemini::Reply::raw(200, bytes, "application/zip"));
-    UpdateItem item = FeedDocument::item(QStringLiteral("120"), server.url() + QStringLiteral("/kesto-viruz-1.2.zip"));
-    item.length = bytes.size();
-    item.signature = key.sign(bytes);
-    UpdateInstaller::Target target;
-    target.publicKey = key.publicKey();
-    target.installRoot = root;
-    target.program = QStringLiteral("bin/kesto-viruz");
-    target.runningVersion = QStringLiteral("100");
-    target.downloads = dir.filePath(QStringLiteral("Downloads"));
-    target.relaunch = [](const UpdateTrial::Plan&) { return true; };
-    UpdateInstaller installer(target);
-
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    QVERIFY(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1);
-    clear.close();
-    const qint64 before = statusKiB("VmRSS:");
-    QSignalSpy finished(&installer, &UpdateInstaller::finished);
-    installer.install(item);
-    QVERIFY(finished.wait(600000));
-    const qint64 growth = statusKiB("VmHWM:") - before;
-    const auto outcome = finished.first().first().value<UpdateInstaller::Outcome>();
+    qint64 growth = 0;
+    const UpdateInstaller::Outcome outcome = installMeasured(
+        bytes, root, dir.filePath(QStringLiteral("Downloads")), [](const UpdateTrial::Plan&) { return true; }, &growth);
     QVERIFY2(outcome.kind == UpdateInstaller::Outcome::Kind::relaunching, qPrintable(outcome.error));
     QVERIFY(QFileInfo::exists(root + QStringLiteral("/share/kesto-viruz/data/99/99999.txt")));
     // The archive itself is in the test's memory already; unpacking adds
