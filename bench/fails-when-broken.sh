@@ -117,8 +117,8 @@ typing 2,000 plain characters into GTK, $typed" "$typing" --benchmark_filter=BM_
 iterations=2 slowed "key-up to request" "talk key up to the request on the real path, 10 s dictation, next to a new process's request of that size" \
   "$latency" --benchmark_filter=Dictation/10/
 peer="next to a minimal Qt server"
-# An HTTP answer costs some 70 µs, and three one-second runs of each server
-# left one twice as slow within its goal: five.
+# An HTTP answer costs some 80 µs, and a slow spell of the machine moves
+# it by a third: five one-second runs of each server.
 iterations=5 slowed "phone status" "https /status, CPU of one answer, $peer
 http /status, CPU of one answer, $peer" "$flood" --benchmark_filter=_alone
 

@@ -4,8 +4,12 @@
 #include "TempDataDir.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 namespace {
 
@@ -30,17 +34,47 @@ History fullHistory()
     return history;
 }
 
+// The peer of both: Qt's JSON alone reading the same file, and for a save
+// writing it back as the store writes (whole, synced, renamed), on this
+// thread. It meets what the machine charges for such work (memory faulted
+// in and copied, a file written), which string work does not: one machine
+// measured the load at 4.5 ms, another, as fast at string work, at 9.5.
+double jsonPeerMs(const QString& path, bool write)
+{
+    const double before = BenchReport::threadCpuMs();
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    if (write) {
+        QSaveFile copy(path + QStringLiteral(".peer"));
+        copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        copy.write(document.toJson(QJsonDocument::Indented));
+        ::fdatasync(copy.handle());
+        copy.commit();
+    }
+    benchmark::DoNotOptimize(document.isObject());
+    return BenchReport::threadCpuMs() - before;
+}
+
+BenchReport::AgainstYardstick changeSteps([] { return jsonPeerMs(History::filePath(), true); });
+BenchReport::AgainstYardstick loadSteps([] { return jsonPeerMs(History::filePath(), false); });
+
 void loadChangeSave(benchmark::State& state)
 {
     TempDataDir dir;
     fullHistory().save();
     const qint64 bytes = QFile(History::filePath()).size();
     for (auto _ : state) {
+        const double before = BenchReport::threadCpuMs();
         History history = History::load();
         HistoryEntry first = history.entries.first();
         first.text += QStringLiteral(" edited");
         history.update(first);
         benchmark::DoNotOptimize(history.entries.size());
+        const double spent = BenchReport::threadCpuMs() - before;
+        state.PauseTiming();
+        changeSteps.add(spent);
+        state.ResumeTiming();
     }
     state.counters["file_MB"] = double(bytes) / 1e6;
 }
@@ -49,8 +83,14 @@ void loadOnly(benchmark::State& state)
 {
     TempDataDir dir;
     fullHistory().save();
-    for (auto _ : state)
+    for (auto _ : state) {
+        const double before = BenchReport::threadCpuMs();
         benchmark::DoNotOptimize(History::load().entries.size());
+        const double spent = BenchReport::threadCpuMs() - before;
+        state.PauseTiming();
+        loadSteps.add(spent);
+        state.ResumeTiming();
+    }
 }
 
 void saveOnly(benchmark::State& state)
@@ -68,6 +108,12 @@ void encodeOnly(benchmark::State& state)
         benchmark::DoNotOptimize(history.encode().size());
 }
 
+// Measured on a quiet machine 2.22-2.25 and 1.27-1.85 (the load's peer
+// moves by process more than the load), beside eight busy builds some 2.3-3.4
+// and 1.9; the store doing twice its work misses both.
+constexpr double changeGoal = 3.0;
+constexpr double loadGoal = 2.5;
+
 } // namespace
 
 BENCHMARK(encodeOnly)->Unit(benchmark::kMillisecond);
@@ -77,11 +123,16 @@ BENCHMARK(saveOnly)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     BenchReport::run(argc, argv);
-    // Both run on the main thread (a change after every dictation, the load at
-    // start): some 18 and 6 ms measured, twice that at most.
+    // Both run on the main thread (a change after every dictation, the load
+    // at start). Their times are shown; the goals are on the ratio to Qt's
+    // JSON doing the same, which holds where the machine's memory is slow.
     BenchReport::headline(QStringLiteral("History of 1000 long entries: load, change one, save, CPU"), "loadChangeSave",
-                          BenchReport::cpuTime, QStringLiteral("ms"), BenchReport::atMost(35));
+                          BenchReport::cpuTime, QStringLiteral("ms"));
     BenchReport::headline(QStringLiteral("History of 1000 long entries: load, CPU"), "loadOnly", BenchReport::cpuTime,
-                          QStringLiteral("ms"), BenchReport::atMost(13));
+                          QStringLiteral("ms"));
+    BenchReport::againstYardstick(QStringLiteral("History of 1000 long entries: load, change one, save, CPU, next to Qt's JSON alone"),
+                                  changeSteps, BenchReport::atMost(changeGoal));
+    BenchReport::againstYardstick(QStringLiteral("History of 1000 long entries: load, CPU, next to Qt's JSON alone"), loadSteps,
+                                  BenchReport::atMost(loadGoal));
     return BenchReport::finish();
 }

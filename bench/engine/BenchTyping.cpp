@@ -242,7 +242,7 @@ int main(int argc, char** argv)
     const QString times = QStringLiteral("×");
     // The time next to the reference typist's into the same target, above
     // the medians measured on the quiet machines (mixed-script 3.7 to 5.0,
-    // Tk 2.4 to 3.1, GTK 1.17 to 1.38; a busy one measures less, its
+    // Tk 2.4 to 3.72, GTK 1.17 to 1.5; a busy one measures less, its
     // reference being slower while the typing's pauses are not) and below
     // twice the lowest of them, which the typing twice as slow as a whole
     // measures. Each key costs a round trip to the X server, the look at the
@@ -251,8 +251,8 @@ int main(int argc, char** argv)
     // behind it, may deliver only a little later.
     for (const auto& [name, run, goal] :
          {std::tuple{QStringLiteral("typing 2,000 mixed-script characters"), "BM_TypeMixedScript2000", 5.6},
-          std::tuple{QStringLiteral("typing 2,000 plain characters into Tk"), "BM_TypePlainText2000/gtk:0", 3.8},
-          std::tuple{QStringLiteral("typing 2,000 plain characters into GTK"), "BM_TypePlainText2000/gtk:1", 1.6}}) {
+          std::tuple{QStringLiteral("typing 2,000 plain characters into Tk"), "BM_TypePlainText2000/gtk:0", 4.1},
+          std::tuple{QStringLiteral("typing 2,000 plain characters into GTK"), "BM_TypePlainText2000/gtk:1", 1.7}}) {
         BenchReport::headline(name, run, "chars_per_s", QStringLiteral("characters/s"));
         BenchReport::headline(name + QStringLiteral(", the reference typist's time"), run, "reference_ms",
                               QStringLiteral("ms"));
