@@ -65,20 +65,23 @@ expect "BenchDictationLatency when the application cannot start" "could not conn
 slowed() {
   local path=$1 figures=$2
   shift 2
-  local run output rc figure
+  local run output rc figure figures_dir value
   for run in 1 2 3; do
-    output=$(env KESTO_BENCH_SLOWDOWN="$path" KESTO_BENCH_ITERATIONS="${iterations:-3}" "$@" 2>&1 >/dev/null)
+    figures_dir=$(mktemp -d -p "$broken")
+    output=$(env KESTO_BENCH_FIGURES="$figures_dir" KESTO_BENCH_SLOWDOWN="$path" KESTO_BENCH_ITERATIONS="${iterations:-3}" "$@" 2>&1 >/dev/null)
     rc=$?
     while IFS= read -r figure; do
+      # What it measured, for whoever sets the goal next.
+      value=$(grep -hF -- "\"name\":\"$figure\"" "$figures_dir"/*.jsonl 2>/dev/null | sed -nE 's/.*"value":([^,}]*).*/\1/p')
       if [ "$rc" -ne 0 ] && grep -qF -- "goal missed: $figure:" <<<"$output"; then
-        echo "ok   $figure, its path twice as slow (run $run): goal missed"
+        echo "ok   $figure, its path twice as slow (run $run): goal missed${value:+ at $value}"
       elif grep -qF -- "measurement missing: $figure was not measured" <<<"$output"; then
         # No goal met, but a run that measured nothing: its benchmark says why.
         echo "FAIL $figure, its path twice as slow (run $run): exit status $rc, not measured:"
         grep "^measurement missing: BM_" <<<"$output" | sed 's/^/    /'
         status=1
       else
-        echo "FAIL $figure, its path twice as slow (run $run): exit status $rc, goal met"
+        echo "FAIL $figure, its path twice as slow (run $run): exit status $rc, goal met${value:+ at $value}"
         status=1
       fi
     done <<<"$figures"

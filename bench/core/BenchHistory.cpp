@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QVariant>
 
 #include <benchmark/benchmark.h>
 
@@ -34,25 +35,28 @@ History fullHistory()
     return history;
 }
 
-// The peer of both: Qt's JSON alone reading the same file, and for a save
-// writing it back as the store writes (whole, synced, renamed), on this
-// thread. It meets what the machine charges for such work (memory faulted
-// in and copied, a file written), which string work does not: one machine
-// measured the load at 4.5 ms, another, as fast at string work, at 9.5.
+// The peer of both: Qt alone doing the same work on this thread. It reads
+// and parses the same file and takes every entry's fields out of it into
+// values of their own, as the store makes its entries; for a change it puts
+// them back into JSON and writes the file as the store writes (whole,
+// synced, renamed). It meets what the machine charges for such work (memory
+// faulted in, copied and freed, a file written), which string work does
+// not: one machine measured the load at 4.5 ms, another, as fast at string
+// work, at 9.5.
 double jsonPeerMs(const QString& path, bool write)
 {
     const double before = BenchReport::threadCpuMs();
     QFile file(path);
     file.open(QIODevice::ReadOnly);
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QVariant entries = QJsonDocument::fromJson(file.readAll()).toVariant();
     if (write) {
         QSaveFile copy(path + QStringLiteral(".peer"));
         copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        copy.write(document.toJson(QJsonDocument::Indented));
+        copy.write(QJsonDocument::fromVariant(entries).toJson(QJsonDocument::Indented));
         ::fdatasync(copy.handle());
         copy.commit();
     }
-    benchmark::DoNotOptimize(document.isObject());
+    benchmark::DoNotOptimize(entries.isValid());
     return BenchReport::threadCpuMs() - before;
 }
 
@@ -108,11 +112,10 @@ void encodeOnly(benchmark::State& state)
         benchmark::DoNotOptimize(history.encode().size());
 }
 
-// Measured on a quiet machine 2.22-2.25 and 1.27-1.85 (the load's peer
-// moves by process more than the load), beside eight busy builds some 2.3-3.4
-// and 1.9; the store doing twice its work misses both.
-constexpr double changeGoal = 3.0;
-constexpr double loadGoal = 2.5;
+// Measured on a quiet machine 0.80-0.89 and 0.71-0.84: the store doing
+// twice its work misses both.
+constexpr double changeGoal = 1.25;
+constexpr double loadGoal = 1.2;
 
 } // namespace
 
@@ -130,9 +133,9 @@ int main(int argc, char** argv)
                           BenchReport::cpuTime, QStringLiteral("ms"));
     BenchReport::headline(QStringLiteral("History of 1000 long entries: load, CPU"), "loadOnly", BenchReport::cpuTime,
                           QStringLiteral("ms"));
-    BenchReport::againstYardstick(QStringLiteral("History of 1000 long entries: load, change one, save, CPU, next to Qt's JSON alone"),
+    BenchReport::againstYardstick(QStringLiteral("History of 1000 long entries: load, change one, save, CPU, next to Qt's JSON doing the same"),
                                   changeSteps, BenchReport::atMost(changeGoal));
-    BenchReport::againstYardstick(QStringLiteral("History of 1000 long entries: load, CPU, next to Qt's JSON alone"), loadSteps,
+    BenchReport::againstYardstick(QStringLiteral("History of 1000 long entries: load, CPU, next to Qt's JSON doing the same"), loadSteps,
                                   BenchReport::atMost(loadGoal));
     return BenchReport::finish();
 }
