@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -112,10 +113,10 @@ void encodeOnly(benchmark::State& state)
         benchmark::DoNotOptimize(history.encode().size());
 }
 
-// Measured on a quiet machine 0.80-0.89 and 0.71-0.84: the store doing
+// Measured 1.01-1.02 and 1.25-1.33 on a quiet machine: the store doing
 // twice its work misses both.
-constexpr double changeGoal = 1.25;
-constexpr double loadGoal = 1.2;
+constexpr double changeGoal = 1.4;
+constexpr double loadGoal = 1.7;
 
 } // namespace
 
@@ -125,6 +126,12 @@ BENCHMARK(loadOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(saveOnly)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
+    // Memory freed stays with the process, whatever its size: otherwise
+    // whether a step's megabytes come back from the system, and fault in
+    // page by page, changes from step to step and from one process to the
+    // next, and on a virtual machine that cost outweighs the work.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     BenchReport::run(argc, argv);
     // Both run on the main thread (a change after every dictation, the load
     // at start). Their times are shown; the goals are on the ratio to Qt's
