@@ -113,7 +113,7 @@ void encodeOnly(benchmark::State& state)
         benchmark::DoNotOptimize(history.encode().size());
 }
 
-// Measured 1.01-1.02 and 1.25-1.33 on a quiet machine: the store doing
+// Measured 1.00-1.02 and 1.24-1.37 on a quiet machine: the store doing
 // twice its work misses both.
 constexpr double changeGoal = 1.4;
 constexpr double loadGoal = 1.7;

@@ -141,8 +141,8 @@ int main(int argc, char** argv)
     BenchReport::headline(QStringLiteral("AAC encode of 60 s of speech, CPU"), "BM_EncodeSpeech60s", BenchReport::cpuTime,
                           QStringLiteral("ms"), atMost(1300));
     // The trim next to streaming the same file: 0.99 to 1.16 measured on a
-    // quiet machine, 0.88 to 1.04 on another, 1.35 on a busy one; twice the
-    // trim's CPU measured 1.64 to 2.27, and below 1.6 in one run of three.
+    // quiet machine, 0.84 to 1.04 on another, 1.35 on a busy one; twice the
+    // trim's CPU measured 1.56 to 2.27, and below 1.6 in one run of three.
     BenchReport::againstYardstick(QStringLiteral("trim of 60 s of speech, CPU, next to streaming the file"), trimCpu,
                                   atMost(1.45));
     // The writer runs on the audio thread: far faster than the sound comes in

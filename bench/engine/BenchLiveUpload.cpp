@@ -53,12 +53,13 @@ const std::map<int, std::optional<BenchReport::Goal>> readyGoals{
 // In CPU and in real time, which the user waits. After 10 s, on a busy
 // machine 0.015 to 0.017 in CPU and 0.014 to 0.021 in real time, where
 // twice as slow measured 0.031 to 0.036; on quiet machines 0.019 to 0.027
-// in CPU, where twice as slow measured 0.046 to 0.048. The CPU goal sits
-// above the quiet machines and below twice the lowest of them. After 300 s
-// the finish (some 2.5 ms) no longer grows with the recording, and the
-// figure is the machine's: 0.0004 to 0.0007 on three machines, 0.0009 on a
-// slower fresh one. Its goal catches a finish that grows with the
-// recording; the 10 s goals catch one twice as slow.
+// in CPU, and once 0.013 in a process whose encoding afterwards was half as
+// slow again as in the others, where twice as slow measured 0.034 to 0.050.
+// The CPU goal sits above the quiet machines' highest and below twice as
+// slow. After 300 s the finish (some 2.5 ms) no longer grows with the
+// recording, and the figure is the machine's: 0.0004 to 0.0007 on three
+// machines, 0.0009 on a slower fresh one. Its goal catches a finish that
+// grows with the recording; the 10 s goals catch one twice as slow.
 const std::map<int, std::pair<double, double>> readyAgainstFileGoals{{10, {0.033, 0.026}}, {300, {0.0015, 0.0015}}};
 
 // Speech with short pauses and, every few sentences, a long one to cut.

@@ -165,8 +165,9 @@ struct PerAnswer
 };
 std::map<std::pair<bool, bool>, PerAnswer> statusSteps;
 // Next to the peer, alone and flooded (the flood's connections cost the
-// server's thread too), one request at a time: HTTPS 1.02-1.05 and
-// 1.20-1.23 measured, HTTP 1.20-1.39 and 1.79-1.83.
+// server's thread too), one request at a time: HTTPS 0.97-1.09 and
+// 1.20-1.26 measured, HTTP 1.20-1.39 and 1.72-1.85; twice as slow alone
+// 1.79-2.10 and 2.41-2.61.
 constexpr std::pair httpsCpuGoals{1.5, 2.0};
 constexpr std::pair httpCpuGoals{1.7, 2.6};
 
