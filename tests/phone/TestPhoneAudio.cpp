@@ -1,5 +1,6 @@
 #include "phone/PhoneAudio.h"
 
+#include "PeakMemory.h"
 #include "TempDataDir.h"
 #include "Wait.h"
 #include "core/Config.h"
@@ -217,22 +218,6 @@ void TestPhoneAudio::notAudioLeavesNothing()
     QCOMPARE(log.count(QStringLiteral("could not read the phone audio (audio/wav): ")), 1);
 }
 
-namespace {
-
-qint64 statusKb(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-
-} // namespace
-
 void TestPhoneAudio::hourOfSilenceIsRefusedWithinBounds()
 {
     // An hour of silence is a small FLAC file that decodes to 115 MB: the
@@ -250,11 +235,8 @@ void TestPhoneAudio::hourOfSilenceIsRefusedWithinBounds()
     const QByteArray upload = file.readAll();
     QVERIFY(upload.size() < 2 * 1024 * 1024);
 
-    // Peak resident memory from here on (writing 5 to clear_refs resets it).
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    QVERIFY(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1);
-    clear.close();
-    const qint64 baseKb = statusKb("VmHWM:");
+    const PeakMemory peak;
+    QVERIFY(peak.started());
 
     QFuture<PhoneAudio::Conversion> running = QtConcurrent::run([&] {
         return PhoneAudio::convertToWav(upload, QStringLiteral("audio/flac"));
@@ -271,7 +253,7 @@ void TestPhoneAudio::hourOfSilenceIsRefusedWithinBounds()
     if (!Wait::until(finished, 60000, 2))
         qFatal("%s", qPrintable(Wait::timedOut(QStringLiteral("the conversion of an hour of FLAC"), 60000)));
     const PhoneAudio::Conversion conversion = running.result();
-    const qint64 peakKb = statusKb("VmHWM:") - baseKb;
+    const qint64 peakKb = peak.growthKiB();
     qInfo("an hour of silence: %lld bytes of FLAC; at most %lld bytes on disk, %lld kB more peak memory",
           qint64(upload.size()), peakDisk, peakKb);
 
