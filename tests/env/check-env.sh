@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Proves that the environment of scripts/test-env really works:
 #   x11    the display answers and offers XInput2 and XTEST
-#   dbus   the private session bus answers
+#   dbus   the private session bus answers and starts nothing the machine has
+#          installed, nor does a bus of a test's own (PrivateBus, the same
+#          configuration) whose service folders hold a service
 #   audio  speech written into the test microphone is captured back with the same length
 #   smallfs the small file system for the full-disk tests is mounted (root only)
 set -euo pipefail
@@ -20,6 +22,24 @@ case "$kind" in
     [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "DBUS_SESSION_BUS_ADDRESS is not set"; exit 1; }
     dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames \
       | grep -q '"org.freedesktop.DBus"'
+    # What the bus could start: nothing but itself.
+    activatable() {
+      dbus-send --bus="$1" --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListActivatableNames \
+        | sed -n 's/^ *string "\(.*\)"$/\1/p' | grep -vx org.freedesktop.DBus || true
+    }
+    found=$(activatable "$DBUS_SESSION_BUS_ADDRESS")
+    [ -z "$found" ] || { echo "the suite's bus would start services of this machine:" $found; exit 1; }
+    mkdir -p "$work/share/dbus-1/services"
+    printf '[D-BUS Service]\nName=org.kesto.Installed\nExec=/bin/true\n' \
+      >"$work/share/dbus-1/services/org.kesto.Installed.service"
+    XDG_DATA_DIRS="$work/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" \
+      dbus-daemon --config-file="$(dirname "$0")/../support/session-bus.conf" --nofork --nopidfile \
+      --address="unix:path=$work/bus" 2>"$work/dbus.log" &
+    daemon=$!
+    for _ in $(seq 100); do [ -S "$work/bus" ] && break; sleep 0.1; done
+    found=$(activatable "unix:path=$work/bus")
+    kill $daemon; wait $daemon || true
+    [ -z "$found" ] || { echo "a test's own bus would start services of this machine:" $found; exit 1; }
     ;;
   audio)
     [ -p "${KESTO_TEST_MIC_FIFO:-}" ] || { echo "no test microphone FIFO"; exit 1; }

@@ -9,8 +9,9 @@
 PrivateBus::PrivateBus()
 {
     ChildProcess::endsWithTest(m_daemon);
-    m_daemon.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                                   QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    m_daemon.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--config-file=" KESTO_TEST_BUS_CONFIG), QStringLiteral("--nofork"),
+                    QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
     const QDeadlineTimer deadline(TestTime::ms(10000));
     while (!m_daemon.canReadLine() && !deadline.hasExpired() && m_daemon.state() != QProcess::NotRunning)
         m_daemon.waitForReadyRead(int(std::clamp<qint64>(deadline.remainingTime(), 1, 100)));
