@@ -522,7 +522,13 @@ void TestDeliveryKeys::interfaceAnswersWhileTypingWaits()
     const QString first = TypingSample::plain(2000);
     const QString second = QStringLiteral(" And a second dictation.");
     bool waiting = false;
-    TextInjector::setWaitingForKeys([&waiting](bool now) { waiting = now; });
+    bool secondAsked = false;
+    // The second transcript comes while the first waits, whenever that is.
+    TextInjector::setWaitingForKeys([&](bool now) {
+        waiting = now;
+        if (now && !std::exchange(secondAsked, true))
+            TextInjector::insert(second, QStringLiteral("type"), QString(), appId);
+    });
     TextInjector::insert(first, QStringLiteral("type"), QString(), appId);
     QVERIFY2(waitForLength(client, 20, 10000), "typing did not begin");
     // The user's hand, on a connection and a thread of its own: it lets go
@@ -546,8 +552,8 @@ void TestDeliveryKeys::interfaceAnswersWhileTypingWaits()
             [&] { longestGap = std::max(longestGap, sinceBeat.restart()); });
     sinceBeat.start();
     heartbeat.start();
-    QTimer::singleShot(1000, this, [&] { TextInjector::insert(second, QStringLiteral("type"), QString(), appId); });
-    QTest::qWait(3000);
+    QVERIFY(TestTime::waitFor([&] { return secondAsked; }, 10000));
+    QTest::qWait(2000);
     const bool toldWaiting = waiting;
     QVERIFY(TestTime::waitFor([this] { return !userHoldsShift(); }, 20000));
     heartbeat.stop();

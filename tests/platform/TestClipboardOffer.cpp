@@ -1,12 +1,16 @@
 #include "platform/linux/X11ClipboardOffer.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 // The desktop's clipboard offer on the test display, against another X
-// client that takes the clipboard.
+// client that takes the clipboard, and against reads of the text: only the
+// read that the focused window's own program makes after the paste key is
+// the paste, and an unstamped one long after the key is in doubt.
 class TestClipboardOffer final : public QObject
 {
     Q_OBJECT
@@ -15,13 +19,27 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void anEarlierOffersLossIsNotTheNewOnes();
+    void anotherProgramsReadIsNotThePaste();
+    void unstampedReadBeforeTheKeyIsNotThePaste();
+    void lateUnstampedReadIsInDoubt();
 
 private:
     // Another program takes the clipboard; the server has done it on return.
     void takeClipboard();
+    // The test's own window takes the keyboard focus: its program is the
+    // target of the offers made next.
+    void focusTarget();
+    // The target asks for the clipboard's text, stamped with time (or
+    // CurrentTime); the server has passed the request on when it returns.
+    void askAsTarget(Time time);
+    // The answer to that request, while the offer's reports come in.
+    QByteArray targetsAnswer();
+    // The server's time now.
+    Time serverTime();
 
     Display* m_x = nullptr;
     Window m_window = 0;
+    Window m_target = 0;
 };
 
 void TestClipboardOffer::initTestCase()
@@ -30,6 +48,10 @@ void TestClipboardOffer::initTestCase()
     m_x = XOpenDisplay(nullptr);
     QVERIFY(m_x);
     m_window = XCreateSimpleWindow(m_x, DefaultRootWindow(m_x), 0, 0, 1, 1, 0, 0, 0);
+    m_target = XCreateSimpleWindow(m_x, DefaultRootWindow(m_x), 0, 0, 100, 100, 0, 0, 0);
+    XSelectInput(m_x, m_target, PropertyChangeMask);
+    XMapWindow(m_x, m_target);
+    XSync(m_x, False);
 }
 
 void TestClipboardOffer::cleanupTestCase()
@@ -63,6 +85,126 @@ void TestClipboardOffer::anEarlierOffersLossIsNotTheNewOnes()
     // The new offer's own loss is told.
     takeClipboard();
     QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 5000);
+}
+
+void TestClipboardOffer::focusTarget()
+{
+    XSetInputFocus(m_x, m_target, RevertToParent, CurrentTime);
+    XSync(m_x, False);
+}
+
+Time TestClipboardOffer::serverTime()
+{
+    const Atom stamp = XInternAtom(m_x, "KESTO_TEST_TIME", False);
+    XChangeProperty(m_x, m_target, stamp, XA_STRING, 8, PropModeReplace, nullptr, 0);
+    XEvent event;
+    do
+        XWindowEvent(m_x, m_target, PropertyChangeMask, &event);
+    while (event.xproperty.atom != stamp);
+    return event.xproperty.time;
+}
+
+void TestClipboardOffer::askAsTarget(Time time)
+{
+    XConvertSelection(m_x, XInternAtom(m_x, "CLIPBOARD", False), XInternAtom(m_x, "UTF8_STRING", False),
+                      XInternAtom(m_x, "KESTO_TEST_READ", False), m_target, time);
+    XSync(m_x, False);
+}
+
+QByteArray TestClipboardOffer::targetsAnswer()
+{
+    XEvent event;
+    QDeadlineTimer deadline(TestTime::ms(5000));
+    while (!XCheckTypedWindowEvent(m_x, m_target, SelectionNotify, &event)) {
+        if (deadline.hasExpired())
+            return {};
+        QTest::qWait(5);
+    }
+    if (event.xselection.property == None)
+        return {};
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    QByteArray value;
+    if (XGetWindowProperty(m_x, m_target, event.xselection.property, 0, 1 << 20, True, AnyPropertyType, &type,
+                           &format, &count, &after, &data)
+            == Success
+        && data)
+        value = QByteArray(reinterpret_cast<const char*>(data), int(count));
+    if (data)
+        XFree(data);
+    return value;
+}
+
+// A clipboard manager (or any other program) reading the new clipboard
+// right after the paste key gets the text, but the target has not pasted:
+// the user's clipboard must not come back before the target's own read.
+void TestClipboardOffer::anotherProgramsReadIsNotThePaste()
+{
+    focusTarget();
+    X11ClipboardOffer offer;
+    QSignalSpy taken(&offer, &ClipboardOffer::taken);
+    QSignalSpy inDoubt(&offer, &ClipboardOffer::takenInDoubt);
+    QString error;
+    QVERIFY2(offer.offer(QStringLiteral("Привет, the text"), false, &error), qPrintable(error));
+    offer.keySent();
+    QProcess reader;
+    reader.start(qEnvironmentVariable("KESTO_CLIPBOARD_READER"), QStringList());
+    QVERIFY(reader.waitForFinished(TestTime::ms(10000)));
+    QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()), QStringLiteral("Привет, the text"));
+    QTest::qWait(500);
+    QCOMPARE(taken.count() + inDoubt.count(), 0);
+    askAsTarget(CurrentTime);
+    QCOMPARE(QString::fromUtf8(targetsAnswer()), QStringLiteral("Привет, the text"));
+    QTRY_COMPARE_WITH_TIMEOUT(taken.count(), 1, 5000);
+}
+
+// A target that reads a new clipboard of its own accord, with no time, is
+// not pasting, even when its read reaches the owner only after the paste
+// key went out; its read after the key is the paste.
+void TestClipboardOffer::unstampedReadBeforeTheKeyIsNotThePaste()
+{
+    focusTarget();
+    X11ClipboardOffer offer;
+    QSignalSpy taken(&offer, &ClipboardOffer::taken);
+    QSignalSpy inDoubt(&offer, &ClipboardOffer::takenInDoubt);
+    QString error;
+    QVERIFY2(offer.offer(QStringLiteral("the text"), false, &error), qPrintable(error));
+    askAsTarget(CurrentTime);
+    offer.keySent();
+    QCOMPARE(targetsAnswer(), QByteArray("the text"));
+    QTest::qWait(500);
+    QCOMPARE(taken.count() + inDoubt.count(), 0);
+    askAsTarget(CurrentTime);
+    QCOMPARE(targetsAnswer(), QByteArray("the text"));
+    QTRY_COMPARE_WITH_TIMEOUT(taken.count(), 1, 5000);
+    QCOMPARE(inDoubt.count(), 0);
+}
+
+// A target that wakes long after the paste key and reads with no time may
+// be reading of its own accord, or making the first of several reads of its
+// paste: the text stays offered, in doubt; its read stamped after the key
+// is the paste.
+void TestClipboardOffer::lateUnstampedReadIsInDoubt()
+{
+    focusTarget();
+    X11ClipboardOffer offer;
+    QSignalSpy taken(&offer, &ClipboardOffer::taken);
+    QSignalSpy inDoubt(&offer, &ClipboardOffer::takenInDoubt);
+    QString error;
+    QVERIFY2(offer.offer(QStringLiteral("the text"), false, &error), qPrintable(error));
+    offer.keySent();
+    // Longer than a target that keeps up takes.
+    QTest::qWait(3000);
+    askAsTarget(CurrentTime);
+    QCOMPARE(targetsAnswer(), QByteArray("the text"));
+    QTRY_COMPARE_WITH_TIMEOUT(inDoubt.count(), 1, 5000);
+    QCOMPARE(taken.count(), 0);
+    askAsTarget(serverTime());
+    QCOMPARE(targetsAnswer(), QByteArray("the text"));
+    QTRY_COMPARE_WITH_TIMEOUT(taken.count(), 1, 5000);
 }
 
 QTEST_GUILESS_MAIN(TestClipboardOffer)

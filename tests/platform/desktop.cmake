@@ -15,9 +15,14 @@ kesto_add_test(TestFrontApplication SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestFrontA
 add_dependencies(TestFrontApplication kesto-test-text-window)
 kesto_add_test(TestClipboardOfferExit SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestClipboardOfferExit.cpp
   LINK kesto_platform PkgConfig::KESTO_TEST_XTST LABELS x11)
-# Offers on the clipboard against another X client that takes it.
+# Another program that reads the clipboard once.
+add_executable(kesto-test-clipboard-reader ${PROJECT_SOURCE_DIR}/tests/support/programs/ClipboardReader.cpp)
+target_link_libraries(kesto-test-clipboard-reader PRIVATE PkgConfig::KESTO_TEST_XTST)
+# Offers on the clipboard against other X clients that take it or read it.
 kesto_add_test(TestClipboardOffer SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestClipboardOffer.cpp
-  LINK kesto_platform PkgConfig::KESTO_TEST_XTST LABELS x11)
+  LINK kesto_platform PkgConfig::KESTO_TEST_XTST LABELS x11
+  ENV "KESTO_CLIPBOARD_READER=$<TARGET_FILE:kesto-test-clipboard-reader>")
+add_dependencies(TestClipboardOffer kesto-test-clipboard-reader)
 kesto_add_test(TestDesktopServices SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestDesktopServices.cpp LINK kesto_platform
   LABELS x11 audio)
 
