@@ -43,6 +43,7 @@ struct PasteState
     QMetaObject::Connection asking;
     QMetaObject::Connection lost;
     QMetaObject::Connection refused;
+    QMetaObject::Connection unanswered;
     std::optional<Clock::TimerId> timeout;
     // Told whether the text was read, once the paste is over.
     std::function<void(PasteEnd)> done;
@@ -50,6 +51,7 @@ struct PasteState
     bool waitingForKeys = false;
     bool keySent = false; // a paste key went out for this paste
     bool declined = false;
+    bool closeSent = false; // the n that closes the application's question went out
     bool heldBack = false; // the window was no longer in front
     bool inDoubt = false;  // read, but perhaps not by the paste
     quint64 window = 0;
@@ -74,6 +76,7 @@ struct UnreadKey
     QMetaObject::Connection read;
     QMetaObject::Connection readInDoubt;
     QMetaObject::Connection lost;
+    QMetaObject::Connection declined;
     // The paste into that window waiting for it to read, and its bound.
     std::function<void()> waiter;
     std::optional<Clock::TimerId> timeout;
@@ -94,6 +97,7 @@ void keySpent()
     QObject::disconnect(unread.read);
     QObject::disconnect(unread.readInDoubt);
     QObject::disconnect(unread.lost);
+    QObject::disconnect(unread.declined);
     unread.window = 0;
     if (unread.timeout && unread.clock)
         unread.clock->cancel(*unread.timeout);
@@ -108,6 +112,7 @@ void markUnread(quint64 window, ClipboardOffer& offer)
     QObject::disconnect(unread.read);
     QObject::disconnect(unread.readInDoubt);
     QObject::disconnect(unread.lost);
+    QObject::disconnect(unread.declined);
     unread.window = window;
     // Only a read of the text left for that window spends its key: while
     // another window's paste is under way, the reads are that window's.
@@ -119,6 +124,8 @@ void markUnread(quint64 window, ClipboardOffer& offer)
     unread.read = QObject::connect(&offer, &ClipboardOffer::taken, QCoreApplication::instance(), read);
     unread.readInDoubt = QObject::connect(&offer, &ClipboardOffer::takenInDoubt, QCoreApplication::instance(), read);
     unread.lost = QObject::connect(&offer, &ClipboardOffer::lost, QCoreApplication::instance(), keySpent);
+    // A question the user left open past the wait, answered no at last.
+    unread.declined = QObject::connect(&offer, &ClipboardOffer::declined, QCoreApplication::instance(), read);
 }
 
 // Every format of the clipboard, so that an image or a file list comes back
@@ -153,6 +160,7 @@ void endPaste(quint64 generation, Clock& clock)
     QObject::disconnect(state.asking);
     QObject::disconnect(state.lost);
     QObject::disconnect(state.refused);
+    QObject::disconnect(state.unanswered);
     if (state.timeout)
         clock.cancel(*state.timeout);
     state.timeout.reset();
@@ -177,6 +185,7 @@ void endPaste(quint64 generation, Clock& clock)
         : state.inDoubt                 ? PasteEnd::inDoubt
                                         : PasteEnd::unread;
     state.declined = false;
+    state.closeSent = false;
     state.heldBack = false;
     state.inDoubt = false;
     if (auto done = std::exchange(state.done, nullptr))
@@ -292,6 +301,25 @@ void pressPaste(quint64 generation, quint64 window, KeyInjector& injector, Clock
             waitingForKeys(false);
         state.keySent = true;
         boundWait(generation, clock, takeWaitMs);
+    });
+}
+
+// The user's key left the application's question open (a terminal that takes
+// only y or n): it is answered n, once the user holds no key and while the
+// window is in front, so that nothing typed later answers it.
+void closeQuestion(quint64 generation, quint64 window, KeyInjector& injector, Clock& clock, int delayMs)
+{
+    clock.schedule(delayMs, QCoreApplication::instance(), [&injector, &clock, generation, window] {
+        PasteState& state = pasteState();
+        if (generation != state.generation || state.closeSent)
+            return;
+        if (injector.userHoldsKeys() || injector.focusWindow() != window
+            || !injector.pressKey(KeyInjector::Key::N, {})) {
+            // Answered by the user meanwhile, or by this n later.
+            closeQuestion(generation, window, injector, clock, keysPollMs);
+            return;
+        }
+        state.closeSent = true;
     });
 }
 
@@ -423,6 +451,12 @@ void paste(const QString& text, const PasteChord& chord, quint64 window, KeyInje
         state.declined = true;
         state.pieces.clear();
         restoreClipboard(generation, offer, clock, restoreAttempts);
+    });
+    state.unanswered = QObject::connect(&offer, &ClipboardOffer::unanswered, app,
+                                        [&injector, &clock, generation, window] {
+        // It would take the next text's first keys as its answer.
+        Log::write(QStringLiteral("the user's key left the application's question open; it is answered no"));
+        closeQuestion(generation, window, injector, clock, 0);
     });
     state.lost = QObject::connect(&offer, &ClipboardOffer::lost, app, [&clock, generation] {
         // What the other program put there is newer than what was saved.

@@ -60,6 +60,15 @@ const QSet<QString>& rxvtTerminals()
     return ids;
 }
 
+// Ctrl+V scrolls there; Ctrl+Y yanks, the clipboard first when it is new.
+const QSet<QString>& yankEditors()
+{
+    static const QSet<QString> ids = {
+        QStringLiteral("emacs"), QStringLiteral("emacsclient"), QStringLiteral("org.gnu.emacs"),
+    };
+    return ids;
+}
+
 // Ctrl+V is no paste there: Vim's insert mode takes it as "the next key
 // literally", and its own paste keys mean other things in its other modes.
 const QSet<QString>& typedOnly()
@@ -329,7 +338,8 @@ void startNext()
         complete({Outcome::Kind::focusLeft, 0});
         return;
     }
-    const bool loses = job.typing && !typesOnly(job.frontAppId) && losesTyped(job.text, job.injector->typedLosses());
+    const bool loses = job.typing && !typesOnly(job.frontAppId)
+        && losesTyped(job.text, job.newline, job.injector->typedLosses());
     if (job.typing && !loses && (!needsPaste(job.text) || typesOnly(job.frontAppId))) {
         // Typed into a window that may still wake and paste, the keys would
         // land in the middle of that paste.
@@ -348,11 +358,12 @@ void startNext()
     if (job.typing) {
         --state.keysPending;
         Log::write(loses ? QStringLiteral("text pasted, not typed: the application loses some of its characters "
-                                          "when they are typed")
+                                          "or line breaks when they are typed")
                          : QStringLiteral("text pasted, not typed: it holds a tab or another control character, "
                                           "which typing would send as a key that acts"));
     }
-    const Outcome::Kind read = job.typing ? Outcome::Kind::pastedInstead : Outcome::Kind::delivered;
+    // Pasted whole where typing would lose some of it is the text as asked.
+    const Outcome::Kind read = job.typing && !loses ? Outcome::Kind::pastedInstead : Outcome::Kind::delivered;
     paste(job.text, pasteChord(job.frontAppId), job.window, *job.injector, *job.offer, *job.clock,
           [read](PasteEnd end) { complete({outcomeOf(end, read), 0}); });
 }
@@ -449,6 +460,8 @@ PasteChord pasteChord(const QString& frontAppId)
         return {KeyInjector::Key::Insert, KeySource::Shift, true, true, false};
     if (isTerminal(frontAppId))
         return {KeyInjector::Key::V, KeySource::Control | KeySource::Shift, false};
+    if (yankEditors().contains(id))
+        return {KeyInjector::Key::Y, KeySource::Control, false};
     return {KeyInjector::Key::V, KeySource::Control, false};
 }
 
@@ -467,8 +480,11 @@ bool needsPaste(const QString& text)
     return false;
 }
 
-bool losesTyped(const QString& text, const KeyInjector::TypedLosses& losses)
+bool losesTyped(const QString& text, NewlineMode newline, const KeyInjector::TypedLosses& losses)
 {
+    const bool modified = newline == NewlineMode::shiftReturn || newline == NewlineMode::optionReturn;
+    if (losses.modifiedReturn && modified && (text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))))
+        return true;
     for (const QChar c : text) {
         if ((losses.beyondFirstPlane && c.isHighSurrogate()) || (losses.joinedSequences && c.unicode() == 0x200d))
             return true;

@@ -58,7 +58,8 @@ struct PasteChord
     // A long text goes in pieces, each pasted once the one before was read.
     bool inPieces = false;
     // The application asks in its own window before it pastes a text with a
-    // control character, answered with a key (y pastes, any other declines).
+    // control character, answered with a key (y pastes, n declines, any
+    // other leaves the question open).
     bool asksInPlace = false;
 
     bool operator==(const PasteChord&) const = default;
@@ -66,7 +67,8 @@ struct PasteChord
 
 // Terminal emulators read Ctrl+V as a control character and paste with
 // Ctrl+Shift+V, except the xterm and rxvt families, which paste the primary
-// selection on Shift+Insert; frontAppId is the front application's id.
+// selection on Shift+Insert; Emacs scrolls on Ctrl+V and yanks the
+// clipboard on Ctrl+Y; frontAppId is the front application's id.
 bool isTerminal(const QString& frontAppId);
 PasteChord pasteChord(const QString& frontAppId);
 
@@ -81,9 +83,10 @@ bool typesOnly(const QString& frontAppId);
 // command) rather than as text, so such a text is pasted instead.
 bool needsPaste(const QString& text);
 
-// Whether the application would lose some of text's characters typed (see
-// KeyInjector::typedLosses()): such a text is pasted instead.
-bool losesTyped(const QString& text, const KeyInjector::TypedLosses& losses);
+// Whether the application would lose some of text's characters, or its line
+// breaks typed as newline, typed (see KeyInjector::typedLosses()): such a
+// text is pasted instead.
+bool losesTyped(const QString& text, NewlineMode newline, const KeyInjector::TypedLosses& losses);
 
 // How a text went in, once it is over.
 struct Outcome

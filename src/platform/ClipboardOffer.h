@@ -19,8 +19,9 @@ public:
     // lower-case sentence for the log, when it cannot.
     virtual bool offer(const QString& text, bool primary, QString* error) = 0;
     // For the offers that follow: the application asks in its own window
-    // before it pastes a text with a control character, answered with a key
-    // (y pastes, any other declines) rather than in a window of its own.
+    // before it pastes a text with a control character, answered with y or n
+    // (any other key leaves the question open) rather than in a window of
+    // its own.
     virtual void setAsksInPlace(bool asks) { Q_UNUSED(asks) }
     // The paste key goes out right after this returns: a read made before
     // it (one that a target makes of its own accord on seeing the new
@@ -61,4 +62,8 @@ Q_SIGNALS:
     void lost();
     // The question was answered no: nothing was pasted.
     void declined();
+    // The user pressed (and let go of) a key that a question asked in the
+    // application's own window does not take: it is still open, and the
+    // next key there answers it.
+    void unanswered();
 };

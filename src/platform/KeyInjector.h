@@ -12,7 +12,7 @@
 class KeyInjector
 {
 public:
-    enum class Key { V, Return, Insert };
+    enum class Key { V, Return, Insert, Y, N };
 
     virtual ~KeyInjector() = default;
 
@@ -61,6 +61,7 @@ public:
     {
         bool beyondFirstPlane = false; // every character beyond the Basic Multilingual Plane (emoji)
         bool joinedSequences = false;  // the order within sequences joined by U+200D (emoji)
+        bool modifiedReturn = false;   // a line break typed as Shift+Return or Alt+Return
 
         bool operator==(const TypedLosses&) const = default;
     };

@@ -37,6 +37,7 @@ private Q_SLOTS:
     void emptyClipboardKeepsThePastedText();
     void questionBeforeThePasteIsWaitedOut_data();
     void questionBeforeThePasteIsWaitedOut();
+    void questionLeftOpenIsAnsweredNo();
     void voidRestoreIsTriedAgain();
     void pasteNobodyReadsStaysOnTheClipboard_data();
     void pasteNobodyReadsStaysOnTheClipboard();
@@ -64,6 +65,9 @@ void TestClipboardPaste::pasteChordFollowsTheFrontApplication_data()
     QTest::newRow("xfce4-terminal") << "xfce4-terminal" << "key:V+Ctrl+Shift";
     QTest::newRow("Alacritty by its class") << "Alacritty" << "key:V+Ctrl+Shift";
     QTest::newRow("Konsole") << "org.kde.konsole" << "key:V+Ctrl+Shift";
+    // Ctrl+V scrolls in Emacs; Ctrl+Y yanks the new clipboard.
+    QTest::newRow("Emacs") << "emacs" << "key:Y+Ctrl";
+    QTest::newRow("Emacs by its class") << "Emacs" << "key:Y+Ctrl";
     // Vim's insert mode reads Ctrl+V as "the next key literally": typed.
     QTest::newRow("gvim") << "gvim" << "text:ls";
     QTest::newRow("gvim by its class") << "Gvim" << "text:ls";
@@ -166,6 +170,42 @@ void TestClipboardPaste::questionBeforeThePasteIsWaitedOut()
     QCOMPARE(written.count("text delivered"), pastes ? 1 : 0);
     QCOMPARE(written.count("text not pasted: the user declined the paste"), pastes ? 0 : 1);
     QVERIFY(!written.contains("text not taken"));
+}
+
+// A question that the user's key left open (a terminal that takes only y or
+// n) would take the next text's keys as its answer: it is answered n, once
+// the user's keys are up and while its window is in front, once; the paste
+// is declined only when the question is over.
+void TestClipboardPaste::questionLeftOpenIsAnsweredNo()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
+    const quint64 terminal = m_injector.window;
+    insert(QStringLiteral("dictated\nlines"), QStringLiteral("paste"), QString(), QStringLiteral("rxvt-unicode"),
+           m_injector, m_offer, m_clock, m_record);
+    advance(50);
+    QCOMPARE(m_injector.calls, QStringList{"key:Insert+Shift"});
+    m_offer.ask();
+    m_injector.userKeys = true;
+    m_injector.window = terminal + 1000;
+    m_offer.leaveOpen();
+    advance(1000);
+    QCOMPARE(m_injector.calls.size(), 1);
+    m_injector.userKeys = false;
+    advance(1000);
+    QCOMPARE(m_injector.calls.size(), 1);
+    m_injector.window = terminal;
+    advance(100);
+    QCOMPARE(m_injector.calls, (QStringList{"key:Insert+Shift", "key:N"}));
+    // Not over until the terminal shows it is.
+    QVERIFY(m_outcomes.isEmpty());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("dictated\nlines"));
+    m_offer.leaveOpen();
+    advance(1000);
+    QCOMPARE(m_injector.calls.size(), 2);
+    m_offer.decline();
+    advance(400);
+    QCOMPARE(m_outcomes, (QList<Outcome>{Outcome{Outcome::Kind::declined, 0}}));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("mine"));
 }
 
 void TestClipboardPaste::voidRestoreIsTriedAgain()

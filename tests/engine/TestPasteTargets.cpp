@@ -324,12 +324,16 @@ void TestPasteTargets::rxvtQuestionIsAnsweredInPlace_data()
     QTest::addColumn<QString>("answer"); // the key the user presses
     QTest::newRow("y") << "y";
     QTest::newRow("n") << "n";
+    // urxvt swallows any other key and keeps asking: the next dictation's
+    // first keys would answer it.
     QTest::newRow("Escape") << "Escape";
     QTest::newRow("Return") << "Return";
+    QTest::newRow("Y") << "shift+y";
 }
 
-// rxvt-unicode asks in the terminal before it pastes a line break: y pastes,
-// and any other key declines.
+// rxvt-unicode asks in the terminal before it pastes a line break: y pastes
+// and n declines; a question the user's key left open is answered n by the
+// application. Either way the next dictation reaches the shell exactly.
 void TestPasteTargets::rxvtQuestionIsAnsweredInPlace()
 {
     QFETCH(QString, answer);
@@ -346,31 +350,31 @@ void TestPasteTargets::rxvtQuestionIsAnsweredInPlace()
     while (text.size() < 280)
         text += QStringLiteral(" more words of the dictation");
     text += QStringLiteral("\nlast line");
-    TextInjector::Outcome::Kind outcome{};
-    bool over = false;
+    std::optional<TextInjector::Outcome::Kind> outcome;
     TextInjector::insert(text, QStringLiteral("paste"), QString(), QStringLiteral("rxvt-unicode"),
-                         [&](const TextInjector::Outcome& o) {
-                             outcome = o.kind;
-                             over = true;
-                         });
+                         [&](const TextInjector::Outcome& o) { outcome = o.kind; });
     // The user reads the question for a while.
     QTest::qWait(1500);
-    QVERIFY(!over);
+    QVERIFY(!outcome);
     QCOMPARE(terminal.received(), QByteArray());
     QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), answer}), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(over, 10000);
-    QCOMPARE(outcome, pastes ? TextInjector::Outcome::Kind::delivered : TextInjector::Outcome::Kind::declined);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome, 10000);
+    QCOMPARE(*outcome, pastes ? TextInjector::Outcome::Kind::delivered : TextInjector::Outcome::Kind::declined);
     QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QStringLiteral("the user's clipboard"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(QClipboard::Selection), QStringLiteral("the user's selection"), 5000);
-    // Debian's urxvt keeps its question up through any key but y and n
-    // (it already holds the text, never the user's clipboard): the user
-    // closes it.
-    if (!pastes && answer != QLatin1String("n"))
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("n")}), 0);
-    // The question is over: a key typed next goes to the shell.
-    QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("#")}), 0);
-    const QByteArray expected = (pastes ? text.toUtf8() : QByteArray()) + '#';
+    // The question is over: the next dictation goes to the shell, whole.
+    const QString next = QStringLiteral("Play the next song");
+    std::optional<TextInjector::Outcome::Kind> nextOutcome;
+    TextInjector::insert(next, QStringLiteral("type"), QString(), QStringLiteral("rxvt-unicode"),
+                         [&](const TextInjector::Outcome& o) { nextOutcome = o.kind; });
+    TextInjector::waitForTyping();
+    QTRY_VERIFY_WITH_TIMEOUT(nextOutcome, 10000);
+    QCOMPARE(*nextOutcome, TextInjector::Outcome::Kind::delivered);
+    const QByteArray expected = (pastes ? text.toUtf8() : QByteArray()) + next.toUtf8();
     QTRY_COMPARE_WITH_TIMEOUT(terminal.received(), expected, 10000);
+    // Nothing more comes.
+    QTest::qWait(1000);
+    QCOMPARE(terminal.received(), expected);
 }
 
 // In Vim's insert mode Ctrl+V inserts the next key literally: a dictation

@@ -30,6 +30,10 @@ kesto_add_test(TestPasteTargets SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestPasteTarge
   LABELS x11 browser ENV ${KESTO_TEXT_WINDOW} "KESTO_EARLY_READER=$<TARGET_FILE:kesto-test-early-reader>"
   TIMEOUT 600)
 add_dependencies(TestPasteTargets kesto-test-text-window kesto-test-early-reader)
+# A Java Swing text area and Emacs, each given a text with emoji and line
+# breaks in keys that mean it there.
+kesto_add_test(TestDeliveryTargets SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestDeliveryTargets.cpp LINK kesto_engine
+  LABELS x11 ENV "KESTO_SWING_SOURCE=${PROJECT_SOURCE_DIR}/tests/support/programs/SwingTextArea.java" TIMEOUT 300)
 # The talk key held or tapped by the test while a text is typed or pasted
 # into real clients.
 kesto_add_test(TestDeliveryKeys SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestDeliveryKeys.cpp LINK kesto_engine

@@ -20,6 +20,8 @@ public:
     void ask() { Q_EMIT asking(); }
     // The user answers the application's question no.
     void decline() { Q_EMIT declined(); }
+    // The user pressed a key the question does not take: it stays open.
+    void leaveOpen() { Q_EMIT unanswered(); }
 
     // The texts offered, in order, "<text>" or "<text> +primary".
     QStringList offers;

@@ -15,6 +15,8 @@ bool RecordingKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
         return false;
     QString entry = key == Key::V        ? QStringLiteral("key:V")
                     : key == Key::Insert ? QStringLiteral("key:Insert")
+                    : key == Key::Y      ? QStringLiteral("key:Y")
+                    : key == Key::N      ? QStringLiteral("key:N")
                                          : QStringLiteral("key:Return");
     if (modifiers & KeySource::Control)
         entry += QStringLiteral("+Ctrl");

@@ -65,6 +65,11 @@ bool X11ClipboardOwner::open(QString* error)
     hasResources = XResQueryExtension(display, &event, &errorBase);
     if (!XQueryExtension(display, "XInputExtension", &inputOpcode, &event, &errorBase))
         inputOpcode = 0;
+    int xkbOpcode = 0;
+    int major = XkbMajorVersion;
+    int minor = XkbMinorVersion;
+    if (!XkbQueryExtension(display, &xkbOpcode, &xkbEvent, &errorBase, &major, &minor))
+        xkbEvent = 0;
     notifier = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this] { drain(); });
     pingTimer = new QTimer;
@@ -224,15 +229,23 @@ void X11ClipboardOwner::handle(XEvent& event)
         break;
     case GenericEvent:
         if (event.xcookie.extension == inputOpcode && XGetEventData(display, &event.xcookie)) {
-            const int keycode = event.xcookie.evtype == XI_RawKeyPress
-                ? static_cast<const XIRawEvent*>(event.xcookie.data)->detail
-                : 0;
+            const int type = event.xcookie.evtype;
+            const int keycode = static_cast<const XIRawEvent*>(event.xcookie.data)->detail;
             XFreeEventData(display, &event.xcookie);
-            if (keycode != 0)
+            if (type == XI_RawKeyPress)
                 keyPressed(keycode);
+            else if (type == XI_RawKeyRelease)
+                keyReleased(keycode);
         }
         break;
     default:
+        if (xkbEvent != 0 && event.type == xkbEvent) {
+            const auto& xkb = reinterpret_cast<const XkbEvent&>(event);
+            if (xkb.any.xkb_type == XkbStateNotify) {
+                lookupMods = xkb.state.lookup_mods;
+                group = xkb.state.group;
+            }
+        }
         break;
     }
 }
@@ -441,14 +454,44 @@ void X11ClipboardOwner::watchKeys(bool on)
     if (!display || inputOpcode == 0)
         return;
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    if (on)
+    if (on) {
         XISetMask(bits, XI_RawKeyPress);
+        XISetMask(bits, XI_RawKeyRelease);
+    }
     XIEventMask mask;
     mask.deviceid = XIAllMasterDevices;
     mask.mask_len = sizeof(bits);
     mask.mask = bits;
     XISelectEvents(display, DefaultRootWindow(display), &mask, 1);
+    unansweredKey = 0;
+    if (xkbEvent != 0) {
+        // Every change of the state comes after the key that made it and
+        // before the next key: a key is read in the state of its press.
+        const unsigned long details = on ? XkbAllStateComponentsMask : 0;
+        XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbAllStateComponentsMask, details);
+        XkbStateRec state{};
+        if (on && XkbGetState(display, XkbUseCoreKbd, &state) == Success) {
+            lookupMods = state.lookup_mods;
+            group = state.group;
+        }
+    }
     XFlush(display);
+}
+
+unsigned long X11ClipboardOwner::keysymOf(int keycode)
+{
+    // As the terminal reads its key event: Shift and the lock keys give
+    // another keysym (Y is no y), and so does the group (a Cyrillic layout's
+    // key in the place of y).
+    XKeyEvent key{};
+    key.type = KeyPress;
+    key.display = display;
+    key.keycode = unsigned(keycode);
+    key.state = XkbBuildCoreState(lookupMods, group);
+    KeySym keysym = NoSymbol;
+    char text[16];
+    XLookupString(&key, text, sizeof(text), &keysym, nullptr);
+    return keysym;
 }
 
 void X11ClipboardOwner::keyPressed(int keycode)
@@ -461,17 +504,31 @@ void X11ClipboardOwner::keyPressed(int keycode)
     XGetInputFocus(display, &focus, &revert);
     if (!ofReader(focus))
         return;
-    XkbStateRec state{};
-    XkbGetState(display, XkbUseCoreKbd, &state);
-    const KeySym keysym = XkbKeycodeToKeysym(display, KeyCode(keycode), state.group, 0);
-    // A modifier alone answers nothing; y pastes, and any other key is a no.
+    const KeySym keysym = keysymOf(keycode);
+    // A modifier alone answers nothing; y pastes and n declines; the
+    // terminal swallows any other key and keeps asking.
     if (IsModifierKey(keysym))
         return;
-    watchKeys(false);
-    if (keysym == XK_y)
-        finishTaken();
-    else
-        finishDeclined();
+    if (keysym == XK_y || keysym == XK_n) {
+        watchKeys(false);
+        if (keysym == XK_y)
+            finishTaken();
+        else
+            finishDeclined();
+        return;
+    }
+    unansweredKey = keycode;
+}
+
+void X11ClipboardOwner::keyReleased(int keycode)
+{
+    // Told once the key is up: a key sent to close the question meanwhile
+    // would come between its repeats.
+    if (keycode == 0 || keycode != unansweredKey)
+        return;
+    unansweredKey = 0;
+    if (pending && inPlace && stage == Stage::asking)
+        report(&ClipboardOffer::unanswered);
 }
 
 void X11ClipboardOwner::finishDeclined()

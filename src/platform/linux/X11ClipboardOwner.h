@@ -54,6 +54,14 @@ struct X11ClipboardOwner
     bool pending = false; // offered, neither taken nor lost yet
     bool hasResources = false; // the X-Resource extension
     int inputOpcode = 0;       // XInput's, 0 without it
+    int xkbEvent = 0;          // XKB's event base, 0 without it
+    // The keyboard's state as the key events seen so far left it (followed
+    // in the order of the events, so each key is read with the modifiers
+    // and group it was pressed with).
+    unsigned int lookupMods = 0;
+    int group = 0;
+    // A key that answered no question, until it is let go of.
+    int unansweredKey = 0;
     // The reader asks in the terminal itself, answered by a key, before it
     // pastes this text.
     bool inPlace = false;
@@ -101,9 +109,13 @@ struct X11ClipboardOwner
     // The reader's question is over, answered yes or no.
     void finishQuestion();
     // The answer to a question in the terminal itself comes as the user's
-    // next key there: y pastes, any other declines.
+    // next key there: y pastes, n declines, any other leaves it open.
     void watchKeys(bool on);
     void keyPressed(int keycode);
+    void keyReleased(int keycode);
+    // The keysym the terminal reads for keycode, with the state it was
+    // pressed in.
+    unsigned long keysymOf(int keycode);
     void finishDeclined();
     void report(void (ClipboardOffer::*signal)());
 };

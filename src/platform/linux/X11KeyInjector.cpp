@@ -182,7 +182,11 @@ KeyInjector::TypedLosses X11KeyInjector::typedLosses()
     }
     TypedLosses losses;
     // Qt 5 takes a key's text only within the first plane.
-    losses.beyondFirstPlane = ProcessLibraries::loadedAny(pid, {QStringLiteral("libQt5Core.so")});
+    // Java's AWT cuts a key's character to 16 bits (U+1F44D arrives as
+    // U+F44D) and its text areas take no Shift+Return as a line break.
+    const bool java = ProcessLibraries::loadedAny(pid, {QStringLiteral("libawt_xawt.so")});
+    losses.beyondFirstPlane = java || ProcessLibraries::loadedAny(pid, {QStringLiteral("libQt5Core.so")});
+    losses.modifiedReturn = java;
     // LibreOffice reorders a joined emoji typed code point by code point.
     losses.joinedSequences = ProcessLibraries::loadedAny(pid, {QStringLiteral("libmergedlo.so"),
                                                               QStringLiteral("libvcllo.so")});
@@ -221,7 +225,19 @@ std::vector<int> heldFor(KeySource::Modifiers modifiers)
 
 unsigned long keysymOf(KeyInjector::Key key)
 {
-    return key == KeyInjector::Key::V ? XK_v : key == KeyInjector::Key::Insert ? XK_Insert : XK_Return;
+    switch (key) {
+    case KeyInjector::Key::V:
+        return XK_v;
+    case KeyInjector::Key::Insert:
+        return XK_Insert;
+    case KeyInjector::Key::Y:
+        return XK_y;
+    case KeyInjector::Key::N:
+        return XK_n;
+    case KeyInjector::Key::Return:
+        break;
+    }
+    return XK_Return;
 }
 
 } // namespace
