@@ -2022,6 +2022,10 @@
         <source>Recording did not start</source>
         <translation>Recording did not start</translation>
     </message>
+    <message>
+        <source>The previous dictation</source>
+        <translation>The previous dictation</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

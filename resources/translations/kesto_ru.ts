@@ -2031,6 +2031,10 @@
         <source>Recording did not start</source>
         <translation>Запись не началась</translation>
     </message>
+    <message>
+        <source>The previous dictation</source>
+        <translation>Предыдущая диктовка</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

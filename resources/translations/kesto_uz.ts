@@ -2023,6 +2023,10 @@
         <source>Recording did not start</source>
         <translation>Yozish boshlanmadi</translation>
     </message>
+    <message>
+        <source>The previous dictation</source>
+        <translation>Oldingi diktovka</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

@@ -97,9 +97,10 @@ public:
     GeminiOnProgress transcriptionProgress() { return m_pipeline.transcriptionProgress(); }
     static bool isOffline(const GeminiError& error) { return TranscriptionPipeline::isOffline(error); }
 
-    bool deliver(const QString& text, const Target& target, const App& app, const std::optional<Filing>& filing)
+    bool deliver(const QString& text, const Target& target, const App& app, const std::optional<Filing>& filing,
+                 const QUuid& entryID = {})
     {
-        return m_delivery.deliver(text, target, app, filing);
+        return m_delivery.deliver(text, target, app, filing, entryID);
     }
 
     // The actions of the windows.

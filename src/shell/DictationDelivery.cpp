@@ -18,18 +18,8 @@ DictationDelivery::DictationDelivery(AppState& state, FrontApplication& frontApp
 {
     QPointer<DictationDelivery> self(this);
     m_desktop.setWaitingForKeys([self](bool waiting) {
-        if (!self)
-            return;
-        self->m_waitingForKeys = waiting;
-        // A dictation under way keeps the pill.
-        if (self->m_state.phase() != Phase::idle)
-            return;
-        if (waiting)
-            self->m_status.showLasting(L10n::tr("The text waits until the keys are released."));
-        else if (self->m_typing > 0)
-            self->m_status.showLasting(L10n::tr("Still typing…"));
-        else
-            self->m_status.endLasting();
+        if (self)
+            self->waitingForKeys(waiting);
     });
 }
 
@@ -38,13 +28,69 @@ DictationDelivery::~DictationDelivery()
     m_desktop.setWaitingForKeys({});
 }
 
+namespace {
+
+// A notification's tag for the text that waits: withdrawn when it goes on.
+const QString waitingTag = QStringLiteral("kesto-text-waits");
+
+// What the user is told of a text's end, and whether it is a failure: empty
+// when it went in as asked.
+struct Told
+{
+    QString message;
+    bool failure = false;
+    // The text, or its rest, did not go in: History says so.
+    bool notIn = false;
+};
+
+Told told(const TextInjector::Outcome& outcome)
+{
+    using Kind = TextInjector::Outcome::Kind;
+    switch (outcome.kind) {
+    case Kind::pastedInstead:
+        return {L10n::tr("Pasted, not typed: the text has a tab, which typing would press as the Tab key."), false,
+                false};
+    case Kind::restPasted:
+        return {L10n::tr("The application was busy: the first %n characters were typed and the rest pasted.", nullptr,
+                         int(outcome.typed)),
+                false, false};
+    case Kind::onClipboard:
+        if (outcome.typed > 0)
+            return {L10n::tr("Typing stopped: the application did not keep up. The rest is on the clipboard."), true,
+                    true};
+        return {L10n::tr("The application did not take the text. It is on the clipboard."), true, true};
+    case Kind::declined:
+        return {L10n::tr("Not pasted: the paste was declined. The text is in History."), false, true};
+    case Kind::focusLeft:
+        // The application held it back: not the target's failure to take it.
+        if (outcome.typed > 0)
+            return {L10n::tr("Typing stopped after %n characters: another window came to the front. The rest is on "
+                             "the clipboard.",
+                             nullptr, int(outcome.typed)),
+                    true, true};
+        return {L10n::tr("Not sent: another window came to the front. The text is on the clipboard."), true, true};
+    case Kind::unsure:
+        return {L10n::tr("The application was slow to read the text: check that it went in whole. It is on the "
+                         "clipboard."),
+                true, true};
+    case Kind::noWindow:
+        return {L10n::tr("No application window was in front. The text is on the clipboard."), true, true};
+    case Kind::delivered:
+    case Kind::notInserted:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 bool DictationDelivery::deliver(const QString& text, const Target& target, const RecordingApp& app,
-                                const std::optional<Filing>& filing)
+                                const std::optional<Filing>& filing, const QUuid& entryID)
 {
     const int words = History::wordCount(text);
     switch (target.kind) {
     case Target::Kind::frontApp:
-        insert(text);
+        insert(text, entryID);
         m_status.showDone(app.name.value_or(QStringLiteral("Kesto Viruz")), words, false);
         return true;
     case Target::Kind::note: {
@@ -84,7 +130,7 @@ void DictationDelivery::file(const QUuid& noteID, const NoteFiler::Result& resul
         m_state.showToast(L10n::tr("Saved to folder"), folder->name, ToastTone::success);
 }
 
-void DictationDelivery::insert(const QString& text)
+void DictationDelivery::insert(const QString& text, const QUuid& entryID)
 {
     const Config& config = m_state.config();
     QPointer<DictationDelivery> self(this);
@@ -98,57 +144,67 @@ void DictationDelivery::insert(const QString& text)
         });
     }
     m_desktop.insert(text, config.insertMethod, config.newlineMode, m_frontApp.current().id,
-                     [self, typing](const TextInjector::Outcome& outcome) {
+                     [self, typing, entryID](const TextInjector::Outcome& outcome) {
                          if (!self)
                              return;
-                         if (typing && --self->m_typing == 0)
+                         // The pill of a dictation under way is not this text's.
+                         if (typing && --self->m_typing == 0 && !self->pillBusy())
                              self->m_status.endLasting();
-                         self->finished(outcome);
+                         self->finished(outcome, entryID);
                      });
 }
 
-void DictationDelivery::finished(const TextInjector::Outcome& outcome)
+bool DictationDelivery::pillBusy() const
 {
-    // A dictation under way keeps the pill.
-    if (m_state.phase() != Phase::idle && m_state.phase() != Phase::failed)
+    return m_state.phase() == Phase::recording || m_state.phase() == Phase::working;
+}
+
+void DictationDelivery::waitingForKeys(bool waiting)
+{
+    m_waitingForKeys = waiting;
+    const QString message = L10n::tr("The text waits until the keys are released.");
+    if (pillBusy()) {
+        // The talk key held for the next dictation holds the text before it.
+        if (waiting && !m_state.config().notificationsOff)
+            m_desktop.notifyTagged(waitingTag, L10n::tr("The previous dictation"), message);
+        else if (!waiting)
+            m_desktop.withdraw(waitingTag);
         return;
-    using Kind = TextInjector::Outcome::Kind;
-    switch (outcome.kind) {
-    case Kind::pastedInstead:
-        m_status.showNotice(L10n::tr("Pasted, not typed: the text has a tab, which typing would press as the Tab key."));
-        break;
-    case Kind::restPasted:
-        m_status.showNotice(
-            L10n::tr("The application was busy: the first %n characters were typed and the rest pasted.", nullptr,
-                     int(outcome.typed)));
-        break;
-    case Kind::onClipboard:
-        if (outcome.typed > 0)
-            m_status.fail(L10n::tr("Typing stopped: the application did not keep up. The rest is on the clipboard."));
-        else
-            m_status.fail(L10n::tr("The application did not take the text. It is on the clipboard."));
-        break;
-    case Kind::declined:
-        m_status.showNotice(L10n::tr("Not pasted: the paste was declined. The text is in History."));
-        break;
-    case Kind::focusLeft:
-        // The application held it back: not the target's failure to take it.
-        if (outcome.typed > 0)
-            m_status.fail(L10n::tr("Typing stopped after %n characters: another window came to the front. The rest "
-                                   "is on the clipboard.",
-                                   nullptr, int(outcome.typed)));
-        else
-            m_status.fail(L10n::tr("Not sent: another window came to the front. The text is on the clipboard."));
-        break;
-    case Kind::unsure:
-        m_status.fail(L10n::tr("The application was slow to read the text: check that it went in whole. It is on "
-                               "the clipboard."));
-        break;
-    case Kind::noWindow:
-        m_status.fail(L10n::tr("No application window was in front. The text is on the clipboard."));
-        break;
-    case Kind::delivered:
-    case Kind::notInserted:
-        break;
     }
+    m_desktop.withdraw(waitingTag);
+    if (waiting)
+        m_status.showLasting(message);
+    else if (m_typing > 0)
+        m_status.showLasting(L10n::tr("Still typing…"));
+    else
+        m_status.endLasting();
+}
+
+void DictationDelivery::finished(const TextInjector::Outcome& outcome, const QUuid& entryID)
+{
+    const Told what = told(outcome);
+    if (what.message.isEmpty())
+        return;
+    if (what.notIn && !entryID.isNull()) {
+        // History keeps the whole text, and says it did not all go in.
+        m_state.updateHistory([&](History& history) {
+            for (const HistoryEntry& kept : history.entries) {
+                if (kept.id != entryID)
+                    continue;
+                HistoryEntry entry = kept;
+                entry.error = what.message;
+                history.update(entry);
+                break;
+            }
+        });
+    }
+    if (pillBusy()) {
+        if (!m_state.config().notificationsOff)
+            m_desktop.notify(L10n::tr("The previous dictation"), what.message);
+        return;
+    }
+    if (what.failure)
+        m_status.fail(what.message);
+    else
+        m_status.showNotice(what.message);
 }

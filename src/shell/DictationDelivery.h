@@ -37,19 +37,25 @@ public:
     ~DictationDelivery() override;
 
     // Puts the text where the target says; true when it went into an
-    // application or a note, false when it stays in History only.
+    // application or a note, false when it stays in History only. The
+    // History entry of entryID (added next) learns when the text did not go
+    // in whole.
     bool deliver(const QString& text, const Target& target, const RecordingApp& app,
-                 const std::optional<Filing>& filing);
+                 const std::optional<Filing>& filing, const QUuid& entryID = {});
     void file(const QUuid& noteID, const NoteFiler::Result& result, const NoteJob& job);
     // Types or pastes the text into the front application, after the texts
     // before it.
-    void insert(const QString& text);
+    void insert(const QString& text, const QUuid& entryID = {});
 
     // How long typing goes on before the pill says it still does.
     static constexpr qint64 momentMs = 1000;
 
 private:
-    void finished(const TextInjector::Outcome& outcome);
+    // The user hears how a text went whatever else is under way: on the pill,
+    // or in a notification while a new dictation has it.
+    void finished(const TextInjector::Outcome& outcome, const QUuid& entryID);
+    void waitingForKeys(bool waiting);
+    bool pillBusy() const;
 
     AppState& m_state;
     FrontApplication& m_frontApp;

@@ -310,7 +310,7 @@ void TranscriptionPipeline::succeeded(quint64 jobId, const NoteFiler::Transcript
     std::optional<DictationDelivery::Filing> filing;
     if (job.noteJob && transcript.result)
         filing = DictationDelivery::Filing{*job.noteJob, *transcript.result};
-    const bool delivered = m_delivery.deliver(text, job.target, job.app, filing);
+    const bool delivered = m_delivery.deliver(text, job.target, job.app, filing, job.entryID);
     const qint64 deliveredMs = m_clock.monotonicMs();
 
     Log::write(QStringLiteral("timing format=") + Upload::formatName(job.current.format) + QStringLiteral(" bytes=")

@@ -2,10 +2,13 @@
 // talk key for the next dictation while the last one's text is still typed
 // into a real window. Both texts arrive exact, no key of the text goes out
 // with the user's Ctrl and Super (no control byte in a terminal), and the
-// second dictation is recorded and transcribed as at rest.
+// second dictation is recorded and transcribed as at rest. A text stopped
+// by another window coming to the front while the next dictation is under
+// way is told in a notification and History says so.
 #include "AppLog.h"
 #include "AppProcess.h"
 #include "FakeGemini.h"
+#include "FakeNotificationServer.h"
 #include "TestMicrophone.h"
 #include "TextDifference.h"
 #include "TextTarget.h"
@@ -40,6 +43,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void nextDictationHeldWhileTheLastIsTyped_data();
     void nextDictationHeldWhileTheLastIsTyped();
+    void textStoppedWhileTheNextRecordsIsTold();
 
 private:
     QJsonArray history() const;
@@ -141,6 +145,66 @@ void TestDeliveryEndToEnd::nextDictationHeldWhileTheLastIsTyped()
     for (int i = 0; i < 2; ++i)
         QCOMPARE(history().at(i).toObject().value(QStringLiteral("status")).toString(), QStringLiteral("done"));
     QVERIFY2(!log().contains(QStringLiteral("cancelling")), qPrintable(log()));
+}
+
+void TestDeliveryEndToEnd::textStoppedWhileTheNextRecordsIsTold()
+{
+    FakeNotificationServer notifications;
+    QVERIFY(notifications.isRegistered());
+    TextTarget client;
+    QVERIFY2(client.start(QStringLiteral("GTK text view")), "the GTK text view did not start");
+    QTRY_VERIFY_WITH_TIMEOUT(AppProcess::pillIdle(), 15000);
+    m_gemini.clearRequests();
+    const QString first = TypingSample::plain(2000);
+    const QString second = QStringLiteral("And the second thought.");
+    m_gemini.enqueue(FakeGemini::Reply::text(first).on(QStringLiteral("POST")));
+    // The second dictation is still being transcribed when the first stops.
+    m_gemini.enqueue(FakeGemini::Reply::text(second).delayed(8000).on(QStringLiteral("POST")));
+    const int before = int(history().size());
+    const auto started = [this] { return log().count(QStringLiteral("recording started")); };
+    const qsizetype startedBefore = started();
+
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("super")}));
+    QTRY_VERIFY_WITH_TIMEOUT(started() > startedBefore, 5000);
+    m_mic->say(m_speech);
+    QTest::qWait(1500);
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}));
+    QDeadlineTimer arriving(TestTime::ms(20000));
+    while (client.text().size() < 20 && !arriving.hasExpired())
+        QTest::qWait(5);
+    QVERIFY2(client.text().size() >= 20, "dictation 1's text did not begin to arrive");
+
+    // Dictation 2 while the first is typed; meanwhile another window comes
+    // to the front.
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("super")}));
+    QTRY_VERIFY_WITH_TIMEOUT(started() > startedBefore + 1, 5000);
+    TextTarget other;
+    QVERIFY2(other.start(QStringLiteral("Qt text field")), "the other window did not start");
+    m_mic->say(m_speech);
+    QTest::qWait(1500);
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}));
+
+    const auto stopped = [&] {
+        for (const FakeNotificationServer::Notification& n : notifications.notifications) {
+            if (n.body.startsWith(QLatin1String("Typing stopped after")))
+                return n.body;
+        }
+        return QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!stopped().isEmpty(), 30000);
+    QVERIFY2(stopped().endsWith(QLatin1String("another window came to the front. The rest is on the clipboard.")),
+             qPrintable(stopped()));
+    QTRY_COMPARE_WITH_TIMEOUT(history().size(), before + 1, 10000);
+    const QJsonObject entry = history().at(0).toObject();
+    QCOMPARE(entry.value(QStringLiteral("text")).toString(), first);
+    QTRY_COMPARE_WITH_TIMEOUT(history().at(0).toObject().value(QStringLiteral("error")).toString(), stopped(), 5000);
+    const QString typed = client.text();
+    QVERIFY2(typed.size() < first.size() && first.startsWith(typed), "the first text was not stopped clean");
+
+    // The second dictation goes where the focus is now.
+    QTRY_COMPARE_WITH_TIMEOUT(history().size(), before + 2, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(other.text(), second, 30000);
+    QCOMPARE(client.text(), typed);
 }
 
 QJsonArray TestDeliveryEndToEnd::history() const

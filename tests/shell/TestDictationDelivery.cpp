@@ -4,7 +4,8 @@
 #include "shell/NoteJob.h"
 
 // Where a finished dictation's text goes: the front application, a note or
-// History only, what the pill says of typing that stops or of a text that
+// History only, what the pill (or, while a new dictation has the pill, a
+// notification) and History say of typing that stops or of a text that
 // waits for the user's keys, and how a dictated note is titled and filed, on
 // fakes.
 Q_DECLARE_METATYPE(TextInjector::Outcome)
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void typingThatStopsShowsOnThePill_data();
     void typingThatStopsShowsOnThePill();
     void textWaitingForKeysShowsOnThePill();
+    void textWaitingDuringADictationIsNotified();
     void filingTitlesAndFilesANewNote();
     void noteJobs_data();
     void noteJobs();
@@ -98,8 +100,18 @@ void TestDictationDelivery::typingThatStopsShowsOnThePill_data()
     const QString stopped = "Typing stopped: the application did not keep up. The rest is on the clipboard.";
     const TextInjector::Outcome rest{TextInjector::Outcome::Kind::onClipboard, 12};
     QTest::newRow("rest on the clipboard") << false << rest << stopped;
-    // A new dictation keeps its pill.
-    QTest::newRow("recording meanwhile") << true << rest << QString();
+    // A new dictation keeps its pill: a notification tells.
+    QTest::newRow("recording meanwhile") << true << rest << stopped;
+    QTest::newRow("recording meanwhile, another window in front")
+        << true << TextInjector::Outcome{TextInjector::Outcome::Kind::focusLeft, 40}
+        << "Typing stopped after 40 characters: another window came to the front. The rest is on the clipboard.";
+    QTest::newRow("recording meanwhile, no window")
+        << true << TextInjector::Outcome{TextInjector::Outcome::Kind::noWindow, 0}
+        << "No application window was in front. The text is on the clipboard.";
+    QTest::newRow("recording meanwhile, in doubt")
+        << true << TextInjector::Outcome{TextInjector::Outcome::Kind::unsure, 0}
+        << "The application was slow to read the text: check that it went in whole. It is on the clipboard.";
+    QTest::newRow("recording meanwhile, typed") << true << TextInjector::Outcome{} << QString();
     QTest::newRow("rest pasted") << false << TextInjector::Outcome{TextInjector::Outcome::Kind::restPasted, 151}
                                  << "The application was busy: the first 151 characters were typed and the rest pasted.";
     QTest::newRow("pasted for a tab") << false << TextInjector::Outcome{TextInjector::Outcome::Kind::pastedInstead, 0}
@@ -123,7 +135,11 @@ void TestDictationDelivery::typingThatStopsShowsOnThePill()
     QFETCH(QString, shown);
     DictationRig& rig = *m_rig;
     rig.state.updateConfig([](Config& config) { config.insertMethod = "type"; });
-    rig.controller->deliver("one two three", Target::frontApp(), {std::nullopt, "org.example.editor"}, std::nullopt);
+    HistoryEntry entry;
+    entry.text = "one two three";
+    rig.controller->deliver(entry.text, Target::frontApp(), {std::nullopt, "org.example.editor"}, std::nullopt,
+                            entry.id);
+    rig.state.updateHistory([&](History& history) { history.add(entry); });
     QVERIFY(rig.desktop.finished);
     QCOMPARE(rig.state.doneText(), QString("Kesto Viruz \u00B7 3 words"));
     if (recordingMeanwhile)
@@ -133,13 +149,23 @@ void TestDictationDelivery::typingThatStopsShowsOnThePill()
     if (!recordingMeanwhile)
         QCOMPARE(rig.state.doneText(), QString("Still typing…"));
     rig.desktop.finished(outcome);
+    using Kind = TextInjector::Outcome::Kind;
+    const bool failed = outcome.kind == Kind::onClipboard || outcome.kind == Kind::focusLeft
+        || outcome.kind == Kind::noWindow || outcome.kind == Kind::unsure;
+    // History keeps the whole text and says what became of it.
+    const HistoryEntry kept = rig.state.history().entries.first();
+    QCOMPARE(kept.text, entry.text);
+    QCOMPARE(kept.status, HistoryEntry::Status::done);
+    QCOMPARE(kept.error, failed ? std::optional<QString>(shown) : std::nullopt);
     if (recordingMeanwhile) {
         QCOMPARE(rig.state.phase(), Phase::recording);
         QCOMPARE(rig.state.message(), QString());
+        using Told = QList<std::pair<QString, QString>>;
+        const Told told = shown.isEmpty() ? Told() : Told{{"The previous dictation", shown}};
+        QCOMPARE(rig.desktop.notifications, told);
         return;
     }
-    const bool failed = outcome.kind == TextInjector::Outcome::Kind::onClipboard
-        || outcome.kind == TextInjector::Outcome::Kind::focusLeft || outcome.kind == TextInjector::Outcome::Kind::noWindow;
+    QVERIFY(rig.desktop.notifications.isEmpty());
     QCOMPARE(rig.state.phase(), failed ? Phase::failed : Phase::idle);
     QCOMPARE(failed ? rig.state.message() : rig.state.doneText().value_or(QString()), shown);
 }
@@ -163,6 +189,23 @@ void TestDictationDelivery::textWaitingForKeysShowsOnThePill()
     QVERIFY(!rig.state.doneOngoing());
     rig.desktop.finished({});
     QCOMPARE(rig.state.phase(), Phase::idle);
+}
+
+// A text that starts to wait while a new dictation has the pill (the talk
+// key held for it) is told in a notification.
+void TestDictationDelivery::textWaitingDuringADictationIsNotified()
+{
+    DictationRig& rig = *m_rig;
+    rig.controller->deliver("one two three", Target::frontApp(), {std::nullopt, "org.example.editor"}, std::nullopt);
+    rig.controller->toggleRecording(Target::frontApp());
+    QCOMPARE(rig.state.phase(), Phase::recording);
+    rig.desktop.waitingForKeys(true);
+    const QList<std::pair<QString, QString>> told{
+        {"The previous dictation", "The text waits until the keys are released."}};
+    QCOMPARE(rig.desktop.notifications, told);
+    QCOMPARE(rig.state.phase(), Phase::recording);
+    rig.desktop.waitingForKeys(false);
+    QCOMPARE(rig.desktop.notifications, told);
 }
 
 void TestDictationDelivery::filingTitlesAndFilesANewNote()
