@@ -105,7 +105,7 @@ public:
 
     // The actions of the windows.
     void retry(const QUuid& id) { m_actions.retry(id); }
-    void insert(const QString& text) { m_delivery.insert(text); }
+    void insert(const QString& text, const QUuid& entryID = {}) { m_delivery.insert(text, entryID); }
     void checkKey() { m_actions.checkKey(); }
     // The model list of a key, for a view's own check; touches no state.
     void listModels(const Config& config, const std::function<void(const ModelList&)>& done)

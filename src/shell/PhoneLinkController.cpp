@@ -357,7 +357,7 @@ void PhoneLinkController::finish(const std::shared_ptr<Upload>& upload, const st
     m_state.setMessage(QString());
     m_dictation.showDone(L10n::tr("From phone"), History::wordCount(text), false);
     if (config.phoneInserts)
-        m_dictation.insert(text);
+        m_dictation.insert(text, entry.id);
     m_dictation.play(QStringLiteral("Pop"));
     upload->removeFiles(entry.audioFile.has_value());
     upload->reply(AudioOutcome::transcript(text));

@@ -56,9 +56,11 @@ void TestDeliveryTargets::editorGetsTheTextExact()
     const QString appId = FrontApplication::system().current().id;
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("the user's clipboard"));
-    const QString text = QStringLiteral("Привет 👍, Oʻzbekiston — naïve €5.\nSecond line 🇺🇿 «ок» 👨‍👩‍👧\n\nFourth line.");
+    const QString text =
+        QStringLiteral("Привет 👍, Oʻzbekiston — naïve €5.\nSecond line 🇺🇿 «ок» 👨‍👩‍👧\n\nFourth line.");
     std::optional<TextInjector::Outcome::Kind> outcome;
-    TextInjector::insert(text, method, newline, appId, [&outcome](const TextInjector::Outcome& o) { outcome = o.kind; });
+    TextInjector::insert(text, method, newline, appId,
+                         [&outcome](const TextInjector::Outcome& o) { outcome = o.kind; });
     TextInjector::waitForTyping();
     QTRY_VERIFY_WITH_TIMEOUT(outcome, 40000);
     Log::flush();

@@ -18,11 +18,12 @@ struct X11ClipboardOwner;
 // question over the read (a new transient window of its own, as a
 // terminal's paste confirmation); with a question, once the question is gone
 // and the client answered again; where the terminal asks in place
-// (rxvt-unicode), once the user answers there (y pastes, n declines; any
-// other key leaves the question open, and is told once it is let go of). A request for the list of targets is no read, nor is one
-// stamped with a time before the paste key went out, or unstamped and made
-// before it (a target reading a new clipboard of its own accord); an
-// unstamped read long after the key is taken in doubt.
+// (rxvt-unicode), once the user answers there (y pastes, n declines; any other
+// key leaves the question open, and is told once it is let go of). A request
+// for the list of targets is no read, nor is one stamped with a time before the
+// paste key went out, or unstamped and made before it (a target reading a new
+// clipboard of its own accord); an unstamped read long after the key is taken
+// in doubt.
 class X11ClipboardOffer final : public ClipboardOffer
 {
     Q_OBJECT
