@@ -2,7 +2,10 @@
 # served on loopback and releases signed by a key made in the test.
 kesto_add_test(TestUpdateFeed SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateFeed.cpp LINK kesto_updater)
 kesto_add_test(TestUpdateController SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateController.cpp LINK kesto_updater)
-kesto_add_test(TestUpdateInstaller SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateInstaller.cpp LINK kesto_updater)
+kesto_add_test(TestUpdateDownload SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateDownload.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InstallerRig.cpp LINK kesto_updater)
+kesto_add_test(TestUpdateInstaller SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateInstaller.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InstallerRig.cpp LINK kesto_updater)
 # A release far larger than memory, unpacked a piece at a time.
 kesto_add_test(TestUpdateUnpacking SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestUpdateUnpacking.cpp LINK kesto_updater TIMEOUT 900
   ENV "QTEST_FUNCTION_TIMEOUT=900000")
