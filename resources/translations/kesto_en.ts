@@ -2026,6 +2026,14 @@
         <source>The previous dictation</source>
         <translation>The previous dictation</translation>
     </message>
+    <message>
+        <source>An update was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz again.</source>
+        <translation>An update was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz again.</translation>
+    </message>
+    <message>
+        <source>An update to version %1 was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz %1 again.</source>
+        <translation>An update to version %1 was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz %1 again.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

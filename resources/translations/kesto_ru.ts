@@ -2035,6 +2035,14 @@
         <source>The previous dictation</source>
         <translation>Предыдущая диктовка</translation>
     </message>
+    <message>
+        <source>An update was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz again.</source>
+        <translation>Обновление было прервано, а запись о том, что оно изменило, повреждена, поэтому отменить его не удалось. Установите Kesto Viruz заново.</translation>
+    </message>
+    <message>
+        <source>An update to version %1 was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz %1 again.</source>
+        <translation>Обновление до версии %1 было прервано, а запись о том, что оно изменило, повреждена, поэтому отменить его не удалось. Установите Kesto Viruz %1 заново.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

@@ -2027,6 +2027,14 @@
         <source>The previous dictation</source>
         <translation>Oldingi diktovka</translation>
     </message>
+    <message>
+        <source>An update was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz again.</source>
+        <translation>Yangilanish toʻxtab qoldi, uning nimani oʻzgartirgani haqidagi yozuvi esa shikastlangan, shuning uchun uni bekor qilib boʻlmadi. Kesto Viruzni qayta oʻrnating.</translation>
+    </message>
+    <message>
+        <source>An update to version %1 was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz %1 again.</source>
+        <translation>%1 versiyasiga yangilanish toʻxtab qoldi, uning nimani oʻzgartirgani haqidagi yozuvi esa shikastlangan, shuning uchun uni bekor qilib boʻlmadi. Kesto Viruz %1 versiyasini qayta oʻrnating.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

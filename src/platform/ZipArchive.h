@@ -25,9 +25,9 @@ struct Entry
     qint64 size = -1;   // unpacked, as the archive's directory declares it
     qint64 index = -1;  // in archive order, in the archive it was read from
     qint64 header = -1; // where its directory record lies there, to find it again
-    // The name as stored held a byte a file name must not: NUL or another
-    // control character, or bytes that are not UTF-8; name then has them
-    // replaced.
+    // The name held a byte a file name must not: NUL or another control
+    // character, or bytes that are not UTF-8; name then has them replaced.
+    // The name is that of the entry's Unicode path field when it has one.
     bool controlInName = false;
 };
 
@@ -77,9 +77,13 @@ public:
     bool copy(const Entry& entry, QIODevice& out, QString* error);
     // The content of a file entry of at most maxBytes; none with why.
     std::optional<QByteArray> content(const Entry& entry, qint64 maxBytes, QString* error);
+    // Reads every file through as copy() would, keeping nothing: true when
+    // the whole archive is what its directory says; false with why.
+    bool verify(QString* error);
 
 private:
     struct Archive;
+    bool unpack(const Entry& entry, const std::function<bool(const char*, qint64)>& write, QString* error);
     bool walk(const std::function<bool(const Entry&)>& visit, bool linkTargets, QString* error);
     std::unique_ptr<Archive> m_archive;
     qint64 m_count = 0;

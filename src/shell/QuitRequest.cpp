@@ -19,9 +19,15 @@ void ask()
     QCoreApplication::quit();
 }
 
+void listenUntilTrial()
+{
+    DisplayEvents::watchCtrlKey(Qt::Key_Q);
+}
+
 void hearPending()
 {
     DisplayEvents::takeInPending();
+    asked = asked || DisplayEvents::watchedKeyPressed();
 }
 
 QString reason()

@@ -3,9 +3,12 @@
 #include "core/L10n.h"
 #include "platform/DataFolder.h"
 #include "platform/DesktopNotifications.h"
+#include "shell/QuitRequest.h"
 #include "shell/SingleInstance.h"
 #include "updater/UpdateConfirmation.h"
-#include "updater/UpdateTrial.h"
+#include "updater/UpdateJournal.h"
+
+#include <QApplication>
 
 namespace UpdateHandover {
 
@@ -37,6 +40,20 @@ void sayWaiting()
     DesktopNotifications::isAvailable(nullptr);
 }
 
+void sayDamaged(const QString& version)
+{
+    L10n::install();
+    DesktopNotifications::show(
+        L10n::tr("Kesto Viruz could not start"),
+        version.isEmpty()
+            ? L10n::tr("An update was interrupted, and its record of what it changed is damaged, so it could not be "
+                       "undone. Install Kesto Viruz again.")
+            : L10n::tr("An update to version %1 was interrupted, and its record of what it changed is damaged, so it "
+                       "could not be undone. Install Kesto Viruz %1 again.")
+                  .arg(version));
+    DesktopNotifications::isAvailable(nullptr);
+}
+
 void reportReady(const QStringList& arguments, const QString& root, const QString& build, SingleInstance& instance,
                  QObject* parent)
 {
@@ -56,6 +73,23 @@ void reportReady(const QStringList& arguments, const QString& root, const QStrin
                 .arg(QStringLiteral(KESTO_VERSION)));
     });
     confirmation->start();
+}
+
+void closeForTrial()
+{
+    if (!UpdateTrial::hasPending())
+        return;
+    QuitRequest::hearPending();
+    UpdateJournal::step(QStringLiteral("close the windows"));
+    QApplication::closeAllWindows();
+}
+
+std::optional<UpdateTrial::Outcome> startTrial(int timeoutMs)
+{
+    std::optional<UpdateTrial::Plan> trial = UpdateTrial::takePending();
+    if (!trial)
+        return std::nullopt;
+    return UpdateTrial::run(*trial, timeoutMs, &QuitRequest::reason);
 }
 
 } // namespace UpdateHandover

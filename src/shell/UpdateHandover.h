@@ -1,6 +1,7 @@
 #pragma once
 
 #include "updater/UpdateStartup.h"
+#include "updater/UpdateTrial.h"
 
 #include <QString>
 
@@ -17,11 +18,21 @@ namespace UpdateHandover {
 UpdateStartup::AskRunning askRunning();
 // Tells the user, before this start waits, that an update is being finished.
 void sayWaiting();
+// Tells the user that an interrupted update of the install could be neither
+// undone nor finished, and that version is to be installed again.
+void sayDamaged(const QString& version);
 // In the new version, build, once it runs: reports to the process waiting
 // for it, answers later starts as the version that confirmed itself, and
 // says "updated" once the install records it (tried again while the app
 // runs, owned by parent).
 void reportReady(const QStringList& arguments, const QString& root, const QString& build, SingleInstance& instance,
                  QObject* parent);
+
+// The application's last steps when it closed for an update, in order:
+// once its event loop has ended, its windows hear what they were sent and
+// close, as a quit would have closed them; once it has shut down, the new
+// version's trial start runs, unless a quit was asked for in between.
+void closeForTrial();
+std::optional<UpdateTrial::Outcome> startTrial(int timeoutMs = UpdateTrial::defaultTimeoutMs);
 
 } // namespace UpdateHandover

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "platform/DesktopNotifications.h"
 #include "platform/FileManager.h"
+#include "shell/QuitRequest.h"
 #include "shell/UpdateWindow.h"
 #include "shell/WindowFactory.h"
 #include "shell/WindowFrame.h"
@@ -67,6 +68,7 @@ bool Updater::relaunch(const UpdateTrial::Plan& plan)
     // the loop ends without a quit, which would close the windows that take
     // the key.
     UpdateTrial::setPending(plan);
+    QuitRequest::listenUntilTrial();
     QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     return true;
 }

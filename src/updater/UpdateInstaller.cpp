@@ -268,10 +268,18 @@ void UpdateInstaller::downloaded()
         auto archive = std::make_shared<ZipArchive::Reader>();
         if (!archive->open(path, &reason, limits))
             return {Verdict::Kind::damaged, QStringLiteral("unreadable archive: ") + reason, {}, {}};
-        bool wrongVersion = false;
-        reason = UpdateTree::check(*archive, target.program, item.version, target.runningVersion, &wrongVersion);
+        UpdateTree::Fault fault = UpdateTree::Fault::none;
+        reason = UpdateTree::check(*archive, target.program, item.version, target.runningVersion, &fault,
+                                   inPlace && UpdateTree::foldsCase(target.installRoot));
+        if (fault == UpdateTree::Fault::refused)
+            return {Verdict::Kind::damaged, reason, {}, {}};
         if (!reason.isEmpty())
-            return {wrongVersion ? Verdict::Kind::wrongVersion : Verdict::Kind::unfit, reason, {}, {}};
+            return {fault == UpdateTree::Fault::wrongVersion ? Verdict::Kind::wrongVersion : Verdict::Kind::unfit, reason,
+                    {}, {}};
+        // Every file read through once: a release that is kept for the user,
+        // or that could not be put in place, was found whole.
+        if (!archive->verify(&reason))
+            return {Verdict::Kind::damaged, QStringLiteral("damaged archive: ") + reason, {}, {}};
         if (!inPlace)
             return {};
         return {Verdict::Kind::tree, {}, {}, std::move(archive)};
@@ -358,6 +366,9 @@ void UpdateInstaller::placed(const Verdict& verdict)
         break;
     case TreeKind::noRoom:
         fail(fullDisk(), logLine);
+        return;
+    case TreeKind::refused:
+        fail(damaged(), QStringLiteral("update rejected: ") + verdict.reason);
         return;
     case TreeKind::notStaged:
         Log::write(logLine);

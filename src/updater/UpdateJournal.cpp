@@ -1,5 +1,6 @@
 #include "updater/UpdateJournal.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -9,6 +10,9 @@
 #include <QStringList>
 
 #include <algorithm>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -59,6 +63,38 @@ std::optional<Step> stepFrom(const QJsonObject& o)
         || (s.kind == Step::Kind::replaced && s.aside.isEmpty()))
         return std::nullopt;
     return s;
+}
+
+// The last line of a steps file: how many steps come before it, and the
+// checksum of their lines.
+QByteArray markLine(qint64 count, const QByteArray& sha256)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("end"), count}, {QStringLiteral("sha256"), QString::fromLatin1(sha256.toHex())}})
+               .toJson(QJsonDocument::Compact)
+           + '\n';
+}
+
+// Written compactly, its keys in order: a step's line starts otherwise.
+bool isMark(const QByteArray& line)
+{
+    return line.startsWith("{\"end\":");
+}
+
+// Makes what was renamed into folder stay there after a power cut too.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The program a user starts is the last step of every swap: a steps list
+// of the versions before this one that ends elsewhere was cut.
+bool endsWithProgram(const Step& last)
+{
+    return last.kind != Step::Kind::createdFolder && last.path.section(QLatin1Char('/'), -1) == QStringLiteral("kesto-viruz");
 }
 
 // Each line of file, first to last, without its line break; false when
@@ -175,6 +211,8 @@ struct StepsWriter::File
 {
     QSaveFile file;
     QByteArray pending;
+    qint64 count = 0;
+    QCryptographicHash sha256{QCryptographicHash::Sha256};
     explicit File(const QString& path) : file(path) {}
 
     // Unbuffered, as the journal, with the lines gathered here: a write the
@@ -197,7 +235,10 @@ StepsWriter::~StepsWriter() = default;
 
 bool StepsWriter::add(const Step& s, QString* reason)
 {
-    m_file->pending += QJsonDocument(stepObject(s)).toJson(QJsonDocument::Compact) + '\n';
+    const QByteArray line = QJsonDocument(stepObject(s)).toJson(QJsonDocument::Compact) + '\n';
+    m_file->sha256.addData(line);
+    ++m_file->count;
+    m_file->pending += line;
     if (m_file->pending.size() < 64 * 1024 || m_file->flush())
         return true;
     *reason = QStringLiteral("cannot write the update's steps: ") + m_file->file.errorString();
@@ -206,18 +247,28 @@ bool StepsWriter::add(const Step& s, QString* reason)
 
 bool StepsWriter::commit(QString* reason)
 {
+    // The mark makes a file cut anywhere, emptied or garbled tell itself apart
+    // from a whole one. The file is synced to the disk and renamed into
+    // place before the journal that names it is written.
+    m_file->pending += markLine(m_file->count, m_file->sha256.result());
+    step(QStringLiteral("write steps"));
     if (!m_file->flush() || !m_file->file.commit()) {
         *reason = QStringLiteral("cannot write the update's steps: ") + m_file->file.errorString();
         return false;
     }
+    syncFolder(QFileInfo(m_file->file.fileName()).path());
     return true;
 }
 
 bool eachStep(const QString& root, const Journal& journal, Order order, const std::function<bool(const Step&)>& visit,
               QString* reason)
 {
+    if (!journal.damage.isEmpty()) {
+        *reason = journal.damage;
+        return false;
+    }
     const auto damaged = [reason] {
-        *reason = QStringLiteral("the update journal is damaged");
+        *reason = QStringLiteral("the update's steps are damaged");
         return false;
     };
     if (!journal.listed.isEmpty()) {
@@ -235,7 +286,8 @@ bool eachStep(const QString& root, const Journal& journal, Order order, const st
     }
     bool stopped = false;
     const auto line = [&](const QByteArray& text) {
-        if (text.trimmed().isEmpty())
+        // The mark, which read() checked, is the last line.
+        if (text.trimmed().isEmpty() || (journal.marked && isMark(text)))
             return true;
         const std::optional<Step> s = stepFrom(QJsonDocument::fromJson(text).object());
         if (!s)
@@ -254,13 +306,75 @@ bool eachStep(const QString& root, const Journal& journal, Order order, const st
     return whole;
 }
 
+namespace {
+
+// Why the steps of journal are not all of them; "" when they are. A steps
+// file of this version is whole when it ends with its mark and the mark
+// holds their count and checksum. The versions before this one wrote no
+// mark: their steps are taken as whole only when every line is a sound
+// step, the last one ends with a line break, and the last step is the
+// program's, which every swap puts in last.
+QString damageOf(const QString& root, const Journal& journal)
+{
+    const QString damaged = QStringLiteral("the update's steps are damaged: ");
+    if (!journal.listed.isEmpty())
+        return endsWithProgram(journal.listed.last()) ? QString() : damaged + QStringLiteral("they end before the program's");
+    QFile file(QDir(root).filePath(journal.staging + QLatin1Char('/') + stepsFileName));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read the update's steps: ") + file.errorString();
+    QCryptographicHash sha256(QCryptographicHash::Sha256);
+    qint64 count = 0;
+    std::optional<Step> last;
+    QByteArray mark;
+    QString fault;
+    const bool endsWithBreak = file.size() > 0 && file.seek(file.size() - 1) && file.read(1) == "\n" && file.seek(0);
+    eachLine(file, [&](const QByteArray& text) {
+        if (!mark.isNull()) {
+            fault = QStringLiteral("a line follows their mark");
+            return false;
+        }
+        if (journal.marked && isMark(text)) {
+            mark = text;
+            return true;
+        }
+        last = stepFrom(QJsonDocument::fromJson(text).object());
+        if (!last) {
+            fault = QStringLiteral("line %1 is not a step").arg(count + 1);
+            return false;
+        }
+        sha256.addData(QByteArray(text + '\n'));
+        ++count;
+        return true;
+    });
+    if (!fault.isEmpty())
+        return damaged + fault;
+    if (file.error() != QFileDevice::NoError)
+        return QStringLiteral("cannot read the update's steps: ") + file.errorString();
+    if (journal.marked) {
+        if (mark.isNull() || !endsWithBreak)
+            return damaged + QStringLiteral("they end without their mark");
+        if (QByteArray(mark + '\n') != markLine(count, sha256.result()))
+            return damaged + QStringLiteral("they are not the steps their mark counts");
+        return QString();
+    }
+    if (!last || !endsWithBreak || !endsWithProgram(*last))
+        return damaged + QStringLiteral("they end before the program's");
+    return QString();
+}
+
+} // namespace
+
 bool write(const QString& root, const Journal& journal, QString* reason)
 {
     QJsonObject object{{QStringLiteral("root"), journal.root},
                        {QStringLiteral("staging"), journal.staging},
                        {QStringLiteral("state"), journal.state}};
+    if (!journal.version.isEmpty())
+        object.insert(QStringLiteral("version"), journal.version);
     if (journal.listed.isEmpty()) {
         object.insert(QStringLiteral("stepsFile"), stepsFileName);
+        if (journal.marked)
+            object.insert(QStringLiteral("stepsMarked"), true);
     } else {
         QJsonArray steps;
         for (const Step& s : journal.listed)
@@ -271,8 +385,11 @@ bool write(const QString& root, const Journal& journal, QString* reason)
     // Unbuffered: a write the disk refuses fails here. Buffered, the refusal
     // would come only as the file closes, and Qt 6.4 then still puts the
     // empty file in the journal's place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(QJsonDocument(object).toJson()) < 0
-        || !file.commit()) {
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+                         && file.write(QJsonDocument(object).toJson()) >= 0;
+    if (written)
+        step(QStringLiteral("commit journal"));
+    if (!written || !file.commit()) {
         *reason = QStringLiteral("cannot write the update journal: ") + file.errorString();
         return false;
     }
@@ -298,6 +415,8 @@ std::optional<Journal> read(const QString& root, QString* reason)
     journal.root = object.value(QStringLiteral("root")).toString();
     journal.staging = object.value(QStringLiteral("staging")).toString();
     journal.state = object.value(QStringLiteral("state")).toString();
+    journal.version = object.value(QStringLiteral("version")).toString();
+    journal.marked = object.value(QStringLiteral("stepsMarked")).toBool();
     bool sound = journal.staging.startsWith(stagingPrefix) && safeName(journal.staging);
     if (object.value(QStringLiteral("steps")).isArray()) {
         // As the versions before this one wrote it.
@@ -315,10 +434,9 @@ std::optional<Journal> read(const QString& root, QString* reason)
         *reason = QStringLiteral("the update journal is damaged");
         return std::nullopt;
     }
-    // Every step is read once now, so that a damaged one stops the start
-    // before anything is undone by halves.
-    if (journal.listed.isEmpty() && !eachStep(root, journal, Order::oldestFirst, [](const Step&) { return true; }, reason))
-        return std::nullopt;
+    // Every step is read once now, so that steps that are not all of them
+    // stop the start before anything is undone by halves.
+    journal.damage = damageOf(root, journal);
     return journal;
 }
 

@@ -37,9 +37,17 @@ struct Journal
     QString root;    // the install's folder, absolute: a start finds its install by it
     QString staging; // relative to root
     QString state;   // "swapping", "placed", "committed", "undone"
+    QString version; // the build being put in place; "" in journals of the versions before
     // The steps of a journal that holds them itself, as the versions before
     // this one wrote it; empty when they are in the staging folder's file.
     QList<Step> listed;
+    // Whether its steps file ends with a mark of their count and checksum,
+    // as this version writes it.
+    bool marked = true;
+    // Why its steps cannot be trusted to be all of them: the steps file is
+    // cut, emptied or garbled. "" when they can; nothing is undone by them
+    // otherwise.
+    QString damage;
 };
 
 // The file of a journal's steps, inside its staging folder.
@@ -66,14 +74,17 @@ private:
 
 enum class Order { oldestFirst, newestFirst };
 // Visits the journal's steps in order; false when they cannot be read or
-// one is damaged (reason says so), or when visit returned false.
+// are damaged (reason says so), or when visit returned false.
 bool eachStep(const QString& root, const Journal& journal, Order order, const std::function<bool(const Step&)>& visit,
               QString* reason);
 
 bool write(const QString& root, const Journal& journal, QString* reason);
 bool setState(const QString& root, Journal& journal, const QString& state, QString* reason);
-// The journal, once its steps were all read and found sound.
+// The journal, its steps read through once: damage says why when they are
+// not whole. None when the journal itself cannot be read.
 std::optional<Journal> read(const QString& root, QString* reason);
+// The journal's temporary files, which a kill while it is replaced leaves.
+inline const QString temporaryPattern = fileName + QStringLiteral(".*");
 // Removes the journal, then the staging folder (left for the next start's
 // clean-up when it cannot go).
 bool remove(const QString& root, const Journal& journal, QString* reason);

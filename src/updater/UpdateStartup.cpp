@@ -56,6 +56,11 @@ QStringList recoveryLines(const UpdateTree::Recovery& recovery)
     case UpdateTree::Recovery::Kind::failed:
         lines.append(QStringLiteral("an interrupted update could not be undone: ") + recovery.reason);
         break;
+    case UpdateTree::Recovery::Kind::damaged:
+        lines.append(QStringLiteral("an interrupted update can be neither undone nor finished: %1; the install was left as "
+                                    "it is, and Kesto Viruz %2 must be installed again")
+                         .arg(recovery.reason, recovery.version.isEmpty() ? QStringLiteral("(its version unknown)") : recovery.version));
+        break;
     }
     if (!recovery.removed.isEmpty())
         lines.append(QStringLiteral("removed update leftovers: ") + recovery.removed.join(QStringLiteral(", ")));
@@ -100,6 +105,9 @@ Start recover(char** argv, const AskRunning& askRunning, int waitMs)
         start.cannotGoOn = QStringLiteral("another process is still updating ") + start.root;
         return start;
     }
+    // Which build the install holds is not known: none of it runs.
+    if (start.recovery.kind == Kind::damaged)
+        return start;
     const bool changed = start.recovery.kind == Kind::finished || start.recovery.kind == Kind::undone;
     // The file this process runs may be one the recovery took out, or one an
     // update replaced while it waited: what goes on is a file the install

@@ -45,7 +45,9 @@ Start withoutRecovery();
 // application that runs, if any, which version it is. Waits up to waitMs
 // for another process that is updating the install: with updating set when
 // it did not wait, else with cannotGoOn set when that process is still at
-// it. Returns in the process that goes on, or with cannotGoOn set.
+// it. Returns in the process that goes on, or with cannotGoOn set, or with
+// a recovery that found the install's record damaged: no program of the
+// install may go on then.
 Start recover(char** argv, const AskRunning& askRunning, int waitMs);
 
 // What a running instance answers a start that asks for its version, and

@@ -11,11 +11,17 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 #include <QUuid>
 
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <filesystem>
+#include <algorithm>
+#include <vector>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -49,13 +55,20 @@ bool isFolder(const ZipArchive::Entry& entry)
     return entry.name.endsWith(QLatin1Char('/'));
 }
 
+// The folder a relative path lies in; "" for the top.
+QString parentOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
 // Names the updater gives its own files beside and inside the install: an
 // entry so named would be swapped over the journal, the lock or the old
 // files waiting to come back.
 bool updaterName(const QString& entryName)
 {
-    const QStringList own{UpdateJournal::fileName, lockName, UpdateJournal::stagingPrefix + QLatin1Char('*'),
-                          UpdateJournal::probePrefix + QLatin1Char('*')};
+    const QStringList own{UpdateJournal::fileName, UpdateJournal::temporaryPattern, lockName,
+                          UpdateJournal::stagingPrefix + QLatin1Char('*'), UpdateJournal::probePrefix + QLatin1Char('*')};
     for (const QString& part : entryName.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (QDir::match(own, part))
             return true;
@@ -66,10 +79,9 @@ bool updaterName(const QString& entryName)
 // Modes come from here, not from the archive: an archive made without them
 // would leave the program unable to start, one made carelessly would leave
 // files anyone may change.
-fs::perms modeFor(const ZipArchive::Entry& entry, const QString& program)
+fs::perms modeFor(const ZipArchive::Entry& entry, const QString& path, const QString& program)
 {
-    const QString folder = QFileInfo(entry.name).path();
-    const bool runnable = entry.name == program || folder == QFileInfo(program).path() || (entry.mode & 0100) != 0;
+    const bool runnable = path == program || parentOf(path) == parentOf(program) || (entry.mode & 0100) != 0;
     return runnable ? fs::perms(0755) : fs::perms(0644);
 }
 
@@ -136,36 +148,50 @@ bool plan(const QString& root, const QString& program, const Journal& journal, U
     return true;
 }
 
-// Writes entry under into, a file straight from archive; "" when it is
-// written, else why not, with full set when the disk had no room for it.
+// Writes entry under into, a file straight from archive, at the path its
+// check found; "" when it is written, else why not: with full set when the
+// disk had no room for it, with refused when the archive is at fault.
 QString stageEntry(ZipArchive::Reader& archive, const ZipArchive::Entry& entry, const QDir& into, const QString& program,
-                   bool* full)
+                   bool* full, bool* refused)
 {
-    const QString target = into.filePath(entry.name);
+    const std::optional<QString> path = UpdateTree::pathOf(entry);
+    if (!path) {
+        *refused = true;
+        return QStringLiteral("unsafe name in the archive: ") + quoted(entry.name);
+    }
+    const QString target = into.filePath(*path);
     // A folder entry, empty or not, is a folder of the staged tree.
     if (!QDir().mkpath(isFolder(entry) ? target : QFileInfo(target).path()))
         return QStringLiteral("cannot create a folder for ") + quoted(entry.name);
     if (isFolder(entry))
         return QString();
     QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::NewOnly)) {
+        // Only this archive writes into the staging folder: a file there is its own twice.
+        *refused = file.exists();
+        *full = errno == ENOSPC;
+        return QStringLiteral("cannot write %1: %2").arg(quoted(entry.name), file.errorString());
+    }
     QString why;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !archive.copy(entry, file, &why)) {
-        // A write the disk had no room for says so; else the archive's or the file's fault.
-        *full = file.error() == QFileDevice::ResourceError || errno == ENOSPC;
-        return QStringLiteral("cannot write %1: %2")
-            .arg(quoted(entry.name), file.error() != QFileDevice::NoError || why.isEmpty() ? file.errorString() : why);
+    if (!archive.copy(entry, file, &why)) {
+        // A write the disk had no room for says so; else the file's fault, or the archive's.
+        const bool written = file.error() == QFileDevice::NoError;
+        *full = !written && (file.error() == QFileDevice::ResourceError || errno == ENOSPC);
+        *refused = written;
+        return QStringLiteral("cannot write %1: %2").arg(quoted(entry.name), written ? why : file.errorString());
     }
     file.close();
     std::error_code code;
-    fs::permissions(native(target), modeFor(entry, program), code);
+    fs::permissions(native(target), modeFor(entry, *path, program), code);
     if (code)
         return QStringLiteral("cannot set the mode of %1: %2").arg(quoted(entry.name), UpdateJournal::message(code));
     return QString();
 }
 
 // Writes every entry of archive under staging, one at a time; "" when all
-// are written, else why not, with full set when the disk had no room.
-QString stage(ZipArchive::Reader& archive, const QString& staging, const QString& program, bool* full)
+// are written, else why not, with full set when the disk had no room and
+// refused when the archive is at fault.
+QString stage(ZipArchive::Reader& archive, const QString& staging, const QString& program, bool* full, bool* refused)
 {
     const QDir into(QDir(staging).filePath(QStringLiteral("new")));
     if (!QDir().mkpath(QDir(staging).filePath(QStringLiteral("old"))) || !QDir().mkpath(into.path()))
@@ -174,11 +200,45 @@ QString stage(ZipArchive::Reader& archive, const QString& staging, const QString
     QString unread;
     const bool whole = archive.each(
         [&](const ZipArchive::Entry& entry) {
-            failure = stageEntry(archive, entry, into, program, full);
+            failure = stageEntry(archive, entry, into, program, full, refused);
             return failure.isEmpty();
         },
         &unread);
-    return whole || !failure.isEmpty() ? failure : QStringLiteral("cannot read the archive: ") + unread;
+    if (whole || !failure.isEmpty())
+        return failure;
+    *refused = true;
+    return QStringLiteral("cannot read the archive: ") + unread;
+}
+
+// Whether a new version that confirmed itself holds the journal under root
+// (holdConfirmation()).
+bool confirmationHeld(const QString& root)
+{
+    const int fd = ::open(QFile::encodeName(QDir(root).filePath(UpdateJournal::fileName)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+// The build a swap puts in, for the user to install again: as its journal
+// names it, else as the staged or installed version file does.
+QString versionOf(const QString& root, const std::optional<Journal>& journal)
+{
+    if (journal && !journal->version.isEmpty())
+        return journal->version;
+    QStringList files;
+    if (journal)
+        files.append(QDir(root).filePath(journal->staging + QStringLiteral("/new/") + QLatin1String(UpdateTree::versionFile)));
+    files.append(QDir(root).filePath(QLatin1String(UpdateTree::versionFile)));
+    for (const QString& path : files) {
+        QFile file(path);
+        const QString build = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.read(64)).trimmed() : QString();
+        if (UpdateFeed::isValidVersion(build))
+            return build;
+    }
+    return QString();
 }
 
 // Whether running is the new version of the swap under root, and has
@@ -201,51 +261,126 @@ void setStepHook(std::function<void(const QString& step)> hook)
     UpdateJournal::setStepHook(std::move(hook));
 }
 
-QString check(ZipArchive::Reader& archive, const QString& program, const QString& offered, const QString& running,
-              bool* wrongVersion)
+std::optional<QString> pathOf(const ZipArchive::Entry& entry)
 {
-    if (wrongVersion)
-        *wrongVersion = false;
+    const QString& name = entry.name;
+    if (entry.controlInName || name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+        || std::any_of(name.cbegin(), name.cend(), UpdateJournal::unsafeCharacter))
+        return std::nullopt;
+    QStringList parts;
+    for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QStringLiteral(".."))
+            return std::nullopt;
+        if (part != QStringLiteral("."))
+            parts.append(part);
+    }
+    // A file has a name; a folder may be the top itself ("./").
+    if (parts.isEmpty() && !isFolder(entry))
+        return std::nullopt;
+    return parts.join(QLatin1Char('/'));
+}
+
+bool foldsCase(const QString& root)
+{
+    QTemporaryFile probe(QDir(root).filePath(UpdateJournal::probePrefix + QStringLiteral("case-XXXXXX")));
+    if (!probe.open())
+        return false;
+    const QFileInfo info(probe.fileName());
+    const QString other = info.dir().filePath(info.fileName().toUpper());
+    return other != probe.fileName() && present(other);
+}
+
+QString check(ZipArchive::Reader& archive, const QString& program, const QString& offered, const QString& running,
+              Fault* fault, bool foldsCase)
+{
+    if (fault)
+        *fault = Fault::none;
     bool hasProgram = false;
     std::optional<QString> version;
     QString refusal;
     QString unread;
+    // Each path by a hash of what the file system takes it for: what two
+    // entries would both be written at is refused, whichever is read.
+    const auto keyOf = [foldsCase](const QString& path) {
+        return qHash(foldsCase ? path.normalized(QString::NormalizationForm_D).toCaseFolded() : path, 0x6b657374);
+    };
+    std::vector<size_t> files;
+    std::vector<size_t> folders;
+    QString lastFolder;
     const bool whole = archive.each(
         [&](const ZipArchive::Entry& entry) {
-            if (!UpdateJournal::safeName(entry.name) || entry.controlInName)
+            const std::optional<QString> path = pathOf(entry);
+            if (!path)
                 refusal = QStringLiteral("unsafe name in the archive: ") + quoted(entry.name);
             else if (entry.symlink)
                 refusal = QStringLiteral("a link in the archive: ") + quoted(entry.name);
             else if (entry.special)
                 refusal = QStringLiteral("a device, pipe or socket in the archive: ") + quoted(entry.name);
-            else if (updaterName(entry.name))
+            else if (updaterName(*path))
                 refusal = QStringLiteral("a name the updater keeps for itself in the archive: ") + quoted(entry.name);
             if (!refusal.isEmpty())
                 return false;
-            hasProgram = hasProgram || entry.name == program;
-            if (!version && entry.name == QLatin1String(versionFile)) {
+            if (path->isEmpty())
+                return true;
+            (isFolder(entry) ? folders : files).push_back(keyOf(*path));
+            // The folders a path lies in, those the entry before lay in only once.
+            const QString folder = parentOf(*path);
+            for (QString above = folder;
+                 !above.isEmpty() && above != lastFolder && !lastFolder.startsWith(above + QLatin1Char('/'));
+                 above = parentOf(above))
+                folders.push_back(keyOf(above));
+            lastFolder = folder;
+            hasProgram = hasProgram || *path == program;
+            if (!version && *path == QLatin1String(versionFile)) {
                 QString unreadable;
                 version = QString::fromUtf8(archive.content(entry, 256, &unreadable).value_or(QByteArray())).trimmed();
             }
             return true;
         },
         &unread);
-    if (!refusal.isEmpty())
+    if (refusal.isEmpty() && !whole)
+        refusal = QStringLiteral("cannot read the archive: ") + unread;
+    if (refusal.isEmpty()) {
+        std::sort(files.begin(), files.end());
+        std::sort(folders.begin(), folders.end());
+        std::optional<size_t> twice;
+        if (const auto same = std::adjacent_find(files.cbegin(), files.cend()); same != files.cend())
+            twice = *same;
+        for (auto it = files.cbegin(); !twice && it != files.cend(); ++it) {
+            if (std::binary_search(folders.cbegin(), folders.cend(), *it))
+                twice = *it;
+        }
+        if (twice) {
+            QString named;
+            archive.each(
+                [&](const ZipArchive::Entry& entry) {
+                    named = entry.name;
+                    return keyOf(pathOf(entry).value_or(QString())) != *twice;
+                },
+                &unread);
+            refusal = QStringLiteral("two entries of the archive are written at one path: ") + quoted(named);
+        }
+    }
+    if (!refusal.isEmpty()) {
+        if (fault)
+            *fault = Fault::refused;
         return refusal;
-    if (!whole)
-        return QStringLiteral("cannot read the archive: ") + unread;
-    if (!hasProgram)
+    }
+    if (!hasProgram) {
+        if (fault)
+            *fault = Fault::unfit;
         return QStringLiteral("the archive does not hold ") + program;
-    QString fault;
+    }
+    QString wrong;
     if (!version || !UpdateFeed::isValidVersion(*version))
-        fault = QStringLiteral("the archive names no version in ") + QLatin1String(versionFile);
+        wrong = QStringLiteral("the archive names no version in ") + QLatin1String(versionFile);
     else if (UpdateFeed::compareVersions(*version, offered) != 0)
-        fault = QStringLiteral("the archive is version %1, the feed offered %2").arg(*version, offered);
+        wrong = QStringLiteral("the archive is version %1, the feed offered %2").arg(*version, offered);
     else if (UpdateFeed::compareVersions(*version, running) <= 0)
-        fault = QStringLiteral("the archive is version %1, not newer than this build's %2").arg(*version, running);
-    if (wrongVersion)
-        *wrongVersion = !fault.isEmpty();
-    return fault;
+        wrong = QStringLiteral("the archive is version %1, not newer than this build's %2").arg(*version, running);
+    if (fault && !wrong.isEmpty())
+        *fault = Fault::wrongVersion;
+    return wrong;
 }
 
 std::shared_ptr<QLockFile> lock(const QString& root, bool* busy, int waitMs)
@@ -270,6 +405,7 @@ Result place(ZipArchive::Reader& archive, const QString& root, const QString& pr
     Journal journal;
     journal.root = QDir(root).absolutePath();
     journal.staging = UpdateJournal::stagingPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    journal.version = version;
     const QString staging = QDir(root).filePath(journal.staging);
     auto cleanUp = [&staging] { QDir(staging).removeRecursively(); };
     // Known before a byte is written: the new files sit beside the old ones
@@ -281,9 +417,10 @@ Result place(ZipArchive::Reader& archive, const QString& root, const QString& pr
                 {}};
     step(QStringLiteral("stage"));
     bool full = false;
-    if (const QString failure = stage(archive, staging, program, &full); !failure.isEmpty()) {
+    bool refused = false;
+    if (const QString failure = stage(archive, staging, program, &full, &refused); !failure.isEmpty()) {
         cleanUp();
-        return {full ? Kind::noRoom : Kind::notStaged, failure, {}};
+        return {refused ? Kind::refused : full ? Kind::noRoom : Kind::notStaged, failure, {}};
     }
     Result result;
     step(QStringLiteral("plan"));
@@ -372,12 +509,29 @@ bool rollBack(const QString& root, QString* reason, bool* confirmed)
     return ok;
 }
 
+bool holdConfirmation(const QString& root)
+{
+    // Kept open for the process's life: the lock goes with the process.
+    static int held = -1;
+    const int fd = ::open(QFile::encodeName(QDir(root).filePath(UpdateJournal::fileName)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (held >= 0)
+        ::close(held);
+    held = fd;
+    return true;
+}
+
 Recovery recover(const QString& root, int waitMs, const std::function<std::optional<RunningInstance>()>& askRunning)
 {
     Recovery recovery;
     const QDir dir(root);
     const bool journalThere = present(dir.filePath(UpdateJournal::fileName));
-    const QStringList leftovers{UpdateJournal::stagingPrefix + QLatin1Char('*'),
+    const QStringList leftovers{UpdateJournal::stagingPrefix + QLatin1Char('*'), UpdateJournal::temporaryPattern,
                                 UpdateJournal::probePrefix + QLatin1Char('*')};
     const QStringList staged = dir.entryList(leftovers, QDir::AllEntries | QDir::Hidden | QDir::System);
     // A lock a killed process left goes too, once taken over.
@@ -386,31 +540,40 @@ Recovery recover(const QString& root, int waitMs, const std::function<std::optio
     bool busy = false;
     const std::shared_ptr<QLockFile> held = lock(root, &busy, waitMs);
     if (!held && busy)
-        return {Recovery::Kind::busy, QStringLiteral("another process is updating ") + root, {}};
+        return {Recovery::Kind::busy, QStringLiteral("another process is updating ") + root, {}, {}};
     // A folder this process may not write: a swap there stays as it is.
     if (!held)
         return {journalThere ? Recovery::Kind::failed : Recovery::Kind::unwritable,
-                root + QStringLiteral(" cannot be written"), {}};
+                root + QStringLiteral(" cannot be written"), {}, {}};
     QString keep;
     if (present(dir.filePath(UpdateJournal::fileName))) {
         std::optional<Journal> journal = UpdateJournal::read(root, &recovery.reason);
+        keep = journal ? journal->staging : QString();
+        const bool undoneBefore = journal && journal->state == QStringLiteral("undone");
+        std::optional<RunningInstance> running;
         if (!journal) {
-            recovery.kind = Recovery::Kind::failed;
-            return recovery;
-        }
-        keep = journal->staging;
-        if (journal->state == committed) {
+            // Neither its steps nor its state are known: nothing is touched.
+            recovery.kind = Recovery::Kind::damaged;
+        } else if (journal->state == committed) {
             recovery.kind = Recovery::Kind::finished;
-            if (!UpdateJournal::remove(root, *journal, &recovery.reason))
-                recovery.kind = Recovery::Kind::failed;
-        } else if (const std::optional<RunningInstance> running = askRunning ? askRunning() : std::nullopt;
-                   running && confirmedInstance(*running, root, *journal)) {
+        } else if (undoneBefore) {
+            // Undone whole; only the journal was left to go.
+            recovery.kind = Recovery::Kind::undone;
+        } else if (confirmationHeld(root)) {
+            recovery.kind = Recovery::Kind::finished;
+            recovery.reason = QStringLiteral("the new version runs and confirmed itself");
+        } else if (running = askRunning ? askRunning() : std::nullopt;
+                   running && journal->damage.isEmpty() && confirmedInstance(*running, root, *journal)) {
             recovery.kind = Recovery::Kind::finished;
             recovery.reason = QStringLiteral("build %1 runs as process %2 and confirmed itself")
                                   .arg(running->build)
                                   .arg(running->pid);
-            if (!UpdateJournal::remove(root, *journal, &recovery.reason))
-                recovery.kind = Recovery::Kind::failed;
+        } else if (!journal->damage.isEmpty()) {
+            // Undone by steps that are not all of them, the install would be
+            // left half old, half new: it stays as it is for the user to
+            // install again.
+            recovery.kind = Recovery::Kind::damaged;
+            recovery.reason = journal->damage;
         } else {
             // A swap that was never confirmed goes back to the old files,
             // and what its trial left running ends.
@@ -419,7 +582,13 @@ Recovery recover(const QString& root, int waitMs, const std::function<std::optio
             if (!UpdateJournal::finishUndo(root, *journal, &recovery.reason))
                 recovery.kind = Recovery::Kind::failed;
         }
-        if (recovery.kind != Recovery::Kind::failed)
+        if (recovery.kind == Recovery::Kind::damaged) {
+            recovery.version = versionOf(root, journal);
+        } else if (recovery.kind == Recovery::Kind::finished || undoneBefore) {
+            if (!UpdateJournal::remove(root, *journal, &recovery.reason))
+                recovery.kind = Recovery::Kind::failed;
+        }
+        if (recovery.kind == Recovery::Kind::finished || recovery.kind == Recovery::Kind::undone)
             keep.clear();
     }
     for (const QString& name : dir.entryList(leftovers, QDir::AllEntries | QDir::Hidden | QDir::System)) {

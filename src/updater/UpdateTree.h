@@ -35,19 +35,35 @@ struct Result
         didNotStart,  // the new program did not start; the old files are back
         mixed,        // putting the old files back failed too; recover() tries again
         noRoom,       // its files do not fit on the install's disk; nothing was touched
+        refused,      // the archive is not what its check found; nothing was touched
     };
     Kind kind = Kind::installed;
     QString reason; // lower-case, for the log
     QString file;   // the file that could not be replaced, inside the install
 };
 
+// Why check() finds an archive unfit.
+enum class Fault {
+    none,
+    refused,      // damaged or unsafe: names, links, devices, duplicates
+    unfit,        // sound, but not a release of this install: it lacks the program
+    wrongVersion, // not the version offered, or not newer
+};
 // Whether the archive's entries can replace an install whose program is the
-// relative path program: safe names, only files and folders, the program
-// and a version file, the version equal to offered and newer than running.
-// "" when they can, else why not, lower-case; wrongVersion tells a version
-// fault apart. Goes through the archive once.
+// relative path program: safe names, no two written at one path (told apart
+// by case too where the install's file system folds it), only files and
+// folders, the program and a version file, the version equal to offered and
+// newer than running. "" when they can, else why not, lower-case, and which
+// fault. Goes through the archive once.
 QString check(ZipArchive::Reader& archive, const QString& program, const QString& offered, const QString& running,
-              bool* wrongVersion = nullptr);
+              Fault* fault = nullptr, bool foldsCase = false);
+// Whether the file system of the folder root takes names that differ in
+// case alone for one name.
+bool foldsCase(const QString& root);
+// Where an entry is written, relative to the top of the tree: its name
+// without empty or "." parts or a trailing "/" ("" for the top itself). None
+// for a name no file of a release may have.
+std::optional<QString> pathOf(const ZipArchive::Entry& entry);
 
 // The install lock of root, held for the whole install, waiting up to waitMs
 // for it; null when another running process holds it (busy) or it cannot be
@@ -68,6 +84,10 @@ bool commit(const QString& root, QString* reason = nullptr);
 // finished, never undone. The new version calls it while the old one holds
 // the lock and waits for it. False with why.
 bool confirm(const QString& root, QString* reason = nullptr);
+// In the new version, once it confirmed itself: holds that for as long as
+// this process runs, on the journal, where a start sees it without asking
+// this process and without room on the disk. False when there is no journal.
+bool holdConfirmation(const QString& root);
 // The old files come back, unless the new version confirmed itself: then
 // the swap is finished instead and confirmed is set. False with why; the
 // journal then stays.
@@ -86,19 +106,23 @@ struct RunningInstance
 struct Recovery
 {
     // busy: another running process holds the install; unwritable: the
-    // install cannot be changed, and holds no swap to finish.
-    enum class Kind { nothing, busy, unwritable, finished, undone, failed };
+    // install cannot be changed, and holds no swap to finish; damaged: the
+    // record of a swap is not whole, so it can be neither undone nor taken
+    // as finished, and the install is left as it is.
+    enum class Kind { nothing, busy, unwritable, finished, undone, failed, damaged };
     Kind kind = Kind::nothing;
     QString reason;      // lower-case, for the log
     QStringList removed; // leftovers removed, relative to root
+    QString version;     // for damaged: the build the swap put in, for the user to install again
 };
 // Run at every start: finishes a committed swap, undoes any other one left
 // half-way (ending what its trial left running), and removes staging
-// folders no install needs. A swap whose new version runs and answers
-// askRunning that it confirmed itself is finished too, never undone: its
-// confirmation may be what a full disk kept from the journal. Waits up to
-// waitMs for another process that holds the install lock, and does nothing
-// while it still does.
+// folders and journal files no install needs. A swap whose new version
+// runs and holds its confirmation (holdConfirmation()), or answers
+// askRunning that it confirmed itself, is finished too, never undone and
+// never ended, however slow it is to answer: its confirmation may be what
+// a full disk kept from the journal. Waits up to waitMs for another process
+// that holds the install lock, and does nothing while it still does.
 Recovery recover(const QString& root, int waitMs = 0,
                  const std::function<std::optional<RunningInstance>()>& askRunning = {});
 

@@ -248,6 +248,9 @@ Report reportReady(const QStringList& arguments, const QString& root)
     report.confirmed = UpdateTree::confirm(root, &reason);
     if (!report.confirmed)
         Log::write(QStringLiteral("the update could not be confirmed: ") + reason);
+    // Where the journal could not say so, a later start still finds this
+    // version confirmed, without asking it and however long it takes to answer.
+    UpdateTree::holdConfirmation(root);
     // From here on this is the user's program: it outlives the old one.
     ::prctl(PR_SET_PDEATHSIG, 0);
     TrialProcesses::leave();

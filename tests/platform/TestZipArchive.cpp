@@ -237,16 +237,16 @@ void TestZipArchive::entriesThatAreNotWhatTheDirectorySaysAreRefused_data()
     Stored smaller = good;
     smaller.size = 5;
     QTest::newRow("a declared size smaller than the data")
-        << archiveOf({smaller}) << true << "a.txt is damaged: its CRC does not match";
+        << archiveOf({smaller}) << true << "a.txt is damaged: it holds more than the archive's directory declares";
 
     Stored encrypted = good;
     encrypted.flags = 1;
-    QTest::newRow("an encrypted entry") << archiveOf({encrypted}) << true << "a.txt is encrypted";
+    QTest::newRow("an encrypted entry") << archiveOf({encrypted}) << false << "a.txt is encrypted";
 
     // A method the reader would pass on as it is stored.
     Stored bzip2 = good;
     bzip2.method = 12;
-    QTest::newRow("an unknown method") << archiveOf({bzip2}) << true << "a.txt is packed by method 12";
+    QTest::newRow("an unknown method") << archiveOf({bzip2}) << false << "a.txt is packed by method 12, which is not read";
 
     Stored otherName = good;
     otherName.localName = "b.txt";
@@ -260,6 +260,11 @@ void TestZipArchive::entriesThatAreNotWhatTheDirectorySaysAreRefused_data()
 
     QTest::newRow("a directory that ends early")
         << archiveOf({good}, 2) << false << "the archive's directory cannot be read";
+
+    Stored wrongName = good;
+    wrongName.localName = "a.txu";
+    QTest::newRow("a local header whose name differs by its last byte")
+        << archiveOf({wrongName}) << true << "the local header of a.txt does not match the archive's directory";
 }
 
 void TestZipArchive::entriesThatAreNotWhatTheDirectorySaysAreRefused()

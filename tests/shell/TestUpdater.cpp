@@ -37,6 +37,8 @@ private Q_SLOTS:
     void scheduledFindNotifiesWithoutAWindow();
     void skipAndInstallFromTheWindow();
     void readOnlyInstallKeepsTheUpdateInDownloads();
+    void aRefusedReleaseIsToldAsRefused_data();
+    void aRefusedReleaseIsToldAsRefused();
 
 private:
     Updater& make(const QString& feed = QString());
@@ -61,6 +63,7 @@ private:
 };
 
 using Stage = UpdateWindowState::Stage;
+Q_DECLARE_METATYPE(ReleaseArchive::Hostile)
 
 void TestUpdater::init()
 {
@@ -282,6 +285,50 @@ void TestUpdater::readOnlyInstallKeepsTheUpdateInDownloads()
     QCOMPARE(m_shownFiles, QStringList{kept});
     QCOMPARE(m_relaunches, 0);
     QCOMPARE(updater.offeredVersion(), QString());
+}
+
+void TestUpdater::aRefusedReleaseIsToldAsRefused_data()
+{
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<ReleaseArchive::Hostile>("hostile");
+    const ReleaseArchive::Hostile bzip2{"share/kesto-viruz/b.bin", "BZh91AY&SY", 12};
+    const ReleaseArchive::Hostile otherLocal{"share/kesto-viruz/a.txt", "x", 0, "share/kesto-viruz/b.txt"};
+    QTest::newRow("a bzip2 member") << false << bzip2;
+    QTest::newRow("a local header naming another file") << false << otherLocal;
+    // Not unpacked in place, it is still read through before it is kept.
+    QTest::newRow("a local header naming another file, for a read-only install") << true << otherLocal;
+}
+
+// A signed release that is not what its directory says is refused wherever
+// that shows: the window says so, and offers no file to install by hand.
+void TestUpdater::aRefusedReleaseIsToldAsRefused()
+{
+    QFETCH(bool, readOnly);
+    QFETCH(ReleaseArchive::Hostile, hostile);
+    Updater& updater = make();
+    m_release = ReleaseArchive::handMade(ReleaseArchive::entries(QStringLiteral("130")), {hostile});
+    UpdateItem item = FeedDocument::item(QStringLiteral("130"), m_server->url() + QStringLiteral("/kesto-viruz-1.3.zip"));
+    item.length = m_release.size();
+    item.signature = m_key->sign(m_release);
+    m_server->enqueue(FakeGemini::Reply::raw(200, FeedDocument::of({item}), "application/rss+xml"));
+    m_server->enqueue(FakeGemini::Reply::raw(200, m_release, "application/zip"));
+    const QStringList kept = QDir(m_downloads.path()).entryList(QDir::Files);
+    std::unique_ptr<ReadOnlyFolder> folder;
+    if (readOnly)
+        folder = std::make_unique<ReadOnlyFolder>(m_root.path());
+    updater.checkForUpdates();
+    QTRY_COMPARE(stage(), Stage::available);
+    click("install");
+    QTRY_VERIFY(stage() != Stage::downloading && stage() != Stage::verifying && stage() != Stage::installing
+                && stage() != Stage::available);
+    QCOMPARE(stage(), Stage::failed);
+    QCOMPARE(updater.window()->findChild<TextLabel*>(QStringLiteral("updateTitle"))->text(),
+             QStringLiteral("Updating did not work"));
+    QVERIFY(updater.window()->findChild<TextLabel*>(QStringLiteral("updateSubtitle"))->text().contains(
+        QStringLiteral("damaged or was not signed")));
+    QVERIFY(!updater.window()->findChild<SButton*>(QStringLiteral("showKeptFile"))->isVisible());
+    QCOMPARE(QDir(m_downloads.path()).entryList(QDir::Files), kept);
+    QCOMPARE(m_relaunches, 0);
 }
 
 QTEST_MAIN(TestUpdater)

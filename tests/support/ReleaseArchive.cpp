@@ -85,9 +85,85 @@ bool writeMarked(const QString& path, const QList<ZipArchive::Entry>& entries, Q
     return true;
 }
 
+quint32 crc32Of(const QByteArray& bytes)
+{
+    quint32 crc = 0xffffffff;
+    for (const char c : bytes) {
+        crc ^= uchar(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320 & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+void put(QByteArray& out, quint64 value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
 } // namespace
 
 namespace ReleaseArchive {
+
+QByteArray handMade(const QList<ZipArchive::Entry>& entries, const QList<Hostile>& hostile)
+{
+    QList<Hostile> all;
+    for (const ZipArchive::Entry& entry : entries) {
+        const bool folder = entry.name.endsWith(QLatin1Char('/'));
+        all.append({entry.name.toUtf8(), entry.bytes, 0, {}, {}, (folder ? 040000u : 0100000u) | (entry.mode ? entry.mode : 0644)});
+    }
+    all += hostile;
+    QByteArray out;
+    QByteArray directory;
+    for (const Hostile& file : all) {
+        QByteArray extra;
+        if (!file.unicodeName.isEmpty()) {
+            put(extra, 0x7075, 2);
+            put(extra, quint64(5 + file.unicodeName.size()), 2);
+            put(extra, 1, 1);
+            put(extra, crc32Of(file.name), 4);
+            extra += file.unicodeName;
+        }
+        const quint32 crc = crc32Of(file.bytes);
+        const auto header = [&](bool local, const QByteArray& name) -> QByteArray {
+            QByteArray h;
+            put(h, local ? 0x04034b50 : 0x02014b50, 4);
+            if (!local)
+                put(h, 3 << 8 | 20, 2); // made on Unix
+            put(h, 20, 2);
+            put(h, 0x800, 2); // UTF-8 names
+            put(h, file.method, 2);
+            put(h, 0, 2);
+            put(h, 0x21, 2);
+            put(h, crc, 4);
+            put(h, quint64(file.bytes.size()), 4);
+            put(h, quint64(file.bytes.size()), 4);
+            put(h, quint64(name.size()), 2);
+            put(h, quint64(extra.size()), 2);
+            if (!local) {
+                put(h, 0, 2);
+                put(h, 0, 2);
+                put(h, 0, 2);
+                put(h, quint64(file.mode) << 16, 4);
+                put(h, quint64(out.size()), 4);
+            }
+            return h + name + extra;
+        };
+        directory += header(false, file.name);
+        out += header(true, file.localName.isEmpty() ? file.name : file.localName) + file.bytes;
+    }
+    const quint64 at = quint64(out.size());
+    out += directory;
+    put(out, 0x06054b50, 4);
+    put(out, 0, 4);
+    put(out, quint64(all.size()), 2);
+    put(out, quint64(all.size()), 2);
+    put(out, quint64(directory.size()), 4);
+    put(out, at, 4);
+    put(out, 0, 2);
+    return out;
+}
 
 QByteArray program(const QString& build)
 {

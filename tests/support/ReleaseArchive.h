@@ -27,6 +27,20 @@ bool installProgram(const QString& root, const QString& build);
 QList<ZipArchive::Entry> entries(const QString& build, const QString& programBuild = QString());
 // The bytes of a ZIP archive of entries; one marked special is stored as a pipe.
 QByteArray bytes(const QList<ZipArchive::Entry>& entries);
+// An entry as a hand-made archive stores it: what libzip never writes.
+struct Hostile
+{
+    QByteArray name;        // as stored, in the local header and the directory
+    QByteArray bytes;       // stored as they are, whatever method says
+    quint16 method = 0;     // 12: bzip2
+    QByteArray localName;   // when set, the local header names this instead
+    QByteArray unicodeName; // when set, a Unicode path field names this
+    quint32 mode = 0100644;
+};
+// The bytes of an archive of entries (folders and files, modes as a release
+// has them) and then of hostile, each stored as it says.
+QByteArray handMade(const QList<ZipArchive::Entry>& entries, const QList<Hostile>& hostile = {});
+
 // Writes at path an archive of entries and one more file, padName, of
 // padBytes zero bytes, made a piece at a time: an archive that unpacks to
 // far more than the memory of the machine; false with why.

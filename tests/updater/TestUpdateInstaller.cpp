@@ -8,12 +8,14 @@
 #include "ReleaseKey.h"
 
 #include <QLockFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
 
 Q_DECLARE_METATYPE(QList<ZipArchive::Entry>)
+Q_DECLARE_METATYPE(QList<ReleaseArchive::Hostile>)
 
 // Checked releases put in place: only a whole archive of a newer release
 // reaches the install folder, all of it or none of it, with modes of the
@@ -31,6 +33,10 @@ private Q_SLOTS:
     void installsWithItsOwnModes();
     void refusesArchivesItCannotTrust_data();
     void refusesArchivesItCannotTrust();
+    void releasesOfAnyToolInstall_data();
+    void releasesOfAnyToolInstall();
+    void whatIsCheckedIsWhatIsWritten_data();
+    void whatIsCheckedIsWhatIsWritten();
     void failureHalfwayLeavesTheOldTree_data();
     void failureHalfwayLeavesTheOldTree();
     void keepsWhatItCannotInstallInDownloads();
@@ -92,15 +98,16 @@ void TestUpdateInstaller::refusesArchivesItCannotTrust_data()
     using ReleaseArchive::entries;
     const QString notInstalled = QStringLiteral("left as it was");
     const QString notOffered = QStringLiteral("not the version that was offered");
+    const QString refused = QStringLiteral("damaged or was not signed");
     QTest::newRow("no program") << QList<ZipArchive::Entry>{{QStringLiteral("share/kesto-viruz/version"), "120", 0644}}
                                 << "120" << notInstalled;
     QTest::newRow("name leaving the folder")
         << entries(QStringLiteral("120")) + QList<ZipArchive::Entry>{{QStringLiteral("../escape.txt"), "out", 0644}}
-        << "120" << notInstalled;
+        << "120" << refused;
     ZipArchive::Entry link{QStringLiteral("share/kesto-viruz/passwd"), "/etc/passwd", 0777};
     link.symlink = true;
     QTest::newRow("symbolic link") << entries(QStringLiteral("120")) + QList<ZipArchive::Entry>{link} << "120"
-                                   << notInstalled;
+                                   << refused;
     QTest::newRow("older release offered as newer") << entries(QStringLiteral("90")) << "999" << notOffered;
     QTest::newRow("older release offered as itself") << entries(QStringLiteral("90")) << "90" << notOffered;
     QTest::newRow("the running build again") << entries(QStringLiteral("100")) << "100" << notOffered;
@@ -111,10 +118,10 @@ void TestUpdateInstaller::refusesArchivesItCannotTrust_data()
     // Swapped in, such an entry would take the place of the journal, the
     // lock or the old files waiting to come back.
     for (const char* own : {".kesto-update.journal", "share/.kesto-update.lock", ".kesto-update-0d1e/old/0",
-                            "share/kesto/.kesto-write-x1y2"}) {
+                            "share/kesto/.kesto-write-x1y2", ".kesto-update.journal.AbC123"}) {
         QTest::addRow("the updater's own name %s", own)
             << entries(QStringLiteral("120")) + QList<ZipArchive::Entry>{{QString::fromLatin1(own), "{}", 0644}}
-            << "120" << notInstalled;
+            << "120" << refused;
     }
 }
 
@@ -129,6 +136,107 @@ void TestUpdateInstaller::refusesArchivesItCannotTrust()
     QCOMPARE(outcome.kind, UpdateInstaller::Outcome::Kind::failed);
     QVERIFY2(outcome.error.contains(words), qPrintable(outcome.error));
     QCOMPARE(m_rig.snapshot(m_rig.m_root->path()), before);
+    QVERIFY(!QFile::exists(m_rig.m_temp.filePath(QStringLiteral("escape.txt"))));
+    QCOMPARE(m_rig.m_relaunches, 0);
+    QCOMPARE(m_rig.leftInTemp(), QStringList());
+}
+
+void TestUpdateInstaller::releasesOfAnyToolInstall_data()
+{
+    QTest::addColumn<QString>("command");
+    // Run in the release's tree, writing release.zip beside it.
+    QTest::newRow("Info-ZIP with ZIP64 sizes") << "zip -q -r -X -fz ../release.zip .";
+    QTest::newRow("Info-ZIP through a pipe, with data descriptors") << "zip -q -r -X - . | cat > ../release.zip";
+    QTest::newRow("a Unicode path field naming a file") << "";
+}
+
+// Releases as other tools make them install as libzip's do, a name given
+// by a Unicode path field where the archive has one.
+void TestUpdateInstaller::releasesOfAnyToolInstall()
+{
+    QFETCH(QString, command);
+    const QString unicode = QStringLiteral("share/kesto-viruz/o\u02bbzbek.txt");
+    QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
+    QByteArray bytes;
+    if (command.isEmpty()) {
+        bytes = ReleaseArchive::handMade(entries, {{"share/kesto-viruz/ozbek.txt", "salom", 0, {}, unicode.toUtf8()}});
+    } else {
+        entries.append({unicode, "salom", 0644});
+        const QString tree = m_rig.m_temp.filePath(QStringLiteral("tree"));
+        QDir(tree).removeRecursively();
+        for (const ZipArchive::Entry& entry : std::as_const(entries)) {
+            if (entry.name.endsWith(QLatin1Char('/'))) {
+                QVERIFY(QDir().mkpath(QDir(tree).filePath(entry.name)));
+                continue;
+            }
+            QVERIFY(QDir().mkpath(QFileInfo(QDir(tree).filePath(entry.name)).path()));
+            QFile file(QDir(tree).filePath(entry.name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(entry.bytes) == entry.bytes.size());
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::Permissions(0x6000 | (entry.mode & 0100 ? 0x1100 : 0))));
+        }
+        QFile::remove(m_rig.m_temp.filePath(QStringLiteral("release.zip")));
+        QProcess zip;
+        zip.setWorkingDirectory(tree);
+        zip.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        QVERIFY(zip.waitForFinished(60000));
+        QVERIFY2(zip.exitCode() == 0, zip.readAllStandardError().constData());
+        QFile release(m_rig.m_temp.filePath(QStringLiteral("release.zip")));
+        QVERIFY(release.open(QIODevice::ReadOnly));
+        bytes = release.readAll();
+    }
+    auto installer = m_rig.make(m_rig.m_root->path());
+    const UpdateInstaller::Outcome outcome = m_rig.run(*installer, m_rig.release(bytes));
+    QVERIFY2(outcome.kind == UpdateInstaller::Outcome::Kind::relaunching, qPrintable(outcome.error));
+    const QMap<QString, QByteArray> after = m_rig.snapshot(m_rig.m_root->path());
+    QCOMPARE(after.value(QStringLiteral("bin/kesto-viruz")), "755 " + ReleaseArchive::program(QStringLiteral("120")));
+    QCOMPARE(after.value(QStringLiteral("share/kesto-viruz/version")), QByteArray("644 120\n"));
+    QCOMPARE(after.value(unicode), QByteArray("644 salom"));
+    QVERIFY(!after.contains(QStringLiteral("share/kesto-viruz/ozbek.txt")));
+}
+
+void TestUpdateInstaller::whatIsCheckedIsWhatIsWritten_data()
+{
+    QTest::addColumn<QList<ReleaseArchive::Hostile>>("hostile");
+    using Hostile = ReleaseArchive::Hostile;
+    const QByteArray other = ReleaseArchive::program(QStringLiteral("99999"));
+    // Written after the entry of the same path, each would be what lands.
+    QTest::newRow("the version file twice") << QList<Hostile>{{"share/kesto-viruz/version", "99999\n"}};
+    QTest::newRow("the program twice") << QList<Hostile>{{"bin/kesto-viruz", other, 0, {}, {}, 0100755}};
+    QTest::newRow("a//b") << QList<Hostile>{{"share//kesto-viruz/version", "99999\n"}};
+    QTest::newRow("./a") << QList<Hostile>{{"./bin/kesto-viruz", other, 0, {}, {}, 0100755}};
+    QTest::newRow("a file where a folder is") << QList<Hostile>{{"share/kesto-viruz", "x"}};
+    // The name a Unicode path field gives is the name, with every rule.
+    QTest::newRow("a Unicode path field with ../")
+        << QList<Hostile>{{"share/kesto-viruz/a.txt", "out", 0, {}, "../../escape.txt"}};
+    QTest::newRow("a Unicode path field with an escape")
+        << QList<Hostile>{{"share/kesto-viruz/a.txt", "x", 0, {}, "share/kesto-viruz/a\x1b[2Jb"}};
+    QTest::newRow("a Unicode path field with a line break")
+        << QList<Hostile>{{"share/kesto-viruz/a.txt", "x", 0, {}, "share/a\n2024-01-01 update installed"}};
+    QTest::newRow("a Unicode path field naming the version file")
+        << QList<Hostile>{{"share/kesto-viruz/a.txt", "99999\n", 0, {}, "share/kesto-viruz/version"}};
+    QTest::newRow("a Unicode path field naming the journal")
+        << QList<Hostile>{{"share/kesto-viruz/a.txt", "{}", 0, {}, ".kesto-update.journal"}};
+    // Refused as the files are unpacked, or as the archive is listed.
+    QTest::newRow("a bzip2 member") << QList<Hostile>{{"share/kesto-viruz/b.bin", "BZh91AY&SY", 12}};
+    QTest::newRow("an LZMA member") << QList<Hostile>{{"share/kesto-viruz/b.bin", "]\0\0\x80\0", 14}};
+    QTest::newRow("a local header naming another file")
+        << QList<Hostile>{{"share/kesto-viruz/a.txt", "x", 0, "share/kesto-viruz/b.txt"}};
+}
+
+// Whatever of an archive is refused, and wherever: it is told as damaged,
+// deleted, and nothing is installed or kept.
+void TestUpdateInstaller::whatIsCheckedIsWhatIsWritten()
+{
+    QFETCH(QList<ReleaseArchive::Hostile>, hostile);
+    const QMap<QString, QByteArray> before = m_rig.snapshot(m_rig.m_root->path());
+    auto installer = m_rig.make(m_rig.m_root->path());
+    const QByteArray bytes = ReleaseArchive::handMade(ReleaseArchive::entries(QStringLiteral("120")), hostile);
+    const UpdateInstaller::Outcome outcome = m_rig.run(*installer, m_rig.release(bytes));
+    QCOMPARE(outcome.kind, UpdateInstaller::Outcome::Kind::failed);
+    QVERIFY2(outcome.error.contains(QStringLiteral("damaged or was not signed")), qPrintable(outcome.error));
+    QCOMPARE(m_rig.snapshot(m_rig.m_root->path()), before);
+    QCOMPARE(QDir(m_rig.m_downloads->path()).entryList(QDir::Files), QStringList());
     QVERIFY(!QFile::exists(m_rig.m_temp.filePath(QStringLiteral("escape.txt"))));
     QCOMPARE(m_rig.m_relaunches, 0);
     QCOMPARE(m_rig.leftInTemp(), QStringList());

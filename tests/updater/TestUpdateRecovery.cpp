@@ -1,5 +1,6 @@
 #include "platform/ZipArchive.h"
 #include "updater/UpdateTree.h"
+#include "updater/UpdateStartup.h"
 #include "updater/UpdateTrial.h"
 
 #include "AdoptedProcesses.h"
@@ -46,6 +47,10 @@ private Q_SLOTS:
     void theInstallIsFoundHoweverDeepItsProgramLies();
     void aVersionThatConfirmedItselfIsNeverUndone_data();
     void aVersionThatConfirmedItselfIsNeverUndone();
+    void aDamagedRecordLeavesTheInstallAsItIs_data();
+    void aDamagedRecordLeavesTheInstallAsItIs();
+    void theStepsAreOnTheDiskBeforeTheJournalNamesThem();
+    void anUndoThatFailsManyTimesNamesTen();
 
 private:
     QString root() const { return m_dir->filePath(QStringLiteral("install")); }
@@ -195,8 +200,11 @@ void TestUpdateRecovery::killedAtEveryStepRecovers()
     // Killed at every step there is: those of the swap, and those of its undoing.
     QCOMPARE(killedAt, allSteps);
     const QString steps = killedAt.join(QLatin1Char(','));
+    // A kill as the journal is replaced leaves its temporary file, and as
+    // the steps are written theirs: the recovery removes them too.
     for (const QString& kind : {QStringLiteral("journal"), QStringLiteral("create"), QStringLiteral("set aside"),
-                                QStringLiteral("put in"), QStringLiteral("run --version")})
+                                QStringLiteral("put in"), QStringLiteral("run --version"), QStringLiteral("commit journal"),
+                                QStringLiteral("write steps")})
         QVERIFY2(steps.contains(kind), qPrintable(steps));
     if (starts) {
         QVERIFY2(steps.contains(QStringLiteral("state committed")), qPrintable(steps));
@@ -502,6 +510,140 @@ void TestUpdateRecovery::aVersionThatConfirmedItselfIsNeverUndone()
     QCOMPARE(!stat.readAll().contains(") Z "), kept || outside);
     running.kill();
     running.waitForFinished();
+}
+
+void TestUpdateRecovery::aDamagedRecordLeavesTheInstallAsItIs_data()
+{
+    QTest::addColumn<QString>("stopAt");
+    QTest::addColumn<QString>("damage");
+    for (const char* damage : {"emptied", "cut in the last line", "garbled", "garbled in its mark", "missing"}) {
+        QTest::addRow("placed, steps %s", damage) << "" << damage;
+        QTest::addRow("half-swapped, steps %s", damage) << "put in share/kesto-viruz/version" << damage;
+    }
+}
+
+// The steps of a swap, damaged on the disk after they were written whole:
+// undone by what is left of them, the install would be half old, half new.
+// The start neither claims an undo nor runs the unconfirmed build; the
+// install stays as it is, and the log says which version to install again.
+void TestUpdateRecovery::aDamagedRecordLeavesTheInstallAsItIs()
+{
+    QFETCH(QString, stopAt);
+    QFETCH(QString, damage);
+    QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
+    entries.append({QStringLiteral("share/icons/kesto-viruz.svg"), "<svg/>", 0644});
+    if (stopAt.isEmpty()) {
+        const std::shared_ptr<QLockFile> held = UpdateTree::lock(root());
+        QCOMPARE(UpdateTree::place(ReleaseArchive::Opened(entries).reader(), root(), program, QStringLiteral("120")).kind,
+                 UpdateTree::Result::Kind::installed);
+    } else {
+        QProcess child;
+        child.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install"), root(), archive(entries), QStringLiteral("120"), stopAt});
+        QByteArray said;
+        QVERIFY2(Wait::forOutput(child, said, "stopped", 20000), said.constData());
+        child.kill();
+        QVERIFY(child.waitForFinished());
+    }
+    const QByteArray journal = [this] {
+        QFile file(QDir(root()).filePath(QStringLiteral(".kesto-update.journal")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QFile steps(QDir(root()).filePath(QJsonDocument::fromJson(journal).object().value(QStringLiteral("staging")).toString()
+                                      + QStringLiteral("/steps")));
+    QVERIFY(steps.open(QIODevice::ReadWrite));
+    QByteArray text = steps.readAll();
+    QVERIFY(text.count('\n') > 3);
+    if (damage == QStringLiteral("emptied"))
+        text.clear();
+    else if (damage == QStringLiteral("cut in the last line"))
+        text.chop(9);
+    else if (damage == QStringLiteral("garbled"))
+        text.replace("share/applications", "share/applicatiens");
+    else
+        text[text.lastIndexOf('"') - 3] = text[text.lastIndexOf('"') - 3] == '0' ? '1' : '0';
+    QVERIFY(steps.resize(0) && steps.seek(0) && steps.write(text) == text.size());
+    steps.close();
+    if (damage == QStringLiteral("missing"))
+        QVERIFY(steps.remove());
+    // The lock the killed process left is taken over and let go.
+    QFile::remove(QDir(root()).filePath(QStringLiteral(".kesto-update.lock")));
+    const QMap<QString, QByteArray> damaged = TreeSnapshot::of(root());
+
+    UpdateStartup::Start start;
+    start.recovery = UpdateTree::recover(root());
+    QCOMPARE(start.recovery.kind, UpdateTree::Recovery::Kind::damaged);
+    QCOMPARE(start.recovery.version, QStringLiteral("120"));
+    QCOMPARE(TreeSnapshot::of(root()), damaged);
+    const QString log = UpdateStartup::logLines(start).join(QLatin1Char('\n'));
+    QVERIFY2(!log.contains(QStringLiteral("undone:")) && log.contains(QStringLiteral("Kesto Viruz 120 must be installed again")),
+             qPrintable(log));
+    // Asked again, it says the same: nothing was changed by the first.
+    QCOMPARE(UpdateTree::recover(root()).kind, UpdateTree::Recovery::Kind::damaged);
+}
+
+// The steps reach the disk, and their final name, before the journal that
+// names them does: a power cut never leaves a journal whose steps are not
+// all there. Seen in the calls the installing process makes.
+void TestUpdateRecovery::theStepsAreOnTheDiskBeforeTheJournalNamesThem()
+{
+    const QString trace = m_dir->filePath(QStringLiteral("calls.txt"));
+    QProcess child;
+    child.start(QStringLiteral("strace"), {QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-o"), trace,
+                                           QStringLiteral("-e"), QStringLiteral("trace=fsync,fdatasync,rename,renameat,renameat2,link,linkat"),
+                                           QStringLiteral(KESTO_UPDATE_CHILD), QStringLiteral("install"), root(),
+                                           archive(ReleaseArchive::entries(QStringLiteral("120"))), QStringLiteral("120")});
+    QVERIFY2(child.waitForFinished(TestTime::ms(60000)), qPrintable(child.errorString()));
+    QVERIFY2(child.readAllStandardOutput().contains("result installed"), "the install under strace did not go through");
+    QStringList calls = ReleaseArchive::loggedLines(trace);
+    calls.removeIf([](const QString& call) { return call.contains(QStringLiteral("= -1")); });
+    const auto first = [&calls](const QRegularExpression& pattern) {
+        for (qsizetype i = 0; i < calls.size(); ++i) {
+            if (pattern.match(calls.at(i)).hasMatch())
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    // Qt writes a new file unnamed, then links it to its name; one that
+    // replaces another is linked to a name beside it and renamed over it.
+    const qsizetype synced = first(QRegularExpression(QStringLiteral("f(data)?sync\\(\\d+<[^>]*/\\.kesto-update-[^/>]*/(#\\d+|steps[^/>]*)>")));
+    const qsizetype named = first(QRegularExpression(QStringLiteral("(rename|linkat).*\"[^\"]*/\\.kesto-update-[^/\"]*/steps\"")));
+    const qsizetype folderSynced = first(QRegularExpression(QStringLiteral("fsync\\(\\d+<[^>]*/\\.kesto-update-[^/>]*>\\)")));
+    const qsizetype journal = first(QRegularExpression(QStringLiteral("(rename|linkat).*\"[^\"]*/\\.kesto-update\\.journal\"")));
+    const QString seen = calls.join(QLatin1Char('\n'));
+    QVERIFY2(synced >= 0 && named >= 0 && folderSynced >= 0 && journal >= 0, qPrintable(seen));
+    QVERIFY2(synced < named && named < folderSynced && folderSynced < journal, qPrintable(seen));
+}
+
+// An undo that cannot put back many files says which, ten of them, and how
+// many more: a line the log can hold, that still points at the fault.
+void TestUpdateRecovery::anUndoThatFailsManyTimesNamesTen()
+{
+    QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
+    for (int i = 0; i < 15; ++i) {
+        const QString name = QStringLiteral("share/many/file-%1.txt").arg(i, 2, 10, QLatin1Char('0'));
+        write(QDir(root()).filePath(name), "old");
+        entries.insert(1, {name, "new", 0644});
+    }
+    // The new program does not start: every file goes back, into a folder
+    // that no longer takes them.
+    entries.first().bytes = "#!/bin/sh\nexit 3\n";
+    std::unique_ptr<ReadOnlyFolder> stuck;
+    UpdateTree::setStepHook([&](const QString& step) {
+        if (!stuck && step.startsWith(QStringLiteral("put back share/many/")))
+            stuck = std::make_unique<ReadOnlyFolder>(QDir(root()).filePath(QStringLiteral("share/many")));
+    });
+    const std::shared_ptr<QLockFile> held = UpdateTree::lock(root());
+    const UpdateTree::Result result =
+        UpdateTree::place(ReleaseArchive::Opened(entries).reader(), root(), program, QStringLiteral("120"));
+    UpdateTree::setStepHook({});
+    QVERIFY(stuck && stuck->isReadOnly());
+    QVERIFY2(result.kind == UpdateTree::Result::Kind::mixed, qPrintable(result.reason));
+    QCOMPARE(result.reason.count(QStringLiteral("/share/many/file-")), 10);
+    QVERIFY2(result.reason.contains(QStringLiteral(" and 5 more")), qPrintable(result.reason));
+    stuck.reset();
+    held->unlock();
+    QCOMPARE(UpdateTree::recover(root()).kind, UpdateTree::Recovery::Kind::undone);
+    QCOMPARE(startedBuild(), QStringLiteral("100"));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateRecovery)

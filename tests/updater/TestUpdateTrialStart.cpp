@@ -37,6 +37,7 @@ private Q_SLOTS:
     void aHungLauncherReleaseLeavesNothingRunning();
     void aHungLauncherReleaseWhoseInstallerIsKilledIsEnded();
     void aConfirmationTheDiskRefusedStaysConfirmed();
+    void aDamagedRecordRunsNothingAndSaysWhatToDo();
     void aQuitKeyBeforeTheTrialStartsNothing();
     void aStartDuringTheTrialRunsTheInstalledVersion();
     void aStartDuringAHangingTrialSaysSo();
@@ -359,12 +360,17 @@ void TestUpdateTrialStart::aConfirmationTheDiskRefusedStaysConfirmed()
     QVERIFY(!shown(QStringLiteral("Kesto Viruz was updated")));
 
     full.release();
+    // It answers nothing as the user starts the app again: a start knows it
+    // by its confirmation all the same, hands over to it, and ends nothing.
+    QCOMPARE(::kill(pid_t(newVersion), SIGSTOP), 0);
     QProcess user;
     user.setProcessEnvironment(m_environment);
     user.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     user.start(program(), {});
     QVERIFY(user.waitForStarted());
-    QVERIFY2(AppProcess::ended(user, 60000), qPrintable(AppProcess::ending(user)));
+    const bool ended = AppProcess::ended(user, 60000);
+    ::kill(pid_t(newVersion), SIGCONT);
+    QVERIFY2(ended, qPrintable(AppProcess::ending(user)));
     QCOMPARE(user.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(root() + QStringLiteral("/.kesto-update.journal")), 30000);
     QCOMPARE(processesOfInstall().keys(), QList<qint64>{newVersion});
@@ -375,9 +381,60 @@ void TestUpdateTrialStart::aConfirmationTheDiskRefusedStaysConfirmed()
     endAll();
 }
 
+// The swap's steps were emptied on the disk while the new version waited
+// for its trial: the user's start runs neither build, leaves the install as
+// it is, and says which version to install again.
+void TestUpdateTrialStart::aDamagedRecordRunsNothingAndSaysWhatToDo()
+{
+    FakeNotificationServer notifications;
+    QVERIFY(notifications.isRegistered());
+    writeTree(root(), {{QStringLiteral("bin/kesto-viruz"), m_app}}, m_build);
+    const QString zip = writeRelease({{QStringLiteral("bin/kesto-viruz"), m_next}}, m_nextBuild);
+    QProcess child;
+    startChild(child, zip, m_nextBuild, QStringLiteral("start the new version"), 60000);
+    QString last;
+    readUntil(child, QStringLiteral("stopped"), &last);
+    QCOMPARE(last, QStringLiteral("stopped"));
+    child.kill();
+    QVERIFY(child.waitForFinished(TestTime::ms(10000)));
+    QCOMPARE(journalState(), QStringLiteral("placed"));
+    const QByteArray journal = contentOf(root() + QStringLiteral("/.kesto-update.journal"));
+    QFile steps(root() + QLatin1Char('/') + QJsonDocument::fromJson(journal).object().value(QStringLiteral("staging")).toString()
+                + QStringLiteral("/steps"));
+    QVERIFY(steps.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    steps.close();
+    // The lock the killed process left is taken over and let go.
+    QFile::remove(root() + QStringLiteral("/.kesto-update.lock"));
+    const QMap<QString, QByteArray> damaged = TreeSnapshot::of(root());
+
+    QProcess user;
+    user.setProcessEnvironment(m_environment);
+    user.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    user.start(program(), {});
+    QVERIFY(user.waitForStarted());
+    QVERIFY(user.waitForFinished(TestTime::ms(60000)));
+    QCOMPARE(user.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(user.exitCode(), 1);
+    QVERIFY2(processesOfInstall().isEmpty(), qPrintable(QStringList(processesOfInstall().values()).join(QLatin1Char(' '))));
+    QCOMPARE(TreeSnapshot::of(root()), damaged);
+    const QString log = AppLog::read(data());
+    QVERIFY2(!log.contains(QStringLiteral("was undone")) && !log.contains(QStringLiteral(" ready\n"))
+                 && log.contains(QStringLiteral("Kesto Viruz %1 must be installed again").arg(QString::fromLatin1(m_nextBuild))),
+             qPrintable(log));
+    const auto told = [&] {
+        for (const auto& notification : std::as_const(notifications.notifications)) {
+            if (notification.summary == QStringLiteral("Kesto Viruz could not start")
+                && notification.body.contains(QStringLiteral("Install Kesto Viruz %1 again").arg(QString::fromLatin1(m_nextBuild))))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(told(), 10000);
+}
+
 // The user presses Ctrl+Q in the window of the application that put the new
-// files in place, after the event loop last looked: the key is heard before
-// the trial starts, which then never does.
+// files in place, as it closes: the key, read only once the window has
+// closed, is heard before the trial starts, which then never does.
 void TestUpdateTrialStart::aQuitKeyBeforeTheTrialStartsNothing()
 {
     const QString starts = m_dir->filePath(QStringLiteral("starts.log"));
@@ -392,7 +449,7 @@ void TestUpdateTrialStart::aQuitKeyBeforeTheTrialStartsNothing()
     child.setProcessEnvironment(m_environment);
     child.setStandardErrorFile(QProcess::nullDevice());
     child.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install-window"), root(), zip, QStringLiteral("120"),
-                                                    QStringLiteral("trial"), QStringLiteral("5000")});
+                                                    QStringLiteral("close the windows"), QStringLiteral("5000")});
     QVERIFY(child.waitForStarted());
     QString last;
     readUntil(child, QStringLiteral("window"), &last);

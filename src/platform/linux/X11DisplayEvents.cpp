@@ -7,6 +7,9 @@
 
 #include <xcb/xcb.h>
 
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+
 namespace {
 
 // Sees a message this process sent itself come back from the display.
@@ -35,9 +38,69 @@ private:
     bool m_seen = false;
 };
 
+// Counts key presses of Ctrl with one letter, whatever window of this
+// process they were sent to.
+class KeyWatch final : public QAbstractNativeEventFilter
+{
+public:
+    KeyWatch(Display* display, KeySym letter)
+        : m_display(display)
+        , m_letter(letter)
+    {
+    }
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
+            return false;
+        const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+        // Ctrl alone; Caps Lock and Num Lock change nothing.
+        const uint16_t others = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_1 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
+        if (!(key->state & XCB_MOD_MASK_CONTROL) || (key->state & others))
+            return false;
+        // The layout the key was pressed in, and the first, whose letters
+        // shortcuts go by where the layout has none.
+        const unsigned group = (key->state >> 13) & 3;
+        for (const unsigned in : {group, 0u}) {
+            if (XkbKeycodeToKeysym(m_display, KeyCode(key->detail), int(in), 0) == m_letter)
+                m_pressed = true;
+        }
+        return false;
+    }
+    bool pressed() const { return m_pressed; }
+
+private:
+    Display* m_display;
+    KeySym m_letter;
+    bool m_pressed = false;
+};
+
+KeyWatch*& keyWatch()
+{
+    static KeyWatch* watch = nullptr;
+    return watch;
+}
+
 } // namespace
 
 namespace DisplayEvents {
+
+void watchCtrlKey(Qt::Key letter)
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->display() || keyWatch() || letter < Qt::Key_A || letter > Qt::Key_Z)
+        return;
+    keyWatch() = new KeyWatch(x11->display(), KeySym(XK_a + (letter - Qt::Key_A)));
+    app->installNativeEventFilter(keyWatch());
+}
+
+bool watchedKeyPressed()
+{
+    return keyWatch() && keyWatch()->pressed();
+}
 
 void takeInPending()
 {

@@ -8,7 +8,6 @@
 #include "platform/FileChooser.h"
 #include "shell/AppDelegate.h"
 #include "shell/DesktopFilePicker.h"
-#include "shell/QuitRequest.h"
 #include "shell/Relaunch.h"
 #include "shell/SaveRetry.h"
 #include "shell/SingleInstance.h"
@@ -74,6 +73,16 @@ int main(int argc, char** argv)
                                        .arg(start.program, start.cannotGoOn));
         // Answered only once the notification before it has left.
         DesktopNotifications::isAvailable(nullptr);
+        Log::flush();
+        return 1;
+    }
+
+    // The install is half one build, half another, and what was changed is
+    // not known: nothing of it runs, and the user hears what to do.
+    if (start.recovery.kind == UpdateTree::Recovery::Kind::damaged) {
+        for (const QString& line : UpdateStartup::logLines(start))
+            Log::write(line);
+        UpdateHandover::sayDamaged(start.recovery.version);
         Log::flush();
         return 1;
     }
@@ -162,16 +171,11 @@ int main(int argc, char** argv)
         });
         status = app.exec();
         // A quit key pressed as the application closed for an update is
-        // heard while its windows are still there to take it; they close
-        // only then, as a quit would have closed them.
-        if (UpdateTrial::hasPending()) {
-            QuitRequest::hearPending();
-            QApplication::closeAllWindows();
-        }
+        // heard before its windows close and until the trial starts.
+        UpdateHandover::closeForTrial();
         running = nullptr;
     }
     // Everything the new version needs is free now.
-    if (std::optional<UpdateTrial::Plan> trial = UpdateTrial::takePending())
-        UpdateTrial::run(*trial, UpdateTrial::defaultTimeoutMs, &QuitRequest::reason);
+    UpdateHandover::startTrial();
     return status;
 }

@@ -10,7 +10,8 @@
 // the application's quit. Ends with "result <kind>".
 //   install-window <root> <archive> <version> [stop-at [trial-ms]]
 // does the same with a window whose keys are the application's (Ctrl+Q
-// quits), ending its event loop for the trial as the application does.
+// quits), ending its event loop, closing its window and starting the trial
+// with the application's own steps ("close the windows" among them).
 // stop-at may name several steps, separated by commas.
 //   ready <root> <arguments...>
 // is the body of a release's program: it reports that it runs to the old
@@ -19,6 +20,7 @@
 #include "platform/ZipArchive.h"
 #include "shell/QuitRequest.h"
 #include "shell/TerminationSignals.h"
+#include "shell/UpdateHandover.h"
 #include "shell/Updater.h"
 #include "shell/WindowKeys.h"
 #include "updater/UpdateTree.h"
@@ -92,18 +94,22 @@ int main(int argc, char** argv)
     });
     const QString program = QStringLiteral("bin/kesto-viruz");
     const UpdateTree::Result result = UpdateTree::place(archive, root, program, args.at(4));
-    const char* names[] = {"installed", "notStaged", "notReplaced", "didNotStart", "mixed"};
+    const char* names[] = {"installed", "notStaged", "notReplaced", "didNotStart", "mixed", "noRoom", "refused"};
     if (result.kind == UpdateTree::Result::Kind::installed && args.size() > 6) {
         const char* outcomes[] = {"started", "reverted", "mixed", "stopped"};
         UpdateTrial::Plan plan{root, QDir(root).filePath(program), lock};
+        UpdateTrial::Outcome outcome = UpdateTrial::Outcome::stopped;
         if (windowed) {
-            // As the application does: the event loop ends, and the trial starts after it.
+            // As the application does: the event loop ends, its windows close,
+            // and the trial starts after them.
             Updater::relaunch(plan);
             app.exec();
-            QuitRequest::hearPending();
-            plan = *UpdateTrial::takePending();
+            UpdateHandover::closeForTrial();
+            window.reset();
+            outcome = UpdateHandover::startTrial(args.at(6).toInt()).value_or(UpdateTrial::Outcome::stopped);
+        } else {
+            outcome = UpdateTrial::run(plan, args.at(6).toInt(), &QuitRequest::reason);
         }
-        const UpdateTrial::Outcome outcome = UpdateTrial::run(plan, args.at(6).toInt(), &QuitRequest::reason);
         std::printf("result %s\n", outcomes[int(outcome)]);
         return 0;
     }
