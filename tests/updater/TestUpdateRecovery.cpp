@@ -50,6 +50,7 @@ private Q_SLOTS:
     void aDamagedRecordLeavesTheInstallAsItIs_data();
     void aDamagedRecordLeavesTheInstallAsItIs();
     void theStepsAreOnTheDiskBeforeTheJournalNamesThem();
+    void aKillAsTheJournalIsReplacedLeavesNothingBehind();
     void anUndoThatFailsManyTimesNamesTen();
 
 private:
@@ -612,6 +613,40 @@ void TestUpdateRecovery::theStepsAreOnTheDiskBeforeTheJournalNamesThem()
     const QString seen = calls.join(QLatin1Char('\n'));
     QVERIFY2(synced >= 0 && named >= 0 && folderSynced >= 0 && journal >= 0, qPrintable(seen));
     QVERIFY2(synced < named && named < folderSynced && folderSynced < journal, qPrintable(seen));
+}
+
+// Qt replaces a file by linking its new content to a name beside it and
+// renaming that over it: a kill between the two leaves that name. The
+// installing process is killed at the rename of the journal's, found by a
+// first install that only records its calls; the next start removes it.
+void TestUpdateRecovery::aKillAsTheJournalIsReplacedLeavesNothingBehind()
+{
+    const QString zip = archive(ReleaseArchive::entries(QStringLiteral("120")));
+    const QString trace = m_dir->filePath(QStringLiteral("renames.txt"));
+    const auto install = [&](const QStringList& options) {
+        QProcess child;
+        child.start(QStringLiteral("strace"), QStringList{QStringLiteral("-o"), trace, QStringLiteral("-e"),
+                                                          QStringLiteral("trace=rename")}
+                                                  + options
+                                                  + QStringList{QStringLiteral(KESTO_UPDATE_CHILD), QStringLiteral("install"),
+                                                                root(), zip, QStringLiteral("120")});
+        return child.waitForFinished(TestTime::ms(60000)) ? child.readAllStandardOutput() : QByteArray();
+    };
+    QVERIFY(install({}).contains("result installed"));
+    const QStringList renames = ReleaseArchive::loggedLines(trace);
+    const qsizetype at = renames.indexOf(QRegularExpression(QStringLiteral("^rename\\(\"[^\"]*/\\.kesto-update\\.journal\\..*")));
+    QVERIFY2(at >= 0, qPrintable(renames.join(QLatin1Char('\n'))));
+
+    writeOldTree(root());
+    const QMap<QString, QByteArray> oldTree = TreeSnapshot::of(root());
+    QVERIFY(!install({QStringLiteral("-e"), QStringLiteral("inject=rename:signal=KILL:when=%1").arg(at + 1)})
+                 .contains("result"));
+    const QStringList left = QDir(root()).entryList({QStringLiteral(".kesto-update.journal.*")}, QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), 1);
+    const UpdateTree::Recovery recovery = UpdateTree::recover(root());
+    QCOMPARE(recovery.kind, UpdateTree::Recovery::Kind::undone);
+    QVERIFY2(recovery.removed.contains(left.first()), qPrintable(recovery.removed.join(QLatin1Char(' '))));
+    QCOMPARE(TreeSnapshot::of(root()), oldTree);
 }
 
 // An undo that cannot put back many files says which, ten of them, and how
