@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "platform/UpdateSignature.h"
 #include "platform/ZipArchive.h"
+#include "updater/ReleaseCheck.h"
 #include "updater/UpdateJournal.h"
 #include "updater/UpdateRequest.h"
 #include "updater/UpdateTree.h"
@@ -268,13 +269,13 @@ void UpdateInstaller::downloaded()
         auto archive = std::make_shared<ZipArchive::Reader>();
         if (!archive->open(path, &reason, limits))
             return {Verdict::Kind::damaged, QStringLiteral("unreadable archive: ") + reason, {}, {}};
-        UpdateTree::Fault fault = UpdateTree::Fault::none;
-        reason = UpdateTree::check(*archive, target.program, item.version, target.runningVersion, &fault,
-                                   inPlace && UpdateTree::foldsCase(target.installRoot));
-        if (fault == UpdateTree::Fault::refused)
+        ReleaseCheck::Fault fault = ReleaseCheck::Fault::none;
+        reason = ReleaseCheck::check(*archive, target.program, item.version, target.runningVersion, &fault,
+                                   inPlace && ReleaseCheck::foldsCase(target.installRoot));
+        if (fault == ReleaseCheck::Fault::refused)
             return {Verdict::Kind::damaged, reason, {}, {}};
         if (!reason.isEmpty())
-            return {fault == UpdateTree::Fault::wrongVersion ? Verdict::Kind::wrongVersion : Verdict::Kind::unfit, reason,
+            return {fault == ReleaseCheck::Fault::wrongVersion ? Verdict::Kind::wrongVersion : Verdict::Kind::unfit, reason,
                     {}, {}};
         // Every file read through once: a release that is kept for the user,
         // or that could not be put in place, was found whole.

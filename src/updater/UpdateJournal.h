@@ -20,6 +20,8 @@ namespace UpdateJournal {
 
 inline const QString fileName = QStringLiteral(".kesto-update.journal");
 inline const QString stagingPrefix = QStringLiteral(".kesto-update-");
+// The lock an install is held by while it is changed.
+inline const QString lockName = QStringLiteral(".kesto-update.lock");
 // A file made only to learn whether the install can be written.
 inline const QString probePrefix = QStringLiteral(".kesto-write-");
 

@@ -1,5 +1,6 @@
 #include "updater/UpdateTree.h"
 
+#include "updater/ReleaseCheck.h"
 #include "updater/TrialProcesses.h"
 #include "updater/UpdateFeed.h"
 #include "updater/UpdateJournal.h"
@@ -11,18 +12,16 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStorageInfo>
-#include <QTemporaryFile>
 #include <QUuid>
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
-#include <filesystem>
-#include <algorithm>
-#include <vector>
-#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -37,7 +36,6 @@ using UpdateJournal::quoted;
 using UpdateJournal::step;
 
 constexpr int startTimeoutMs = 20 * 1000;
-const QString lockName = QStringLiteral(".kesto-update.lock");
 const QString committed = QStringLiteral("committed");
 
 // Whether the process named in a lock file that could not be taken runs: a
@@ -60,20 +58,6 @@ QString parentOf(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return slash < 0 ? QString() : path.left(slash);
-}
-
-// Names the updater gives its own files beside and inside the install: an
-// entry so named would be swapped over the journal, the lock or the old
-// files waiting to come back.
-bool updaterName(const QString& entryName)
-{
-    const QStringList own{UpdateJournal::fileName, UpdateJournal::temporaryPattern, lockName,
-                          UpdateJournal::stagingPrefix + QLatin1Char('*'), UpdateJournal::probePrefix + QLatin1Char('*')};
-    for (const QString& part : entryName.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (QDir::match(own, part))
-            return true;
-    }
-    return false;
 }
 
 // Modes come from here, not from the archive: an archive made without them
@@ -154,7 +138,7 @@ bool plan(const QString& root, const QString& program, const Journal& journal, U
 QString stageEntry(ZipArchive::Reader& archive, const ZipArchive::Entry& entry, const QDir& into, const QString& program,
                    bool* full, bool* refused)
 {
-    const std::optional<QString> path = UpdateTree::pathOf(entry);
+    const std::optional<QString> path = ReleaseCheck::pathOf(entry);
     if (!path) {
         *refused = true;
         return QStringLiteral("unsafe name in the archive: ") + quoted(entry.name);
@@ -261,131 +245,9 @@ void setStepHook(std::function<void(const QString& step)> hook)
     UpdateJournal::setStepHook(std::move(hook));
 }
 
-std::optional<QString> pathOf(const ZipArchive::Entry& entry)
-{
-    const QString& name = entry.name;
-    if (entry.controlInName || name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || std::any_of(name.cbegin(), name.cend(), UpdateJournal::unsafeCharacter))
-        return std::nullopt;
-    QStringList parts;
-    for (const QString& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QStringLiteral(".."))
-            return std::nullopt;
-        if (part != QStringLiteral("."))
-            parts.append(part);
-    }
-    // A file has a name; a folder may be the top itself ("./").
-    if (parts.isEmpty() && !isFolder(entry))
-        return std::nullopt;
-    return parts.join(QLatin1Char('/'));
-}
-
-bool foldsCase(const QString& root)
-{
-    QTemporaryFile probe(QDir(root).filePath(UpdateJournal::probePrefix + QStringLiteral("case-XXXXXX")));
-    if (!probe.open())
-        return false;
-    const QFileInfo info(probe.fileName());
-    const QString other = info.dir().filePath(info.fileName().toUpper());
-    return other != probe.fileName() && present(other);
-}
-
-QString check(ZipArchive::Reader& archive, const QString& program, const QString& offered, const QString& running,
-              Fault* fault, bool foldsCase)
-{
-    if (fault)
-        *fault = Fault::none;
-    bool hasProgram = false;
-    std::optional<QString> version;
-    QString refusal;
-    QString unread;
-    // Each path by a hash of what the file system takes it for: what two
-    // entries would both be written at is refused, whichever is read.
-    const auto keyOf = [foldsCase](const QString& path) {
-        return qHash(foldsCase ? path.normalized(QString::NormalizationForm_D).toCaseFolded() : path, 0x6b657374);
-    };
-    std::vector<size_t> files;
-    std::vector<size_t> folders;
-    QString lastFolder;
-    const bool whole = archive.each(
-        [&](const ZipArchive::Entry& entry) {
-            const std::optional<QString> path = pathOf(entry);
-            if (!path)
-                refusal = QStringLiteral("unsafe name in the archive: ") + quoted(entry.name);
-            else if (entry.symlink)
-                refusal = QStringLiteral("a link in the archive: ") + quoted(entry.name);
-            else if (entry.special)
-                refusal = QStringLiteral("a device, pipe or socket in the archive: ") + quoted(entry.name);
-            else if (updaterName(*path))
-                refusal = QStringLiteral("a name the updater keeps for itself in the archive: ") + quoted(entry.name);
-            if (!refusal.isEmpty())
-                return false;
-            if (path->isEmpty())
-                return true;
-            (isFolder(entry) ? folders : files).push_back(keyOf(*path));
-            // The folders a path lies in, those the entry before lay in only once.
-            const QString folder = parentOf(*path);
-            for (QString above = folder;
-                 !above.isEmpty() && above != lastFolder && !lastFolder.startsWith(above + QLatin1Char('/'));
-                 above = parentOf(above))
-                folders.push_back(keyOf(above));
-            lastFolder = folder;
-            hasProgram = hasProgram || *path == program;
-            if (!version && *path == QLatin1String(versionFile)) {
-                QString unreadable;
-                version = QString::fromUtf8(archive.content(entry, 256, &unreadable).value_or(QByteArray())).trimmed();
-            }
-            return true;
-        },
-        &unread);
-    if (refusal.isEmpty() && !whole)
-        refusal = QStringLiteral("cannot read the archive: ") + unread;
-    if (refusal.isEmpty()) {
-        std::sort(files.begin(), files.end());
-        std::sort(folders.begin(), folders.end());
-        std::optional<size_t> twice;
-        if (const auto same = std::adjacent_find(files.cbegin(), files.cend()); same != files.cend())
-            twice = *same;
-        for (auto it = files.cbegin(); !twice && it != files.cend(); ++it) {
-            if (std::binary_search(folders.cbegin(), folders.cend(), *it))
-                twice = *it;
-        }
-        if (twice) {
-            QString named;
-            archive.each(
-                [&](const ZipArchive::Entry& entry) {
-                    named = entry.name;
-                    return keyOf(pathOf(entry).value_or(QString())) != *twice;
-                },
-                &unread);
-            refusal = QStringLiteral("two entries of the archive are written at one path: ") + quoted(named);
-        }
-    }
-    if (!refusal.isEmpty()) {
-        if (fault)
-            *fault = Fault::refused;
-        return refusal;
-    }
-    if (!hasProgram) {
-        if (fault)
-            *fault = Fault::unfit;
-        return QStringLiteral("the archive does not hold ") + program;
-    }
-    QString wrong;
-    if (!version || !UpdateFeed::isValidVersion(*version))
-        wrong = QStringLiteral("the archive names no version in ") + QLatin1String(versionFile);
-    else if (UpdateFeed::compareVersions(*version, offered) != 0)
-        wrong = QStringLiteral("the archive is version %1, the feed offered %2").arg(*version, offered);
-    else if (UpdateFeed::compareVersions(*version, running) <= 0)
-        wrong = QStringLiteral("the archive is version %1, not newer than this build's %2").arg(*version, running);
-    if (fault && !wrong.isEmpty())
-        *fault = Fault::wrongVersion;
-    return wrong;
-}
-
 std::shared_ptr<QLockFile> lock(const QString& root, bool* busy, int waitMs)
 {
-    auto file = std::make_shared<QLockFile>(QDir(root).filePath(lockName));
+    auto file = std::make_shared<QLockFile>(QDir(root).filePath(UpdateJournal::lockName));
     // An install outlives any age limit; only a dead holder frees the lock.
     file->setStaleLockTime(0);
     const bool held = file->tryLock(waitMs);
@@ -535,7 +397,7 @@ Recovery recover(const QString& root, int waitMs, const std::function<std::optio
                                 UpdateJournal::probePrefix + QLatin1Char('*')};
     const QStringList staged = dir.entryList(leftovers, QDir::AllEntries | QDir::Hidden | QDir::System);
     // A lock a killed process left goes too, once taken over.
-    if (!journalThere && staged.isEmpty() && !present(dir.filePath(lockName)))
+    if (!journalThere && staged.isEmpty() && !present(dir.filePath(UpdateJournal::lockName)))
         return recovery;
     bool busy = false;
     const std::shared_ptr<QLockFile> held = lock(root, &busy, waitMs);

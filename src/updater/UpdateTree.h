@@ -42,29 +42,6 @@ struct Result
     QString file;   // the file that could not be replaced, inside the install
 };
 
-// Why check() finds an archive unfit.
-enum class Fault {
-    none,
-    refused,      // damaged or unsafe: names, links, devices, duplicates
-    unfit,        // sound, but not a release of this install: it lacks the program
-    wrongVersion, // not the version offered, or not newer
-};
-// Whether the archive's entries can replace an install whose program is the
-// relative path program: safe names, no two written at one path (told apart
-// by case too where the install's file system folds it), only files and
-// folders, the program and a version file, the version equal to offered and
-// newer than running. "" when they can, else why not, lower-case, and which
-// fault. Goes through the archive once.
-QString check(ZipArchive::Reader& archive, const QString& program, const QString& offered, const QString& running,
-              Fault* fault = nullptr, bool foldsCase = false);
-// Whether the file system of the folder root takes names that differ in
-// case alone for one name.
-bool foldsCase(const QString& root);
-// Where an entry is written, relative to the top of the tree: its name
-// without empty or "." parts or a trailing "/" ("" for the top itself). None
-// for a name no file of a release may have.
-std::optional<QString> pathOf(const ZipArchive::Entry& entry);
-
 // The install lock of root, held for the whole install, waiting up to waitMs
 // for it; null when another running process holds it (busy) or it cannot be
 // made.
@@ -74,7 +51,7 @@ std::shared_ptr<QLockFile> lock(const QString& root, bool* busy = nullptr, int w
 // sure they fit, a file at a time straight from the archive, swaps them in,
 // and checks that root/program starts and reports version; on any failure
 // the old files are put back. When installed, the old files are kept until
-// commit() or rollBack(). The archive must have passed check(). The caller
+// commit() or rollBack(). The archive must have passed ReleaseCheck::check(). The caller
 // holds lock(root).
 Result place(ZipArchive::Reader& archive, const QString& root, const QString& program, const QString& version);
 // The new files stay: the old ones and the journal go, also when the disk

@@ -1,4 +1,5 @@
 #include "platform/ZipArchive.h"
+#include "updater/ReleaseCheck.h"
 #include "updater/UpdateInstaller.h"
 #include "updater/UpdateTree.h"
 
@@ -189,7 +190,7 @@ void TestUpdateUnpacking::entriesThatAreNoFilesAreRefused()
 {
     QFETCH(QByteArray, archive);
     QFETCH(QString, reason);
-    QCOMPARE(UpdateTree::check(ReleaseArchive::Opened(archive).reader(), QStringLiteral("bin/kesto-viruz"),
+    QCOMPARE(ReleaseCheck::check(ReleaseArchive::Opened(archive).reader(), QStringLiteral("bin/kesto-viruz"),
                                QStringLiteral("120"), QStringLiteral("100")),
              reason);
 }
