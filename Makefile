@@ -2,6 +2,7 @@
 # make test   install dependencies, build and run the whole suite headless
 #             (the stress harness runs in make sanitize)
 # make bench  build and run the benchmarks
+# make bench BASE=<commit>  run them beside another tree's, by turns
 # make sanitize  build with AddressSanitizer and ThreadSanitizer and run the
 #                dictation tests and the stress harness under both
 
@@ -42,6 +43,9 @@ test: build
 		rc=$$?; cd $(CURDIR) && scripts/test-env stop $(BUILD)/test-env; exit $$rc
 
 bench: deps
+ifdef BASE
+	@BUILD_RELEASE=$(BUILD_RELEASE) JOBS=$(JOBS) bench/compare $(BASE)
+else
 	@cmake -S . -B $(BUILD_RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_RELEASE) -j $(JOBS)
 	@scripts/test-env start $(BUILD_RELEASE)/test-env >/dev/null
@@ -50,6 +54,7 @@ bench: deps
 	@. $(BUILD_RELEASE)/test-env/env && cd $(BUILD_RELEASE) && ctest -L bench --output-on-failure; \
 		rc=$$?; cd $(CURDIR) && scripts/test-env stop $(BUILD_RELEASE)/test-env; \
 		bench/summary.py $(BUILD_RELEASE)/bench-figures $(BUILD_RELEASE)/bench-summary.md || rc=1; exit $$rc
+endif
 
 sanitize: deps
 	@JOBS=$(JOBS) scripts/sanitize

@@ -3,17 +3,18 @@
 # 0 and the reason on its error output. A benchmark that passed with a
 # measurement missing would publish a time-out or a dead process as a figure.
 # A goal nothing can meet must fail the program and the summary, by name.
-# And each goal must miss when its own path runs twice as slow, every time:
-# only the benchmarks of that path run, with fewer iterations (medians of
-# three), so that the whole check stays within minutes.
+# And each figure must move with its own path: twice as slow, at least 1.6
+# times the unslowed run beside it, every time. Only the benchmarks of that
+# path run, with fewer iterations (medians of three), so that the whole
+# check stays within minutes.
 # Usage: fails-when-broken.sh <BenchStartup> <BenchAudio> <BenchTyping>
 #        <BenchPhoneFlood> <BenchNoteTyping> <BenchDictationLatency>
-#        <BenchIcons> <summary.py> <BenchLongLists> <BenchLiveUpload>
+#        <summary.py> <BenchLongLists> <BenchLiveUpload>
 set -u
-startup=$1 audio=$2 typing=$3 flood=$4 notes=$5 latency=$6 icons=$7 summary=$8 lists=$9 liveupload=${10}
+startup=$1 audio=$2 typing=$3 flood=$4 notes=$5 latency=$6 summary=$7 lists=$8 liveupload=$9
 
 # These runs report nothing to the summary of make bench.
-unset KESTO_BENCH_FIGURES
+unset KESTO_BENCH_FIGURES KESTO_BENCH_SLOWDOWN
 broken=$(mktemp -d)
 trap 'rm -rf "$broken"' EXIT
 # Tools that fail the way a missing or broken one does.
@@ -60,28 +61,53 @@ expect "BenchDictationLatency when the application cannot start" "could not conn
   env KESTO_BENCH_APP_DISPLAY=:97 "$latency"
 
 # slowed <path> <figures, one a line> <program> [arguments...]: the program
-# with that path twice as slow misses each figure's goal, three runs out of
-# three; iterations=<n> before it gives each run n iterations, not 3.
+# with that path twice as slow measures each figure at least 1.6 times what
+# it measures unslowed, in three runs out of three; each run measures both,
+# by turns, so that a change of the machine's pace between them falls on
+# either side. iterations=<n> before it gives each run n iterations, not 3.
+# Not a goal: a figure a user does not feel has none, and one that does
+# (the start, key-up to request) may meet it twice as slow.
 slowed() {
   local path=$1 figures=$2
   shift 2
-  local run output rc figure figures_dir value
+  local run side figure plain slow ratio
   for run in 1 2 3; do
-    figures_dir=$(mktemp -d -p "$broken")
-    output=$(env KESTO_BENCH_FIGURES="$figures_dir" KESTO_BENCH_SLOWDOWN="$path" KESTO_BENCH_ITERATIONS="${iterations:-3}" "$@" 2>&1 >/dev/null)
-    rc=$?
-    while IFS= read -r figure; do
-      # What it measured, for whoever sets the goal next.
-      value=$(grep -hF -- "\"name\":\"$figure\"" "$figures_dir"/*.jsonl 2>/dev/null | sed -nE 's/.*"value":([^,}]*).*/\1/p')
-      if [ "$rc" -ne 0 ] && grep -qF -- "goal missed: $figure:" <<<"$output"; then
-        echo "ok   $figure, its path twice as slow (run $run): goal missed${value:+ at $value}"
-      elif grep -qF -- "measurement missing: $figure was not measured" <<<"$output"; then
-        # No goal met, but a run that measured nothing: its benchmark says why.
-        echo "FAIL $figure, its path twice as slow (run $run): exit status $rc, not measured:"
-        grep "^measurement missing: BM_" <<<"$output" | sed 's/^/    /'
-        status=1
+    plain=$(mktemp -d -p "$broken")
+    slow=$(mktemp -d -p "$broken")
+    for side in $([ "$run" = 2 ] && echo "slow plain" || echo "plain slow"); do
+      if [ "$side" = slow ]; then
+        env KESTO_BENCH_FIGURES="$slow" KESTO_BENCH_SLOWDOWN="$path" KESTO_BENCH_ITERATIONS="${iterations:-3}" "$@" \
+          >/dev/null 2>"$slow/stderr"
       else
-        echo "FAIL $figure, its path twice as slow (run $run): exit status $rc, goal met${value:+ at $value}"
+        env KESTO_BENCH_FIGURES="$plain" KESTO_BENCH_ITERATIONS="${iterations:-3}" "$@" >/dev/null 2>"$plain/stderr"
+      fi
+    done
+    while IFS= read -r figure; do
+      ratio=$(python3 - "$plain" "$slow" "$figure" <<'PY'
+import json, pathlib, sys
+def value(folder):
+    for path in pathlib.Path(folder).glob("*.jsonl"):
+        for line in path.read_text(encoding="utf-8").splitlines():
+            record = json.loads(line)
+            if record.get("name") == sys.argv[3]:
+                return record["value"]
+plain, slow = value(sys.argv[1]), value(sys.argv[2])
+if plain is None or slow is None or plain <= 0:
+    print(f"not measured (unslowed {plain}, slowed {slow})")
+else:
+    print(f"{slow / plain:.2f} {plain:.4g} {slow:.4g}")
+PY
+)
+      read -r moved unslowed slowedto _ <<<"$ratio"
+      if [ "${moved:-}" = not ]; then
+        # A run that measured nothing: its benchmark says why.
+        echo "FAIL $figure, its path twice as slow (run $run): $ratio"
+        cat "$plain/stderr" "$slow/stderr" | grep "^measurement missing" | sed 's/^/    /'
+        status=1
+      elif python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= 1.6 else 1)" "$moved"; then
+        echo "ok   $figure, its path twice as slow (run $run): ${moved}× ($unslowed unslowed, $slowedto slowed)"
+      else
+        echo "FAIL $figure, its path twice as slow (run $run): only ${moved}× ($unslowed unslowed, $slowedto slowed)"
         status=1
       fi
     done <<<"$figures"
@@ -106,8 +132,8 @@ typed="time next to the reference typist's"
 # text to show included. The GTK box takes as long for the reference
 # typist's keys as for the typing's, and reads them while the typing waits:
 # twice the pauses or the CPU, hidden behind it, deliver only some 1.2 to 1.7
-# times later there, which its goal does not tell from a quiet run's spread;
-# the keys sent to it it must read, and they do show.
+# times later there, within a quiet run's spread; the keys sent to it it
+# must read, and they do show.
 for how in pauses CPU; do
   slowed "typing $how" "typing 2,000 mixed-script characters, $typed
 typing 2,000 plain characters into Tk, $typed" "$typing" '--benchmark_filter=BM_TypeMixedScript2000|BM_TypePlainText2000/gtk:0'
@@ -115,9 +141,8 @@ done
 slowed "typing sends" "typing 2,000 mixed-script characters, $typed
 typing 2,000 plain characters into Tk, $typed
 typing 2,000 plain characters into GTK, $typed" "$typing" --benchmark_filter=BM_Type
-# A dictation is 10 s of speech: two a run, each twice as slow far beyond
-# its goal.
-iterations=2 slowed "key-up to request" "talk key up to the request on the real path, 10 s dictation, next to a new process's request of that size" \
+# A dictation is 10 s of speech: two a run.
+iterations=2 slowed "key-up to request" "talk key up to the request on the real path, 10 s dictation" \
   "$latency" --benchmark_filter=Dictation/10/
 peer="next to a minimal Qt server"
 # An HTTP answer costs some 80 µs, and a slow spell of the machine moves
@@ -125,9 +150,9 @@ peer="next to a minimal Qt server"
 iterations=5 slowed "phone status" "https /status, CPU of one answer, $peer
 http /status, CPU of one answer, $peer" "$flood" --benchmark_filter=_alone
 
-goal="an icon at 24, cached"
-expect "BenchIcons with a goal set impossible" "goal missed: $goal" \
-  env KESTO_BENCH_FIGURES="$broken/figures" KESTO_BENCH_IMPOSSIBLE_GOAL="$goal" "$icons"
-expect "the summary of a run that missed a goal" "BenchIcons: $goal" \
+goal="a keystroke into a 20,000-word note, to the repainted frame, CPU"
+expect "BenchNoteTyping with a goal set impossible" "goal missed: $goal" \
+  env KESTO_BENCH_FIGURES="$broken/figures" KESTO_BENCH_IMPOSSIBLE_GOAL="$goal" "$notes"
+expect "the summary of a run that missed a goal" "BenchNoteTyping: $goal" \
   "$summary" "$broken/figures" "$broken/summary.md"
 exit $status

@@ -113,11 +113,6 @@ void encodeOnly(benchmark::State& state)
         benchmark::DoNotOptimize(history.encode().size());
 }
 
-// Measured 1.00-1.02 and 1.24-1.37 on a quiet machine: the store doing
-// twice its work misses both.
-constexpr double changeGoal = 1.4;
-constexpr double loadGoal = 1.7;
-
 } // namespace
 
 BENCHMARK(encodeOnly)->Unit(benchmark::kMillisecond);
@@ -134,15 +129,14 @@ int main(int argc, char** argv)
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     BenchReport::run(argc, argv);
     // Both run on the main thread (a change after every dictation, the load
-    // at start). Their times are shown; the goals are on the ratio to Qt's
-    // JSON doing the same, which holds where the machine's memory is slow.
+    // at start); beside Qt's JSON doing the same, which a machine whose
+    // memory is slow slows alike.
     BenchReport::headline(QStringLiteral("History of 1000 long entries: load, change one, save, CPU"), "loadChangeSave",
                           BenchReport::cpuTime, QStringLiteral("ms"));
     BenchReport::headline(QStringLiteral("History of 1000 long entries: load, CPU"), "loadOnly", BenchReport::cpuTime,
                           QStringLiteral("ms"));
     BenchReport::againstYardstick(QStringLiteral("History of 1000 long entries: load, change one, save, CPU, next to Qt's JSON doing the same"),
-                                  changeSteps, BenchReport::atMost(changeGoal));
-    BenchReport::againstYardstick(QStringLiteral("History of 1000 long entries: load, CPU, next to Qt's JSON doing the same"), loadSteps,
-                                  BenchReport::atMost(loadGoal));
+                                  changeSteps);
+    BenchReport::againstYardstick(QStringLiteral("History of 1000 long entries: load, CPU, next to Qt's JSON doing the same"), loadSteps);
     return BenchReport::finish();
 }

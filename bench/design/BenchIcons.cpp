@@ -89,21 +89,18 @@ int main(int argc, char** argv)
     BenchReport::run(argc, argv);
     const double icons = double(Icon::names().size());
     const QString us = QStringLiteral("µs");
-    // A window's first frame draws a few dozen icons: together well within a
-    // frame (some 60 µs each, 0.9 µs cached, measured on a quiet machine).
-    // Drawn on the one interface thread: its own time, whatever else runs.
-    // The first drawing runs once, so a slower spell of the machine falls on
-    // it whole (86 µs seen on a quiet one): its goal is next to the
-    // yardstick run right after it (0.26 to 0.29 measured on a quiet
-    // machine, some 0.18 on a busy one).
+    // A window's first frame draws a few dozen icons, on the one interface
+    // thread: its own time, whatever else runs. The first drawing runs once,
+    // so a slower spell of the machine falls on it whole: it is also shown
+    // next to the yardstick run right after it.
     if (const auto first = BenchReport::measured("drawFirst", BenchReport::cpuTime))
         BenchReport::figure(QStringLiteral("an icon at 24, first drawing, CPU"), *first / icons, us);
     else
         BenchReport::missing(QStringLiteral("the first drawing was not measured"));
     BenchReport::againstYardstick(QStringLiteral("every icon at 24, first drawing, CPU, next to the yardstick"),
-                                  firstDrawing, BenchReport::atMost(0.4));
+                                  firstDrawing);
     if (const auto cached = BenchReport::measured("drawCached/24"))
-        BenchReport::figure(QStringLiteral("an icon at 24, cached"), *cached / icons, us, BenchReport::atMost(2));
+        BenchReport::figure(QStringLiteral("an icon at 24, cached"), *cached / icons, us);
     else
         BenchReport::missing(QStringLiteral("the cached drawing was not measured"));
     return BenchReport::finish();

@@ -134,24 +134,17 @@ int main(int argc, char** argv)
         return BenchReport::finish();
     }
     BenchReport::run(argc, argv);
-    using BenchReport::atLeast;
-    using BenchReport::atMost;
     // A recording that could not be encoded while it was made waits for these
-    // after the talk key: a minute of speech (0.6 to 0.8 s measured).
+    // after the talk key: a minute of speech.
     BenchReport::headline(QStringLiteral("AAC encode of 60 s of speech, CPU"), "BM_EncodeSpeech60s", BenchReport::cpuTime,
-                          QStringLiteral("ms"), atMost(1300));
-    // The trim next to streaming the same file: 0.99 to 1.16 measured on a
-    // quiet machine, 0.84 to 1.04 on another, 1.35 on a busy one; twice the
-    // trim's CPU measured 1.56 to 2.27, and below 1.6 in one run of three.
-    BenchReport::againstYardstick(QStringLiteral("trim of 60 s of speech, CPU, next to streaming the file"), trimCpu,
-                                  atMost(1.45));
-    // The writer runs on the audio thread: far faster than the sound comes in
-    // (some 1,900 times measured).
+                          QStringLiteral("ms"));
+    BenchReport::againstYardstick(QStringLiteral("trim of 60 s of speech, CPU, next to streaming the file"), trimCpu);
+    // The writer runs on the audio thread: far faster than the sound comes in.
     BenchReport::headline(QStringLiteral("WAV writer, 48 kHz stereo to 16 kHz mono"), "BM_WavWriterResample48kStereo", "x_realtime",
-                          QStringLiteral("× real time"), atLeast(900));
+                          QStringLiteral("× real time"), BenchReport::higherIsBetter());
     if (oursRuns > 0 && cliRuns > 0) {
         BenchReport::figure(QStringLiteral("AAC encode, next to the ffmpeg command line"),
-                            (oursSeconds / oursRuns) / (cliSeconds / cliRuns), QStringLiteral("×"), atMost(1.5));
+                            (oursSeconds / oursRuns) / (cliSeconds / cliRuns), QStringLiteral("×"));
         const double ours = oursSeconds / oursRuns, cli = cliSeconds / cliRuns;
         std::printf("AAC encode of 60 s: ours %.3f s, ffmpeg command line %.3f s, ratio ours/ffmpeg %.2f\n", ours,
                     cli, ours / cli);

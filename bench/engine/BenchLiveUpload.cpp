@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -43,24 +44,10 @@ constexpr int blockSamples = 160; // 10 ms, as a capture hands them over
 // feeds no faster than it encodes, or the backlog would be the peak.
 constexpr double feedSpeedup = 60.0;
 constexpr double peakFeedSpeedup = 30.0;
-// Next to the yardstick, under twice the figures measured on two machines
-// (0.126 to 0.163 after 10 s, 0.078 to 0.103 after 300 s, bench/README.md).
-// The yardstick's string work follows the machine less closely than the
-// finish's encoding does, so the goals that catch a twice slower finish are
-// those next to making the same upload afterwards, in the same run.
-const std::map<int, std::optional<BenchReport::Goal>> readyGoals{
-    {10, BenchReport::atMost(0.24)}, {60, std::nullopt}, {300, BenchReport::atMost(0.15)}};
-// In CPU and in real time, which the user waits. After 10 s, on a busy
-// machine 0.015 to 0.017 in CPU and 0.014 to 0.021 in real time, where
-// twice as slow measured 0.031 to 0.036; on quiet machines 0.019 to 0.027
-// in CPU, and once 0.013 in a process whose encoding afterwards was half as
-// slow again as in the others, where twice as slow measured 0.034 to 0.050.
-// The CPU goal sits above the quiet machines' highest and below twice as
-// slow. After 300 s the finish (some 2.5 ms) no longer grows with the
-// recording, and the figure is the machine's: 0.0004 to 0.0007 on three
-// machines, 0.0009 on a slower fresh one. Its goal catches a finish that
-// grows with the recording; the 10 s goals catch one twice as slow.
-const std::map<int, std::pair<double, double>> readyAgainstFileGoals{{10, {0.033, 0.026}}, {300, {0.0015, 0.0015}}};
+// The recordings whose upload is also made afterwards from the finished
+// file, to set the finish beside: encoding while recording must spare most
+// of that work, in the CPU it costs and in the time the user waits.
+const std::set<int> againstFile{10, 300};
 
 // Speech with short pauses and, every few sentences, a long one to cut.
 QByteArray dictation(double seconds)
@@ -204,7 +191,7 @@ void BM_ReadyAfterRecording(benchmark::State& state)
     std::vector<double> waits, cpu, fileWaits, fileCpu;
     for (auto _ : state) {
         // Lengths without a goal next to afterwards make only the live upload.
-        const bool withFile = readyAgainstFileGoals.count(seconds) > 0;
+        const bool withFile = againstFile.count(seconds) > 0;
         const bool fileFirst = withFile && waits.size() % 2 == 1;
         for (const bool live : {!fileFirst, fileFirst}) {
             if (!live && !withFile)
@@ -383,19 +370,17 @@ int main(int argc, char** argv)
     BenchReport::run(argc, argv);
     using BenchReport::atMost;
     const QString ms = QStringLiteral("ms");
-    // The talk key up to the upload, a wait the user should not notice: the
+    // The talk key up to the upload, part of the wait for the request: the
     // CPU the finish costs, next to the yardstick, and its real time.
     for (const int seconds : {10, 60, 300}) {
         const QString name = QStringLiteral("upload ready after a %1 s recording, encoded while recording").arg(seconds);
         BenchReport::headline(name, "BM_ReadyAfterRecording/seconds:" + std::to_string(seconds), "median_ms", ms);
-        BenchReport::againstYardstick(name + QStringLiteral(", CPU"), readySteps[seconds], readyGoals.at(seconds));
+        BenchReport::againstYardstick(name + QStringLiteral(", CPU"), readySteps[seconds]);
     }
-    // Encoding while recording must spare most of the work of encoding
-    // afterwards, in the CPU it costs and in the time the user waits.
-    for (const auto& [seconds, goals] : readyAgainstFileGoals) {
+    for (const int seconds : againstFile) {
         const std::string run = "BM_ReadyAfterRecording/seconds:" + std::to_string(seconds);
-        for (const auto& [what, counter, goal] : {std::tuple{QStringLiteral("CPU"), "cpu_ms", goals.first},
-                                                  std::tuple{QStringLiteral("real time"), "ms", goals.second}}) {
+        for (const auto& [what, counter] : {std::pair{QStringLiteral("CPU"), "cpu_ms"},
+                                            std::pair{QStringLiteral("real time"), "ms"}}) {
             const auto live = BenchReport::measured(run, std::string("median_") + counter);
             const auto file = BenchReport::measured(run, std::string("file_median_") + counter);
             const QString name = QStringLiteral("upload ready after a %1 s recording, encoded while recording next to "
@@ -403,16 +388,15 @@ int main(int argc, char** argv)
                                      .arg(seconds)
                                      .arg(what);
             if (live && file)
-                BenchReport::figure(name, *live / *file, QStringLiteral("×"), atMost(goal));
+                BenchReport::figure(name, *live / *file, QStringLiteral("×"));
             else
                 BenchReport::missing(name + QStringLiteral(" was not measured"));
         }
     }
-    // A fortieth of one core while the user speaks, so nothing else slows
-    // down (0.63 s a minute measured).
     BenchReport::headline(QStringLiteral("CPU of encoding while recording, a minute of speech"), "BM_LiveCpuPerMinuteOfSpeech",
-                          "cpu_ms_per_min", ms, atMost(1250));
-    // Ten minutes of sound are 19 MB, never held whole (7 MB measured).
+                          "cpu_ms_per_min", ms);
+    // Ten minutes of sound are 19 MB, never held whole (3.1 to 3.4 MB
+    // measured).
     BenchReport::headline(QStringLiteral("peak memory of a 10-minute dictation"), "BM_PeakMemoryTenMinutes", "live_peak_mb",
                           QStringLiteral("MB"), atMost(15));
     if (failed)

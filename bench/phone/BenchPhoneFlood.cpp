@@ -164,12 +164,6 @@ struct PerAnswer
     std::vector<double> ratios;
 };
 std::map<std::pair<bool, bool>, PerAnswer> statusSteps;
-// Next to the peer, alone and flooded (the flood's connections cost the
-// server's thread too), one request at a time: HTTPS 0.97-1.09 and
-// 1.20-1.26 measured, HTTP 1.20-1.39 and 1.72-1.85; twice as slow alone
-// 1.79-2.10 and 2.41-2.61.
-constexpr std::pair httpsCpuGoals{1.5, 2.0};
-constexpr std::pair httpCpuGoals{1.7, 2.6};
 
 // Idle and dribbling connections per listener, on both listeners.
 constexpr int floodIdle = 100;
@@ -303,20 +297,22 @@ int main(int argc, char** argv)
     pinServerThreads();
     BenchReport::run(argc, argv);
     fixture = nullptr;
-    using BenchReport::atLeast;
     using BenchReport::atMost;
+    using BenchReport::higherIsBetter;
     // What the server's thread spends on one answer, next to what a minimal
     // Qt server spends answering the same on the same machine, alone and
-    // beside the flood; how many answers a second wrk gets beside it, which
-    // is as much wrk's and the machine's as the server's, without a goal.
-    for (const auto& [listener, goal] : {std::pair{"https", httpsCpuGoals}, std::pair{"http", httpCpuGoals}}) {
+    // beside the flood (whose connections cost the server's thread too); how
+    // many answers a second wrk gets beside it, which is as much wrk's and
+    // the machine's as the server's.
+    for (const char* listener : {"https", "http"}) {
         const QString name = QString::fromLatin1(listener);
         const bool secure = name == QLatin1String("https");
         const std::string alone = std::string("statusWith/") + listener + "_alone";
         const std::string flooded = std::string("statusWith/") + listener + "_flooded";
-        BenchReport::headline(name + QStringLiteral(" /status"), alone, "req_per_s", QStringLiteral("requests/s"));
+        BenchReport::headline(name + QStringLiteral(" /status"), alone, "req_per_s", QStringLiteral("requests/s"),
+                              higherIsBetter());
         BenchReport::headline(name + QStringLiteral(" /status under an idle flood"), flooded, "req_per_s",
-                              QStringLiteral("requests/s"));
+                              QStringLiteral("requests/s"), higherIsBetter());
         for (const bool flood : {false, true}) {
             const PerAnswer& steps = statusSteps[{secure, flood}];
             const double ours = BenchReport::median(steps.oursMs), peer = BenchReport::median(steps.peerMs);
@@ -325,18 +321,17 @@ int main(int argc, char** argv)
             BenchReport::figure(name + (flood ? QStringLiteral(" /status under an idle flood, CPU of one answer")
                                               : QStringLiteral(" /status, CPU of one answer"))
                                     + QStringLiteral(", next to a minimal Qt server"),
-                                BenchReport::median(steps.ratios), QStringLiteral("×"),
-                                atMost(flood ? goal.second : goal.first));
+                                BenchReport::median(steps.ratios), QStringLiteral("×"));
         }
-        // The neighbour may slow the phone down, not take away more than half.
         const auto calm = BenchReport::measured(alone, "req_per_s");
         const auto busy = BenchReport::measured(flooded, "req_per_s");
         if (calm && busy && *calm > 0)
             BenchReport::figure(name + QStringLiteral(" /status under the flood, next to alone"), *busy / *calm,
-                                QStringLiteral("×"), atLeast(0.5));
+                                QStringLiteral("×"), higherIsBetter());
         // The phone is never refused for the neighbour's sake.
         BenchReport::headline(name + QStringLiteral(" /status failures under the flood"), flooded, "failures",
                               QStringLiteral("requests"), atMost(0));
+        // Memory a user would notice a server holding (32 to 37 MB measured).
         BenchReport::headline(name + QStringLiteral(" memory under the flood"), flooded, "rss_flooded_MB",
                               QStringLiteral("MB"), atMost(70));
     }

@@ -4,12 +4,6 @@
 // loopback and a focused text window. For 10 s and 60 s dictations, the
 // medians from the release to the whole request having arrived, and from the
 // service's reply (its last byte handed over) to the text in the window.
-//
-// Beside the first, after each dictation, a yardstick: the same service
-// reached by a new process (curl) sending a body of the same size, which
-// carries the machine's pace (a process started, a request sent over
-// loopback). The goal is on the median of the dictations' ratios to it, so
-// that it holds on a slower machine of the class as on a faster one.
 // KESTO_BENCH_PATH_DELAY_MS puts a delay on the path (a relay in front of the
 // service holding each request back that long), to show that the figure sees
 // it.
@@ -64,11 +58,9 @@ struct Service
     QElapsedTimer clock;
     std::atomic<qint64> lastRequestNs = 0;
     std::atomic<qint64> lastReplyNs = 0;
-    std::atomic<qint64> lastBodyBytes = 0;
     std::atomic<int> requests = 0;
     std::atomic<int> replies = 0;
-    QString url;    // where the application sends its requests
-    QString direct; // the service itself
+    QString url; // where the application sends its requests
 
     explicit Service(int delayMs)
     {
@@ -87,7 +79,6 @@ struct Service
             const FakeGemini::Request request = gemini->requests().at(index);
             if (request.method == "POST") {
                 lastRequestNs = clock.nsecsElapsed();
-                lastBodyBytes = request.rawBody.size();
                 ++requests;
             }
         }, Qt::DirectConnection);
@@ -98,7 +89,6 @@ struct Service
             }
         }, Qt::DirectConnection);
         url = gemini->url();
-        direct = url;
         if (delayMs <= 0)
             return;
         relay = new QTcpServer;
@@ -208,34 +198,6 @@ const QStringList dictationOver{QStringLiteral("text delivered"), QStringLiteral
                                 QStringLiteral("text not "), QStringLiteral("typing stopped"),
                                 QStringLiteral("paste skipped"), QStringLiteral("transcription failed")};
 
-// A new process posting a body of bytes to url: the machine's own pace. The
-// median of a few, since one start of a process may meet a slow moment of
-// the machine that the dictation did not.
-std::optional<double> yardstick(Service& service, const QString& url, qint64 bytes, const QString& folder)
-{
-    const QString body = QDir(folder).filePath(QStringLiteral("body.json"));
-    QFile file(body);
-    if (!file.open(QIODevice::WriteOnly))
-        return std::nullopt;
-    file.write(QByteArray(bytes, 'a'));
-    file.close();
-    std::vector<double> runs;
-    for (int run = 0; run < 5; ++run) {
-        const int before = service.requests;
-        const qint64 started = service.clock.nsecsElapsed();
-        QProcess curl;
-        curl.start(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                                            QStringLiteral("-X"), QStringLiteral("POST"),
-                                            QStringLiteral("-H"), QStringLiteral("Content-Type: application/json"),
-                                            QStringLiteral("--data-binary"), QLatin1Char('@') + body,
-                                            url + QStringLiteral("/v1beta/models/yardstick:generateContent")});
-        if (!curl.waitForFinished(10000) || service.requests == before)
-            return std::nullopt;
-        runs.push_back(double(service.lastRequestNs - started) / 1e6);
-    }
-    return BenchReport::median(runs);
-}
-
 // The application with its own data folder, talking to the service, and the
 // window its text goes to. ok once the application said it is ready; why
 // not, with its last words, when it did not.
@@ -316,7 +278,7 @@ void Dictation(benchmark::State& state)
     }
     const int seconds = int(state.range(0));
     const QByteArray speech = TestMicrophone::speech(seconds);
-    std::vector<double> waits, replyToText, yardsticks, ratios;
+    std::vector<double> waits, replyToText;
     Service& service = rig->service;
     const QString data = rig->data.path();
     for (auto _ : state) {
@@ -379,18 +341,9 @@ void Dictation(benchmark::State& state)
             state.SkipWithError(withLogTail(QStringLiteral("the dictation's text did not go out within 60 s"), data).c_str());
             return;
         }
-        const std::optional<double> reference = yardstick(service, service.direct, service.lastBodyBytes, data);
-        if (!reference) {
-            state.SkipWithError("the yardstick's request never reached the service");
-            return;
-        }
-        yardsticks.push_back(*reference);
-        ratios.push_back(wait / *reference);
     }
     state.counters["release_to_request_ms"] = BenchReport::median(waits);
-    state.counters["release_to_request_ratio"] = BenchReport::median(ratios);
     state.counters["reply_to_text_ms"] = BenchReport::median(replyToText);
-    state.counters["yardstick_ms"] = BenchReport::median(yardsticks);
 }
 
 } // namespace
@@ -407,22 +360,17 @@ int main(int argc, char** argv)
     rig = nullptr;
     for (const int seconds : {10, 60}) {
         const std::string run = "Dictation/" + std::to_string(seconds);
-        // What the user waits for: the audio up to the key-up's moment comes
-        // in tens of milliseconds, and the upload was encoded while the key
-        // was held. Aimed at 100 ms; the time itself is the machine's as much
-        // as the path's, so it is shown and the goal is on the ratio.
+        // What the user waits for, beside the service's own second or more:
+        // the audio up to the key-up's moment comes in tens of milliseconds,
+        // and the upload was encoded while the key was held. A fifth of a
+        // second more is where the wait starts to be felt; 48 to 101 ms
+        // measured, quiet and busy.
         const QString name = QStringLiteral("talk key up to the request on the real path, %1 s dictation").arg(seconds);
-        BenchReport::headline(name, run, "release_to_request_ms", QStringLiteral("ms"));
-        BenchReport::headline(QStringLiteral("yardstick: a new process's request of that size, %1 s dictation").arg(seconds),
-                              run, "yardstick_ms", QStringLiteral("ms"));
-        // Above the medians of the machines whose figures are known (2.8 to
-        // 3.4) and below twice the lowest of them.
-        BenchReport::headline(name + QStringLiteral(", next to a new process's request of that size"), run,
-                              "release_to_request_ratio", QStringLiteral("× yardstick"), BenchReport::atMost(4.5));
-        // The answer is in the window before the user looks for it (74 ms
-        // measured).
+        BenchReport::headline(name, run, "release_to_request_ms", QStringLiteral("ms"), BenchReport::atMost(200));
+        // The answer is in the window before the user looks for it (73 to
+        // 91 ms measured).
         BenchReport::headline(QStringLiteral("reply to the text in the window, %1 s dictation").arg(seconds), run,
-                              "reply_to_text_ms", QStringLiteral("ms"), BenchReport::atMost(150));
+                              "reply_to_text_ms", QStringLiteral("ms"), BenchReport::atMost(200));
     }
     return BenchReport::finish();
 }

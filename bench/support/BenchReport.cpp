@@ -133,21 +133,23 @@ void figure(const QString& name, double value, const QString& unit, std::optiona
         missing(name + QStringLiteral(" was not measured"));
         return;
     }
-    if (goal && qEnvironmentVariable("KESTO_BENCH_IMPOSSIBLE_GOAL") == name) {
+    const Better better = goal ? goal->better : Better::lower;
+    if (goal && goal->value && qEnvironmentVariable("KESTO_BENCH_IMPOSSIBLE_GOAL") == name) {
         // Every figure here is a time, a size, a count or a ratio: none is
         // below zero or near 10^300.
-        goal->value = goal->better == Better::lower ? -1 : 1e300;
+        goal->value = better == Better::lower ? -1 : 1e300;
     }
-    QJsonObject record{{QStringLiteral("name"), name}, {QStringLiteral("value"), value}, {QStringLiteral("unit"), unit}};
-    if (goal) {
-        const bool met = goal->better == Better::lower ? value <= goal->value : value >= goal->value;
-        record.insert(QStringLiteral("goal"), goal->value);
-        record.insert(QStringLiteral("better"), goal->better == Better::lower ? QStringLiteral("lower") : QStringLiteral("higher"));
+    QJsonObject record{{QStringLiteral("name"), name}, {QStringLiteral("value"), value}, {QStringLiteral("unit"), unit},
+                       {QStringLiteral("better"), better == Better::lower ? QStringLiteral("lower") : QStringLiteral("higher")}};
+    if (goal && goal->value) {
+        const double aim = *goal->value;
+        const bool met = better == Better::lower ? value <= aim : value >= aim;
+        record.insert(QStringLiteral("goal"), aim);
         record.insert(QStringLiteral("met"), met);
         if (!met) {
             failed = true;
             std::fprintf(stderr, "goal missed: %s: %g %s, goal %s %g\n", qPrintable(name), value, qPrintable(unit),
-                         goal->better == Better::lower ? "at most" : "at least", goal->value);
+                         better == Better::lower ? "at most" : "at least", aim);
         }
     }
     write(record);

@@ -17,17 +17,22 @@
 // a dead process is never passed off as a figure.
 namespace BenchReport {
 
-// Which way a figure is good, against its goal.
+// Which way a figure is good: for its goal, and for bench/compare, which
+// fails a figure that moved the bad way beyond its runs' noise.
 enum class Better { lower, higher };
 
+// A goal decides the exit status; only a figure a user feels has one, set at
+// what the user feels. A figure without one is shown and compared.
 struct Goal
 {
-    double value;
+    std::optional<double> value;
     Better better;
 };
 
 inline Goal atMost(double value) { return {value, Better::lower}; }
 inline Goal atLeast(double value) { return {value, Better::higher}; }
+// No goal, only the way the figure is good (lower, unless said).
+inline Goal higherIsBetter() { return {std::nullopt, Better::higher}; }
 
 // Runs the registered Google Benchmark cases with the console reporter,
 // noting each run and each error.
@@ -98,7 +103,7 @@ private:
 // Reports the median of the steps' ratios to their yardstick as the figure
 // `name` (unit "× yardstick"), with the goal on it; the median time and
 // yardstick are written beside it.
-void againstYardstick(const QString& name, const AgainstYardstick& steps, std::optional<Goal> goal);
+void againstYardstick(const QString& name, const AgainstYardstick& steps, std::optional<Goal> goal = std::nullopt);
 
 // fails-when-broken.sh shows that a goal catches its path slowing down:
 // with KESTO_BENCH_SLOWDOWN=<path> (or a list, comma-separated), slowDown(path,
