@@ -171,6 +171,12 @@ public:
     // written over it; the user is told. The store changes and saves here do
     // it themselves.
     void followDataFolder();
+    // The same for a store changed on disk while the application runs
+    // (StoreWatch). What both sides changed is told each time; a merge that
+    // only takes the other side in is told once in a while, since another
+    // computer's dictations arrive all day.
+    void mergeChangedOnDisk();
+    static constexpr qint64 arrivalsToldEveryMs = 10 * 60 * 1000;
     // The settings file as memory holds them, after followDataFolder().
     bool saveConfig();
     // What the user deleted this run (and what an earlier run's kept copies
@@ -312,4 +318,6 @@ private:
     Deletions m_deleted;
     MergeNews m_news;
     QSet<QUuid> m_editingNotes;
+    bool m_quietMerge = false;
+    std::optional<qint64> m_arrivalToldMs;
 };

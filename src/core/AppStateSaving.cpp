@@ -39,6 +39,47 @@ QSet<QUuid> idsOf(const QList<T>& items)
     return ids;
 }
 
+// A store as its file would hold it: dates of whole seconds, so that a
+// version read back compares equal to the one that was written.
+template <typename Store>
+Store asStored(const Store& store)
+{
+    return Store::decode(store.encode()).value_or(store);
+}
+
+// Whether a file already holds what a merge made, whatever the order of its
+// records: records that tie (made in the same second) stand in either order,
+// and each computer keeps its own. Writing a file that differs only in that
+// would have two computers write it in turn for ever.
+template <typename T>
+bool sameRecords(const QList<T>& a, const QList<T>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    QHash<QUuid, const T*> byId;
+    for (const T& record : b)
+        byId.insert(record.id, &record);
+    if (byId.size() != b.size())
+        return a == b;
+    return std::all_of(a.cbegin(), a.cend(), [&byId](const T& record) {
+        const T* other = byId.value(record.id);
+        return other && *other == record;
+    });
+}
+
+bool sameRecords(const NotesStore& a, const NotesStore& b)
+{
+    return sameRecords(a.folders, b.folders) && sameRecords(a.notes, b.notes);
+}
+
+bool sameRecords(const Config& a, const Config& b)
+{
+    Config others = b;
+    others.vocabulary = a.vocabulary;
+    others.snippets = a.snippets;
+    return a == others && sameRecords(a.vocabulary, b.vocabulary) && sameRecords(a.snippets, b.snippets);
+}
+
 } // namespace
 
 void AppState::noteSaveResult(const QString& path, const QString& error)
@@ -127,6 +168,14 @@ bool AppState::saveUnsaved()
 bool AppState::saveConfig()
 {
     followDataFolder();
+    // What the file holds already (a change merged in from it): written
+    // again, it would only wake the sync client, and the other computer.
+    const QString path = Config::filePath();
+    if (!isUnsaved(path) && !StoreFile::changedOnDisk(path) && QFileInfo::exists(path)) {
+        const std::optional<Config> held = Config::decode(StoreFile::lastKnown(path).bytes);
+        if (held && sameRecords(asStored(m_config), *held))
+            return true;
+    }
     return m_config.save();
 }
 
@@ -185,6 +234,13 @@ void AppState::followDataFolder()
         return;
     }
     readAgain(false);
+}
+
+void AppState::mergeChangedOnDisk()
+{
+    m_quietMerge = true;
+    followDataFolder();
+    m_quietMerge = false;
 }
 
 void AppState::readAgain(bool replaced)
@@ -253,6 +309,14 @@ void AppState::readAgain(bool replaced)
 void AppState::tellMerged()
 {
     const MergeNews news = std::exchange(m_news, {});
+    // Arrivals from another computer come all day: not each one a toast.
+    if (m_quietMerge && news.keptTwice.isEmpty() && news.superseded.isEmpty()
+        && (news.history || news.notes || news.words || news.settings)) {
+        const qint64 now = m_clock.monotonicMs();
+        if (m_arrivalToldMs && now - *m_arrivalToldMs < arrivalsToldEveryMs)
+            return;
+        m_arrivalToldMs = now;
+    }
     QStringList titles;
     QStringList names;
     if (news.history) {
@@ -293,17 +357,6 @@ void AppState::tellMerged()
     Q_EMIT dataFolderMerged(titles.first(), text);
 }
 
-namespace {
-
-// A store as its file would hold it: dates of whole seconds, so that a
-// version read back compares equal to the one that was written.
-template <typename Store>
-Store asStored(const Store& store)
-{
-    return Store::decode(store.encode()).value_or(store);
-}
-
-} // namespace
 
 template <typename Store>
 void AppState::saveMerged(const Store& store)
@@ -325,7 +378,7 @@ bool AppState::mergeHistory(const History& other, const History& base, const Sto
         m_news.keptTwice << copy.date;
     const History onDisk = fromDisk ? kept : before;
     m_history.entries = merged.entries;
-    if (m_history.entries != before.entries || m_history.entries != onDisk.entries)
+    if (!sameRecords(m_history.entries, onDisk.entries))
         saveMerged(m_history);
     if (m_history.entries == before.entries)
         return false;
@@ -359,7 +412,7 @@ bool AppState::mergeNotes(const NotesStore& other, const NotesStore& base, const
     }
     const NotesStore onDisk = fromDisk ? kept : before;
     m_notes = merged.store;
-    if (!(m_notes == before) || !(m_notes == onDisk))
+    if (!sameRecords(m_notes, onDisk))
         saveMerged(m_notes);
     if (m_notes == before)
         return false;
@@ -381,7 +434,7 @@ bool AppState::mergeConfig(const Config& other, const Config& base, const StoreM
     othersOnly.vocabulary = before.vocabulary;
     othersOnly.snippets = before.snippets;
     m_config = merged;
-    if (!(m_config == before) || !(m_config == onDisk))
+    if (!sameRecords(m_config, onDisk))
         saveMerged(m_config);
     if (m_config == before)
         return false;

@@ -75,6 +75,7 @@ AppDelegate::AppDelegate(Host host)
     , m_clock(*m_host.clock)
     , m_state(m_clock)
     , m_saveRetry(m_state, m_clock)
+    , m_storeWatch(m_state, m_clock)
     , m_recorder(backendOf(m_host), m_clock)
     , m_hotkey(m_clock, keySourceOf(m_host))
     , m_micMeter(backendOf(m_host), m_clock)
@@ -132,6 +133,8 @@ void AppDelegate::start()
     m_settings.setUpHUD();
     applyConfig();
     subscribeToSettings();
+    // The other computer's dictations, notes and words appear as they arrive.
+    m_storeWatch.start();
     const QPointer<AppDelegate> self(this);
     // A press of keys another program holds too is refused the first time,
     // until it comes up.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AppState.h"
+#include "core/StoreWatch.h"
 #include "engine/AudioRecorder.h"
 #include "engine/HotkeyMonitor.h"
 #include "engine/MicLevelMeter.h"
@@ -150,6 +151,7 @@ private:
     Clock& m_clock;
     AppState m_state;
     SaveRetry m_saveRetry;
+    StoreWatch m_storeWatch;
     AudioRecorder m_recorder;
     HotkeyMonitor m_hotkey;
     MicLevelMeter m_micMeter;

@@ -3,3 +3,4 @@ kesto_add_test(TestNotesStore SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestNotesStore.c
 kesto_add_test(TestFormat SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestFormat.cpp LINK kesto_core)
 kesto_add_test(TestAppState SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestAppState.cpp LINK kesto_core)
 kesto_add_test(TestStoreMerge SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestStoreMerge.cpp LINK kesto_core)
+kesto_add_test(TestStoreWatch SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestStoreWatch.cpp LINK kesto_core)
