@@ -5,19 +5,75 @@
 #include "core/StoreFile.h"
 #include "platform/DataFolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStorageInfo>
+#include <QSysInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
 // Left free for the stores' own saves after a recording is moved in.
 constexpr qint64 margin = 64 * 1024;
 
+// Where the machine has no id of its own (some containers): one made here
+// once, kept in the user's state folder, never in the data folder that other
+// computers share.
+QByteArray storedComputerId()
+{
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (state.isEmpty() || QDir::isRelativePath(state))
+        state = QDir::home().filePath(QStringLiteral(".local/state"));
+    const QString folder = QDir(state).filePath(QStringLiteral("kesto-viruz"));
+    const QString path = QDir(folder).filePath(QStringLiteral("computer-id"));
+    QFile stored(path);
+    if (stored.open(QIODevice::ReadOnly)) {
+        const QByteArray id = stored.readAll().trimmed();
+        if (!id.isEmpty())
+            return id;
+        stored.close();
+    }
+    if (!DataFolder::ensure(folder))
+        return {};
+    QByteArray id(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(id.data()), id.size() / 4);
+    id = id.toHex();
+    // Made by one start only: a second one reads what the first wrote.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return stored.open(QIODevice::ReadOnly) ? stored.readAll().trimmed() : QByteArray();
+    const bool written = ::write(fd, id.constData(), std::size_t(id.size())) == id.size();
+    ::close(fd);
+    return written ? id : QByteArray();
+}
+
 } // namespace
 
 namespace RecordingsFolder {
+
+QString computerMark()
+{
+    static const QString mark = [] {
+        QByteArray machine = QSysInfo::machineUniqueId();
+        if (machine.isEmpty())
+            machine = storedComputerId();
+        if (machine.isEmpty())
+            machine = QSysInfo::machineHostName().toUtf8();
+        const QByteArray key = "kesto-viruz recordings\n" + machine + '\n' + QByteArray::number(::getuid());
+        return QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(12));
+    }();
+    return mark;
+}
+
+QString newName(const QUuid& id, const QString& extension, bool phone)
+{
+    return QStringLiteral("kesto-") + (phone ? QStringLiteral("phone-") : QString())
+           + id.toString(QUuid::WithoutBraces).toUpper() + u'.' + computerMark() + u'.' + extension;
+}
 
 bool hasRoom(const QString& folder, qint64 bytes)
 {

@@ -32,6 +32,16 @@ QString moveIn(const QString& name);
 // Whether the file system of folder has bytes free beyond a small margin.
 bool hasRoom(const QString& folder, qint64 bytes);
 
+// This computer's mark, the same at every start: twelve hex digits made from
+// the machine's id and the user. The name of every recording made here
+// carries it, for the data folder may be shared with other computers (a sync
+// client), and what another one is still recording is not this one's to
+// recover.
+QString computerMark();
+// A new recording's file name: "kesto-" ("phone-" for an upload) + the id in
+// upper case + "." + this computer's mark + "." + extension.
+QString newName(const QUuid& id, const QString& extension, bool phone = false);
+
 // A new recording's id, which its file name carries: a time-ordered UUID
 // (version 7) holding the moment the recording began, so that what a crash
 // leaves of it is dated by when it was said, not by when it was found.

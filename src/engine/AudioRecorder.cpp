@@ -67,11 +67,10 @@ AudioRecorder::~AudioRecorder()
 
 QString AudioRecorder::newRecordingPath() const
 {
-    // The name carries when the recording began: a crash cannot take that.
+    // The name carries when the recording began, which a crash cannot take,
+    // and which computer records it.
     return QDir(RecordingsFolder::forNew())
-        .filePath(QStringLiteral("kesto-")
-                  + RecordingsFolder::newId(m_clock.now()).toString(QUuid::WithoutBraces).toUpper()
-                  + QStringLiteral(".wav"));
+        .filePath(RecordingsFolder::newName(RecordingsFolder::newId(m_clock.now()), QStringLiteral("wav")));
 }
 
 std::shared_ptr<WavWriter> AudioRecorder::newWriter(const std::optional<LiveUpload::Settings>& live, QString* path,

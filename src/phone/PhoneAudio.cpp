@@ -242,8 +242,7 @@ double convert(const QString& input, const QString& output)
 
 QString temporaryPath(const QString& extension)
 {
-    return RecordingsFolder::forNew() + QStringLiteral("/kesto-phone-")
-           + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QLatin1Char('.') + extension;
+    return QDir(RecordingsFolder::forNew()).filePath(RecordingsFolder::newName(QUuid::createUuid(), extension, true));
 }
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "shell/SingleInstance.h"
 
-#include "core/Config.h"
 #include "core/Log.h"
 #include "core/LoggedError.h"
 #include "platform/DataFolder.h"
@@ -20,6 +19,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -31,17 +31,45 @@ const QByteArray versionRequest = "version\n";
 // Longest path a local socket takes (sun_path), with room to spare.
 constexpr qsizetype longestSocketPath = 100;
 
-// Where the lock and the socket live: the data folder itself, whatever the
-// environment says of temporary folders, so that every start on it meets
-// them; this data folder's fallback folder when it cannot be written.
-QString meetingFolder(const QString& dataFolder)
+// A runtime folder the user alone writes to.
+bool usableRuntime(const QString& folder)
 {
-    const QString real = DataFolder::realPath(dataFolder);
-    if (DataFolder::ensure(real) && QFileInfo(real).isWritable())
-        return real;
-    const QString fallback = Config::fallbackDirectory();
-    DataFolder::ensure(fallback);
-    return fallback;
+    const QFileInfo info(folder);
+    return !folder.isEmpty() && info.isAbsolute() && info.isDir() && info.ownerId() == ::getuid() && info.isWritable();
+}
+
+// A short private folder of the user's in /tmp, where the runtime folder
+// lies too deep for a socket or there is none.
+QString shortFolder()
+{
+    const QString folder = DataFolder::privateFolder(QStringLiteral("/tmp/kesto-viruz-%1").arg(::getuid()));
+    DataFolder::ensure(folder);
+    return folder;
+}
+
+// Where the lock and the socket live: the user's runtime folder, which no
+// sync client copies (a data folder shared with another computer is) and
+// which every session of the user on this computer shares:
+// $XDG_RUNTIME_DIR, else the system's one for the user.
+QString runtimeFolder()
+{
+    const QString given = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (usableRuntime(given))
+        return given;
+    const QString system = QStringLiteral("/run/user/%1").arg(::getuid());
+    if (usableRuntime(system))
+        return system;
+    return shortFolder();
+}
+
+// Files of the runtime folder that are not touched for a while may be
+// cleaned away, unless they carry the sticky bit.
+void keepFromCleaning(const QString& path)
+{
+    struct stat st;
+    const QByteArray name = QFile::encodeName(path);
+    if (::stat(name.constData(), &st) == 0)
+        ::chmod(name.constData(), (st.st_mode & 07777) | S_ISVTX);
 }
 
 } // namespace
@@ -51,29 +79,43 @@ SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent)
     , m_name(serverName(dataFolder))
 {
     m_lockPath = lockPath(dataFolder);
-    // The data folder itself whenever it is there, writable or not.
-    const QString real = DataFolder::realPath(dataFolder);
-    m_lockFolder = QFileInfo(real).isDir() ? real : QFileInfo(m_lockPath).path();
+    // The data folder itself, writable or not: every start on it meets its
+    // lock, whatever its environment says of runtime folders.
+    m_lockFolder = DataFolder::realPath(dataFolder);
+    DataFolder::ensure(m_lockFolder);
     m_socketPath = socketPath(dataFolder);
+    m_legacySocketPath = legacySocketPath(dataFolder);
 }
 
 QString SingleInstance::socketPath(const QString& dataFolder)
 {
-    const QString path = QDir(QFileInfo(lockPath(dataFolder)).path()).filePath(QStringLiteral(".kesto-viruz.socket"));
+    const QString name = serverName(dataFolder) + QStringLiteral(".socket");
+    const QString path = QDir(runtimeFolder()).filePath(name);
     if (QFile::encodeName(path).size() <= longestSocketPath)
         return path;
-    // A deep data folder: the socket goes where a short path is sure, still
-    // named after the data folder's real path.
-    const QString sockets = QStringLiteral("/tmp/kesto-viruz-%1").arg(::getuid());
-    DataFolder::ensure(sockets);
-    return QDir(sockets).filePath(serverName(dataFolder));
+    // A deep runtime folder: the socket goes where a short path is sure.
+    return QDir(shortFolder()).filePath(name);
+}
+
+QString SingleInstance::legacySocketPath(const QString& dataFolder)
+{
+    return QDir(DataFolder::realPath(dataFolder)).filePath(QStringLiteral(".kesto-viruz.socket"));
 }
 
 QByteArray SingleInstance::askVersion(const QString& dataFolder, int waitMs)
 {
+    QByteArray answer = askVersionAt(socketPath(dataFolder), waitMs);
+    // An earlier version that is running listens in the data folder.
+    if (answer.isEmpty())
+        answer = askVersionAt(legacySocketPath(dataFolder), waitMs);
+    return answer;
+}
+
+QByteArray SingleInstance::askVersionAt(const QString& socket, int waitMs)
+{
     const QByteArray& request = versionRequest;
     // Plain sockets: this runs before the application object exists.
-    const QByteArray path = QFile::encodeName(socketPath(dataFolder));
+    const QByteArray path = QFile::encodeName(socket);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
@@ -106,7 +148,7 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::lockPath(const QString& dataFolder)
 {
-    return QDir(meetingFolder(dataFolder)).filePath(QStringLiteral(".kesto-viruz.lock"));
+    return QDir(runtimeFolder()).filePath(serverName(dataFolder) + QStringLiteral(".lock"));
 }
 
 QString SingleInstance::serverName(const QString& dataFolder)
@@ -145,12 +187,15 @@ bool SingleInstance::claim()
         // Only says which process runs: the folder lock has decided.
         m_lock = std::make_unique<QLockFile>(m_lockPath);
         m_lock->setStaleLockTime(0);
-        m_lock->tryLock(0);
+        if (m_lock->tryLock(0))
+            keepFromCleaning(m_lockPath);
     }
     QLocalServer::removeServer(m_socketPath);
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_socketPath))
+    if (m_server->listen(m_socketPath))
+        keepFromCleaning(m_socketPath);
+    else
         Log::write(QStringLiteral("single-instance server failed: ") + LoggedError::of(m_server->serverError()));
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
@@ -172,27 +217,23 @@ bool SingleInstance::claim()
 
 bool SingleInstance::claimLockFile()
 {
-    // A lock left by a process that died is taken over. One that cannot be
-    // written (a full disk) is taken in the fallback folder instead, where
-    // every other start on this data folder looks next.
+    // A lock left by a process that died is taken over.
     QElapsedTimer waited;
     waited.start();
-    for (const QString& path : {m_lockPath, QDir(Config::fallbackDirectory()).filePath(QFileInfo(m_lockPath).fileName())}) {
-        if (path != m_lockPath && !DataFolder::ensure(QFileInfo(path).path()))
-            continue;
-        m_lock = std::make_unique<QLockFile>(path);
-        m_lock->setStaleLockTime(0);
-        while (!m_lock->tryLock(0)) {
-            if (m_lock->error() != QLockFile::LockFailedError)
-                break;
-            if (notifyRunning())
-                return false;
-            if (waited.elapsed() > 5000)
-                return false;
-            QThread::msleep(100);
-        }
-        if (m_lock->error() == QLockFile::NoError)
-            return true;
+    m_lock = std::make_unique<QLockFile>(m_lockPath);
+    m_lock->setStaleLockTime(0);
+    while (!m_lock->tryLock(0)) {
+        if (m_lock->error() != QLockFile::LockFailedError)
+            break;
+        if (notifyRunning())
+            return false;
+        if (waited.elapsed() > 5000)
+            return false;
+        QThread::msleep(100);
+    }
+    if (m_lock->error() == QLockFile::NoError) {
+        keepFromCleaning(m_lockPath);
+        return true;
     }
     Log::write(QStringLiteral("single-instance lock unavailable; running anyway"));
     return true;
@@ -208,8 +249,14 @@ void SingleInstance::release()
 
 bool SingleInstance::notifyRunning() const
 {
+    // An earlier version that is running listens in the data folder.
+    return notifyAt(m_socketPath) || notifyAt(m_legacySocketPath);
+}
+
+bool SingleInstance::notifyAt(const QString& path)
+{
     QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
+    socket.connectToServer(path);
     if (!socket.waitForConnected(500))
         return false;
     socket.write(activateMessage);

@@ -35,20 +35,25 @@ public:
     static QByteArray askVersion(const QString& dataFolder, int waitMs);
 
     // The name for a data folder (per user), the same for every path that
-    // names it. The lock and the socket live in the data folder.
+    // names it.
     static QString serverName(const QString& dataFolder);
-    // Where the lock of a data folder lies: in the data folder itself, or in
-    // its fallback folder when it cannot be written.
+    // Where the lock file and the socket of a data folder lie: in the user's
+    // runtime folder, named after the data folder, never in the data folder,
+    // which a sync client may share with other computers. Which process runs
+    // is decided by a lock held on the data folder itself, which leaves no file.
     static QString lockPath(const QString& dataFolder);
+    static QString socketPath(const QString& dataFolder);
 
 Q_SIGNALS:
     // A later start asked this instance to come forward.
     void activated();
 
 private:
-    // Where the instance of a data folder listens.
-    static QString socketPath(const QString& dataFolder);
+    // Where an earlier version listened: in the data folder.
+    static QString legacySocketPath(const QString& dataFolder);
+    static QByteArray askVersionAt(const QString& socket, int waitMs);
     bool notifyRunning() const;
+    static bool notifyAt(const QString& path);
     // Where folder locks are not kept: the lock file decides. False when
     // another instance holds it.
     bool claimLockFile();
@@ -57,6 +62,7 @@ private:
     QString m_lockPath;
     QString m_lockFolder; // the folder whose lock decides
     QString m_socketPath;
+    QString m_legacySocketPath;
     std::unique_ptr<FolderLock> m_folderLock;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;

@@ -21,18 +21,38 @@ namespace {
 
 const QString uuid = QStringLiteral("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
 
+// A recording that another computer has left unchanged this long was given
+// up there (the computer gone, or its data folder): it is recovered here.
+constexpr qint64 givenUpAfterSecs = 24 * 3600;
+
 const QRegularExpression& namePattern()
 {
-    // 1: "phone-" for an upload; 2: the recording's id; 3: ".trimmed"; 4: extension.
+    // 1: "phone-" for an upload; 2: the recording's id; 3: the mark of the
+    // computer that made it (none before names carried one); 4: ".trimmed";
+    // 5: extension.
     static const QRegularExpression pattern(QStringLiteral("^kesto-(phone-)?(") + uuid
-                                            + QStringLiteral(")(\\.trimmed)?\\.([a-z0-9]+)$"));
+                                            + QStringLiteral(")(?:\\.([0-9a-f]{12}))?(\\.trimmed)?\\.([a-z0-9]+)$"));
     return pattern;
+}
+
+// One of the files another computer is still making: its mark is not this
+// computer's, it lies in the data folder (the fallback folder is this
+// computer's alone) and it changed less than a day ago. It is left as it is.
+bool anotherComputersLive(const QFileInfo& file, const QDateTime& now)
+{
+    const QRegularExpressionMatch match = namePattern().match(file.fileName());
+    if (!match.hasMatch() || match.captured(3).isEmpty() || match.captured(3) == RecordingsFolder::computerMark())
+        return false;
+    if (file.absolutePath() != QFileInfo(Config::recordingsDirectory()).absoluteFilePath())
+        return false;
+    return file.lastModified().toUTC() > now.addSecs(-givenUpAfterSecs);
 }
 
 // The files one recording left: the recording and what was made from it.
 struct Leftover
 {
     bool phone = false;
+    bool elsewhere = false; // another computer is still making it
     bool original = false; // the recorder's own WAV is there, not linked from History
     QList<QFileInfo> files;
 };
@@ -40,7 +60,7 @@ struct Leftover
 // The recorder's untrimmed WAV, which every copy of a dictation is made from.
 bool isOriginal(const QRegularExpressionMatch& match)
 {
-    return match.captured(1).isEmpty() && match.captured(3).isEmpty() && match.captured(4) == QLatin1String("wav");
+    return match.captured(1).isEmpty() && match.captured(4).isEmpty() && match.captured(5) == QLatin1String("wav");
 }
 
 // The file that holds most of what was said: untrimmed before trimmed, and
@@ -65,14 +85,31 @@ void removeCopiesOf(const QString& name)
     const QRegularExpressionMatch match = namePattern().match(name);
     if (!match.hasMatch())
         return;
-    const QString stem = QStringLiteral("kesto-") + match.captured(1) + match.captured(2);
     for (const QString& folder : RecordingsFolder::all()) {
         const QDir dir(folder);
         for (const QString& other : dir.entryList(QDir::Files)) {
-            if (other != name && other.startsWith(stem, Qt::CaseInsensitive) && namePattern().match(other).hasMatch())
+            const QRegularExpressionMatch copy = namePattern().match(other);
+            if (other != name && copy.hasMatch() && copy.captured(1) == match.captured(1)
+                && copy.captured(2).compare(match.captured(2), Qt::CaseInsensitive) == 0
+                && copy.captured(3) == match.captured(3))
                 QFile::remove(dir.filePath(other));
         }
     }
+}
+
+// A recording another computer gave up is this one's from now on: its name
+// says so, so that neither computer takes it for the other's.
+void takeOver(QFileInfo& file)
+{
+    const QRegularExpressionMatch match = namePattern().match(file.fileName());
+    const QString mark = match.captured(3);
+    if (mark.isEmpty() || mark == RecordingsFolder::computerMark())
+        return;
+    QString name = file.fileName();
+    name.replace(match.capturedStart(3), mark.size(), RecordingsFolder::computerMark());
+    const QString taken = file.dir().filePath(name);
+    if (!QFileInfo::exists(taken) && QFile::rename(file.absoluteFilePath(), taken))
+        file = QFileInfo(taken);
 }
 
 bool holdsSound(const QFileInfo& file)
@@ -89,8 +126,8 @@ bool isRecordingName(const QString& fileName)
     const QRegularExpressionMatch match = namePattern().match(fileName);
     if (!match.hasMatch())
         return false;
-    return !match.captured(1).isEmpty() || match.captured(4) == QLatin1String("wav")
-           || match.captured(4) == QLatin1String("m4a");
+    return !match.captured(1).isEmpty() || match.captured(5) == QLatin1String("wav")
+           || match.captured(5) == QLatin1String("m4a");
 }
 
 std::optional<QUuid> recordingId(const QString& path)
@@ -118,6 +155,7 @@ Outcome tidy(AppState& state, const QDateTime& now)
             const QRegularExpressionMatch match = namePattern().match(file.fileName());
             Leftover& leftover = leftovers[match.captured(2).toUpper()];
             leftover.phone = leftover.phone || !match.captured(1).isEmpty();
+            leftover.elsewhere = leftover.elsewhere || anotherComputersLive(file, now);
             if (linked.contains(file.fileName()))
                 continue;
             leftover.original = leftover.original || isOriginal(match);
@@ -132,13 +170,21 @@ Outcome tidy(AppState& state, const QDateTime& now)
     QList<HistoryEntry> recovered;
     QList<HistoryEntry> given; // filed entries that get the audio they wanted
     QList<QString> copies; // removed once the entries are saved
+    int elsewhere = 0;
     for (auto it = leftovers.begin(); it != leftovers.end(); ++it) {
         Leftover& leftover = it.value();
+        // Another computer records into the shared folder, or transcribes
+        // what it recorded: its own start recovers it if it must.
+        if (leftover.elsewhere) {
+            elsewhere += leftover.files.isEmpty() ? 0 : 1;
+            continue;
+        }
         // A dictation's entry carries its recording's id. A crash after the
         // entry was filed and before its files went leaves them: they are
         // that entry's, never a dictation of their own. They stay only when
         // the entry wanted its audio and has none.
-        const auto owner = filed.constFind(QUuid::fromString(it.key()));
+        const QUuid id = QUuid::fromString(it.key());
+        const auto owner = filed.constFind(id);
         const bool owned = owner != filed.cend();
         const bool wanted = owned && !owner->audioFile
                             && (owner->status != HistoryEntry::Status::done || state.config().keepAudio);
@@ -146,7 +192,9 @@ Outcome tidy(AppState& state, const QDateTime& now)
         // that History links is that entry's: copies without an unfiled WAV
         // (an encoding that ended after a quit had filed it) are an entry's,
         // never one of their own.
-        if ((owned && !wanted) || (!leftover.phone && !leftover.original)) {
+        // One whose entry was deleted, here or on another computer, stays deleted.
+        const bool deleted = state.deletions().entries.contains(id);
+        if ((owned && !wanted) || deleted || (!leftover.phone && !leftover.original)) {
             for (const QFileInfo& file : std::as_const(leftover.files))
                 copies << file.absoluteFilePath();
             continue;
@@ -163,8 +211,9 @@ Outcome tidy(AppState& state, const QDateTime& now)
         QFileInfo file = *audio;
         // When it was said: the time its name carries, else when it was last
         // written, which mending its header would make now.
-        const std::optional<QDateTime> named = RecordingsFolder::startedAt(QUuid::fromString(it.key()));
+        const std::optional<QDateTime> named = RecordingsFolder::startedAt(id);
         const QDateTime said = named && *named <= now ? *named : file.lastModified().toUTC();
+        takeOver(file);
         bool mended = false;
         QString why;
         if (file.suffix() == QLatin1String("wav") && WavFile::mendHeader(file.absoluteFilePath(), &mended, &why)) {
@@ -184,6 +233,9 @@ Outcome tidy(AppState& state, const QDateTime& now)
             continue;
         }
         HistoryEntry entry;
+        // The recording's id, as its dictation's entry would have had: a
+        // recording two computers both recover is one entry once merged.
+        entry.id = id;
         // Dated now when older than what History keeps, so pruning cannot take it.
         const QDateTime cutoff = now.addDays(-state.config().historyDays);
         entry.date = state.config().historyDays > 0 && said < cutoff ? now : said;
@@ -197,6 +249,8 @@ Outcome tidy(AppState& state, const QDateTime& now)
         entry.audioFile = file.fileName();
         recovered << entry;
     }
+    if (elsewhere > 0)
+        Log::write(QStringLiteral("left %1 recordings of another computer as they are").arg(elsewhere));
     std::sort(recovered.begin(), recovered.end(),
               [](const HistoryEntry& a, const HistoryEntry& b) { return a.date < b.date; });
 
@@ -230,11 +284,14 @@ Outcome tidy(AppState& state, const QDateTime& now)
 QSet<QUuid> keepLinked(AppState& state)
 {
     QList<HistoryEntry> moved;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     for (const HistoryEntry& entry : state.history().entries) {
         if (!entry.audioFile)
             continue;
         const QString waiting = RecordingsFolder::locate(*entry.audioFile);
-        if (waiting.isEmpty())
+        // Another computer's entry links it while that computer may still be
+        // writing it: that one keeps it.
+        if (waiting.isEmpty() || anotherComputersLive(QFileInfo(waiting), now))
             continue;
         HistoryEntry kept = entry;
         kept.audioFile = History::keepAudio(waiting, entry.id);

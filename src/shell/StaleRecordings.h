@@ -23,7 +23,11 @@ struct Outcome
 // Run once at start, before any recording: every recording left without an
 // entry becomes a failed History entry with its audio (a WAV's header made
 // whole first); the trimmed and encoded copies of it go only once that entry
-// is saved. Then keepLinked(). Files with other names are never touched.
+// is saved. Then keepLinked(). Files with other names are never touched, nor
+// what another computer sharing the data folder is still recording or
+// transcribing (its mark in the name, changed within a day): a recording
+// belongs to the computer that makes it. One named before names carried a
+// mark is taken as this computer's, as it always was.
 Outcome tidy(AppState& state, const QDateTime& now);
 
 // Audio that History links where it waits moves into the "audio" folder

@@ -213,8 +213,10 @@ void TestRestartEndToEnd::twoStartsOnAFullDiskRunOne()
     QTemporaryDir runtime;
     QProcess first;
     QVERIFY(AppProcess::start(first, m_rig.environment(data.path(), runtime.path())));
-    // Its log cannot grow: it is up once it listens for later starts.
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(data.filePath(QStringLiteral(".kesto-viruz.socket"))), 20000);
+    // Its log cannot grow: it is up once it listens for later starts, in
+    // its runtime folder.
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(runtime.path()).entryList({QStringLiteral("kesto-viruz-*.socket")}, QDir::System).isEmpty(),
+                             20000);
 
     QTemporaryDir otherRuntime;
     QProcess second;

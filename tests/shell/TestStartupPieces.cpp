@@ -27,6 +27,7 @@ private Q_SLOTS:
     void recordingNames();
     void recoveredRecordingKeepsItsTime_data();
     void recoveredRecordingKeepsItsTime();
+    void anotherComputersRecordingsAreLeftToIt();
     void secondInstanceActivatesTheFirst();
     void instancesOfOtherDataFoldersRunSideBySide();
 };
@@ -194,6 +195,10 @@ void TestStartupPieces::recordingNames_data()
     QTest::newRow("trimmed") << "kesto-0f8fad5b-d9cb-469f-a165-70867728950e.trimmed.wav" << true;
     QTest::newRow("encoded") << "kesto-0f8fad5b-d9cb-469f-a165-70867728950e.m4a" << true;
     QTest::newRow("phone upload") << "kesto-phone-0f8fad5b-d9cb-469f-a165-70867728950e.caf" << true;
+    QTest::newRow("with its computer's mark") << "kesto-0F8FAD5B-D9CB-469F-A165-70867728950E.0123456789ab.wav" << true;
+    QTest::newRow("trimmed, with a mark") << "kesto-0F8FAD5B-D9CB-469F-A165-70867728950E.0123456789ab.trimmed.wav" << true;
+    QTest::newRow("phone upload, with a mark") << "kesto-phone-0F8FAD5B-D9CB-469F-A165-70867728950E.0123456789ab.m4a" << true;
+    QTest::newRow("mark too short") << "kesto-0F8FAD5B-D9CB-469F-A165-70867728950E.0123.wav" << false;
     QTest::newRow("other extension") << "kesto-0f8fad5b-d9cb-469f-a165-70867728950e.txt" << false;
     QTest::newRow("not a uuid") << "kesto-1234.wav" << false;
     QTest::newRow("prefix") << "x-kesto-0f8fad5b-d9cb-469f-a165-70867728950e.wav" << false;
@@ -224,7 +229,9 @@ void TestStartupPieces::recoveredRecordingKeepsItsTime()
     const QDateTime began(QDate::currentDate().addDays(-1), QTime(10, 0));
     const QDateTime killed = began.addSecs(3);
     const QUuid id = timeInName ? RecordingsFolder::newId(began) : QUuid::createUuid();
-    const QString name = QStringLiteral("kesto-") + id.toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".wav");
+    const QString name = timeInName ? RecordingsFolder::newName(id, QStringLiteral("wav"))
+                                    : QStringLiteral("kesto-") + id.toString(QUuid::WithoutBraces).toUpper()
+                                          + QStringLiteral(".wav");
     touch(QDir(folder).filePath(name), killed, 44 + 2 * 16000 * 3);
 
     AppState state;
@@ -234,37 +241,119 @@ void TestStartupPieces::recoveredRecordingKeepsItsTime()
     QCOMPARE(entry.duration, 3.0);
 }
 
+void TestStartupPieces::anotherComputersRecordingsAreLeftToIt()
+{
+    TempDataDir data;
+    const QString folder = Config::recordingsDirectory();
+    QVERIFY(QDir().mkpath(folder));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto name = [](const QUuid& id, const QString& mark, const QString& extension) -> QString {
+        return QStringLiteral("kesto-") + id.toString(QUuid::WithoutBraces).toUpper() + u'.' + mark + u'.' + extension;
+    };
+    const QString elsewhere = QStringLiteral("0123456789ab");
+    QVERIFY(elsewhere != RecordingsFolder::computerMark());
+
+    // This computer's dictation, killed while it was being transcribed.
+    const QUuid own = RecordingsFolder::newId(now.addSecs(-120));
+    const QString ownName = RecordingsFolder::newName(own, QStringLiteral("wav"));
+    touch(QDir(folder).filePath(ownName), now.addSecs(-110), 44 + 2 * 16000 * 2);
+    touch(QDir(folder).filePath(ownName.chopped(4) + QStringLiteral(".trimmed.wav")), now.addSecs(-100), 1000);
+    // The other computer is recording right now, into the folder its sync
+    // client shares with this one, and still transcribes one it recorded.
+    const QUuid recording = RecordingsFolder::newId(now.addSecs(-5));
+    const QUuid transcribing = RecordingsFolder::newId(now.addSecs(-60));
+    const QStringList theirs{name(recording, elsewhere, QStringLiteral("wav")),
+                             name(transcribing, elsewhere, QStringLiteral("wav")),
+                             name(transcribing, elsewhere, QStringLiteral("trimmed.wav")),
+                             name(transcribing, elsewhere, QStringLiteral("m4a"))};
+    for (const QString& file : theirs)
+        touch(QDir(folder).filePath(file), now.addSecs(-1), 44 + 2 * 16000);
+    // A failed dictation of the other computer, linked where it waits.
+    const QString linked = name(RecordingsFolder::newId(now.addSecs(-30)), elsewhere, QStringLiteral("wav"));
+    touch(QDir(folder).filePath(linked), now.addSecs(-20), 44 + 2 * 16000);
+    // One the other computer gave up two days ago (it is gone): not lost.
+    const QUuid abandoned = RecordingsFolder::newId(now.addDays(-2));
+    touch(QDir(folder).filePath(name(abandoned, elsewhere, QStringLiteral("wav"))), now.addDays(-2), 44 + 2 * 16000);
+
+    AppState state;
+    HistoryEntry failed;
+    failed.status = HistoryEntry::Status::failed;
+    failed.audioFile = linked;
+    state.updateHistory([&failed](History& history) { history.add(failed); });
+
+    const StaleRecordings::Outcome outcome = StaleRecordings::tidy(state, now);
+
+    QCOMPARE(outcome.recovered, 2);
+    QCOMPARE(outcome.kept, 0);
+    QStringList left = theirs;
+    left << linked;
+    left.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::Files, QDir::Name), left);
+    const QList<HistoryEntry> entries = History::load().entries;
+    QCOMPARE(entries.size(), 3);
+    QSet<QUuid> ids;
+    for (const HistoryEntry& entry : entries)
+        ids.insert(entry.id);
+    // Recovered under the recording's own id: should the other computer
+    // recover its abandoned one too, the two are one entry once merged.
+    QCOMPARE(ids, (QSet<QUuid>{own, abandoned, failed.id}));
+    for (const HistoryEntry& entry : entries) {
+        if (entry.id == failed.id)
+            QCOMPARE(entry.audioFile, std::optional<QString>(linked));
+        else
+            QVERIFY(QFileInfo::exists(History::audioPath(*entry.audioFile)));
+    }
+}
+
 void TestStartupPieces::secondInstanceActivatesTheFirst()
 {
     QTemporaryDir data;
+    QTemporaryDir runtime;
+    const QByteArray temp = qgetenv("TMPDIR");
+    const QByteArray givenRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     SingleInstance first(data.path());
     QVERIFY(first.claim());
     QSignalSpy activated(&first, &SingleInstance::activated);
+    // Nothing of it in the data folder, which a sync client may share with
+    // another computer: the lock and the socket are in the runtime folder.
+    QCOMPARE(QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(QFileInfo(SingleInstance::lockPath(data.path())).path(), runtime.path());
+    QVERIFY(QFileInfo::exists(SingleInstance::lockPath(data.path())));
+    QVERIFY(QFileInfo::exists(SingleInstance::socketPath(data.path())));
 
     // The second start runs in a thread of its own so this one can answer,
-    // with temporary and runtime folders of its own: the data folder alone
-    // is where two starts meet.
+    // with a temporary folder of its own.
+    auto secondStart = [&data] {
+        bool runs = true;
+        QThread* thread = QThread::create([&] {
+            SingleInstance second(data.path());
+            runs = second.claim();
+        });
+        thread->start();
+        const bool ended = TestTime::waitFor([thread] { return thread->isFinished(); }, 20000);
+        if (ended)
+            delete thread;
+        return ended && !runs;
+    };
     QTemporaryDir otherTemp;
-    const QByteArray temp = qgetenv("TMPDIR");
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("TMPDIR", QFile::encodeName(otherTemp.path()));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(otherTemp.path()));
-    bool secondRuns = true;
-    QThread* thread = QThread::create([&] {
-        SingleInstance second(data.path());
-        secondRuns = second.claim();
-    });
-    thread->start();
-    QTRY_VERIFY(thread->isFinished());
-    delete thread;
-    for (const auto& [name, value] : {std::pair{"TMPDIR", temp}, std::pair{"XDG_RUNTIME_DIR", runtime}}) {
+    QVERIFY2(secondStart(), "a second start on the same data folder runs too");
+    QTRY_COMPARE(activated.count(), 1);
+    // One whose session names another runtime folder cannot reach the first
+    // to bring it forward, and still does not run beside it.
+    QTemporaryDir otherRuntime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(otherRuntime.path()));
+    QVERIFY2(secondStart(), "a start with another runtime folder runs beside the first");
+    for (const auto& [name, value] : {std::pair{"TMPDIR", temp}, std::pair{"XDG_RUNTIME_DIR", givenRuntime}}) {
         if (value.isNull())
             qunsetenv(name);
         else
             qputenv(name, value);
     }
-    QVERIFY2(!secondRuns, "a second start on the same data folder runs too");
-    QTRY_COMPARE(activated.count(), 1);
+    QCOMPARE(QDir(data.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 void TestStartupPieces::instancesOfOtherDataFoldersRunSideBySide()
