@@ -172,9 +172,9 @@ public:
     // it themselves.
     void followDataFolder();
     // The same for a store changed on disk while the application runs
-    // (StoreWatch). What both sides changed is told each time; a merge that
-    // only takes the other side in is told once in a while, since another
-    // computer's dictations arrive all day.
+    // (StoreWatch). What both sides changed is told each time; that History,
+    // the notes, the words or the settings took the other side in is told
+    // once in a while, since another computer's dictations arrive all day.
     void mergeChangedOnDisk();
     static constexpr qint64 arrivalsToldEveryMs = 10 * 60 * 1000;
     // The settings file as memory holds them, after followDataFolder().
@@ -319,5 +319,13 @@ private:
     MergeNews m_news;
     QSet<QUuid> m_editingNotes;
     bool m_quietMerge = false;
-    std::optional<qint64> m_arrivalToldMs;
+    // When each kind of arrival was last told.
+    struct ArrivalsTold
+    {
+        std::optional<qint64> history;
+        std::optional<qint64> notes;
+        std::optional<qint64> words;
+        std::optional<qint64> settings;
+    };
+    ArrivalsTold m_arrivalsTold;
 };

@@ -308,14 +308,20 @@ void AppState::readAgain(bool replaced)
 
 void AppState::tellMerged()
 {
-    const MergeNews news = std::exchange(m_news, {});
+    MergeNews news = std::exchange(m_news, {});
     // Arrivals from another computer come all day: not each one a toast.
-    if (m_quietMerge && news.keptTwice.isEmpty() && news.superseded.isEmpty()
-        && (news.history || news.notes || news.words || news.settings)) {
+    if (m_quietMerge && news.keptTwice.isEmpty() && news.superseded.isEmpty()) {
         const qint64 now = m_clock.monotonicMs();
-        if (m_arrivalToldMs && now - *m_arrivalToldMs < arrivalsToldEveryMs)
-            return;
-        m_arrivalToldMs = now;
+        auto toldLately = [now](bool& arrived, std::optional<qint64>& told) {
+            if (arrived && told && now - *told < arrivalsToldEveryMs)
+                arrived = false;
+            else if (arrived)
+                told = now;
+        };
+        toldLately(news.history, m_arrivalsTold.history);
+        toldLately(news.notes, m_arrivalsTold.notes);
+        toldLately(news.words, m_arrivalsTold.words);
+        toldLately(news.settings, m_arrivalsTold.settings);
     }
     QStringList titles;
     QStringList names;
