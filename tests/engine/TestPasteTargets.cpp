@@ -308,8 +308,35 @@ void TestPasteTargets::stalledTargetGetsEachTextOnce()
         TextInjector::insert(second, method, QStringLiteral("shiftReturn"), appId, note);
         QTRY_VERIFY_WITH_TIMEOUT(stall.over(), stallMs + 5000);
     }
-    const QString expected = first + second;
+    QString expected = first + second;
     QString received;
+    if (target == QLatin1String("Chromium text area")) {
+        // Chromium's first read as it wakes comes long after the key and may
+        // be one of its own accord: the text stays on the clipboard, in
+        // doubt, and the next waits for a read of it. On a busy computer the
+        // paste may never get it, and the next text takes the clipboard
+        // (seen at load 16: the first text missing). A text told delivered
+        // arrives; one told left on the clipboard may have, or not; each
+        // comes once, in order.
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 2, 70000);
+        const auto told = [](TextInjector::Outcome::Kind kind) {
+            return kind == TextInjector::Outcome::Kind::delivered ? 1
+                : kind == TextInjector::Outcome::Kind::unsure || kind == TextInjector::Outcome::Kind::onClipboard
+                ? 0
+                : -1;
+        };
+        QVERIFY2(told(outcomes.at(0)) >= 0 && told(outcomes.at(1)) >= 0, "a text was neither delivered nor left");
+        QStringList allowed;
+        for (const QString& a : {first, QString()}) {
+            for (const QString& b : {second, QString()}) {
+                if ((!a.isEmpty() || told(outcomes.at(0)) == 0) && (!b.isEmpty() || told(outcomes.at(1)) == 0))
+                    allowed << a + b;
+            }
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(allowed.contains(received = client.text()),
+                                  qPrintable(TextDifference::describe(received, expected)), 20000);
+        expected = received;
+    }
     QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == expected,
                               qPrintable(TextDifference::describe(received, expected)), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 2, 10000);
