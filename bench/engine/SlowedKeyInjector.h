@@ -34,7 +34,7 @@ public:
     void prepareTyping(const QString& text, quint64 window) override { m_inner.prepareTyping(text, window); }
     qsizetype typeText(const QString& text) override;
     bool typeKey(Key key, KeySource::Modifiers modifiers) override;
-    bool focusLeft() const override { return m_inner.focusLeft(); }
+    Stop stopped() const override { return m_inner.stopped(); }
     bool finishTyping() override;
 
 private:

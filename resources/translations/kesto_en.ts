@@ -2034,6 +2034,50 @@
         <source>An update to version %1 was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz %1 again.</source>
         <translation>An update to version %1 was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz %1 again.</translation>
     </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: the window was closed. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>Typing stopped after %n character: the window was closed. The rest is on the clipboard.</numerusform>
+            <numerusform>Typing stopped after %n characters: the window was closed. The rest is on the clipboard.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not typed: the window was closed. The text is on the clipboard.</source>
+        <translation>Not typed: the window was closed. The text is on the clipboard.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: a menu or another program held the keyboard. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>Typing stopped after %n character: a menu or another program held the keyboard. The rest is on the clipboard.</numerusform>
+            <numerusform>Typing stopped after %n characters: a menu or another program held the keyboard. The rest is on the clipboard.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not typed: a menu or another program held the keyboard. The text is on the clipboard.</source>
+        <translation>Not typed: a menu or another program held the keyboard. The text is on the clipboard.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: a mouse button was pressed. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>Typing stopped after %n character: a mouse button was pressed. The rest is on the clipboard.</numerusform>
+            <numerusform>Typing stopped after %n characters: a mouse button was pressed. The rest is on the clipboard.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not typed: a mouse button was pressed. The text is on the clipboard.</source>
+        <translation>Not typed: a mouse button was pressed. The text is on the clipboard.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: the keyboard layout changed. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>Typing stopped after %n character: the keyboard layout changed. The rest is on the clipboard.</numerusform>
+            <numerusform>Typing stopped after %n characters: the keyboard layout changed. The rest is on the clipboard.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not typed: the keyboard layout changed. The text is on the clipboard.</source>
+        <translation>Not typed: the keyboard layout changed. The text is on the clipboard.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

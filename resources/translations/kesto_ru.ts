@@ -2043,6 +2043,54 @@
         <source>An update to version %1 was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz %1 again.</source>
         <translation>Обновление до версии %1 было прервано, а запись о том, что оно изменило, повреждена, поэтому отменить его не удалось. Установите Kesto Viruz %1 заново.</translation>
     </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: the window was closed. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>Набор остановлен после %n символа: окно закрыто. Остальной текст в буфере обмена.</numerusform>
+            <numerusform>Набор остановлен после %n символов: окно закрыто. Остальной текст в буфере обмена.</numerusform>
+            <numerusform>Набор остановлен после %n символов: окно закрыто. Остальной текст в буфере обмена.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not typed: the window was closed. The text is on the clipboard.</source>
+        <translation>Не набрано: окно закрыто. Текст в буфере обмена.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: a menu or another program held the keyboard. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>Набор остановлен после %n символа: клавиатуру заняло меню или другая программа. Остальной текст в буфере обмена.</numerusform>
+            <numerusform>Набор остановлен после %n символов: клавиатуру заняло меню или другая программа. Остальной текст в буфере обмена.</numerusform>
+            <numerusform>Набор остановлен после %n символов: клавиатуру заняло меню или другая программа. Остальной текст в буфере обмена.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not typed: a menu or another program held the keyboard. The text is on the clipboard.</source>
+        <translation>Не набрано: клавиатуру заняло меню или другая программа. Текст в буфере обмена.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: a mouse button was pressed. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>Набор остановлен после %n символа: была нажата кнопка мыши. Остальной текст в буфере обмена.</numerusform>
+            <numerusform>Набор остановлен после %n символов: была нажата кнопка мыши. Остальной текст в буфере обмена.</numerusform>
+            <numerusform>Набор остановлен после %n символов: была нажата кнопка мыши. Остальной текст в буфере обмена.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not typed: a mouse button was pressed. The text is on the clipboard.</source>
+        <translation>Не набрано: была нажата кнопка мыши. Текст в буфере обмена.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: the keyboard layout changed. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>Набор остановлен после %n символа: сменилась раскладка клавиатуры. Остальной текст в буфере обмена.</numerusform>
+            <numerusform>Набор остановлен после %n символов: сменилась раскладка клавиатуры. Остальной текст в буфере обмена.</numerusform>
+            <numerusform>Набор остановлен после %n символов: сменилась раскладка клавиатуры. Остальной текст в буфере обмена.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not typed: the keyboard layout changed. The text is on the clipboard.</source>
+        <translation>Не набрано: сменилась раскладка клавиатуры. Текст в буфере обмена.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

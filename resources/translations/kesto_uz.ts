@@ -2035,6 +2035,50 @@
         <source>An update to version %1 was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz %1 again.</source>
         <translation>%1 versiyasiga yangilanish toʻxtab qoldi, uning nimani oʻzgartirgani haqidagi yozuvi esa shikastlangan, shuning uchun uni bekor qilib boʻlmadi. Kesto Viruz %1 versiyasini qayta oʻrnating.</translation>
     </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: the window was closed. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>%n ta belgidan keyin yozish toʻxtatildi: oyna yopildi. Qolgan matn almashuv buferida.</numerusform>
+            <numerusform>%n ta belgidan keyin yozish toʻxtatildi: oyna yopildi. Qolgan matn almashuv buferida.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not typed: the window was closed. The text is on the clipboard.</source>
+        <translation>Yozilmadi: oyna yopildi. Matn almashuv buferida.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: a menu or another program held the keyboard. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>%n ta belgidan keyin yozish toʻxtatildi: klaviaturani menyu yoki boshqa dastur egalladi. Qolgan matn almashuv buferida.</numerusform>
+            <numerusform>%n ta belgidan keyin yozish toʻxtatildi: klaviaturani menyu yoki boshqa dastur egalladi. Qolgan matn almashuv buferida.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not typed: a menu or another program held the keyboard. The text is on the clipboard.</source>
+        <translation>Yozilmadi: klaviaturani menyu yoki boshqa dastur egalladi. Matn almashuv buferida.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: a mouse button was pressed. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>%n ta belgidan keyin yozish toʻxtatildi: sichqoncha tugmasi bosildi. Qolgan matn almashuv buferida.</numerusform>
+            <numerusform>%n ta belgidan keyin yozish toʻxtatildi: sichqoncha tugmasi bosildi. Qolgan matn almashuv buferida.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not typed: a mouse button was pressed. The text is on the clipboard.</source>
+        <translation>Yozilmadi: sichqoncha tugmasi bosildi. Matn almashuv buferida.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: the keyboard layout changed. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>%n ta belgidan keyin yozish toʻxtatildi: klaviatura tartibi oʻzgardi. Qolgan matn almashuv buferida.</numerusform>
+            <numerusform>%n ta belgidan keyin yozish toʻxtatildi: klaviatura tartibi oʻzgardi. Qolgan matn almashuv buferida.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not typed: the keyboard layout changed. The text is on the clipboard.</source>
+        <translation>Yozilmadi: klaviatura tartibi oʻzgardi. Matn almashuv buferida.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

@@ -191,18 +191,40 @@ Outcome::Kind outcomeOf(PasteEnd end, Outcome::Kind read)
     return Outcome::Kind::onClipboard;
 }
 
-// Typing went as far as it could; the rest, if any, goes by paste, or stays
-// on the clipboard when another window came to the front.
-void typingEnded(const Job& job, const QString& rest, qsizetype typed, bool allRead, bool focusLeft)
+// Why typing stopped, for the log, and how the text ended then.
+std::pair<QString, Outcome::Kind> stopOf(KeyInjector::Stop stop)
 {
-    if (!rest.isEmpty() && focusLeft) {
-        Log::write(QStringLiteral("typing stopped after %1 characters: another window came to the front; the rest "
-                                  "is on the clipboard")
-                       .arg(typed));
+    switch (stop) {
+    case KeyInjector::Stop::windowClosed:
+        return {QStringLiteral("its window was closed"), Outcome::Kind::windowClosed};
+    case KeyInjector::Stop::keyboardTaken:
+        return {QStringLiteral("another program holds the keyboard (an open menu)"), Outcome::Kind::keyboardTaken};
+    case KeyInjector::Stop::clicked:
+        return {QStringLiteral("a mouse button was pressed"), Outcome::Kind::clicked};
+    case KeyInjector::Stop::layoutChanged:
+        return {QStringLiteral("the keyboard changed and no key types the next character"),
+                Outcome::Kind::layoutChanged};
+    case KeyInjector::Stop::focusLeft:
+    case KeyInjector::Stop::none:
+        break;
+    }
+    return {QStringLiteral("another window came to the front"), Outcome::Kind::focusLeft};
+}
+
+// Typing went as far as it could; the rest, if any, goes by paste, or stays
+// on the clipboard when the keys may no longer go into the window: not one
+// more key goes there for this text.
+void typingEnded(const Job& job, const QString& rest, qsizetype typed, bool allRead, KeyInjector::Stop stop)
+{
+    if (!rest.isEmpty() && stop != KeyInjector::Stop::none) {
+        const auto [why, kind] = stopOf(stop);
+        Log::write(QStringLiteral("typing stopped after %1 characters: %2; the rest is on the clipboard")
+                       .arg(typed)
+                       .arg(why));
         QString error;
         if (!job.offer->offer(rest, false, &error))
             Log::write(QStringLiteral("text not pasted: ") + error);
-        complete({Outcome::Kind::focusLeft, typed});
+        complete({kind, typed});
         return;
     }
     if (rest.isEmpty()) {
@@ -260,7 +282,7 @@ void type(const Job& job)
         // nothing more is typed.
         injector->prepareTyping(text, window);
         QString rest;
-        bool focusLeft = false;
+        KeyInjector::Stop stop = KeyInjector::Stop::none;
         for (qsizetype i = 0; i < actions.size() && rest.isEmpty(); ++i) {
             const Action& action = actions[i];
             switch (action.kind) {
@@ -270,14 +292,14 @@ void type(const Job& job)
                 // keep their meaning until the application reads them.
                 if (typed < action.text.size()) {
                     rest = untyped(actions, i, typed);
-                    focusLeft = injector->focusLeft();
+                    stop = injector->stopped();
                 }
                 break;
             }
             case Action::Kind::key:
                 if (!injector->typeKey(action.key, action.modifiers)) {
                     rest = untyped(actions, i, 0);
-                    focusLeft = injector->focusLeft();
+                    stop = injector->stopped();
                 }
                 break;
             case Action::Kind::pause:
@@ -292,11 +314,11 @@ void type(const Job& job)
         const qsizetype typed = codePoints(normalized) - codePoints(rest);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [rest, typed, allRead, focusLeft] {
+            [rest, typed, allRead, stop] {
                 Queue& state = queue();
                 --state.keysPending;
                 if (!state.jobs.empty())
-                    typingEnded(state.jobs.front(), rest, typed, allRead, focusLeft);
+                    typingEnded(state.jobs.front(), rest, typed, allRead, stop);
             },
             Qt::QueuedConnection);
     });

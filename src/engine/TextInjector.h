@@ -99,6 +99,10 @@ struct Outcome
         declined,     // the application asked before pasting and the user said no
         notInserted,  // nothing could be sent (no display)
         focusLeft,    // the focus left the text's window (or another came to the front) before it was all in: the rest is on the clipboard
+        windowClosed, // the text's window closed before it was all in: the rest is on the clipboard
+        keyboardTaken, // another program held the keyboard (an open menu) before it was all in: the rest is on the clipboard
+        clicked,      // the user pressed a mouse button while it was typed: the rest is on the clipboard
+        layoutChanged, // the keyboard's layout changed so that no key types the rest: it is on the clipboard
         noWindow,     // no application window was in front when it was asked for: it is on the clipboard
         unsure,       // the application read it only long after the paste key: it may not have gone in whole, so it stays on the clipboard
     };

@@ -32,7 +32,7 @@ void KeyInjector::awaitUserKeys()
 void KeyInjector::prepareTyping(const QString&, quint64 window)
 {
     m_typingWindow = window;
-    m_focusLeft = false;
+    m_stopped = Stop::none;
 }
 
 bool KeyInjector::typeKey(Key key, KeySource::Modifiers modifiers)
@@ -40,7 +40,7 @@ bool KeyInjector::typeKey(Key key, KeySource::Modifiers modifiers)
     for (;;) {
         awaitUserKeys();
         if (focusWindow() != m_typingWindow) {
-            m_focusLeft = true;
+            m_stopped = Stop::focusLeft;
             return false;
         }
         if (pressKey(key, modifiers))

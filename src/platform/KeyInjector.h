@@ -40,21 +40,30 @@ public:
     // and the window (as focusWindow() gave it) the text is for: typing goes
     // into no other.
     virtual void prepareTyping(const QString& text, quint64 window);
-    // Sends the characters of text as key strokes, whatever the layout and
-    // the lock keys, and returns how much of text (in UTF-16 units) went out
-    // (waiting, before each key, while the user holds a modifier key): less
-    // than all when the typing's window lost the focus (see focusLeft()),
-    // when a character has no key, or when the focused application stopped
-    // reading keys and nothing more may be typed without giving it a key a
-    // new meaning first.
+    // Why typing may not go on into its window.
+    enum class Stop {
+        none,
+        focusLeft,     // another window has the focus
+        windowClosed,  // the typing's window is gone
+        keyboardTaken, // another client holds the keyboard (an open menu)
+        clicked,       // the user pressed a mouse button since typing began
+        layoutChanged, // the keyboard's layout or map changed and no key types the next character
+    };
+    // Sends the characters of text as key strokes, whatever the layout, its
+    // group and the lock keys (as they are at each key), and returns how
+    // much of text (in UTF-16 units) went out (waiting, before each key,
+    // while the user holds a modifier key): less than all when typing may
+    // not go on into its window (see stopped()), when a character has no
+    // key, or when the focused application stopped reading keys and nothing
+    // more may be typed without giving it a key a new meaning first.
     virtual qsizetype typeText(const QString& text) = 0;
     // Presses key with modifiers into the typing's window, waiting while the
-    // user holds a modifier key; false, with nothing sent, when another
-    // window has the focus.
+    // user holds a modifier key; false, with nothing sent, when typing may
+    // not go on into it.
     virtual bool typeKey(Key key, KeySource::Modifiers modifiers);
-    // Whether the last typeText() or typeKey() stopped because the typing's
-    // window no longer had the focus (and the user held no key).
-    virtual bool focusLeft() const { return m_focusLeft; }
+    // Why the last typeText() or typeKey() stopped short (none when it did
+    // not, or for a character with no key or a target that did not keep up).
+    virtual Stop stopped() const { return m_stopped; }
     // What the application with the keyboard focus loses of a text typed
     // into it, though it takes the same text pasted.
     struct TypedLosses
@@ -76,10 +85,10 @@ public:
 
 protected:
     quint64 typingWindow() const { return m_typingWindow; }
-    void setFocusLeft(bool left) { m_focusLeft = left; }
+    void setStopped(Stop stop) { m_stopped = stop; }
 
 private:
     std::function<void(bool)> m_userKeysObserver;
     quint64 m_typingWindow = 0;
-    bool m_focusLeft = false;
+    Stop m_stopped = Stop::none;
 };

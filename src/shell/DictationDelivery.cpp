@@ -69,6 +69,35 @@ Told told(const TextInjector::Outcome& outcome)
                              nullptr, int(outcome.typed)),
                     true, true};
         return {L10n::tr("Not sent: another window came to the front. The text is on the clipboard."), true, true};
+    case Kind::windowClosed:
+        if (outcome.typed > 0)
+            return {L10n::tr("Typing stopped after %n characters: the window was closed. The rest is on the "
+                             "clipboard.",
+                             nullptr, int(outcome.typed)),
+                    true, true};
+        return {L10n::tr("Not typed: the window was closed. The text is on the clipboard."), true, true};
+    case Kind::keyboardTaken:
+        if (outcome.typed > 0)
+            return {L10n::tr("Typing stopped after %n characters: a menu or another program held the keyboard. "
+                             "The rest is on the clipboard.",
+                             nullptr, int(outcome.typed)),
+                    true, true};
+        return {L10n::tr("Not typed: a menu or another program held the keyboard. The text is on the clipboard."),
+                true, true};
+    case Kind::clicked:
+        if (outcome.typed > 0)
+            return {L10n::tr("Typing stopped after %n characters: a mouse button was pressed. The rest is on "
+                             "the clipboard.",
+                             nullptr, int(outcome.typed)),
+                    true, true};
+        return {L10n::tr("Not typed: a mouse button was pressed. The text is on the clipboard."), true, true};
+    case Kind::layoutChanged:
+        if (outcome.typed > 0)
+            return {L10n::tr("Typing stopped after %n characters: the keyboard layout changed. The rest is on "
+                             "the clipboard.",
+                             nullptr, int(outcome.typed)),
+                    true, true};
+        return {L10n::tr("Not typed: the keyboard layout changed. The text is on the clipboard."), true, true};
     case Kind::unsure:
         return {L10n::tr("The application was slow to read the text: check that it went in whole. It is on the "
                          "clipboard."),

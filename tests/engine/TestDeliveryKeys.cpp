@@ -348,8 +348,19 @@ void TestDeliveryKeys::typingWaitsWhileTheTalkKeyIsHeld()
         QVERIFY2(waitForLength(client, holdAfter, 10000), "typing did not begin");
     talkKey(true);
     const qsizetype whenHeld = client.text().size();
-    QTest::qWait(700);
-    const qsizetype whileHeld = client.text().size();
+    // The keys sent before the hold are read first, however late a busy
+    // target gets to them: until the text stands still for a while.
+    qsizetype whileHeld = whenHeld;
+    QDeadlineTimer settled(TestTime::ms(15000));
+    for (QElapsedTimer still; !settled.hasExpired();) {
+        QTest::qWait(50);
+        const qsizetype now = client.text().size();
+        if (now != whileHeld || !still.isValid())
+            still.start();
+        whileHeld = now;
+        if (still.elapsed() >= TestTime::ms(500))
+            break;
+    }
     QTest::qWait(700);
     const qsizetype stillHeld = client.text().size();
     talkKey(false);

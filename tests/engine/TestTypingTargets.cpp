@@ -22,10 +22,13 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 #include <functional>
 #include <optional>
@@ -235,40 +238,77 @@ void TestTypingTargets::dictationsGoInWholeAndInOrder()
 void TestTypingTargets::capsLockChangesNothing_data()
 {
     QTest::addColumn<QString>("target");
-    QTest::newRow("GTK text view") << "GTK text view";
-    QTest::newRow("xterm") << "xterm";
+    // The Caps Lock key locks Shift itself there (caps:shiftlock).
+    QTest::addColumn<bool>("shiftLock");
+    // The user taps the lock key once typing has begun, to turn it off.
+    QTest::addColumn<bool>("tapped");
+    QTest::newRow("GTK text view") << "GTK text view" << false << false;
+    QTest::newRow("xterm") << "xterm" << false << false;
+    QTest::newRow("GTK text view, Shift Lock") << "GTK text view" << true << false;
+    QTest::newRow("xterm, Shift Lock") << "xterm" << true << false;
+    QTest::newRow("GTK text view, tapped off") << "GTK text view" << false << true;
+    QTest::newRow("GTK text view, Shift Lock tapped off") << "GTK text view" << true << true;
 }
 
-// Caps Lock on while a text is typed: every letter arrives as it is in the
-// text, and the lock is on again afterwards.
+// Caps Lock (or Shift Lock) on while a text is typed: every letter arrives
+// as it is in the text, and the lock is as the user left it afterwards: on,
+// or off when they tapped it meanwhile.
 void TestTypingTargets::capsLockChangesNothing()
 {
     QFETCH(QString, target);
+    QFETCH(bool, shiftLock);
+    QFETCH(bool, tapped);
     Display* x = XOpenDisplay(nullptr);
     QVERIFY2(x, "no X display: start scripts/test-env");
-    const auto capsLock = [x] {
+    const unsigned int lockMask = shiftLock ? ShiftMask : LockMask;
+    const auto locked = [x, lockMask] {
         XkbStateRec state;
         XkbGetState(x, XkbUseCoreKbd, &state);
-        return (state.locked_mods & LockMask) != 0;
+        return (state.locked_mods & lockMask) != 0;
     };
-    const auto setCapsLock = [x](bool on) {
-        XkbLockModifiers(x, XkbUseCoreKbd, LockMask, on ? LockMask : 0);
+    // The user's key: Caps Lock, or Shift Lock where the option makes it so.
+    const auto tap = [x] {
+        const KeyCode key = 66;
+        XTestFakeKeyEvent(x, key, True, CurrentTime);
+        XTestFakeKeyEvent(x, key, False, CurrentTime);
         XSync(x, False);
     };
+    const auto option = [](const QString& value) {
+        return QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us"),
+                                                               QStringLiteral("-option"), QString(),
+                                                               QStringLiteral("-option"), value});
+    };
+    const auto unlock = [x] {
+        XkbLockModifiers(x, XkbUseCoreKbd, LockMask | ShiftMask, 0);
+        XSync(x, False);
+    };
+    // The display as the other tests have it, whatever becomes of this one.
+    const auto restore = qScopeGuard([&] {
+        unlock();
+        option(QString());
+        XCloseDisplay(x);
+    });
+    QCOMPARE(option(shiftLock ? QStringLiteral("caps:shiftlock") : QString()), 0);
+    unlock();
     TextTarget client;
     QVERIFY2(client.start(target), qPrintable(target + QStringLiteral(" did not start")));
-    setCapsLock(true);
-    QVERIFY(capsLock());
+    tap();
+    const bool lockedBefore = locked();
 
     const QString expected = TypingSample::text();
     TextInjector::insert(expected, QStringLiteral("type"), QStringLiteral("shiftReturn"), QString());
+    if (tapped) {
+        QTRY_VERIFY_WITH_TIMEOUT(client.text().size() >= 20, 20000);
+        tap();
+    }
+    const bool typingWasOn = client.text().size() < expected.size();
     TextInjector::waitForTyping();
     const QString typed = waitForText([&client] { return client.text(); }, expected, 20000);
-    const bool lockedAfter = capsLock();
-    setCapsLock(false);
-    XCloseDisplay(x);
+    const bool lockedAfter = locked();
+    QVERIFY(lockedBefore);
     QVERIFY2(typed == expected, qPrintable(TextDifference::describe(typed, expected)));
-    QVERIFY(lockedAfter);
+    QVERIFY2(!tapped || typingWasOn, "typing was over before the tap: the case shows nothing");
+    QCOMPARE(lockedAfter, !tapped);
 }
 
 void TestTypingTargets::eachTargetGetsKeysThatMeanTheText_data()

@@ -44,3 +44,10 @@ add_dependencies(TestDeliveryKeys kesto-test-text-window)
 kesto_add_test(TestNoTargetInFront SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestNoTargetInFront.cpp LINK kesto_engine
   LABELS x11 ENV ${KESTO_TEXT_WINDOW})
 add_dependencies(TestNoTargetInFront kesto-test-text-window)
+# A long text typed while the desktop changes under it: the layout group
+# switched, the keyboard taken by a menu or another client, a click into a
+# second field; and a terminal's paste chord with Ctrl+Shift as the layout
+# toggle.
+kesto_add_test(TestTypingInterrupted SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestTypingInterrupted.cpp LINK kesto_engine
+  PkgConfig::KESTO_TEST_XTST LABELS x11 ENV ${KESTO_TEXT_WINDOW} TIMEOUT 300)
+add_dependencies(TestTypingInterrupted kesto-test-text-window)

@@ -42,7 +42,20 @@ from gi.repository import Gtk, GLib
 mark, out = sys.argv[1], sys.argv[2]
 window = Gtk.Window(title='kesto-gtk-box')
 view = Gtk.TextView()
-window.add(view)
+if len(sys.argv) > 3:
+    # A second field above the box, that writes its text out on every change.
+    box = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
+    entry = Gtk.Entry()
+    def entered(field):
+        with open(out + '.entry.new', 'w', encoding='utf-8') as f:
+            f.write(field.get_text())
+        os.rename(out + '.entry.new', out + '.entry')
+    entry.connect('changed', entered)
+    box.pack_start(entry, False, False, 0)
+    box.pack_start(view, True, True, 0)
+    window.add(box)
+else:
+    window.add(view)
 window.set_default_size(640, 480)
 text = view.get_buffer()
 def changed(buffer):
@@ -77,7 +90,7 @@ MarkedTextBox::~MarkedTextBox()
     m_process.waitForFinished(TestTime::ms(3000));
 }
 
-bool MarkedTextBox::start(const QString& toolkit, const QString& mark)
+bool MarkedTextBox::start(const QString& toolkit, const QString& mark, bool secondField)
 {
     const bool tk = toolkit == QLatin1String("Tk");
     const QString output = m_dir.filePath(QStringLiteral("text"));
@@ -95,7 +108,9 @@ bool MarkedTextBox::start(const QString& toolkit, const QString& mark)
     if (tk)
         m_process.start(QStringLiteral("wish"), {script, QStringLiteral("-name"), QStringLiteral("kestotkbox")});
     else // Debian's own Python, which has the GTK bindings
-        m_process.start(QStringLiteral("/usr/bin/python3"), {script, mark, output});
+        m_process.start(QStringLiteral("/usr/bin/python3"), QStringList{script, mark, output}
+                                                                + (secondField ? QStringList{QStringLiteral("entry")}
+                                                                               : QStringList{}));
     if (!m_process.waitForStarted())
         return false;
     m_window = tk ? WindowSearch::ofClass(QStringLiteral("Kestotkbox"))
@@ -130,5 +145,20 @@ QString MarkedTextBox::waitForMark(int timeoutMs)
 QString MarkedTextBox::text() const
 {
     QFile file(m_dir.filePath(QStringLiteral("text")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool MarkedTextBox::clickSecondField()
+{
+    // Its field lies along the window's top edge.
+    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                                         m_window, QStringLiteral("60"), QStringLiteral("8"),
+                                                         QStringLiteral("click"), QStringLiteral("1")})
+        == 0;
+}
+
+QString MarkedTextBox::secondFieldText() const
+{
+    QFile file(m_dir.filePath(QStringLiteral("text.entry")));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }

@@ -14,8 +14,13 @@ public:
     MarkedTextBox() = default;
     ~MarkedTextBox();
 
-    // Starts the box and waits until its window shows.
-    bool start(const QString& toolkit, const QString& mark);
+    // Starts the box and waits until its window shows. With secondField
+    // (GTK only) a one-line field sits above the box in the same window.
+    bool start(const QString& toolkit, const QString& mark, bool secondField = false);
+    // A click into the second field, as the user's (through XTest).
+    bool clickSecondField();
+    // What the second field holds, "" before it changed.
+    QString secondFieldText() const;
     // Empties the box (and forgets what it wrote); true once it is empty.
     bool clear();
     bool focus();

@@ -30,9 +30,9 @@ bool RecordingKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
 
 qsizetype RecordingKeyInjector::typeText(const QString& text)
 {
-    setFocusLeft(false);
+    setStopped(Stop::none);
     if (typingWindow() != 0 && window != typingWindow()) {
-        setFocusLeft(true);
+        setStopped(Stop::focusLeft);
         return 0;
     }
     qsizetype count = text.size();
@@ -41,7 +41,7 @@ qsizetype RecordingKeyInjector::typeText(const QString& text)
     if (focusMovesAfter >= 0 && m_typed + count >= focusMovesAfter) {
         count = std::clamp<qsizetype>(focusMovesAfter - m_typed, 0, count);
         window = otherWindow;
-        setFocusLeft(true);
+        setStopped(Stop::focusLeft);
     }
     m_typed += count;
     if (count > 0)

@@ -75,17 +75,10 @@ bool X11KeyInjector::ensureDisplay()
         X11Display::close(display);
         return false;
     }
-    m_spare.find(display);
-    m_modifierKeys.clear();
-    if (XModifierKeymap* modifiers = XGetModifierMapping(display)) {
-        for (int i = 0; i < 8 * modifiers->max_keypermod; ++i) {
-            if (modifiers->modifiermap[i] != 0)
-                m_modifierKeys.insert(modifiers->modifiermap[i]);
-        }
-        XFreeModifiermap(modifiers);
-    }
-    XSync(display, False);
     m_display = display;
+    m_watch.start(display);
+    reloadMap();
+    XSync(display, False);
     m_error.clear();
     m_ready = true;
     return true;
@@ -211,18 +204,6 @@ int X11KeyInjector::spareSlots() const
 
 namespace {
 
-std::vector<int> heldFor(KeySource::Modifiers modifiers)
-{
-    std::vector<int> held;
-    if (modifiers & KeySource::Control)
-        held.push_back(X11Keycodes::ControlLeft);
-    if (modifiers & KeySource::Shift)
-        held.push_back(X11Keycodes::ShiftLeft);
-    if (modifiers & KeySource::Option)
-        held.push_back(X11Keycodes::AltLeft);
-    return held;
-}
-
 unsigned long keysymOf(KeyInjector::Key key)
 {
     switch (key) {
@@ -240,7 +221,44 @@ unsigned long keysymOf(KeyInjector::Key key)
     return XK_Return;
 }
 
+// How many times a character's key is chosen again for a keyboard that
+// changed under it before typing gives up on it.
+constexpr int keyChoices = 3;
+
 } // namespace
+
+unsigned int X11KeyInjector::maskOf(KeySource::Modifiers modifiers) const
+{
+    unsigned int mask = 0;
+    if (modifiers & KeySource::Control)
+        mask |= ControlMask;
+    if (modifiers & KeySource::Shift)
+        mask |= ShiftMask;
+    if (modifiers & KeySource::Option)
+        mask |= m_altMask;
+    return mask;
+}
+
+void X11KeyInjector::reloadMap()
+{
+    // Another program's map leaves the spare keys as it made them.
+    m_spare.find(m_display);
+    m_spare.forget();
+    m_layout.load(m_display, m_spare.keycodes());
+    m_modifierKeys.clear();
+    m_altMask = Mod1Mask;
+    if (XModifierKeymap* modifiers = XGetModifierMapping(m_display)) {
+        for (int i = 0; i < 8 * modifiers->max_keypermod; ++i) {
+            const int code = modifiers->modifiermap[i];
+            if (code == 0)
+                continue;
+            m_modifierKeys.insert(code);
+            if (code == X11Keycodes::AltLeft)
+                m_altMask = 1u << (i / modifiers->max_keypermod);
+        }
+        XFreeModifiermap(modifiers);
+    }
+}
 
 bool X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
 {
@@ -250,67 +268,103 @@ bool X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
     const int keycode = XKeysymToKeycode(m_display, keysymOf(key));
     if (keycode == 0)
         return true;
-    return stroke(heldFor(modifiers), keycode, 0) == Stroke::sent;
+    return stroke(maskOf(modifiers), keycode, 0, 0) == Stroke::sent;
 }
 
 bool X11KeyInjector::typeKey(Key key, KeySource::Modifiers modifiers)
 {
     Lock lock(m_mutex);
-    setFocusLeft(false);
+    setStopped(Stop::none);
     if (!ensureDisplay())
         return true;
     const int keycode = XKeysymToKeycode(m_display, keysymOf(key));
     if (keycode == 0)
         return true;
-    const bool sent = strokeIntoWindow(lock, heldFor(modifiers), keycode);
+    const bool sent = strokeIntoWindow(lock, maskOf(modifiers), keycode, 0) == Stroke::sent;
     XFlush(m_display);
     return sent;
 }
 
-X11KeyInjector::Stroke X11KeyInjector::stroke(const std::vector<int>& held, int keycode, quint64 window)
+X11KeyInjector::Stroke X11KeyInjector::stroke(unsigned int mods, int keycode, quint64 window, unsigned long keysym)
 {
-    // The look at the user's keys, at the focus and at the lock keys, and
-    // the key events are one step for the server: no other client's key (a
-    // remote desktop's) or focus change comes between them.
+    // The looks at the user's keys, at the focus, at the keyboard and its
+    // state, and the key events are one step for the server: no other
+    // client's key (a remote desktop's), focus change, grab or group lock
+    // comes between them.
     XGrabServer(m_display);
-    Stroke end = Stroke::sent;
-    if (holdsKeys())
-        end = Stroke::userKeys;
-    else if (window != 0 && focusedTopLevel() != window)
-        end = Stroke::focusLeft;
+    const Stroke end = look(mods, keycode, window, keysym);
     if (end != Stroke::sent) {
         XUngrabServer(m_display);
         XFlush(m_display);
         return end;
     }
-    if (window != 0)
-        unlockCaps();
     // The server itself waits before the press, so the gap holds however
     // late the requests reach it.
     const unsigned long gap = keycode == m_lastKey ? equalKeyGapMs : 0;
-    bool first = true;
-    for (int code : held)
-        fakeKey(code, true, std::exchange(first, false) ? gap : 0);
-    fakeKey(keycode, true, first ? gap : 0);
+    if (mods != 0)
+        XkbLockModifiers(m_display, XkbUseCoreKbd, mods, mods);
+    fakeKey(keycode, true, gap);
     fakeKey(keycode, false);
-    for (auto it = held.rbegin(); it != held.rend(); ++it)
-        fakeKey(*it, false);
+    if (mods != 0)
+        XkbLockModifiers(m_display, XkbUseCoreKbd, mods, 0);
     m_lastKey = keycode;
     XUngrabServer(m_display);
     XFlush(m_display);
     return end;
 }
 
-bool X11KeyInjector::strokeIntoWindow(Lock& lock, const std::vector<int>& held, int keycode)
+X11KeyInjector::Stroke X11KeyInjector::look(unsigned int& mods, int keycode, quint64 window, unsigned long keysym)
+{
+    if (holdsKeys())
+        return Stroke::userKeys;
+    // After that round trip, every event made before the grab is read.
+    m_watch.read();
+    if (window != 0 && m_watch.clicked()) {
+        setStopped(Stop::clicked);
+        return Stroke::stopped;
+    }
+    const bool mapChanged = m_watch.takeMapChanged();
+    if (mapChanged)
+        reloadMap();
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    if (window != 0 && topLevel(focus) != window) {
+        setStopped(lostWindow(window));
+        return Stroke::stopped;
+    }
+    if (m_watch.keyboardTaken(focus)) {
+        if (window == 0)
+            return Stroke::userKeys;
+        setStopped(Stop::keyboardTaken);
+        return Stroke::stopped;
+    }
+    // Only typing lets go of the locks: a chord keeps the user's.
+    X11KeyboardLayout::State now;
+    unsigned int locked = 0;
+    if (!keyboardState(window != 0, now, locked))
+        return Stroke::sent;
+    if (keysym != 0 && (mapChanged || m_layout.keysymOf(keycode, (mods & ShiftMask) != 0, now) != keysym)) {
+        m_state = now;
+        return Stroke::keyMoved;
+    }
+    // What is locked already stays as it is, before and after.
+    mods &= ~locked;
+    return Stroke::sent;
+}
+
+X11KeyInjector::Stroke X11KeyInjector::strokeIntoWindow(Lock& lock, unsigned int mods, int keycode,
+                                                         unsigned long keysym)
 {
     for (;;) {
-        switch (stroke(held, keycode, typingWindow())) {
+        const Stroke end = stroke(mods, keycode, typingWindow(), keysym);
+        switch (end) {
         case Stroke::sent:
             m_typedInto = m_knownFocus;
-            return true;
-        case Stroke::focusLeft:
-            setFocusLeft(true);
-            return false;
+            return end;
+        case Stroke::stopped:
+        case Stroke::keyMoved:
+            return end;
         case Stroke::userKeys:
             // The rest waits while the user holds keys, wherever the focus
             // is; once they are up, it goes on only into its own window.
@@ -322,22 +376,37 @@ bool X11KeyInjector::strokeIntoWindow(Lock& lock, const std::vector<int>& held, 
     }
 }
 
-void X11KeyInjector::unlockCaps()
+KeyInjector::Stop X11KeyInjector::lostWindow(quint64 window)
 {
-    XkbStateRec state;
-    if (XkbGetState(m_display, XkbUseCoreKbd, &state) != Success || !(state.locked_mods & LockMask))
-        return;
-    XkbLockModifiers(m_display, XkbUseCoreKbd, LockMask, 0);
-    m_capsUnlocked = true;
+    // Its frame can outlive the application's window for a moment.
+    return X11ApplicationWindow::holdsApplication(m_display, window) ? Stop::focusLeft : Stop::windowClosed;
+}
+
+bool X11KeyInjector::keyboardState(bool letGo, X11KeyboardLayout::State& state, unsigned int& locked)
+{
+    XkbStateRec now;
+    if (XkbGetState(m_display, XkbUseCoreKbd, &now) != Success)
+        return false;
+    const unsigned int lockKeys = letGo ? now.locked_mods & (LockMask | ShiftMask) : 0;
+    if (lockKeys != 0) {
+        // A lock on again after typing let go of it was tapped by the user
+        // meanwhile: they turned it off, and it stays off after typing.
+        m_userLocks ^= lockKeys;
+        XkbLockModifiers(m_display, XkbUseCoreKbd, lockKeys, 0);
+    }
+    locked = now.locked_mods & ~lockKeys;
+    state = {unsigned(now.base_mods | now.latched_mods | locked), now.group};
+    return true;
 }
 
 void X11KeyInjector::relock()
 {
-    if (!std::exchange(m_capsUnlocked, false))
+    const unsigned int locks = std::exchange(m_userLocks, 0);
+    if (locks == 0)
         return;
-    // Key events carry the state they were made in, so the lock may come
+    // Key events carry the state they were made in, so the locks may come
     // back at once, behind them.
-    XkbLockModifiers(m_display, XkbUseCoreKbd, LockMask, LockMask);
+    XkbLockModifiers(m_display, XkbUseCoreKbd, locks, locks);
     XFlush(m_display);
 }
 
@@ -347,47 +416,37 @@ void X11KeyInjector::prepareTyping(const QString& text, quint64 window)
     // The layout's keys are judged without the user's modifiers.
     awaitUserKeys();
     Lock lock(m_mutex);
-    m_upcoming.clear();
+    m_text.clear();
     m_position = 0;
     m_gaveUp = false;
     m_typedInto = 0;
     if (!ensureDisplay())
         return;
+    // Clicks from now on are the ones that stop this text.
+    m_watch.markStart();
+    if (m_watch.takeMapChanged())
+        reloadMap();
     XGrabServer(m_display);
-    unlockCaps();
-    // Keys of the current map serve only when nothing changes what they
-    // produce: first group, no modifier held or locked (Num Lock aside).
-    XkbStateRec state;
-    m_plainState = XkbGetState(m_display, XkbUseCoreKbd, &state) == Success && state.group == 0
-        && (state.mods & ~(Mod2Mask | LockMask)) == 0;
+    unsigned int locked = 0;
+    keyboardState(true, m_state, locked);
     XUngrabServer(m_display);
     XFlush(m_display);
     for (char32_t codePoint : text.toUcs4()) {
         const unsigned long keysym = keysymFor(codePoint);
-        if (keysym != NoSymbol && !typedFromLayout(keysym))
-            m_upcoming.push_back(keysym);
+        if (keysym != NoSymbol)
+            m_text.push_back(keysym);
     }
-    m_position = 0;
 }
 
 bool X11KeyInjector::typedFromLayout(unsigned long keysym)
 {
-    if (!m_plainState)
-        return false;
-    const int code = XKeysymToKeycode(m_display, keysym);
-    if (code == 0 || m_spare.isSpare(code))
-        return false;
-    for (int level = 0; level < 2; ++level) {
-        if (XkbKeycodeToKeysym(m_display, KeyCode(code), 0, level) == keysym)
-            return true;
-    }
-    return false;
+    return m_layout.keyFor(keysym, m_state).has_value();
 }
 
 qsizetype X11KeyInjector::typeText(const QString& text)
 {
     Lock lock(m_mutex);
-    setFocusLeft(false);
+    setStopped(Stop::none);
     if (text.isEmpty() || !ensureDisplay())
         return 0;
 
@@ -408,79 +467,86 @@ qsizetype X11KeyInjector::typeText(const QString& text)
             XFlush(m_display);
             return starts[i];
         }
-        const int code = m_plainState ? XKeysymToKeycode(m_display, keysym) : 0;
-        if (code != 0 && !m_spare.isSpare(code)) {
-            int level = -1;
-            for (int l = 0; l < 2 && level < 0; ++l) {
-                if (XkbKeycodeToKeysym(m_display, KeyCode(code), 0, l) == keysym)
-                    level = l;
-            }
-            if (level >= 0) {
-                if (!typeFromSlot(lock, Slot{code, level}))
-                    return starts[i];
-                continue;
+        // Where this character stands in the text (a line break typed as a
+        // space is none of it).
+        for (size_t j = m_position; j < std::min(m_text.size(), m_position + 2); ++j) {
+            if (m_text[j] == keysym) {
+                m_position = j + 1;
+                break;
             }
         }
-
-        // Where this character stands among the prepared ones.
-        const auto next = std::find(m_upcoming.begin() + qsizetype(std::min(m_position, m_upcoming.size())),
-                                    m_upcoming.end(), keysym);
-        if (next != m_upcoming.end())
-            m_position = size_t(next - m_upcoming.begin()) + 1;
-
-        const Slot* slot = m_spare.slotOf(keysym);
-        // A map the target never showed it read gives its keys no meaning yet.
-        if (slot && m_mapUnread && (m_gaveUp || !awaitTarget(lock, true))) {
-            m_gaveUp = true;
-            XFlush(m_display);
-            return starts[i];
-        }
-        if (slot)
-            m_mapUnread = false;
-        if (!slot && m_gaveUp) {
-            XFlush(m_display);
-            return starts[i];
-        }
-        if (!slot) {
-            // The rest of this piece must fit in the new map; then as many
-            // of the characters after it as there is room for.
-            std::vector<unsigned long> must;
-            for (size_t j = i; j < keysyms.size(); ++j) {
-                if (keysyms[j] != NoSymbol && !typedFromLayout(keysyms[j]))
-                    must.push_back(keysyms[j]);
+        bool sent = false;
+        for (int choice = 0; !sent; ++choice) {
+            if (choice == keyChoices) {
+                setStopped(Stop::layoutChanged);
+                XFlush(m_display);
+                return starts[i];
             }
-            if (!remap(lock, must, m_position))
-                m_gaveUp = true;
-            else
-                slot = m_spare.slotOf(keysym);
-            if (!slot) {
+            Slot slot;
+            bool spare = false;
+            if (!place(lock, keysym, keysyms, i, slot, spare)) {
+                XFlush(m_display);
+                return starts[i];
+            }
+            switch (strokeIntoWindow(lock, slot.level == 1 ? ShiftMask : 0, slot.keycode, keysym)) {
+            case Stroke::sent:
+                sent = true;
+                m_spareKeysSent = m_spareKeysSent || spare;
+                break;
+            case Stroke::keyMoved:
+                // The keyboard changed under it: its key is chosen again.
+                break;
+            case Stroke::stopped:
+            case Stroke::userKeys:
                 XFlush(m_display);
                 return starts[i];
             }
         }
-        // The slot stays valid: the map changes only on this thread.
-        const Slot mapped = *slot;
-        if (!typeFromSlot(lock, mapped))
-            return starts[i];
-        m_spareKeysSent = true;
     }
     XFlush(m_display);
     return text.size();
 }
 
-bool X11KeyInjector::typeFromSlot(Lock& lock, const Slot& slot)
+bool X11KeyInjector::place(Lock& lock, unsigned long keysym, const std::vector<unsigned long>& piece, size_t at,
+                           Slot& slot, bool& spare)
 {
-    std::vector<int> held;
-    if (slot.level == 1)
-        held.push_back(X11Keycodes::ShiftLeft);
-    // The stroke looks at the user's keys and the focus itself: a look of
-    // its own before it would cost every key a second round trip.
-    const bool sent = strokeIntoWindow(lock, held, slot.keycode);
-    XFlush(m_display);
-    return sent;
+    if (const auto key = m_layout.keyFor(keysym, m_state)) {
+        slot = {key->keycode, key->shift ? 1 : 0};
+        spare = false;
+        return true;
+    }
+    spare = true;
+    const Slot* mapped = m_spare.slotOf(keysym);
+    // A map the target never showed it read gives its keys no meaning yet.
+    if (mapped && m_mapUnread && (m_gaveUp || !awaitTarget(lock, true))) {
+        m_gaveUp = true;
+        return false;
+    }
+    if (mapped)
+        m_mapUnread = false;
+    if (!mapped && m_gaveUp)
+        return false;
+    if (!mapped) {
+        // The rest of this piece must fit in the new map; then as many of
+        // the characters after it as there is room for.
+        std::vector<unsigned long> must;
+        for (size_t j = at; j < piece.size(); ++j) {
+            if (piece[j] != NoSymbol && !typedFromLayout(piece[j]))
+                must.push_back(piece[j]);
+        }
+        if (!remap(lock, must))
+            m_gaveUp = true;
+        else
+            mapped = m_spare.slotOf(keysym);
+        if (!mapped)
+            return false;
+    }
+    // The slot stays valid: the map changes only on this thread.
+    slot = *mapped;
+    return true;
 }
 
-bool X11KeyInjector::remap(Lock& lock, const std::vector<unsigned long>& must, size_t from)
+bool X11KeyInjector::remap(Lock& lock, const std::vector<unsigned long>& must)
 {
     const size_t capacity = size_t(m_spare.capacity());
     if (capacity == 0)
@@ -493,8 +559,10 @@ bool X11KeyInjector::remap(Lock& lock, const std::vector<unsigned long>& must, s
     };
     for (unsigned long keysym : must)
         want(keysym);
-    for (size_t i = from; i < m_upcoming.size() && wanted.size() < capacity; ++i)
-        want(m_upcoming[i]);
+    for (size_t i = m_position; i < m_text.size() && wanted.size() < capacity; ++i) {
+        if (!typedFromLayout(m_text[i]))
+            want(m_text[i]);
+    }
 
     // Every key typed with the old meanings is read before they change.
     if (m_spareKeysSent && !awaitTarget(lock, false))
@@ -502,6 +570,11 @@ bool X11KeyInjector::remap(Lock& lock, const std::vector<unsigned long>& must, s
     if (!m_spare.write(m_display, m_spare.plan(wanted)))
         return false;
     m_spareKeysSent = false;
+    // The keys now mean what was written: their own notice is no change of
+    // the user's.
+    m_watch.read();
+    m_watch.takeMapChanged();
+    m_layout.load(m_display, m_spare.keycodes());
     // And the new map is read before the first key that needs it.
     m_mapUnread = !awaitTarget(lock, true);
     return !m_mapUnread;
@@ -509,16 +582,19 @@ bool X11KeyInjector::remap(Lock& lock, const std::vector<unsigned long>& must, s
 
 bool X11KeyInjector::awaitTarget(Lock& lock, bool newMap)
 {
-    return X11TargetProof::await(m_display, m_typedInto, newMap, ++m_pingToken, lock);
+    return X11TargetProof::await(m_display, m_typedInto, newMap, ++m_pingToken, lock,
+                                 [this](XEvent& event) { m_watch.handle(event); });
 }
 
 bool X11KeyInjector::finishTyping()
 {
     Lock lock(m_mutex);
-    m_upcoming.clear();
+    m_text.clear();
     m_position = 0;
-    if (m_display)
+    if (m_display) {
+        m_watch.markEnd();
         relock();
+    }
     // A target that gave no proof just now is not waited for again: the
     // keys keep their meaning until a later typing sees it read them.
     if (std::exchange(m_gaveUp, false))
@@ -534,6 +610,9 @@ bool X11KeyInjector::restoreMap(Lock& lock)
     if (m_spareKeysSent && !awaitTarget(lock, false))
         return false;
     m_spare.write(m_display, {});
+    m_watch.read();
+    m_watch.takeMapChanged();
+    m_layout.load(m_display, m_spare.keycodes());
     m_mapUnread = false;
     m_spareKeysSent = false;
     return true;

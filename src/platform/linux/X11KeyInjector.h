@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/KeyInjector.h"
+#include "platform/linux/X11InputWatch.h"
+#include "platform/linux/X11KeyboardLayout.h"
 #include "platform/linux/X11SpareKeys.h"
 
 #include <QString>
@@ -12,12 +14,23 @@
 
 struct _XDisplay;
 
-// XTest key strokes on a connection of its own. A character that the current
-// keyboard map cannot produce at its first two shift levels, in the first
-// group and with no modifier held, is typed through a spare keycode (one
-// without symbols), two characters per keycode (plain and with Shift).
-// Caps Lock (or Shift Lock) is let go for the typing and locked again after
-// it, so that it changes no character.
+// XTest key strokes on a connection of its own. Each key is chosen for the
+// keyboard as it is at that key, read in the server grab that sends it: its
+// layout group (switched by the user or locked by another program) and the
+// modifiers latched or locked there. A character that no key of the layout
+// types there, with Shift or without, is typed through a spare keycode (one
+// without symbols), two characters per keycode (plain and with Shift), which
+// types the same in every group. Caps Lock and Shift Lock are let go for the
+// typing and locked again after it (unless the user tapped them meanwhile),
+// so that they change no character. Modifiers of the injector's own keys
+// (Shift for a capital, Ctrl+Shift for a terminal's paste) are locked around
+// the key, never pressed as keys, so that no group switch bound to a
+// modifier key (Ctrl+Shift, Alt+Shift) ever fires.
+//
+// Typing goes on only while the keys go where the user would type them: the
+// typing's window has the focus, no other client holds the keyboard (an
+// open menu takes the keys) and no mouse button went down since typing
+// began (a click into another field, a context menu).
 //
 // A client reads a keycode's meaning when it handles the key event, with the
 // keyboard map it last fetched. So the spare keycodes change meaning only in
@@ -52,31 +65,48 @@ public:
 private:
     using Slot = X11SpareKeys::Slot;
     using Lock = std::unique_lock<std::mutex>;
-    enum class Stroke { sent, userKeys, focusLeft };
+    enum class Stroke { sent, userKeys, stopped, keyMoved };
 
     bool ensureDisplay();
     // Sends one key event, and tells the talk key's watcher it is ours.
     void fakeKey(int keycode, bool press, unsigned long delayMs = 0);
-    // Presses keycode with held around it, unless the user holds a modifier
-    // key or, when window is not 0, window does not have the focus.
-    Stroke stroke(const std::vector<int>& held, int keycode, quint64 window);
+    // Presses keycode with the modifiers mods locked around it, unless the
+    // user holds a modifier key or, when window is not 0, typing may not go
+    // on into window (the reason in stopped()). When keysym is not 0, the key
+    // must type it in the keyboard's state now; else nothing is sent
+    // (keyMoved) and m_state is that state.
+    Stroke stroke(unsigned int mods, int keycode, quint64 window, unsigned long keysym);
+    // The looks of stroke(), inside its grab; mods becomes the modifiers to
+    // lock for the key.
+    Stroke look(unsigned int& mods, int keycode, quint64 window, unsigned long keysym);
     // The same into the typing's window, waiting (without the lock) while
-    // the user holds keys; false when the window lost the focus.
-    bool strokeIntoWindow(Lock& lock, const std::vector<int>& held, int keycode);
+    // the user holds keys.
+    Stroke strokeIntoWindow(Lock& lock, unsigned int mods, int keycode, unsigned long keysym);
     bool holdsKeys();
     // The top-level window around window (the child of the root); 0 when it
     // holds no application (see X11ApplicationWindow).
     quint64 topLevel(unsigned long window);
     quint64 focusedTopLevel();
-    // Lets go of Caps Lock and Shift Lock, to be locked again by
-    // relock().
-    void unlockCaps();
+    // Why typing into window stops when it lost the focus.
+    Stop lostWindow(quint64 window);
+    // The keyboard's state as the next key will find it, inside a server
+    // grab; with letGo, once Caps Lock and Shift Lock are let go (which it
+    // does). locked: the modifiers still locked.
+    bool keyboardState(bool letGo, X11KeyboardLayout::State& state, unsigned int& locked);
+    // Locks again what keyboardState() let go of.
     void relock();
+    unsigned int maskOf(KeySource::Modifiers modifiers) const;
+    // The map changed under typing: its keys and the spare keys are read
+    // again.
+    void reloadMap();
     bool typedFromLayout(unsigned long keysym);
-    bool typeFromSlot(Lock& lock, const Slot& slot);
-    // Gives the spare keycodes the keysyms from m_upcoming[from] on, the
-    // ones in must first, in one keyboard-map change.
-    bool remap(Lock& lock, const std::vector<unsigned long>& must, size_t from);
+    // Where keysym is typed from now, giving the spare keycodes new
+    // meanings when it needs one; false when typing may not go on.
+    bool place(Lock& lock, unsigned long keysym, const std::vector<unsigned long>& piece, size_t at, Slot& slot,
+               bool& spare);
+    // Gives the spare keycodes the keysyms must, then those of the text
+    // still to type, in one keyboard-map change.
+    bool remap(Lock& lock, const std::vector<unsigned long>& must);
     // Waits until the typing's client has handled every event sent so far
     // (see X11TargetProof).
     bool awaitTarget(Lock& lock, bool newMap);
@@ -87,13 +117,16 @@ private:
     _XDisplay* m_display = nullptr;
     QString m_error;
     X11SpareKeys m_spare;
-    std::vector<unsigned long> m_upcoming; // keysyms needing a slot, in typing order
-    size_t m_position = 0;                 // next entry of m_upcoming
-    bool m_plainState = true;
+    X11KeyboardLayout m_layout;
+    X11InputWatch m_watch;
+    X11KeyboardLayout::State m_state; // the keyboard's state at the last look
+    std::vector<unsigned long> m_text; // the keysyms of the text under way, in typing order
+    size_t m_position = 0;             // the next one of m_text to type
     bool m_spareKeysSent = false; // a spare key was typed since the last map change
     bool m_mapUnread = false;     // the target gave no proof it read the last map change
     bool m_gaveUp = false;        // this typing waited in vain: nothing more needs a proof
-    bool m_capsUnlocked = false;  // typing let go of the lock, to lock it again after
+    unsigned int m_userLocks = 0; // Caps Lock and Shift Lock the user has on, let go of while typing
+    unsigned int m_altMask = 0x8; // Mod1, where Alt is on nearly every map
     unsigned long m_pingToken = 0;
     unsigned long m_typedInto = 0; // the focused window the last keys went to
     int m_lastKey = 0;              // the key pressed last, with no modifier around it

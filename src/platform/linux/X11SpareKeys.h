@@ -20,6 +20,10 @@ public:
     using Slots = std::map<unsigned long, Slot>; // keysym -> where it is mapped
 
     void find(_XDisplay* display);
+    // The keycodes lent to characters.
+    const std::vector<int>& keycodes() const { return m_spare; }
+    // Forgets what the spare keys hold (the map was replaced under them).
+    void forget() { m_slots.clear(); }
     // How many characters can be mapped at once.
     int capacity() const { return int(m_spare.size()) * 2; }
     bool isSpare(int keycode) const;

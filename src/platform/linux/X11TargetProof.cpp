@@ -46,7 +46,7 @@ void sleepUnlocked(std::unique_lock<std::mutex>& lock, int ms)
 namespace X11TargetProof {
 
 bool await(Display* display, unsigned long window, bool newMap, unsigned long token,
-           std::unique_lock<std::mutex>& lock)
+           std::unique_lock<std::mutex>& lock, const std::function<void(XEvent&)>& other)
 {
     // The second round trip comes back only after the server has written
     // out the events that the first one followed, to every client.
@@ -96,6 +96,8 @@ bool await(Display* display, unsigned long window, bool newMap, unsigned long to
             XEvent reply;
             XNextEvent(display, &reply);
             answered = X11Ping::isAnswer(display, reply, token);
+            if (!answered)
+                other(reply);
         }
         if (!answered) {
             lock.unlock();
@@ -105,7 +107,12 @@ bool await(Display* display, unsigned long window, bool newMap, unsigned long to
         }
     }
     XSelectInput(display, root, NoEventMask);
-    XSync(display, True);
+    XSync(display, False);
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        other(event);
+    }
     if (answered && newMap)
         sleepUnlocked(lock, settleMs);
     return answered;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 
 struct _XDisplay;
+union _XEvent;
 
 // The proof that a window's client has handled every key event sent so far:
 // its answer to a _NET_WM_PING sent behind the keys (clients answer in the
@@ -16,8 +18,9 @@ namespace X11TargetProof {
 // False when no proof came within a long bound, or no window has the focus
 // (keys sent then were dropped, not read). token tells this ping's answer
 // from earlier ones. lock guards display: it is let go while the wait
-// sleeps, so that others may use the display meanwhile.
+// sleeps, so that others may use the display meanwhile. Every other event
+// read off the display meanwhile goes to other.
 bool await(_XDisplay* display, unsigned long window, bool newMap, unsigned long token,
-           std::unique_lock<std::mutex>& lock);
+           std::unique_lock<std::mutex>& lock, const std::function<void(_XEvent&)>& other);
 
 } // namespace X11TargetProof

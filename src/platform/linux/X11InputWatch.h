@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QtGlobal>
+
+struct _XDisplay;
+union _XEvent;
+
+// What the desktop's keyboard and mouse did between two typed keys, seen on
+// the typing's own connection: a mouse button pressed, the keyboard map
+// changed, another client holding the keyboard (an open menu, a drag, a
+// screen locker). Asked inside the server grab that sends each key: after a
+// round trip there, every event the server made before the grab has been
+// read off the connection.
+class X11InputWatch final
+{
+public:
+    X11InputWatch() = default;
+    X11InputWatch(const X11InputWatch&) = delete;
+    X11InputWatch& operator=(const X11InputWatch&) = delete;
+
+    // Selects the keyboard map's events on display; false when the server
+    // cannot tell of mouse buttons (no XInput2).
+    bool start(_XDisplay* display);
+    // Takes the events read off the connection so far.
+    void read();
+    // Takes one event another reader got off the connection.
+    void handle(_XEvent& event);
+    // A new text is typed from now: earlier clicks are not its.
+    void markStart();
+    // Typing is over: clicks are no longer watched.
+    void markEnd();
+    // A mouse button (not the wheel) went down since markStart().
+    bool clicked() const { return m_clicked; }
+    // Whether the keyboard map changed since the last call.
+    bool takeMapChanged();
+    // Whether a client holds the keyboard (its keys go there, not to the
+    // focused window, as while a menu is open); focus is the focused window.
+    bool keyboardTaken(unsigned long focus);
+
+private:
+    void watchButtons(bool watch);
+    void sampleServerTime();
+
+    _XDisplay* m_display = nullptr;
+    int m_xinput = -1; // XInput's major opcode; -1 without it
+    int m_xkbEvents = -1;
+    unsigned long m_clock = 0; // a window of its own, for the server's time
+    unsigned long m_serverTime = 0;
+    qint64 m_serverTimeAtMs = 0;
+    bool m_clicked = false;
+    bool m_mapChanged = false;
+};

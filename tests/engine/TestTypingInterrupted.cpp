@@ -1,0 +1,308 @@
+// A long text typed into a real window while the desktop changes under it:
+// the layout group switched by the user's toggle key or locked by another
+// program, another client or the window's own context menu taking the
+// keyboard, a click into a second field of the same window, and a terminal
+// pasted into while Ctrl+Shift switches the layout. Every character that
+// arrives is the text's own, whatever does not is on the clipboard, and the
+// user's layout is as they left it.
+#include "engine/TextInjector.h"
+#include "platform/FrontApplication.h"
+
+#include "MarkedTextBox.h"
+#include "TempDataDir.h"
+#include "TextDifference.h"
+#include "TextTarget.h"
+#include "TypingSample.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QtTest>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <optional>
+
+namespace {
+
+// An Uzbek dictation in Latin letters, with the signs whose keys differ
+// between an English and a Russian layout; a line break after every few
+// sentences keeps a GTK box's lines narrower than X's widest window.
+QString latinText(int length)
+{
+    const QString sentence = QStringLiteral("Ikkinchi qator: birinchi, ikkinchi; uchinchi. Salom, Dunyo!");
+    QString text;
+    for (int i = 1; text.size() < length; ++i)
+        text += sentence + (i % 8 == 0 ? QLatin1Char('\n') : QLatin1Char(' '));
+    return text.left(length).trimmed();
+}
+
+// The test display's keyboard for one test: a layout with its options,
+// back to the display's own English one afterwards.
+class Layout final
+{
+public:
+    bool set(const QString& layouts, const QString& option)
+    {
+        return QProcess::execute(QStringLiteral("setxkbmap"),
+                                 {QStringLiteral("-layout"), layouts, QStringLiteral("-option"), QString(),
+                                  QStringLiteral("-option"), option})
+            == 0;
+    }
+    ~Layout()
+    {
+        QProcess::execute(QStringLiteral("setxkbmap"),
+                          {QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-option"), QString()});
+    }
+};
+
+} // namespace
+
+class TestTypingInterrupted final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void followsTheLayoutGroup_data();
+    void followsTheLayoutGroup();
+    void noKeyGoesWhereTheKeyboardIsHeld_data();
+    void noKeyGoesWhereTheKeyboardIsHeld();
+    void noKeyAfterAClick();
+    void terminalPasteLeavesTheLayout();
+
+private:
+    int group() const;
+    void key(KeySym keysym, bool down);
+    // Whether a client holds the keyboard: the test's own grab fails.
+    bool keyboardHeld();
+    static bool waitForLength(const std::function<QString()>& read, qsizetype count);
+
+    TempDataDir m_dataDir;
+    Display* m_x = nullptr;
+};
+
+void TestTypingInterrupted::initTestCase()
+{
+    m_x = XOpenDisplay(nullptr);
+    QVERIFY2(m_x, "no X display: start scripts/test-env");
+}
+
+void TestTypingInterrupted::cleanupTestCase()
+{
+    if (m_x)
+        XCloseDisplay(m_x);
+}
+
+void TestTypingInterrupted::cleanup()
+{
+    TextInjector::waitForTyping();
+    XkbLockGroup(m_x, XkbUseCoreKbd, 0);
+    XSync(m_x, False);
+}
+
+int TestTypingInterrupted::group() const
+{
+    XkbStateRec state;
+    XkbGetState(m_x, XkbUseCoreKbd, &state);
+    return state.group;
+}
+
+void TestTypingInterrupted::key(KeySym keysym, bool down)
+{
+    XTestFakeKeyEvent(m_x, XKeysymToKeycode(m_x, keysym), down ? True : False, CurrentTime);
+    XSync(m_x, False);
+}
+
+bool TestTypingInterrupted::keyboardHeld()
+{
+    const int status = XGrabKeyboard(m_x, DefaultRootWindow(m_x), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (status == GrabSuccess)
+        XUngrabKeyboard(m_x, CurrentTime);
+    XSync(m_x, False);
+    return status == AlreadyGrabbed;
+}
+
+bool TestTypingInterrupted::waitForLength(const std::function<QString()>& read, qsizetype count)
+{
+    QDeadlineTimer deadline(TestTime::ms(20000));
+    while (read().size() < count && !deadline.hasExpired())
+        QTest::qWait(5);
+    return read().size() >= count;
+}
+
+void TestTypingInterrupted::followsTheLayoutGroup_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("switched by the toggle key") << true;
+    QTest::newRow("locked by another program") << false;
+}
+
+// English and Russian, Ctrl+Shift switching between them: the group moves
+// to Russian at character 320 of 6,000. The rest arrives exactly, or stops
+// with a clean prefix and the rest on the clipboard; never as the Russian
+// keys in the Latin letters' places.
+void TestTypingInterrupted::followsTheLayoutGroup()
+{
+    QFETCH(bool, byKey);
+    Layout layout;
+    QVERIFY(layout.set(QStringLiteral("us,ru"), QStringLiteral("grp:ctrl_shift_toggle")));
+    TextTarget client;
+    QVERIFY(client.start(QStringLiteral("GTK text view")));
+    const QString text = latinText(6000);
+    std::optional<TextInjector::Outcome> outcome;
+    TextInjector::insert(text, QStringLiteral("type"), QString(), FrontApplication::system().current().id,
+                         [&outcome](const TextInjector::Outcome& done) { outcome = done; });
+    QVERIFY2(waitForLength([&client] { return client.text(); }, 320), "typing did not begin");
+    if (byKey) {
+        key(XK_Control_L, true);
+        key(XK_Shift_L, true);
+        key(XK_Shift_L, false);
+        key(XK_Control_L, false);
+    } else {
+        XkbLockGroup(m_x, XkbUseCoreKbd, 1);
+        XSync(m_x, False);
+    }
+    QCOMPARE(group(), 1);
+    QVERIFY2(client.text().size() < text.size(), "typing was over before the switch: the case shows nothing");
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 120000);
+    using Kind = TextInjector::Outcome::Kind;
+    const bool whole = outcome->kind == Kind::delivered || outcome->kind == Kind::restPasted;
+    qInfo("ended as %d after %lld characters typed", int(outcome->kind), qlonglong(outcome->typed));
+    // Every key sent is read before the box is looked at.
+    QString received;
+    QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()).size() >= (whole ? text.size() : outcome->typed),
+                              qPrintable(TextDifference::describe(received, text)), 20000);
+    QTest::qWait(300);
+    received = client.text();
+    if (whole) {
+        QVERIFY2(received == text, qPrintable(TextDifference::describe(received, text)));
+    } else {
+        QVERIFY2(text.startsWith(received), qPrintable(TextDifference::describe(received, text.left(received.size()))));
+        QCOMPARE(QGuiApplication::clipboard()->text(), text.mid(received.size()));
+    }
+    // The user's layout is as they left it.
+    QCOMPARE(group(), 1);
+}
+
+void TestTypingInterrupted::noKeyGoesWhereTheKeyboardIsHeld_data()
+{
+    QTest::addColumn<bool>("ownMenu");
+    QTest::newRow("another client grabs the keyboard") << false;
+    // Shift+F10 opens it, as the Menu key does: it takes the keyboard while
+    // the focus stays on the window.
+    QTest::newRow("the window's context menu") << true;
+}
+
+// The user's own line is in the box when a long dictation is typed after
+// it; something takes the keyboard meanwhile. Not one key goes there: what
+// was typed stays, the user's line with it, and the rest is on the
+// clipboard.
+void TestTypingInterrupted::noKeyGoesWhereTheKeyboardIsHeld()
+{
+    QFETCH(bool, ownMenu);
+    TextTarget client;
+    QVERIFY(client.start(QStringLiteral("GTK text view")));
+    const QString appId = FrontApplication::system().current().id;
+    const QString own = QStringLiteral("The user's own line.");
+    TextInjector::insert(own, QStringLiteral("type"), QString(), appId);
+    TextInjector::waitForTyping();
+    QTRY_COMPARE_WITH_TIMEOUT(client.text(), own, 10000);
+
+    const QString text = latinText(6000);
+    std::optional<TextInjector::Outcome> outcome;
+    TextInjector::insert(text, QStringLiteral("type"), QString(), appId,
+                         [&outcome](const TextInjector::Outcome& done) { outcome = done; });
+    QVERIFY2(waitForLength([&client] { return client.text(); }, own.size() + 200), "typing did not begin");
+    int keysToGrab = 0;
+    if (ownMenu) {
+        key(XK_Shift_L, true);
+        key(XK_F10, true);
+        key(XK_F10, false);
+        key(XK_Shift_L, false);
+        QTRY_VERIFY_WITH_TIMEOUT(keyboardHeld(), 10000);
+    } else {
+        XSync(m_x, True);
+        QCOMPARE(XGrabKeyboard(m_x, DefaultRootWindow(m_x), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+                 GrabSuccess);
+        XSync(m_x, False);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 60000);
+    QTest::qWait(500);
+    if (ownMenu) {
+        key(XK_Escape, true);
+        key(XK_Escape, false);
+        QTRY_VERIFY_WITH_TIMEOUT(!keyboardHeld(), 10000);
+    } else {
+        // Every key sent while the grab held came to its client.
+        XSync(m_x, False);
+        XEvent event;
+        while (XCheckTypedEvent(m_x, KeyPress, &event))
+            ++keysToGrab;
+        XUngrabKeyboard(m_x, CurrentTime);
+        XSync(m_x, False);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(client.text().size() >= own.size() + outcome->typed, 20000);
+    QTest::qWait(300);
+    const QString received = client.text();
+    const QString typed = received.mid(own.size());
+    QVERIFY2(received.startsWith(own) && text.startsWith(typed),
+             qPrintable(TextDifference::describe(received, own + text.left(typed.size()))));
+    QVERIFY2(typed.size() < text.size(), "typing was over before the grab: the case shows nothing");
+    QCOMPARE(keysToGrab, 0);
+    QCOMPARE(outcome->kind, TextInjector::Outcome::Kind::keyboardTaken);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text.mid(typed.size()));
+}
+
+// A click into the other field of the same window while a long text is
+// typed: nothing more is typed, there or anywhere.
+void TestTypingInterrupted::noKeyAfterAClick()
+{
+    MarkedTextBox box;
+    QVERIFY(box.start(QStringLiteral("GTK"), QString(), true));
+    QVERIFY(box.focus());
+    const QString text = latinText(6000);
+    std::optional<TextInjector::Outcome> outcome;
+    TextInjector::insert(text, QStringLiteral("type"), QString(), FrontApplication::system().current().id,
+                         [&outcome](const TextInjector::Outcome& done) { outcome = done; });
+    QVERIFY2(waitForLength([&box] { return box.text(); }, 200), "typing did not begin");
+    QVERIFY(box.clickSecondField());
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(box.text().size() >= outcome->typed, 20000);
+    QTest::qWait(500);
+    const QString typed = box.text();
+    QCOMPARE(box.secondFieldText(), QString());
+    QVERIFY2(typed.size() < text.size(), "typing was over before the click: the case shows nothing");
+    QVERIFY2(text.startsWith(typed), qPrintable(TextDifference::describe(typed, text.left(typed.size()))));
+    QCOMPARE(outcome->kind, TextInjector::Outcome::Kind::clicked);
+    QCOMPARE(outcome->typed, typed.size());
+    QCOMPARE(QGuiApplication::clipboard()->text(), text.mid(typed.size()));
+}
+
+// With Ctrl+Shift as the layout toggle, a terminal's paste chord
+// (Ctrl+Shift+V) pastes and leaves the layout as it was.
+void TestTypingInterrupted::terminalPasteLeavesTheLayout()
+{
+    Layout layout;
+    QVERIFY(layout.set(QStringLiteral("us,ru"), QStringLiteral("grp:ctrl_shift_toggle")));
+    TextTarget client;
+    QVERIFY(client.start(QStringLiteral("qterminal")));
+    const QString text = QStringLiteral("Pasted into the terminal, Ctrl and Shift notwithstanding.");
+    std::optional<TextInjector::Outcome> outcome;
+    TextInjector::insert(text, QStringLiteral("paste"), QString(), FrontApplication::system().current().id,
+                         [&outcome](const TextInjector::Outcome& done) { outcome = done; });
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 40000);
+    QString received;
+    QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == text, qPrintable(TextDifference::describe(received, text)),
+                              10000);
+    QCOMPARE(outcome->kind, TextInjector::Outcome::Kind::delivered);
+    QCOMPARE(group(), 0);
+}
+
+QTEST_MAIN(TestTypingInterrupted)
+#include "TestTypingInterrupted.moc"
