@@ -1,6 +1,7 @@
 #include "design/FilePicker.h"
 
 #include "design/Palette.h"
+#include "design/components/FocusReturn.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -44,6 +45,7 @@ class DialogFilePicker final : public FilePicker
 public:
     QString openFile(QWidget* parent, const QString& title, const QString& filter) override
     {
+        const FocusReturn focus;
         QFileDialog dialog(parent, title, {}, filter);
         dialog.setObjectName(QStringLiteral("openDialog"));
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -56,6 +58,7 @@ public:
     QString saveFile(QWidget* parent, const QString& title, const QString& suggestedPath,
                      const QString& filter) override
     {
+        const FocusReturn focus;
         const QFileInfo suggested(suggestedPath);
         QFileDialog dialog(parent, title, suggested.absolutePath(), filter);
         dialog.setObjectName(QStringLiteral("saveDialog"));

@@ -33,7 +33,9 @@ public:
     // Ready only once the event loop runs.
     static std::unique_ptr<FileChooser> create();
 
-    // The portal has answered that it is there.
+    // The portal has answered that it is there, and has shown every dialog
+    // asked of it since: one that kept a dialog from the user (it never
+    // showed it) is not asked again in this run.
     virtual bool ready() const = 0;
 
     // Shows the desktop's chooser over the window parentWindow (an X window
@@ -49,7 +51,7 @@ public:
                                             const QString& filter, QString* why) = 0;
 
     // The user pressed Escape or clicked the window that waits: a wait
-    // whose dialog is not on screen ends at once.
+    // whose dialog is not on screen ends at once, as a time-out does.
     virtual void leave() = 0;
 
     static constexpr int unseenDialogMs = 8000;

@@ -1,6 +1,7 @@
 #include "shell/DesktopFilePicker.h"
 
 #include "core/Log.h"
+#include "design/components/FocusReturn.h"
 #include "platform/FileChooser.h"
 
 #include <QApplication>
@@ -11,8 +12,13 @@
 #include <QWindow>
 
 DesktopFilePicker::DesktopFilePicker(QObject* parent)
+    : DesktopFilePicker(FileChooser::create(), parent)
+{
+}
+
+DesktopFilePicker::DesktopFilePicker(std::unique_ptr<FileChooser> chooser, QObject* parent)
     : QObject(parent)
-    , m_chooser(FileChooser::create())
+    , m_chooser(std::move(chooser))
 {
     m_moment.setSingleShot(true);
     connect(&m_moment, &QTimer::timeout, this, [] {
@@ -41,10 +47,8 @@ std::optional<QString> DesktopFilePicker::viaDesktop(
     if (!m_chooser->ready())
         return std::nullopt;
     // The desktop's chooser is another program's window: ours wait for it
-    // as they would for a dialog of our own, and the control that asked
-    // keeps the focus afterwards.
+    // as they would for a dialog of our own.
     QPointer<QWidget> window = parent ? parent->window() : nullptr;
-    QPointer<QWidget> focused = QApplication::focusWidget();
     const bool wasEnabled = window && window->isEnabled();
     if (window)
         window->setEnabled(false);
@@ -56,8 +60,6 @@ std::optional<QString> DesktopFilePicker::viaDesktop(
     m_waiting = nullptr;
     if (window && wasEnabled)
         window->setEnabled(true);
-    if (focused && focused->window() == window)
-        focused->setFocus(Qt::OtherFocusReason);
     if (!chosen)
         Log::write(why + QStringLiteral("; the application shows its own file dialog"));
     return chosen;
@@ -86,6 +88,8 @@ bool DesktopFilePicker::isInWaitingWindow(QObject* object) const
 
 QString DesktopFilePicker::openFile(QWidget* parent, const QString& title, const QString& filter)
 {
+    // The control that asked has the focus again afterwards, whichever dialog showed.
+    const FocusReturn focus;
     if (const std::optional<QString> chosen = viaDesktop(
             parent, [&](quint64 window, QString* why) { return m_chooser->openFile(window, title, filter, why); }))
         return *chosen;
@@ -95,6 +99,7 @@ QString DesktopFilePicker::openFile(QWidget* parent, const QString& title, const
 QString DesktopFilePicker::saveFile(QWidget* parent, const QString& title, const QString& suggestedPath,
                                     const QString& filter)
 {
+    const FocusReturn focus;
     const std::optional<QString> chosen = viaDesktop(
         parent, [&](quint64 window, QString* why) {
             return m_chooser->saveFile(window, title, suggestedPath, filter, why);

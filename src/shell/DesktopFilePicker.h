@@ -26,6 +26,8 @@ public:
     static constexpr int momentMs = 2000;
 
     explicit DesktopFilePicker(QObject* parent = nullptr);
+    // With a chooser of the caller's (tests).
+    explicit DesktopFilePicker(std::unique_ptr<FileChooser> chooser, QObject* parent = nullptr);
     ~DesktopFilePicker() override;
 
     QString openFile(QWidget* parent, const QString& title, const QString& filter) override;

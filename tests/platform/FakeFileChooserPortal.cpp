@@ -2,7 +2,8 @@
 // so that its answers reach the test over the bus as a real portal's do.
 // Usage: FakeFileChooserPortal <response> [<uri>]: every OpenFile or SaveFile
 // answers with its request's path, then sends that request's Response with
-// <response> (0 chosen, 1 cancelled) and <uri>; with <response> "never" the
+// <response> (0 chosen, 1 cancelled, 2 ended another way: Escape
+// or the close button) and <uri>; with <response> "never" the
 // request is taken and never answered, as by a portal whose dialog does not
 // show. Each request is told on
 // stderr as "<method> title=<title> filters=<name: globs|...> name=<current_name>

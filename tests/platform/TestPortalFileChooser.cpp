@@ -62,6 +62,10 @@ void TestPortalFileChooser::asksThePortalAndTakesItsAnswer_data()
     QTest::newRow("cancelled") << false << "1" << ""
                                << "OpenFile title=Import words filters=Word lists: *.txt *.csv|All: * name= folder="
                                << "";
+    // Escape or the close button of the desktop's dialog.
+    QTest::newRow("ended another way") << true << "2" << ""
+                                       << "SaveFile title=Export words filters=Text files: *.txt name=words.txt folder=/home/u/Documents"
+                                       << "";
 }
 
 void TestPortalFileChooser::asksThePortalAndTakesItsAnswer()
@@ -111,7 +115,7 @@ void TestPortalFileChooser::leavesAPortalThatNeverShowsItsDialog_data()
 
     QTest::newRow("no dialog in time") << false << "the desktop's file dialog did not show in 8 s" << false;
     QTest::newRow("the user leaves")
-        << true << "the user left the wait for the desktop's file dialog, which had not shown" << true;
+        << true << "the user left the wait for the desktop's file dialog, which had not shown" << false;
 }
 
 // A portal that takes the request and never answers (its dialog opened on

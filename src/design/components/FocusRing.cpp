@@ -40,6 +40,16 @@ QWidget* FocusRing::hostOf(const QWidget* control)
     return control->window();
 }
 
+bool FocusRing::shownAround(const QWidget* control)
+{
+    QWidget* host = hostOf(control);
+    for (const FocusRing* ring : host->findChildren<FocusRing*>(Qt::FindDirectChildrenOnly)) {
+        if (ring->m_control == control && ring->isVisibleTo(host))
+            return true;
+    }
+    return false;
+}
+
 void FocusRing::watchContainers()
 {
     for (const QPointer<QWidget>& w : std::as_const(m_watched)) {

@@ -34,6 +34,8 @@ public:
     // Where a ring of control is drawn: the viewport of the nearest scroll
     // area it scrolls in, else its window.
     static QWidget* hostOf(const QWidget* control);
+    // Whether control shows its ring now.
+    static bool shownAround(const QWidget* control);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

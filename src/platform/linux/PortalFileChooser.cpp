@@ -225,9 +225,12 @@ std::optional<QString> PortalFileChooser::saveFile(quint64 parentWindow, const Q
 void PortalFileChooser::leave()
 {
     // A dialog on screen is the user's to answer; only one that never
-    // showed is left behind.
-    if (m_waiting && !m_dialogShown())
+    // showed is left behind, and with it the portal: the next dialog is ours
+    // at once rather than another wait for one that does not come.
+    if (m_waiting && !m_dialogShown()) {
+        m_ready = false;
         abandon(QStringLiteral("the user left the wait for the desktop's file dialog, which had not shown"));
+    }
 }
 
 void PortalFileChooser::abandon(const QString& why)
@@ -261,11 +264,14 @@ std::optional<QString> PortalFileChooser::choose(const QString& method, quint64 
         delete request;
         request = new PortalRequest(path, &loop);
         connect(request, &PortalRequest::Response, &loop, [&](uint response, const QVariantMap& results) {
-            // 0: chosen, 1: cancelled by the user, 2: the portal failed.
+            // 0: chosen; 1: cancelled; 2: ended another way, which is how
+            // the desktop's dialog answers Escape or its close button. The
+            // user has seen the dialog and left it: nothing chosen, and no
+            // second dialog of ours.
             if (response == 0) {
                 const QStringList uris = results.value(QStringLiteral("uris")).toStringList();
                 chosen = uris.isEmpty() ? QString() : QUrl(uris.constFirst()).toLocalFile();
-            } else if (response == 1) {
+            } else {
                 chosen = QString();
             }
             loop.quit();
