@@ -43,10 +43,15 @@ AccessibilityStep::AccessibilityStep(AppState& state, Capabilities& capabilities
     refresh();
 }
 
+QString AccessibilityStep::keysTakenAdvice(HotkeyKind kind)
+{
+    return L10n::tr("Another program uses %1 too. Choose other keys in the last step, “Try it”.")
+        .arg(keycaps(kind).join(QStringLiteral(" + ")));
+}
+
 void AccessibilityStep::refresh()
 {
-    m_keysTaken->setText(L10n::tr("Another program uses %1 too. Choose other keys in the last step, “Try it”.")
-                             .arg(keycaps(m_state.config().hotkey).join(QStringLiteral(" + "))));
+    m_keysTaken->setText(keysTakenAdvice(m_state.config().hotkey));
     m_keysTaken->setVisible(m_state.talkKeyTaken());
     if (m_state.accessibilityGranted()) {
         m_card->setIcon(QStringLiteral("check"), Tone::green);

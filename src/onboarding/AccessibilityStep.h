@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Config.h"
+
 #include <QWidget>
 
 class AppState;
@@ -19,6 +21,10 @@ class AccessibilityStep final : public QWidget
 
 public:
     AccessibilityStep(AppState& state, Capabilities& capabilities, QWidget* parent = nullptr);
+
+    // What to do when another program uses the talk key too: choose others
+    // in the last step.
+    static QString keysTakenAdvice(HotkeyKind kind);
 
     PermissionCard* card() const { return m_card; }
     TextLabel* hint() const { return m_hint; }

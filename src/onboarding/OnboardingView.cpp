@@ -194,6 +194,11 @@ void OnboardingView::go(int index)
     showStep();
 }
 
+QString OnboardingView::keysTakenAdvice(HotkeyKind kind) const
+{
+    return m_step == Step::tryIt ? TryItStep::keysTakenAdvice(kind) : AccessibilityStep::keysTakenAdvice(kind);
+}
+
 bool OnboardingView::canContinue() const
 {
     switch (m_step) {

@@ -50,6 +50,9 @@ public:
     // disabled instead, and the dots only lead back.
     void go(int index);
     bool canContinue() const;
+    // What to do when another program uses the talk key too, said for the
+    // step on show: the talk key is chosen in the last step.
+    QString keysTakenAdvice(HotkeyKind kind) const;
 
     // The step texts, by the talk mode in force.
     static QString title(Step step);

@@ -43,6 +43,11 @@ QString TryItStep::label(HotkeyKind kind)
     return ::keycaps(kind).join(QStringLiteral(" + "));
 }
 
+QString TryItStep::keysTakenAdvice(HotkeyKind kind)
+{
+    return L10n::tr("Another program uses %1 too. Choose other keys above.").arg(label(kind));
+}
+
 TryItStep::TryItStep(AppState& state, std::function<void(const Config&)> onSave, Clock& clock, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
@@ -261,9 +266,12 @@ void TryItStep::refresh()
     m_bars->setOpacity(recording ? 1.0 : 0.4);
     m_listening->setVisible(recording);
     m_progress->setVisible(active && !recording);
-    m_failure->setText(m_state.message());
-    m_failure->setVisible(phase == Phase::failed && !m_state.message().isEmpty());
-    m_keysTaken->setText(L10n::tr("Another program uses %1 too. Choose other keys above.")
-                             .arg(label(m_state.config().hotkey)));
+    const QString keysTaken = keysTakenAdvice(m_state.config().hotkey);
+    m_keysTaken->setText(keysTaken);
     m_keysTaken->setVisible(m_state.talkKeyTaken());
+    // A press of the taken keys fails with the advice the line above gives
+    // already: one line says it.
+    const bool saidAbove = m_state.talkKeyTaken() && m_state.message() == keysTaken;
+    m_failure->setText(m_state.message());
+    m_failure->setVisible(phase == Phase::failed && !m_state.message().isEmpty() && !saidAbove);
 }

@@ -30,6 +30,9 @@ public:
 
     // "Ctrl + Super", "Right Alt", ...: the talk key as the select shows it.
     static QString label(HotkeyKind kind);
+    // What to do when another program uses the talk key too: choose others
+    // in the select above.
+    static QString keysTakenAdvice(HotkeyKind kind);
 
     QString sample() const;
     QTextEdit* editor() const { return m_editor; }

@@ -7,6 +7,7 @@
 #include "core/StoreFile.h"
 #include "design/Onest.h"
 #include "design/ToolTipLook.h"
+#include "onboarding/OnboardingView.h"
 #include "platform/DataFolder.h"
 #include "platform/FrontApplication.h"
 #include "platform/SoundPlayer.h"
@@ -100,6 +101,16 @@ AppDelegate::AppDelegate(Host host)
         return window && window->isActiveWindow();
     });
     m_dictation.setMainWindowOnScreen([this] { return mainWindowOnScreen(); });
+    // In the wizard the talk key is chosen in its last step, not in the settings.
+    m_dictation.setKeysTakenAdvice([this](HotkeyKind kind) -> std::optional<QString> {
+        const QWidget* wizard = m_windows.onboardingWindow();
+        const auto* view = wizard && wizard->isVisible() && !wizard->isMinimized()
+            ? wizard->findChild<OnboardingView*>()
+            : nullptr;
+        if (!view)
+            return std::nullopt;
+        return view->keysTakenAdvice(kind);
+    });
     connect(&m_dictation, &DictationController::statusChanged, this, &AppDelegate::refreshStatusItem);
     connect(&m_state, &AppState::saveFailed, this, &AppDelegate::tellAwayFromWindow);
     connect(&m_state, &AppState::savesCaughtUp, this, &AppDelegate::savesCaughtUp);

@@ -50,6 +50,10 @@ public:
     {
         m_recording.setMainWindowOnScreen(std::move(onScreen));
     }
+    void setKeysTakenAdvice(RecordingControl::KeysTakenAdvice advice)
+    {
+        m_recording.setKeysTakenAdvice(std::move(advice));
+    }
 
     // What the talk key, the pill, the menu and the views ask for.
     // Moments from the talk key (see RecordingControl).

@@ -113,13 +113,16 @@ void RecordingControl::talkKeyDown(const std::function<bool()>& refuses)
 void RecordingControl::refuseTakenKey()
 {
     m_pressRefused = true;
-    const QString keys = keycaps(m_state.config().hotkey).join(QStringLiteral(" + "));
-    const QString message =
-        L10n::tr("Another program uses %1 too. Choose other keys in Settings → Shortcuts.").arg(keys);
+    const HotkeyKind kind = m_state.config().hotkey;
+    const std::optional<QString> here = m_keysTakenAdvice(kind);
+    const QString message = here.value_or(
+        L10n::tr("Another program uses %1 too. Choose other keys in Settings → Shortcuts.")
+            .arg(keycaps(kind).join(QStringLiteral(" + "))));
     Log::write(QStringLiteral("the talk key started nothing: another program uses it too"));
     m_status.play(QStringLiteral("Basso"));
     m_status.failWhileHeld(message);
-    if (!m_mainWindowOnScreen() && !m_state.config().notificationsOff)
+    // The window the user is in says it already.
+    if (!here && !m_mainWindowOnScreen() && !m_state.config().notificationsOff)
         m_desktop.notify(L10n::tr("Recording did not start"), message);
 }
 

@@ -44,6 +44,11 @@ public:
     void setMainWindowIsKey(std::function<bool()> isKey) { m_mainWindowIsKey = std::move(isKey); }
     // Whether the main window is on screen: elsewhere a failure is also a notification.
     void setMainWindowOnScreen(std::function<bool()> onScreen) { m_mainWindowOnScreen = std::move(onScreen); }
+    // Where the user is, what to do when another program uses the talk key
+    // too (the wizard points to its own select, and shows it, so no
+    // notification does); none: the settings' place.
+    using KeysTakenAdvice = std::function<std::optional<QString>(HotkeyKind)>;
+    void setKeysTakenAdvice(KeysTakenAdvice advice) { m_keysTakenAdvice = std::move(advice); }
 
     // While the last dictation is still being transcribed nothing new
     // starts: the pill says so (until the key is let go or tapped again) and
@@ -109,6 +114,7 @@ private:
     TranscriptionPipeline& m_pipeline;
     std::function<bool()> m_mainWindowIsKey = [] { return false; };
     std::function<bool()> m_mainWindowOnScreen = [] { return true; };
+    KeysTakenAdvice m_keysTakenAdvice = [](HotkeyKind) { return std::nullopt; };
 
     RecordingApp m_recordingApp;
     bool m_pausedMedia = false;

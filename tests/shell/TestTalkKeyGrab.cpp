@@ -1,10 +1,10 @@
-#include "FakeAudioBackend.h"
-#include "FakeClock.h"
-#include "FakeKeySource.h"
-#include "TempDataDir.h"
+#include "DictationRig.h"
 
 #include "core/Log.h"
 #include "engine/HotkeyMonitor.h"
+#include "onboarding/OnboardingView.h"
+#include "onboarding/StatusLine.h"
+#include "onboarding/TryItStep.h"
 #include "platform/KeyGrabs.h"
 #include "settings/SettingsRow.h"
 #include "settings/SettingsShortcutsTab.h"
@@ -23,7 +23,8 @@
 // desktop's shortcut daemon (a core grab) or shell (an XInput2 grab) does:
 // the check finds exactly the chords it covers, and the controller says so
 // at start, on a change of talk key and for a grab made while it runs, in
-// the settings' key row, the log and, at the first press, the pill.
+// the settings' key row, the log and, at the first press, the pill; in the
+// wizard, with one piece of advice that points to its own select.
 class TestTalkKeyGrab final : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void keyRowWarnsOfAGrabbedTalkKey();
     void findsAGrabMadeAfterStart_data();
     void findsAGrabMadeAfterStart();
+    void wizardGivesOnePieceOfAdvice();
 };
 
 namespace {
@@ -259,6 +261,65 @@ void TestTalkKeyGrab::findsAGrabMadeAfterStart()
     keys->press(KeySource::Function);
     clock.advance(state.config().holdThresholdMs + 10);
     QCOMPARE(state.phase(), Phase::recording);
+    app.shutdown();
+}
+
+// The newcomer on the wizard's last step, whose talk key another program
+// holds: the step says to choose other keys in its select above, and the
+// first press, refused, says the same, once, in the step, the pill and
+// nowhere else.
+void TestTalkKeyGrab::wizardGivesOnePieceOfAdvice()
+{
+    TempDataDir data;
+    data.write(QStringLiteral("config.json"),
+               QJsonDocument(QJsonObject{{QStringLiteral("apiKey"), QStringLiteral("saved-key")}}).toJson());
+    FakeClock clock;
+    FakeAudioBackend audio;
+    RecordingDesktop desktop;
+    FakeKeySource* keys = nullptr;
+    AppDelegate::Host host;
+    host.clock = &clock;
+    host.audio = &audio;
+    host.desktop = &desktop;
+    host.keySource = [&clock, &keys] {
+        auto source = std::make_unique<FakeKeySource>(clock);
+        keys = source.get();
+        return source;
+    };
+    host.accessibility = [] { return Permissions::Check{true, {}}; };
+    host.microphone = [] { return Permissions::Check{true, {}}; };
+    host.windows = WindowFactory::plain();
+    host.updates = {};
+    AppDelegate app(host);
+    app.start();
+    AppState& state = app.state();
+    QVERIFY(keys && keys->isRunning());
+    QVERIFY(app.onboardingWindow() && app.onboardingWindow()->isVisible());
+    auto* wizard = app.onboardingWindow()->findChild<OnboardingView*>();
+    QVERIFY(wizard);
+    wizard->go(int(OnboardingStep::tryIt));
+    auto* step = wizard->findChild<TryItStep*>();
+    QVERIFY(step);
+
+    Grabber grabber(superLeft, controlMask);
+    QVERIFY(grabber.grabbed());
+    clock.advance(TalkKeyWatch::checkMs);
+    QCoreApplication::processEvents();
+    QVERIFY(state.talkKeyTaken());
+    const QString advice = QStringLiteral("Another program uses Ctrl + Super too. Choose other keys above.");
+    QVERIFY(step->keysTaken()->isVisibleTo(step));
+    QCOMPARE(step->keysTaken()->text(), advice);
+
+    keys->press(KeySource::Control);
+    keys->press(KeySource::Function);
+    keys->release(KeySource::Function);
+    keys->release(KeySource::Control);
+    QCOMPARE(state.phase(), Phase::failed);
+    // The pill says what the step says.
+    QCOMPARE(state.message(), advice);
+    QVERIFY(step->keysTaken()->isVisibleTo(step));
+    QVERIFY(!step->failure()->isVisibleTo(step));
+    QVERIFY(desktop.notifications.isEmpty());
     app.shutdown();
 }
 
