@@ -2078,6 +2078,14 @@
         <source>Not typed: the keyboard layout changed. The text is on the clipboard.</source>
         <translation>Not typed: the keyboard layout changed. The text is on the clipboard.</translation>
     </message>
+    <message>
+        <source>Gemini did not accept the API key. Check it in Settings → AI and languages.</source>
+        <translation>Gemini did not accept the API key. Check it in Settings → AI and languages.</translation>
+    </message>
+    <message>
+        <source>The audio is saved. Check the API key in Settings → AI and languages, then try again from History.</source>
+        <translation>The audio is saved. Check the API key in Settings → AI and languages, then try again from History.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>Turning speech into text…</source>
-        <translation>Превращаем речь в текст…</translation>
+        <translation>Распознаём речь…</translation>
     </message>
     <message>
         <source>Waiting for the transcript…</source>
@@ -37,7 +37,7 @@
     </message>
     <message>
         <source>Still processing your audio…</source>
-        <translation>Всё ещё обрабатываем аудио…</translation>
+        <translation>Ещё обрабатываем…</translation>
     </message>
     <message>
         <source>Trying again…</source>
@@ -45,7 +45,7 @@
     </message>
     <message>
         <source>Organizing your note…</source>
-        <translation>Упорядочиваем заметку…</translation>
+        <translation>Оформляем заметку…</translation>
     </message>
     <message>
         <source>Preparing the result…</source>
@@ -2009,11 +2009,11 @@
     </message>
     <message>
         <source>Another program uses %1 too. Choose other keys in Settings → Shortcuts.</source>
-        <translation>Клавиши %1 занимает и другая программа. Выберите другие в Настройки → Сочетания клавиш.</translation>
+        <translation>Клавиши %1 занимает и другая программа. Выберите другие в разделе Настройки → Сочетания клавиш.</translation>
     </message>
     <message>
         <source>To dictate, choose %1 in Settings → Microphone or in the tray&apos;s Microphone menu.</source>
-        <translation>Чтобы диктовать, выберите %1 в Настройки → Микрофон или в меню «Микрофон» в трее.</translation>
+        <translation>Чтобы диктовать, выберите %1 в разделе Настройки → Микрофон или в меню «Микрофон» в трее.</translation>
     </message>
     <message>
         <source>No input is chosen as the system default.</source>
@@ -2090,6 +2090,14 @@
     <message>
         <source>Not typed: the keyboard layout changed. The text is on the clipboard.</source>
         <translation>Не набрано: сменилась раскладка клавиатуры. Текст в буфере обмена.</translation>
+    </message>
+    <message>
+        <source>Gemini did not accept the API key. Check it in Settings → AI and languages.</source>
+        <translation>Gemini не принял ключ API. Проверьте его в разделе Настройки → ИИ и языки.</translation>
+    </message>
+    <message>
+        <source>The audio is saved. Check the API key in Settings → AI and languages, then try again from History.</source>
+        <translation>Аудио сохранено. Проверьте ключ API в разделе Настройки → ИИ и языки, затем повторите попытку из Истории.</translation>
     </message>
 </context>
 <context>

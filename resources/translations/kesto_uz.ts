@@ -30,7 +30,7 @@
     </message>
     <message>
         <source>Turning speech into text…</source>
-        <translation>Nutq matnga oʻgirilmoqda…</translation>
+        <translation>Matnga oʻgirilmoqda…</translation>
     </message>
     <message>
         <source>Waiting for the transcript…</source>
@@ -38,7 +38,7 @@
     </message>
     <message>
         <source>Still processing your audio…</source>
-        <translation>Audio hali qayta ishlanmoqda…</translation>
+        <translation>Hali ishlanmoqda…</translation>
     </message>
     <message>
         <source>Trying again…</source>
@@ -46,7 +46,7 @@
     </message>
     <message>
         <source>Organizing your note…</source>
-        <translation>Qayd tartibga solinmoqda…</translation>
+        <translation>Qayd tartiblanmoqda…</translation>
     </message>
     <message>
         <source>Preparing the result…</source>
@@ -2078,6 +2078,14 @@
     <message>
         <source>Not typed: the keyboard layout changed. The text is on the clipboard.</source>
         <translation>Yozilmadi: klaviatura tartibi oʻzgardi. Matn almashuv buferida.</translation>
+    </message>
+    <message>
+        <source>Gemini did not accept the API key. Check it in Settings → AI and languages.</source>
+        <translation>Gemini API kalitini qabul qilmadi. Uni Sozlamalar → AI va tillar boʻlimida tekshiring.</translation>
+    </message>
+    <message>
+        <source>The audio is saved. Check the API key in Settings → AI and languages, then try again from History.</source>
+        <translation>Audio saqlandi. API kalitini Sozlamalar → AI va tillar boʻlimida tekshiring, soʻng Tarixdan qayta urinib koʻring.</translation>
     </message>
 </context>
 <context>

@@ -63,6 +63,24 @@ QString networkDescription(GeminiError::Cause cause)
 
 } // namespace
 
+bool GeminiError::keyRefused() const
+{
+    if (kind != Kind::http)
+        return false;
+    // The service answers a bad key with 400 ("API key not valid", "API key
+    // expired") or 403 ("Your API key was reported as leaked"), and a key
+    // it does not know with 401.
+    return status == 401
+        || ((status == 400 || status == 403) && message.contains(QLatin1String("API key"), Qt::CaseInsensitive));
+}
+
+QString GeminiError::failureMessage() const
+{
+    if (keyRefused())
+        return L10n::tr("Gemini did not accept the API key. Check it in Settings → AI and languages.");
+    return description();
+}
+
 QString GeminiError::description() const
 {
     switch (kind) {

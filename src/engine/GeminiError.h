@@ -50,6 +50,15 @@ struct GeminiError
 
     // The user-facing sentence, translated.
     QString description() const;
+    // The service refused the API key itself (not valid, expired, not
+    // allowed): sending again cannot help until the key is changed.
+    bool keyRefused() const;
+    // Sending the same audio again may work: not without a key, nor with
+    // one the service refused.
+    bool retryHelps() const { return kind != Kind::noApiKey && !keyRefused(); }
+    // Where a dictation failed (the pill, History): the description, or
+    // for a refused key what to do about it.
+    QString failureMessage() const;
 
     bool operator==(const GeminiError&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "screens/DictationCard.h"
 
 #include "core/AppState.h"
+#include "core/DictationStage.h"
 #include "core/L10n.h"
 #include "design/Palette.h"
 #include "design/Theme.h"
@@ -13,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -43,6 +46,8 @@ bool ownRecording(const AppState& state)
 DictationCard::DictationCard(AppState& state, QWidget* parent)
     : QWidget(parent)
     , m_state(state)
+    , m_heading(new TextLabel(L10n::tr("Dictation"), TypeModifier{13, QFont::DemiBold, 20}, Palette::textSecondary, this))
+    , m_title(new QHBoxLayout)
     , m_status(new TextLabel({}, statusType, Palette::green600, this))
     , m_progress(new DictationProgressLabel(state.clock(), this))
     , m_keys(new QHBoxLayout)
@@ -70,19 +75,17 @@ DictationCard::DictationCard(AppState& state, QWidget* parent)
     column->setContentsMargins(15, 15, 15, 15);
     column->setSpacing(12);
 
-    auto* title = new QHBoxLayout;
-    title->setSpacing(8);
-    auto* heading = new TextLabel(L10n::tr("Dictation"), TypeModifier{13, QFont::DemiBold, 20}, Palette::textSecondary, this);
-    heading->setObjectName(QStringLiteral("dictationTitle"));
+    m_title->setSpacing(8);
+    m_heading->setObjectName(QStringLiteral("dictationTitle"));
     // The title holds; the status beside it gives way.
-    heading->setMinimumWidth(heading->sizeHint().width());
-    heading->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    title->addWidget(heading);
+    m_heading->setMinimumWidth(m_heading->sizeHint().width());
+    m_heading->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_title->addWidget(m_heading);
     // Status and sentence (one shows at a time) take all the room beside
     // the title, pushed to its end by their alignment: a spacer would halve it.
-    title->addWidget(m_status, 1);
-    title->addWidget(m_progress, 1);
-    column->addLayout(title);
+    m_title->addWidget(m_status, 1);
+    m_title->addWidget(m_progress, 1);
+    column->addLayout(m_title);
 
     m_keys->setSpacing(8);
     column->addLayout(m_keys);
@@ -208,6 +211,27 @@ void DictationCard::resizeEvent(QResizeEvent* event)
     // The hint wraps to the card's width, never cut.
     const QMargins margins = layout()->contentsMargins();
     m_hint->setFixedHeight(m_hint->heightForWidth(width() - margins.left() - margins.right()));
+    reserveStatusHeight();
+}
+
+void DictationCard::reserveStatusHeight()
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right() - m_heading->minimumWidth() - m_title->spacing();
+    if (room <= 0)
+        return;
+    QStringList statuses{L10n::tr("Ready"), L10n::tr("Listening…"), L10n::tr("Error")};
+    // Every sentence of every stage, the later ones of a long wait too.
+    for (DictationStage stage : DictationStages::all()) {
+        for (int seconds = 0; seconds <= 12; ++seconds)
+            statuses << DictationStages::message(stage, seconds);
+    }
+    const QFontMetrics metrics(m_progress->font());
+    int height = int(std::ceil(statusType.lineHeight()));
+    for (const QString& status : std::as_const(statuses))
+        height = std::max(height, metrics.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, status).height());
+    m_status->setFixedHeight(height);
+    m_progress->setFixedHeight(height);
 }
 
 void DictationCard::paintEvent(QPaintEvent*)

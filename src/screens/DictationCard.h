@@ -42,8 +42,13 @@ protected:
 private:
     void refresh();
     void rebuildKeys();
+    // The status keeps one height, the tallest any status of a dictation
+    // needs beside the title, so the card never jumps as they take turns.
+    void reserveStatusHeight();
 
     AppState& m_state;
+    TextLabel* m_heading;
+    QHBoxLayout* m_title;
     TextLabel* m_status;
     DictationProgressLabel* m_progress;
     QHBoxLayout* m_keys;

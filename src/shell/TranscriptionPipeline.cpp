@@ -341,8 +341,9 @@ void TranscriptionPipeline::failed(quint64 jobId, const GeminiError& error)
     const Job job = std::move(it->second);
     m_jobs.erase(it);
 
-    const QString description = error.description();
-    Log::write(QStringLiteral("transcription failed: ") + Log::loggable(description));
+    // The log keeps the service's own words; the user is told what to do.
+    Log::write(QStringLiteral("transcription failed: ") + Log::loggable(error.description()));
+    const QString description = error.failureMessage();
     HistoryEntry entry = job.entry(m_clock.now());
     entry.status = HistoryEntry::Status::failed;
     // Kept whatever the settings say, so the dictation can be transcribed again.
@@ -353,7 +354,10 @@ void TranscriptionPipeline::failed(quint64 jobId, const GeminiError& error)
     m_status.fail(description);
     m_status.play(QStringLiteral("Basso"));
     if (!job.config.notificationsOff)
-        m_desktop.notify(L10n::tr("Not transcribed"), L10n::tr("The audio is saved. Try again from History."));
+        m_desktop.notify(L10n::tr("Not transcribed"),
+                         error.retryHelps() ? L10n::tr("The audio is saved. Try again from History.")
+                                            : L10n::tr("The audio is saved. Check the API key in Settings → AI and "
+                                                       "languages, then try again from History."));
     if (!entry.audioFile)
         Log::write(QStringLiteral("the recording stays at ") + job.kept());
     removeFiles(job.finished(job.kept(), true, entry.audioFile));

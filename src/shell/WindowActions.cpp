@@ -74,7 +74,7 @@ void WindowActions::retried(const HistoryEntry& entry, const Config& config, con
                               + QStringLiteral(" \u00B7 ") + AppGlyph::name(updated),
                           ToastTone::success);
     } else {
-        const QString description = result.error.description();
+        const QString description = result.error.failureMessage();
         updated.error = description;
         updated.offline = TranscriptionPipeline::isOffline(result.error);
         m_state.updateHistory([&](History& history) { history.update(updated); });

@@ -22,10 +22,13 @@
 #include "TempDataDir.h"
 
 #include <QLabel>
+#include <QSet>
+#include <QPainter>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 Q_DECLARE_METATYPE(Phase)
@@ -55,8 +58,8 @@ private Q_SLOTS:
     void meetingsNeverReacts();
     void titleHoldsBesideTheProgress_data();
     void titleHoldsBesideTheProgress();
-    void retryStatusFitsOneLine_data();
-    void retryStatusFitsOneLine();
+    void everyStatusFitsOneLine_data();
+    void everyStatusFitsOneLine();
 
 private:
     std::unique_ptr<TempDataDir> m_data;
@@ -325,23 +328,30 @@ void TestSidebar::titleHoldsBesideTheProgress()
              qPrintable(QStringLiteral("%1 needs %2 px, has %3").arg(progress->text()).arg(needed.height()).arg(progress->contentsRect().height())));
 }
 
-void TestSidebar::retryStatusFitsOneLine_data()
+void TestSidebar::everyStatusFitsOneLine_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("dark");
+    // The translations are worded to fit; the English sentences take two
+    // lines in a place kept for them.
+    QTest::addColumn<bool>("oneLine");
     for (const char* language : {"en", "ru", "uz"}) {
-        QTest::addRow("%s, light", language) << QString::fromLatin1(language) << false;
-        QTest::addRow("%s, dark", language) << QString::fromLatin1(language) << true;
+        const bool translated = QByteArray(language) != "en";
+        QTest::addRow("%s, light", language) << QString::fromLatin1(language) << false << translated;
+        QTest::addRow("%s, dark", language) << QString::fromLatin1(language) << true << translated;
     }
 }
 
-// A Retry's "Trying again…" in the sidebar of a 1280×800 window, after the
-// longer sentence of the first try: one line beside the title. A picture of
-// each goes to KESTO_GALLERY_DIR.
-void TestSidebar::retryStatusFitsOneLine()
+// Every status of a dictation in the sidebar of a 1280×800 window, one after
+// the other as a dictation goes (a Retry's "Trying again…" after the longer
+// sentences of the first try): each whole beside the title, on one line
+// where the words allow, and the card keeps its place and size throughout. A sheet of the card at every
+// stage goes to KESTO_GALLERY_DIR.
+void TestSidebar::everyStatusFitsOneLine()
 {
     QFETCH(QString, language);
     QFETCH(bool, dark);
+    QFETCH(bool, oneLine);
     L10n::install(language);
     Theme::instance().setMode(dark ? Theme::Mode::Dark : Theme::Mode::Light);
     const auto restore = qScopeGuard([] {
@@ -354,30 +364,90 @@ void TestSidebar::retryStatusFitsOneLine()
     view.resize(1280, 800);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    m_state->setPhase(Phase::working);
-    m_state->setProcessingStage(DictationStage::transcribing, m_clock->now());
-    m_clock->advance(10000);
     QCoreApplication::processEvents();
-    m_state->setProcessingStage(DictationStage::retrying, m_clock->now());
-    QCoreApplication::processEvents();
-
+    DictationCard* card = view.findChild<DictationCard*>();
+    auto* status = view.findChild<TextLabel*>(QStringLiteral("dictationStatus"));
     auto* progress = view.findChild<DictationProgressLabel*>(QStringLiteral("dictationProgress"));
-    QVERIFY(progress && progress->isVisible());
-    QCOMPARE(progress->text(), L10n::tr("Trying again…"));
-    const QFontMetrics metrics = progress->fontMetrics();
-    QVERIFY2(metrics.horizontalAdvance(progress->text()) <= progress->contentsRect().width()
-                 && progress->height() < 2 * metrics.lineSpacing(),
-             qPrintable(QStringLiteral("%1 wide, %2 high for \"%3\"")
-                            .arg(progress->contentsRect().width())
-                            .arg(progress->height())
-                            .arg(progress->text())));
+    QVERIFY(card && status && progress);
+    if (language != QStringLiteral("en"))
+        QVERIFY2(L10n::tr("Ready") != QStringLiteral("Ready"), "the translation is not loaded");
+
+    // Each step: its name in the sheet, and how the state gets there.
+    const QList<std::pair<QString, std::function<void()>>> steps{
+        {QStringLiteral("ready"), [&] { m_state->setPhase(Phase::idle); }},
+        {QStringLiteral("listening"), [&] { m_state->setPhase(Phase::recording); }},
+        {QStringLiteral("preparing"), [&] {
+             m_state->setPhase(Phase::working);
+             m_state->setProcessingStage(DictationStage::preparing, m_clock->now());
+         }},
+        {QStringLiteral("shortening"),
+         [&] { m_state->setProcessingStage(DictationStage::trimming, m_clock->now()); }},
+        {QStringLiteral("transcribing"),
+         [&] { m_state->setProcessingStage(DictationStage::transcribing, m_clock->now()); }},
+        {QStringLiteral("waiting"), [&] { m_clock->advance(5000); }},
+        {QStringLiteral("still processing"), [&] { m_clock->advance(4000); }},
+        {QStringLiteral("retrying"), [&] { m_state->setProcessingStage(DictationStage::retrying, m_clock->now()); }},
+        {QStringLiteral("organizing"),
+         [&] { m_state->setProcessingStage(DictationStage::organizing, m_clock->now()); }},
+        {QStringLiteral("finishing"),
+         [&] { m_state->setProcessingStage(DictationStage::finishing, m_clock->now()); }},
+        {QStringLiteral("error"), [&] { m_state->setPhase(Phase::failed); }},
+    };
+
+    constexpr int columns = 4;
+    const QRect place(card->mapTo(&view, QPoint(0, 0)), card->size());
+    const QRect shown = place.adjusted(-12, -12, 12, 12);
+    const qreal ratio = view.devicePixelRatioF();
+    QImage sheet(QSize(columns * shown.width(), int((steps.size() + columns - 1) / columns) * shown.height()) * ratio,
+                 QImage::Format_ARGB32_Premultiplied);
+    sheet.setDevicePixelRatio(ratio);
+    sheet.fill(Palette::surfaceCard.color());
+    QPainter painter(&sheet);
+    QStringList problems;
+    QStringList texts;
+    for (int i = 0; i < steps.size(); ++i) {
+        steps.at(i).second();
+        QCoreApplication::processEvents();
+        const QRect now(card->mapTo(&view, QPoint(0, 0)), card->size());
+        // The sentence of a stage wraps if it must; a fixed status never does.
+        const bool sentence = progress->isVisible();
+        const QString text = sentence ? progress->text() : status->text();
+        texts << text;
+        const int room = sentence ? progress->contentsRect().width() : status->width();
+        const int needed = sentence ? progress->fontMetrics().horizontalAdvance(text) : status->sizeHint().width();
+        const int high = sentence ? progress->fontMetrics()
+                                        .boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, text)
+                                        .height()
+                                  : status->sizeHint().height();
+        if (now != place)
+            problems << QStringLiteral("%1: the card moved from %2,%3 %4x%5 to %6,%7 %8x%9")
+                            .arg(steps.at(i).first)
+                            .arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())
+                            .arg(now.x()).arg(now.y()).arg(now.width()).arg(now.height());
+        const int kept = sentence ? progress->contentsRect().height() : status->height();
+        if ((oneLine && needed > room) || (!sentence && needed > room) || high > kept)
+            problems << QStringLiteral("%1: \"%2\" needs %3 px, has %4; %5 high of %6")
+                            .arg(steps.at(i).first, text)
+                            .arg(needed)
+                            .arg(room)
+                            .arg(high)
+                            .arg(kept);
+        painter.drawPixmap(QPoint((i % columns) * shown.width(), (i / columns) * shown.height()), view.grab(shown));
+    }
+    painter.end();
+    // The steps really showed what they are named after.
+    QCOMPARE(texts.at(2), L10n::tr("Preparing audio…"));
+    QCOMPARE(texts.at(6), L10n::tr("Still processing your audio…"));
+    QCOMPARE(texts.at(7), L10n::tr("Trying again…"));
+    QCOMPARE(texts.size(), QSet<QString>(texts.begin(), texts.end()).size());
 
     const QString folder = qEnvironmentVariable("KESTO_GALLERY_DIR");
     if (!folder.isEmpty()) {
         const QString file = GalleryFile::path(
-            folder, QStringLiteral("sidebar-retrying-%1-%2").arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light")));
-        QVERIFY2(view.grab().save(file), qPrintable(file));
+            folder, QStringLiteral("sidebar-status-%1-%2").arg(language, dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        QVERIFY2(sheet.save(file), qPrintable(file));
     }
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
 }
 
 QTEST_MAIN(TestSidebar)

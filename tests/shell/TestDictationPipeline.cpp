@@ -1,6 +1,8 @@
 #include "DictationService.h"
 #include "DiskFull.h"
 
+#include "shell/HUDView.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
@@ -247,21 +249,44 @@ void TestDictationPipeline::brokenLiveEncodingStillReachesTheService()
 void TestDictationPipeline::failureKeepsTheAudio_data()
 {
     QTest::addColumn<bool>("notificationsOff");
-    QTest::newRow("notifications on") << false;
-    QTest::newRow("notifications off") << true;
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("told");   // in the pill and History; empty: the service's words
+    QTest::addColumn<QString>("advice"); // the notification's
+
+    const QString again = QStringLiteral("The audio is saved. Try again from History.");
+    QTest::newRow("notifications on") << false << 403 << "Permission denied" << "" << again;
+    QTest::newRow("notifications off") << true << 403 << "Permission denied" << "" << "";
+    // Sending again cannot mend a key the service refused: the user is
+    // told where to change it.
+    const QString key = QStringLiteral("Gemini did not accept the API key. Check it in Settings → AI and languages.");
+    const QString checkKey = QStringLiteral(
+        "The audio is saved. Check the API key in Settings → AI and languages, then try again from History.");
+    QTest::newRow("API key not valid") << false << 400 << "API key not valid. Please pass a valid API key." << key
+                                       << checkKey;
+    QTest::newRow("API key expired") << false << 400 << "API key expired. Please renew the API key." << key
+                                     << checkKey;
+    QTest::newRow("key unknown") << false << 401 << "Request had invalid authentication credentials." << key
+                                 << checkKey;
 }
 
 void TestDictationPipeline::failureKeepsTheAudio()
 {
     QFETCH(bool, notificationsOff);
+    QFETCH(int, status);
+    QFETCH(QString, refusal);
+    QFETCH(QString, told);
+    QFETCH(QString, advice);
     DictationRig& rig = *m_rig;
     rig.state.updateConfig([&](Config& config) { config.notificationsOff = notificationsOff; });
-    m_gemini->enqueue(FakeGemini::Reply::error(403, "Permission denied").on("POST"));
+    m_gemini->enqueue(FakeGemini::Reply::error(status, refusal).on("POST"));
     dictate(1.0);
 
-    const QString description = GeminiError::http(403, "Permission denied").description();
+    const QString serviceSaid = GeminiError::http(status, refusal).description();
+    const QString description = told.isEmpty() ? serviceSaid : told;
     QCOMPARE(rig.state.phase(), Phase::failed);
     QCOMPARE(rig.state.message(), description);
+    QCOMPARE(HUDView::shortMessage(rig.state.message()), description);
     QCOMPARE(rig.sounds.played, (QStringList{"Tink", "Pop", "Basso"}));
     QVERIFY(rig.desktop.inserts.isEmpty());
     const HistoryEntry entry = rig.state.history().entries.first();
@@ -273,12 +298,11 @@ void TestDictationPipeline::failureKeepsTheAudio()
     QVERIFY(entry.audioFile); // kept although keepAudio is off
     QCOMPARE(rig.keptAudio(), QStringList{*entry.audioFile});
     QCOMPARE(rig.tempFiles(), QStringList());
-    QVERIFY(rig.log().contains("transcription failed: " + description));
+    QVERIFY(rig.log().contains("transcription failed: " + serviceSaid));
     if (notificationsOff)
         QVERIFY(rig.desktop.notifications.isEmpty());
     else
-        QCOMPARE(rig.desktop.notifications,
-                 (QList{std::pair<QString, QString>{"Not transcribed", "The audio is saved. Try again from History."}}));
+        QCOMPARE(rig.desktop.notifications, (QList{std::pair<QString, QString>{"Not transcribed", advice}}));
     rig.clock.advance(DictationController::failedMs);
     QCOMPARE(rig.state.phase(), Phase::idle);
 }

@@ -114,7 +114,8 @@ void TestDictationRetry::failedRetryKeepsTheEntry()
     rig.controller->retry(entry.id);
     QTRY_VERIFY_WITH_TIMEOUT(rig.state.retrying().isEmpty(), 20000);
 
-    const QString description = GeminiError::http(401, "API key not valid").description();
+    // A refused key says where to change it.
+    const QString description = QStringLiteral("Gemini did not accept the API key. Check it in Settings → AI and languages.");
     const HistoryEntry updated = rig.state.history().entries.first();
     QCOMPARE(updated.status, HistoryEntry::Status::discarded);
     QCOMPARE(updated.error, std::optional<QString>(description));
