@@ -159,7 +159,9 @@ QFont SSegmented::font(bool on) const
 
 qreal SSegmented::segmentWidth(int index) const
 {
-    const qreal text = QFontMetricsF(font(isOn(index))).horizontalAdvance(m_options.at(index).label);
+    // Measured in the chosen weight whether chosen or not: choosing another
+    // segment changes the look, never a width, so nothing moves.
+    const qreal text = QFontMetricsF(font(true)).horizontalAdvance(m_options.at(index).label);
     return std::ceil(text) + 2 * m_style.segmentPadding;
 }
 

@@ -11,7 +11,8 @@ ScrollPage::ScrollPage(int maxWidth, const QMargins& padding, int spacing, QWidg
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
-    setVerticalScrollBar(new SScrollBar(Qt::Vertical, this));
+    auto* bar = new SScrollBar(Qt::Vertical, this);
+    setVerticalScrollBar(bar);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
@@ -30,6 +31,13 @@ ScrollPage::ScrollPage(int maxWidth, const QMargins& padding, int spacing, QWidg
     m_column->setSpacing(spacing);
     row->addWidget(m_content, 1, Qt::AlignTop);
     row->addStretch(0);
+    // The bar's room is kept while it is hidden too: a page that comes to
+    // scroll, or another page in the same place that does not, moves nothing.
+    const auto keepBarRoom = [row, padding](int minimum, int maximum) {
+        row->setContentsMargins(padding + QMargins(0, 0, maximum > minimum ? 0 : SScrollBar::thickness, 0));
+    };
+    connect(bar, &QScrollBar::rangeChanged, host, keepBarRoom);
+    keepBarRoom(0, 0);
     setWidget(host);
     host->setAutoFillBackground(false);
 }
