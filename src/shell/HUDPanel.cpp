@@ -186,6 +186,21 @@ void HUDPanel::applyLayout()
     if (frame != current)
         setGeometry(frame);
     placeShadow();
+    // Another program's dialog too large to step aside from (a file chooser
+    // that fills the screen): the pill hides until it goes.
+    setAside(covered(frame, m_otherDialogs->frames()) > 0);
+}
+
+void HUDPanel::setAside(bool aside)
+{
+    if (aside == m_aside)
+        return;
+    m_aside = aside;
+    if (aside)
+        hide();
+    else if (m_ordered && !isVisible())
+        showEverywhere(this);
+    syncShadow();
 }
 
 QList<QRect> HUDPanel::appWindowFrames() const
@@ -288,7 +303,8 @@ void HUDPanel::anchorToFrame()
 
 void HUDPanel::orderFront()
 {
-    if (!isVisible())
+    m_ordered = true;
+    if (!isVisible() && !m_aside)
         showEverywhere(this);
     raise();
     syncShadow();
@@ -296,6 +312,7 @@ void HUDPanel::orderFront()
 
 void HUDPanel::orderOut()
 {
+    m_ordered = false;
     hide();
     syncShadow();
 }

@@ -23,7 +23,8 @@ struct Config;
 // compositor there is no transparency, so the shadow window stays hidden and
 // the pill window is masked to its capsule. It never covers the
 // application's own windows: they open clear of its place, and when one
-// comes over it anyway the pill steps aside.
+// comes over it anyway the pill steps aside; so it does for other
+// programs' dialogs, and hides while one leaves it no room.
 class HUDPanel final : public QWidget
 {
     Q_OBJECT
@@ -40,6 +41,8 @@ public:
     void applyLayout();
     void orderFront();
     void orderOut();
+    // Hidden while another program's dialog leaves it no room.
+    bool isAside() const { return m_aside; }
 
     std::optional<QPointF> anchor() const { return m_anchor; }
     // A drag of the pill ended: the dropped frame is the new anchor.
@@ -70,6 +73,7 @@ protected:
 
 private:
     void pillWidthChanged(int width);
+    void setAside(bool aside);
     void placeShadow();
     void syncShadow();
     void updateMask();
@@ -93,4 +97,6 @@ private:
     bool m_composited = true;
     bool m_syncingShadow = false;
     bool m_layoutPending = false;
+    bool m_ordered = false; // shown unless aside
+    bool m_aside = false;
 };

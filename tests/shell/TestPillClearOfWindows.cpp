@@ -209,13 +209,19 @@ void TestPillClearOfWindows::settings()
 void TestPillClearOfWindows::otherApplicationsDialog_data()
 {
     QTest::addColumn<bool>("listening");
-    QTest::newRow("idle") << false;
-    QTest::newRow("listening") << true;
+    QTest::addColumn<bool>("fillsTheScreen");
+    QTest::newRow("idle") << false << false;
+    QTest::newRow("listening") << true << false;
+    // A chooser that knows no scale, at twice its size on a screen at scale
+    // 2: no room is left beside it, and the pill hides until it closes.
+    QTest::newRow("fills the screen, idle") << false << true;
+    QTest::newRow("fills the screen, listening") << true << true;
 }
 
 void TestPillClearOfWindows::otherApplicationsDialog()
 {
     QFETCH(bool, listening);
+    QFETCH(bool, fillsTheScreen);
     m_hud->restorePosition(m_state->config());
     m_hud->orderFront();
     setListening(listening);
@@ -226,7 +232,9 @@ void TestPillClearOfWindows::otherApplicationsDialog()
     // where the pill sits, as a file chooser opens over the window it serves.
     const int scale = std::max(1, qEnvironmentVariableIntValue("QT_SCALE_FACTOR"));
     const QSize screen = logicalScreen() * scale;
-    const QRect asked(screen.width() / 2 - 320 * scale, screen.height() - 280 * scale, 640 * scale, 250 * scale);
+    const QRect asked = fillsTheScreen
+        ? QRect(QPoint(0, 0), screen)
+        : QRect(screen.width() / 2 - 320 * scale, screen.height() - 280 * scale, 640 * scale, 250 * scale);
     QProcess dialog;
     dialog.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"), QString::fromUtf8(R"(
@@ -255,7 +263,23 @@ Gtk.main()
     QVERIFY(id != 0);
     const auto frame = [id] { return ManagedScreen::frame(id).value_or(QRect()); };
     QTRY_VERIFY_WITH_TIMEOUT(frame().intersects(asked), 10000);
-    checkClear(frame, nullptr, QStringLiteral("other-dialog-%1").arg(listening ? "listening" : "idle"));
+    if (!fillsTheScreen) {
+        checkClear(frame, nullptr, QStringLiteral("other-dialog-%1").arg(listening ? "listening" : "idle"));
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!m_hud->isVisible() && !m_hud->shadowWindow()->isVisible(), 10000);
+    const QString gallery = qEnvironmentVariable("KESTO_GALLERY_DIR");
+    if (!gallery.isEmpty()) {
+        QCoreApplication::processEvents();
+        const QPixmap picture = QGuiApplication::primaryScreen()->grabWindow(0);
+        QVERIFY(picture.save(GalleryFile::path(
+            gallery, QStringLiteral("pill-clear-other-dialog-filling-%1").arg(listening ? "listening" : "idle"))));
+    }
+    // Back once the dialog is gone.
+    dialog.closeWriteChannel();
+    QVERIFY(dialog.waitForFinished(TestTime::ms(10000)));
+    QTRY_VERIFY_WITH_TIMEOUT(m_hud->isVisible(), 10000);
+    QVERIFY(!m_hud->isAside());
 }
 
 int main(int argc, char** argv)
