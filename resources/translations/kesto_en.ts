@@ -2086,6 +2086,19 @@
         <source>The audio is saved. Check the API key in Settings → AI and languages, then try again from History.</source>
         <translation>The audio is saved. Check the API key in Settings → AI and languages, then try again from History.</translation>
     </message>
+    <message>
+    <message>
+        <source>The recording had already ended.</source>
+        <translation>The recording had already ended.</translation>
+    </message>
+    <message>
+        <source>The microphone sent no sound during the recording.</source>
+        <translation>The microphone sent no sound during the recording.</translation>
+    </message>
+    <message>
+        <source>The recording was too short to transcribe.</source>
+        <translation>The recording was too short to transcribe.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

@@ -2099,6 +2099,19 @@
         <source>The audio is saved. Check the API key in Settings → AI and languages, then try again from History.</source>
         <translation>Аудио сохранено. Проверьте ключ API в разделе Настройки → ИИ и языки, затем повторите попытку из Истории.</translation>
     </message>
+    <message>
+    <message>
+        <source>The recording had already ended.</source>
+        <translation>Запись уже остановлена.</translation>
+    </message>
+    <message>
+        <source>The microphone sent no sound during the recording.</source>
+        <translation>Во время записи микрофон не передал звука.</translation>
+    </message>
+    <message>
+        <source>The recording was too short to transcribe.</source>
+        <translation>Запись слишком короткая, чтобы её расшифровать.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

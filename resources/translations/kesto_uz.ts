@@ -2087,6 +2087,19 @@
         <source>The audio is saved. Check the API key in Settings → AI and languages, then try again from History.</source>
         <translation>Audio saqlandi. API kalitini Sozlamalar → AI va tillar boʻlimida tekshiring, soʻng Tarixdan qayta urinib koʻring.</translation>
     </message>
+    <message>
+    <message>
+        <source>The recording had already ended.</source>
+        <translation>Yozuv allaqachon tugagan edi.</translation>
+    </message>
+    <message>
+        <source>The microphone sent no sound during the recording.</source>
+        <translation>Yozuv davomida mikrofondan hech qanday ovoz kelmadi.</translation>
+    </message>
+    <message>
+        <source>The recording was too short to transcribe.</source>
+        <translation>Yozuv matnga oʻgirish uchun juda qisqa.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

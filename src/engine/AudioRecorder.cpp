@@ -227,7 +227,7 @@ void AudioRecorder::whenHeard(const std::shared_ptr<AudioTimeline>& timeline, qi
                               std::function<void()> then)
 {
     runPendingStop();
-    if (!running || timeline->reached(untilMs)) {
+    if (!running || timeline->known(untilMs)) {
         then();
         return;
     }
@@ -235,15 +235,33 @@ void AudioRecorder::whenHeard(const std::shared_ptr<AudioTimeline>& timeline, qi
     m_pendingStop.emplace(tail, std::move(then));
     // The stop goes on the moment the audio comes, not at a polling step.
     // The stream, and so the timeline's calls, end before this recorder does.
-    timeline->whenReached(untilMs, [this, tail] {
+    timeline->whenKnown(untilMs, [this, tail] {
         QMetaObject::invokeMethod(this, [this, tail] { tailCame(tail); }, Qt::QueuedConnection);
     });
-    m_clock.schedule(tailWaitMs, this, [this, tail, timeline] {
+    // The moments settle with time as well as with audio.
+    checkTail(tail, timeline, untilMs);
+    // As long as the source needs: its own latency, or its longest gap
+    // between deliveries, and a margin.
+    const qint64 waitMs = timeline->tailWaitMs();
+    m_clock.schedule(waitMs, this, [this, tail, timeline, waitMs] {
         if (!m_pendingStop || m_pendingStop->first != tail)
             return;
-        Log::write(QStringLiteral("the audio up to the end did not come in time; keeping what came"));
-        timeline->whenReached(0, nullptr);
+        Log::write(QStringLiteral("the audio up to the end did not come within %1 s; keeping what came")
+                       .arg(double(waitMs) / 1000.0, 0, 'f', 1));
+        timeline->whenKnown(0, nullptr);
         runPendingStop();
+    });
+}
+
+void AudioRecorder::checkTail(quint64 tail, const std::shared_ptr<AudioTimeline>& timeline, qint64 untilMs)
+{
+    m_clock.schedule(tailCheckMs, this, [this, tail, timeline, untilMs] {
+        if (!m_pendingStop || m_pendingStop->first != tail)
+            return;
+        if (timeline->known(untilMs))
+            tailCame(tail);
+        else
+            checkTail(tail, timeline, untilMs);
     });
 }
 
@@ -393,6 +411,11 @@ void AudioRecorder::endOfFile(quint64 run, const CaptureRecording& recording, qi
     // Written anew elsewhere when its folder went or its disk filled.
     const QString path = recording.writer->path();
     const qint64 size = QFileInfo(path).size();
+    // Silence for time the source left empty is no recording.
+    if (duration > 0 && size >= 45 && !recording.timeline->heardAnything()) {
+        Log::write(QStringLiteral("the microphone sent no audio from the recording's beginning on"));
+        duration = 0;
+    }
     if (duration > 0 && size >= 45) {
         handOver(run, Recording{path, duration, recording.startedAt, recording.live});
         return;

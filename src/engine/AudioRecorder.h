@@ -52,8 +52,8 @@ public:
     // How far back a prepared microphone keeps its audio.
     static constexpr qint64 keepMs = 10000;
     // How long a stop at a given moment waits, at most, for the audio up to
-    // it: some sources hand their audio over in blocks of up to two seconds.
-    static constexpr qint64 tailWaitMs = 2500;
+    // it, beyond the longest gap between deliveries its source had.
+    static constexpr qint64 tailWaitMs = AudioTimeline::tailMarginMs;
 
     // Opens the microphone ahead of a recording that may follow, keeping
     // what it hears, so that the recording can begin at a moment already
@@ -107,6 +107,8 @@ private:
     static constexpr double recordingRate = 16000.0;
     // The noise-reduction engine's blocks.
     static constexpr qint64 tapMs = 20;
+    // How often a stop waiting for its end looks whether the moments settled.
+    static constexpr qint64 tailCheckMs = 50;
 
     struct CaptureRecording
     {
@@ -158,11 +160,12 @@ private:
                    Failure* failure);
     void stopEngineStream();
     void closePrepared(const Prepared& prepared);
-    // Runs then once the timeline heard untilMs, or once the stream stops
-    // delivering (running says whether it does), or tailWaitMs later; a
-    // start in between runs it first.
+    // Runs then once the timeline knows the span up to untilMs, or once the
+    // stream stops delivering (running says whether it does), or when the
+    // timeline's wait for the end is over; a start in between runs it first.
     void whenHeard(const std::shared_ptr<AudioTimeline>& timeline, qint64 untilMs, bool running,
                    std::function<void()> then);
+    void checkTail(quint64 tail, const std::shared_ptr<AudioTimeline>& timeline, qint64 untilMs);
     void tailCame(quint64 tail);
     void runPendingStop();
     CaptureEngine* engineFor(const QString& device, Failure* failure);

@@ -222,12 +222,15 @@ void AudioRecorder::stopEngine(Completion completion, std::optional<qint64> unti
             return;
         // What the upload was fed went past the end: it is made from the file.
         const std::shared_ptr<LiveUpload> live = recording.timeline->overshot() ? nullptr : recording.live;
-        if (frames > 0) {
+        // Silence for time the source left empty is no recording.
+        const bool heard = recording.timeline->heardAnything();
+        if (frames > 0 && heard) {
             if (completion)
                 completion(Recording{recording.writer->path(), frames / recordingRate, recording.startedAt, live});
             return;
         }
-        Log::write(QStringLiteral("noise reduction recording captured no audio"));
+        Log::write(frames > 0 ? QStringLiteral("the microphone sent no audio from the recording's beginning on")
+                              : QStringLiteral("noise reduction recording captured no audio"));
         QFile::remove(recording.writer->path());
         if (completion)
             completion(std::nullopt);

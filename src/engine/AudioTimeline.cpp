@@ -29,7 +29,8 @@ QAudioBuffer silence(const QAudioFormat& format, qint64 frames)
 AudioTimeline::AudioTimeline(Clock& clock, qint64 keepMs)
     : m_clock(clock)
     , m_keepMs(keepMs)
-    , m_openedMs(clock.monotonicMs())
+    , m_streamOpenedMs(clock.monotonicMs())
+    , m_openedMs(m_streamOpenedMs)
 {
 }
 
@@ -50,7 +51,10 @@ void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioIn
     const qint64 frames = buffer.frameCount();
     if (frames <= 0 || buffer.format().sampleRate() <= 0 || m_finished)
         return;
-    m_rate = buffer.format().sampleRate();
+    if (std::exchange(m_resumed, false) || (timing && timing->resumed))
+        startAfresh(now);
+    m_format = buffer.format();
+    m_rate = m_format.sampleRate();
     const qint64 before = m_frames;
     m_kept.push_back({m_frames, buffer});
     m_frames += frames;
@@ -58,7 +62,8 @@ void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioIn
     // the one before it has all come.
     const bool first = !m_anchorMs;
     if (first || now - m_lastPushAt >= deliveryGapMs) {
-        m_wholeDeliveryAt = m_deliveryAt;
+        m_longestGapMs = std::max(m_longestGapMs, now - (first ? m_openedMs : m_lastPushAt));
+        m_wholeDeliveryAt = first ? -1 : m_deliveryAt;
         m_deliveryAt = now;
     }
     m_lastPushAt = now;
@@ -79,7 +84,7 @@ void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioIn
     }
     dropBacklog();
     flush(now);
-    if (m_arrived && m_wishMs && reachedLocked(*m_wishMs)) {
+    if (m_arrived && m_wishMs && knownLocked(*m_wishMs, now)) {
         const std::function<void()> arrived = std::exchange(m_arrived, nullptr);
         m_wishMs.reset();
         guard.unlock();
@@ -87,21 +92,53 @@ void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioIn
     }
 }
 
+void AudioTimeline::resumed()
+{
+    std::lock_guard guard(m_lock);
+    m_resumed = true;
+}
+
+void AudioTimeline::startAfresh(qint64 nowMs)
+{
+    if (m_anchorMs) {
+        if (m_writer) {
+            // All this stretch will ever hold has come.
+            if (!m_written)
+                chooseBeginning();
+            const bool finished = std::exchange(m_finished, true);
+            flush(nowMs);
+            m_finished = finished;
+            m_continueMs = *m_anchorMs + double(*m_written) * 1000.0 / m_rate;
+        }
+        m_backlogSeconds += double(m_backlog) / m_rate;
+    }
+    m_frames = 0;
+    m_anchorMs.reset();
+    m_movedAt = 0;
+    m_movedTo = 0;
+    m_deliveryAt = 0;
+    m_wholeDeliveryAt = -1;
+    m_kept.clear();
+    m_keptFrom = 0;
+    m_backlog = 0;
+    m_written.reset();
+    m_openedMs = nowMs;
+}
+
 void AudioTimeline::dropBacklog()
 {
-    const qint64 backlog = frameAt(m_openedMs - m_sourceLatencyMs - backlogSlackMs);
+    // A source that resumed captured nothing before it did.
+    const qint64 slack = m_openedMs == m_streamOpenedMs ? backlogSlackMs : 0;
+    const qint64 backlog = frameAt(m_openedMs - m_sourceLatencyMs - slack);
     m_backlog = std::max(m_backlog, std::min(backlog, m_frames));
     if (backlog <= m_keptFrom)
         return;
     m_keptFrom = backlog;
     while (!m_kept.empty() && m_kept.front().end() <= m_keptFrom)
         m_kept.pop_front();
-    // A recording that got some of it goes on from its own beginning.
-    if (m_written && *m_written < m_keptFrom)
-        m_written = std::max(m_keptFrom, m_fromMs ? frameAt(*m_fromMs) : m_keptFrom);
 }
 
-void AudioTimeline::whenReached(qint64 ms, std::function<void()> arrived)
+void AudioTimeline::whenKnown(qint64 ms, std::function<void()> arrived)
 {
     std::lock_guard guard(m_lock);
     m_wishMs = ms;
@@ -123,7 +160,7 @@ void AudioTimeline::end(qint64 untilMs)
     flush(m_clock.monotonicMs());
     if (m_anchorMs && m_written) {
         const qint64 past = *m_written - std::max(frameAt(untilMs), m_begin);
-        m_overshoot = std::max<qint64>({0, past, m_appended - mostFrames()});
+        m_overshoot = std::max<qint64>({0, past, m_appended - headstart() - mostFrames()});
     }
 }
 
@@ -143,6 +180,36 @@ bool AudioTimeline::settled(qint64 nowMs) const
     return whole > m_movedAt && nowMs - m_movedAt >= settleMs;
 }
 
+void AudioTimeline::chooseBeginning()
+{
+    // The first stretch begins at the key's moment; one after a resume goes
+    // on where the writer's audio ends.
+    const std::optional<qint64> from =
+        m_continueMs ? std::optional<qint64>(std::llround(*m_continueMs)) : m_fromMs;
+    m_begin = std::max(m_keptFrom, from ? frameAt(*from) : qint64(0));
+    m_written = m_begin;
+    if (!m_continueMs)
+        m_beginMs = m_fromMs ? double(*m_fromMs) : *m_anchorMs + double(m_begin) * 1000.0 / m_rate;
+    // The time before the first audio that the source left empty is
+    // silence: a source that began to deliver a while after it was opened,
+    // or that was suspended. Before the stream opened nothing was heard.
+    if (!from)
+        return;
+    const qint64 emptyFrom = m_continueMs ? *from : std::max(*from, m_streamOpenedMs);
+    qint64 emptyUntil = momentOf(m_begin);
+    if (m_untilMs)
+        emptyUntil = std::min(emptyUntil, *m_untilMs);
+    const qint64 owed = (emptyUntil - emptyFrom) * m_rate / 1000;
+    if (owed > 0)
+        appendSilence(owed);
+}
+
+void AudioTimeline::appendSilence(qint64 frames)
+{
+    m_writer->append(silence(m_format, frames));
+    m_appended += frames;
+}
+
 void AudioTimeline::flush(qint64 nowMs)
 {
     if (!m_anchorMs)
@@ -155,60 +222,61 @@ void AudioTimeline::flush(qint64 nowMs)
         }
         return;
     }
-    if (!m_written && !m_untilMs && !settled(nowMs))
-        return;
-    // Where the recording begins is decided with the most moments known: an
-    // end whose audio is still to come waits for it.
-    if (!m_written && m_untilMs && !m_finished && frameAt(*m_untilMs) > m_frames)
-        return;
+    // Where the recording begins is chosen with settled moments only, known
+    // end or not; once no more audio comes, with what came.
     if (!m_written) {
-        m_begin = std::max(m_keptFrom, m_fromMs ? frameAt(*m_fromMs) : qint64(0));
-        // The end never came at its moment: the span the key held ends with
-        // the last audio that came, in the order it came.
-        if (m_untilMs && frameAt(*m_untilMs) > m_frames)
-            m_begin = std::max(m_keptFrom, std::min(m_begin, m_frames - (frameAt(*m_untilMs) - m_begin)));
-        m_written = m_begin;
-        m_beginMs = m_fromMs ? double(*m_fromMs) : *m_anchorMs + double(m_begin) * 1000.0 / m_rate;
-        if (m_fromMs && m_keptFrom == 0 && !m_kept.empty()) {
-            const qint64 owed = -frameAt(std::max(*m_fromMs, m_openedMs));
-            const qint64 most = qint64(m_keepMs) * m_rate / 1000;
-            if (owed > 0) {
-                m_appended = std::min(owed, most);
-                m_writer->append(silence(m_kept.front().buffer.format(), m_appended));
-            }
-        }
+        if (!m_finished && !settled(nowMs))
+            return;
+        chooseBeginning();
     }
-    // Told in tenths of a second: the moments settle in small steps, and
-    // each would have a line of its own saying 0.0 s.
-    if (m_backlog - m_backlogTold >= m_rate / 10) {
-        Log::write(QStringLiteral("dropped %1 s of audio the source held from before its stream opened")
-                       .arg(double(m_backlog - m_backlogTold) / m_rate, 0, 'f', 1));
-        m_backlogTold = m_backlog;
-    }
-    const qint64 limit = frameAt(m_untilMs ? *m_untilMs : nowMs - holdBackMs);
+    // Nothing placed before the span's beginning is written, however far
+    // the moments moved since it was chosen.
+    const std::optional<qint64> from =
+        m_continueMs ? std::optional<qint64>(std::llround(*m_continueMs)) : m_fromMs;
+    m_written = std::max({*m_written, m_keptFrom, from ? frameAt(*from) : qint64(0)});
+    // Once no more audio comes, all that came is old enough.
+    const qint64 limit = m_untilMs ? frameAt(*m_untilMs) : m_finished ? m_frames : frameAt(nowMs - holdBackMs);
+    // What the writer got before the beginning is left out at the end, and
+    // so does not count against the span's length.
+    const qint64 outside = m_untilMs ? headstart() : 0;
     while (!m_kept.empty()) {
         const Block& block = m_kept.front();
-        const qint64 from = std::max(block.first, *m_written);
+        const qint64 first = std::max(block.first, *m_written);
         qint64 to = std::min(block.end(), limit);
         if (m_untilMs)
-            to = std::min(to, from + std::max<qint64>(0, mostFrames() - m_appended));
-        if (from < to) {
-            m_writer->append(slice(block.buffer, from - block.first, to - block.first));
+            to = std::min(to, first + std::max<qint64>(0, mostFrames() - (m_appended - outside)));
+        if (first < to) {
+            if (!m_continueMs) {
+                if (!m_writtenRanges.empty() && m_writtenRanges.back().to == first)
+                    m_writtenRanges.back().to = to;
+                else
+                    m_writtenRanges.push_back({m_appended, first, to});
+            }
+            m_writer->append(slice(block.buffer, first - block.first, to - block.first));
             m_written = to;
-            m_appended += to - from;
+            m_appended += to - first;
+            m_heard += to - first;
         }
-        // Once the end is known nothing kept is needed any more; before, the
-        // rest of a block waits until it is old enough.
-        if (!m_untilMs && block.end() > *m_written)
+        // The rest of a block waits until it is old enough, or until the
+        // moments tell whether it is inside the span; once no more audio
+        // comes, nothing kept is needed.
+        if (!m_finished && block.end() > *m_written)
             break;
         m_kept.pop_front();
     }
 }
 
-bool AudioTimeline::reached(qint64 ms) const
+bool AudioTimeline::known(qint64 ms)
 {
+    const qint64 now = m_clock.monotonicMs();
     std::lock_guard guard(m_lock);
-    return reachedLocked(ms);
+    flush(now);
+    return knownLocked(ms, now);
+}
+
+bool AudioTimeline::knownLocked(qint64 ms, qint64 nowMs) const
+{
+    return m_finished || (m_written && reachedLocked(ms) && settled(nowMs));
 }
 
 bool AudioTimeline::reachedLocked(qint64 ms) const
@@ -216,9 +284,17 @@ bool AudioTimeline::reachedLocked(qint64 ms) const
     return m_anchorMs && momentOf(m_frames) >= ms;
 }
 
+qint64 AudioTimeline::tailWaitMs() const
+{
+    std::lock_guard guard(m_lock);
+    return std::max(m_longestGapMs, m_sourceLatencyMs) + tailMarginMs;
+}
+
 std::optional<qint64> AudioTimeline::startMs() const
 {
     std::lock_guard guard(m_lock);
+    if (m_continueMs)
+        return qint64(std::llround(m_beginMs));
     if (!m_anchorMs)
         return std::nullopt;
     qint64 first = m_keptFrom;
@@ -244,18 +320,54 @@ void AudioTimeline::completeLocked()
     flush(m_clock.monotonicMs());
 }
 
+qint64 AudioTimeline::headstart() const
+{
+    if (!m_fromMs || !m_anchorMs || m_writtenRanges.empty())
+        return 0;
+    // Audio that came later may have placed the first stretch earlier than
+    // when its beginning was chosen: what then lies before the key is not
+    // the recording's.
+    const qint64 start = std::max(frameAt(*m_fromMs), m_keptFrom);
+    qint64 before = 0;
+    for (const Written& range : m_writtenRanges) {
+        if (range.from >= start)
+            break;
+        before = range.at + std::min(range.to, start) - range.from;
+    }
+    return before;
+}
+
 qint64 AudioTimeline::finish()
 {
     std::lock_guard guard(m_lock);
     completeLocked();
     if (!m_writer)
         return 0;
-    const qint64 drop = m_rate > 0 ? qint64(std::llround(double(m_overshoot) * recordingRate / m_rate)) : 0;
-    return m_writer->finish(drop);
+    m_headstart = m_continueMs ? 0 : headstart();
+    if (m_headstart > 0) {
+        Log::write(QStringLiteral("later audio placed the recording's first %1 s before its beginning; left out")
+                       .arg(double(m_headstart) / m_rate, 0, 'f', 2));
+    }
+    // Told once, with its total: the moments settle in small steps.
+    const double backlog = m_backlogSeconds + (m_rate > 0 ? double(m_backlog) / m_rate : 0.0);
+    if (backlog >= 0.05) {
+        Log::write(QStringLiteral("dropped %1 s of audio the source held from before its stream opened")
+                       .arg(backlog, 0, 'f', 1));
+    }
+    auto inRecording = [this](qint64 frames) {
+        return m_rate > 0 ? qint64(std::llround(double(frames) * recordingRate / m_rate)) : 0;
+    };
+    return m_writer->finish(inRecording(m_overshoot), inRecording(m_headstart));
 }
 
 bool AudioTimeline::overshot() const
 {
     std::lock_guard guard(m_lock);
-    return m_overshoot > 0;
+    return m_overshoot > 0 || m_headstart > 0;
+}
+
+bool AudioTimeline::heardAnything() const
+{
+    std::lock_guard guard(m_lock);
+    return m_heard > m_overshoot + m_headstart;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // The audio of one open microphone stream placed on the application's clock,
 // and the part of it between two moments written to a recording. A sample's
@@ -21,22 +22,22 @@
 // kept: audio a source delivers beyond what it could have captured since then
 // (a source that sat idle holding audio) is backlog, dropped oldest first.
 // No recording holds more than the time between its moments and the
-// source's latency. Until a recording takes it, the last keepMs of audio are kept,
-// so that a recording can begin at a moment already past. The writer gets
-// audio only once it is holdBackMs old: the end of a recording is usually
-// known before its later audio would have been written. Its first audio
-// waits too, until the moments have settled: a backlog read late, in parts,
-// places its first part too late until the rest has come, and a source that
-// hands its audio over in long periods may have its first period read late
-// and only the next one on time.
-// Nothing that came is lost to the moments: when a recording's end has not
-// come by the time it is finished (a source that hands its audio over in
-// blocks of seconds, a clock that jumped), its span of the key's length ends
-// with the last audio that did come. A source that begins to deliver only
-// a while after its stream was opened (a monitor whose sink renders seconds
-// ahead) owes the recording that while: it is silence, as a hole in the
-// server's buffer is, so that the recording keeps the key's length.
-// push() runs on the audio thread, everything else on the main thread.
+// source's latency. Until a recording takes it, the last keepMs of audio are
+// kept, so that a recording can begin at a moment already past.
+//
+// The span is decided by time, never by which read came first: a recording's
+// first sample is chosen only once the moments have settled, whether or not
+// its end is known by then (the first reads of a burst place it later than
+// the rest of the burst does), and its stop waits until the audio up to the
+// end has come and settled too. The writer gets audio only once it is
+// holdBackMs old. Audio that cannot be placed inside the span is left out:
+// an end whose audio never came ends the recording with the last audio that
+// came after its beginning, never with earlier audio. Time the source did not
+// fill is silence: the while a source takes to deliver after its stream
+// opened, and the time it was suspended, after which its audio is placed
+// afresh (what it then hands over at once from before is backlog too).
+// push() and resumed() run on the audio thread, everything else on the main
+// thread.
 class AudioTimeline final
 {
 public:
@@ -52,10 +53,15 @@ public:
     // What a source's timing may place before the stream opened, beyond
     // its stated latency, without being taken for backlog.
     static constexpr qint64 backlogSlackMs = 20;
+    // How much longer than the source's longest gap between deliveries, or
+    // its stated latency, a stop waits for the audio up to its end.
+    static constexpr qint64 tailMarginMs = 3000;
 
     AudioTimeline(Clock& clock, qint64 keepMs);
 
     void push(const QAudioBuffer& buffer, const std::optional<AudioInputStream::Timing>& timing = std::nullopt);
+    // The source delivers again after it was suspended.
+    void resumed();
 
     // From now on the audio from fromMs on (none: all that is kept) goes to
     // writer.
@@ -63,11 +69,16 @@ public:
     // Nothing captured after untilMs goes to the writer; what came before
     // it goes now.
     void end(qint64 untilMs);
-    // Whether the audio captured up to ms has arrived.
-    bool reached(qint64 ms) const;
-    // Calls arrived once (on the audio thread) when the audio captured up to
-    // ms has arrived; replaces an earlier wish.
-    void whenReached(qint64 ms, std::function<void()> arrived);
+    // Whether the recording's span up to ms is known: its beginning chosen,
+    // the audio captured up to ms arrived, and the moments settled.
+    bool known(qint64 ms);
+    // Calls arrived once (on the audio thread) when a push makes the span up
+    // to ms known; replaces an earlier wish.
+    void whenKnown(qint64 ms, std::function<void()> arrived);
+    // How long a stop may wait for the audio up to its end: the source's
+    // longest gap between deliveries so far, or its stated latency, and a
+    // margin.
+    qint64 tailWaitMs() const;
     // When the recording's first sample was captured; none while no audio
     // from its beginning on has arrived.
     std::optional<qint64> startMs() const;
@@ -75,13 +86,24 @@ public:
     void complete();
     // Completes the writer's file without what it got past the end (read
     // late), and returns the 16 kHz frames it keeps. Called once no more
-    // audio comes.
+    // audio comes. Logs the backlog dropped, once.
     qint64 finish();
-    // The writer got audio past the end before the end was known, and so did
-    // anything fed from it.
+    // The writer got audio outside the span before the span was known (past
+    // the end, or before a beginning that later audio placed later), and so
+    // did anything fed from it.
     bool overshot() const;
+    // Whether the recording got any of the source's own audio: none when
+    // nothing came from its beginning on, only silence for time unfilled.
+    bool heardAnything() const;
 
 private:
+    // Stream frames [from, to) went to the writer at its frame at.
+    struct Written
+    {
+        qint64 at;
+        qint64 from;
+        qint64 to;
+    };
     struct Block
     {
         qint64 first; // the stream's frame number of its first frame
@@ -90,41 +112,62 @@ private:
     };
 
     qint64 frameAt(qint64 ms) const;
+    qint64 momentOf(qint64 frame) const;
     // The most frames a recording may hold, once its end is known.
     qint64 mostFrames() const;
+    // The frames the writer got before the span's beginning, as the
+    // moments place it now.
+    qint64 headstart() const;
     // Drops what is placed before the stream could have captured it.
     void dropBacklog();
     bool settled(qint64 nowMs) const;
     bool reachedLocked(qint64 ms) const;
+    bool knownLocked(qint64 ms, qint64 nowMs) const;
     void completeLocked();
-    qint64 momentOf(qint64 frame) const;
+    // Chooses where the recording's audio of this stretch of the stream
+    // begins, with silence for the time before it the source left empty.
+    void chooseBeginning();
     void flush(qint64 nowMs);
+    void appendSilence(qint64 frames);
+    // The stream's audio so far is done with: the writer gets its part, and
+    // what comes next is placed afresh, opened at nowMs.
+    void startAfresh(qint64 nowMs);
 
     Clock& m_clock;
     const qint64 m_keepMs;
-    const qint64 m_openedMs; // when the stream was asked to start
+    const qint64 m_streamOpenedMs;    // when the stream was asked to start
+    qint64 m_openedMs;                // the same, or when the source last resumed
     mutable std::mutex m_lock;
+    QAudioFormat m_format;            // of the last buffer
     int m_rate = 0;
-    qint64 m_frames = 0;              // frames pushed so far
+    qint64 m_frames = 0;              // frames pushed since it was opened or resumed
     std::optional<double> m_anchorMs; // the moment of frame 0
     qint64 m_movedAt = 0;             // when a buffer last moved it
     double m_movedTo = 0;             // where that buffer put it
     qint64 m_lastPushAt = 0;          // when the last buffer came
     qint64 m_deliveryAt = 0;          // when the last delivery's first buffer came
     qint64 m_wholeDeliveryAt = -1;    // the same for the last one known to have all come
+    qint64 m_longestGapMs = 0;        // between deliveries, or from opening to the first
     qint64 m_sourceLatencyMs = 0;     // the most the source stated
+    bool m_resumed = false;           // the next buffer is the first since the source resumed
     std::deque<Block> m_kept;
     qint64 m_keptFrom = 0;            // the first frame not dropped
     qint64 m_backlog = 0;             // the frames before it that came are backlog
-    qint64 m_backlogTold = 0;         // of them, those the log has heard of
+    double m_backlogSeconds = 0;      // of stretches before a resume
     std::shared_ptr<WavWriter> m_writer;
     std::optional<qint64> m_fromMs;
     std::optional<qint64> m_untilMs;
+    // Where this stretch's audio for the writer goes on from, once a stretch
+    // before it had its beginning chosen: the moment the writer's audio ends.
+    std::optional<double> m_continueMs;
     qint64 m_begin = 0;               // the first frame the writer gets
     double m_beginMs = 0;             // the moment the recording's span begins at
     qint64 m_appended = 0;            // frames the writer got, silence included
+    qint64 m_heard = 0;               // of them, the source's own
     std::optional<qint64> m_written;  // the next frame the writer gets, once the first is known
     qint64 m_overshoot = 0;           // frames written past the end
+    qint64 m_headstart = 0;           // frames written before the beginning, as it was placed at last
+    std::vector<Written> m_writtenRanges; // of the first stretch
     bool m_finished = false;          // no more audio comes
     std::optional<qint64> m_wishMs;
     std::function<void()> m_arrived;

@@ -13,6 +13,7 @@ struct CaptureEngine::Shared
     std::unique_ptr<NoiseSuppressor> suppressor;
     std::vector<qint16> frame;   // samples waiting for a full 10 ms suppression frame
     std::vector<float> pending;  // interleaved output samples waiting for a full tap block
+    bool resumed = false;        // the source resumed: the next block follows a gap
 
     void consume(const QAudioBuffer& buffer, const std::optional<AudioInputStream::Timing>& timing)
     {
@@ -26,6 +27,9 @@ struct CaptureEngine::Shared
         std::optional<AudioInputStream::Timing> first = timing;
         if (!first && format.sampleRate() > 0)
             first = AudioInputStream::Timing{buffer.frameCount() * 1000000 / format.sampleRate(), 0};
+        // The gap before a resumed source's audio comes before the next block.
+        if (first && std::exchange(first->resumed, false))
+            resumed = true;
         if (first && output.sampleRate() > 0) {
             const qint64 waiting = qint64(pending.size()) / std::max(1, output.channelCount()) + qint64(frame.size());
             first->ageUs += waiting * 1000000 / output.sampleRate();
@@ -69,6 +73,8 @@ struct CaptureEngine::Shared
             std::optional<AudioInputStream::Timing> blockTiming = first;
             if (blockTiming && output.sampleRate() > 0)
                 blockTiming->ageUs -= qint64(at) / std::max(1, output.channelCount()) * 1000000 / output.sampleRate();
+            if (blockTiming)
+                blockTiming->resumed = std::exchange(resumed, false);
             deliver(at, block, blockTiming);
             at += block;
         }

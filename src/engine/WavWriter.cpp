@@ -157,7 +157,7 @@ bool WavWriter::isWhole() const
     return m_whole;
 }
 
-qint64 WavWriter::finish(qint64 dropFrames)
+qint64 WavWriter::finish(qint64 dropFrames, qint64 dropHeadFrames)
 {
     std::lock_guard lock(m_lock);
     if (!m_file)
@@ -185,9 +185,21 @@ qint64 WavWriter::finish(qint64 dropFrames)
     const QByteArray header = WavFile::header(WavFile::recording, dataBytes);
     if (m_file->seek(0))
         m_file->write(header);
-    if (!m_path.isEmpty() && (m_inMemory || !m_held.isEmpty() || !fileStillThere()))
+    const qint64 head = std::min(dropHeadFrames, m_frames);
+    bool rewritten = false;
+    if (head > 0 && !m_path.isEmpty() && !m_inMemory && fileStillThere()) {
+        m_frames -= head;
+        QString why;
+        rewritten = writeAnew(QFileInfo(m_path).absolutePath(), &why, head * 2);
+        if (!rewritten) {
+            m_frames += head;
+            Log::write(QStringLiteral("could not leave out the start of the recording: ") + why);
+        }
+    }
+    // A file written anew is whole at its path.
+    if (!rewritten && !m_path.isEmpty() && (m_inMemory || !m_held.isEmpty() || !fileStillThere()))
         relocate();
-    else if (!m_held.isEmpty())
+    else if (!rewritten && !m_held.isEmpty())
         m_whole = false; // a device of its own: nowhere else to go
     m_file->close();
     m_file.reset();
@@ -253,7 +265,7 @@ bool WavWriter::fileStillThere() const
            && named.st_ino == open.st_ino;
 }
 
-bool WavWriter::writeAnew(const QString& folder, QString* error)
+bool WavWriter::writeAnew(const QString& folder, QString* error, qint64 skipBytes)
 {
     const QString target = QDir(folder).filePath(QFileInfo(m_path).fileName());
     const QString partial = target + QStringLiteral(".part");
@@ -271,20 +283,23 @@ bool WavWriter::writeAnew(const QString& folder, QString* error)
               == WavFile::headerBytes;
     // What the old file holds, then what memory holds. The old file is read
     // through its own descriptor, else by its name where that still opens.
+    // Less what the recording leaves out at its start.
+    const qint64 skipFile = std::min(skipBytes, m_fileBytes);
     QFile byName(m_path);
     QIODevice* source = m_file.get();
-    if (!source->isReadable() || !source->seek(WavFile::headerBytes)
-        || source->peek(1).size() != (m_fileBytes > 0 ? 1 : 0)) {
+    if (!source->isReadable() || !source->seek(WavFile::headerBytes + skipFile)
+        || source->peek(1).size() != (m_fileBytes > skipFile ? 1 : 0)) {
         source = &byName;
-        ok = ok && byName.open(QIODevice::ReadOnly) && byName.seek(WavFile::headerBytes);
+        ok = ok && byName.open(QIODevice::ReadOnly) && byName.seek(WavFile::headerBytes + skipFile);
     }
-    qint64 copied = 0;
+    qint64 copied = skipFile;
     while (ok && copied < m_fileBytes) {
         const QByteArray chunk = source->read(std::min<qint64>(1 << 16, m_fileBytes - copied));
         ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
         copied += chunk.size();
     }
-    ok = ok && out.write(m_held) == m_held.size();
+    const QByteArray held = m_held.mid(qsizetype(skipBytes - skipFile));
+    ok = ok && out.write(held) == held.size();
     ok = ok && ::fdatasync(out.handle()) == 0;
     if (!ok)
         *error = out.errorString();

@@ -20,11 +20,13 @@ public:
     // What the sound server says of a read's audio, on its own clock: how
     // long before the read its first frame was captured (negative for the
     // monitor of an output that renders ahead), and the latency the source
-    // itself states.
+    // itself states; and whether the source was suspended before this
+    // read, so that its audio follows a gap.
     struct Timing
     {
         qint64 ageUs = 0;
         qint64 sourceLatencyUs = 0;
+        bool resumed = false;
         bool operator==(const Timing&) const = default;
     };
     // The timing is none when the server gave none for the read.

@@ -58,6 +58,12 @@ RecordingControl::~RecordingControl()
 void RecordingControl::toggleRecording(const Target& target, std::optional<qint64> fromMs,
                                        std::optional<qint64> untilMs)
 {
+    // The talk key's tap after a recording that ended on its own is the
+    // stop the user meant: it starts nothing.
+    if (fromMs && owesStopTap()) {
+        takeStopTap();
+        return;
+    }
     switch (m_state.phase()) {
     case Phase::idle:
         startRecording(QStringLiteral("mac"), target, fromMs);
@@ -79,6 +85,34 @@ void RecordingControl::toggleRecording(const Target& target, std::optional<qint6
     }
 }
 
+bool RecordingControl::owesStopTap() const
+{
+    return m_stopTapOwed && m_state.config().hotkeyMode == HotkeyMode::toggle;
+}
+
+void RecordingControl::takeStopTap()
+{
+    m_stopTapOwed = false;
+    m_recorder.close();
+    Log::write(QStringLiteral("tap taken as the end of the recording that had already ended"));
+    // While its audio is transcribed the pill shows that.
+    if (m_state.phase() != Phase::working)
+        m_status.showNotice(L10n::tr("The recording had already ended."));
+}
+
+void RecordingControl::endedOnItsOwn()
+{
+    m_stopTapOwed = m_state.config().hotkeyMode == HotkeyMode::toggle;
+}
+
+void RecordingControl::tellNotTranscribed(const QString& message)
+{
+    m_status.fail(message);
+    m_status.play(QStringLiteral("Basso"));
+    if (!m_mainWindowOnScreen() && !m_state.config().notificationsOff)
+        m_desktop.notify(L10n::tr("Not transcribed"), message);
+}
+
 void RecordingControl::sayStillTranscribing()
 {
     Log::write(QStringLiteral("recording refused: the last dictation is still being transcribed"));
@@ -89,7 +123,7 @@ void RecordingControl::sayStillTranscribing()
 void RecordingControl::prepareRecording()
 {
     if ((m_state.phase() != Phase::idle && m_state.phase() != Phase::failed) || m_recorder.isRecording()
-        || m_micMeter.isRunning())
+        || m_micMeter.isRunning() || owesStopTap())
         return;
     const Config config = m_state.config();
     m_recorder.prepare(config.inputDeviceID, config.noiseReduction);
@@ -196,6 +230,7 @@ void RecordingControl::startRecording(const QString& source, const Target& reque
     }
     Log::write(QStringLiteral("recording started (") + source + QStringLiteral(") on ")
                + m_recorder.name(config.inputDeviceID));
+    m_stopTapOwed = false;
     GeminiClient(config).warmUp();
 
     m_state.setMicrophoneLost(false);
@@ -248,17 +283,17 @@ void RecordingControl::finishRecording(std::optional<qint64> untilMs)
     m_recorder.stop([self, stoppedMs](std::optional<AudioRecorder::Recording> recording) {
         if (!self)
             return;
-        // Cut short by a lost microphone with nothing worth sending: the
-        // pill still says what happened.
-        auto end = [self] {
+        // Nothing worth sending: the pill says why, and when the recording
+        // was cut short by a lost microphone, that.
+        auto end = [self](const QString& why) {
             if (self->m_state.microphoneLost())
                 self->m_status.fail(L10n::tr("The microphone was disconnected"));
             else
-                self->m_status.setPhase(Phase::idle);
+                self->tellNotTranscribed(why);
         };
         if (!recording) {
             Log::write(QStringLiteral("nothing recorded"));
-            end();
+            end(L10n::tr("The microphone sent no sound during the recording."));
             return;
         }
         Log::write(QStringLiteral("recorded ") + QString::asprintf("%.2f", recording->duration) + QStringLiteral("s -> ")
@@ -266,7 +301,7 @@ void RecordingControl::finishRecording(std::optional<qint64> untilMs)
         if (recording->duration * 1000.0 < double(self->m_state.config().minRecordingMs)) {
             Log::write(QStringLiteral("too short to transcribe; dropped"));
             QFile::remove(recording->path);
-            end();
+            end(L10n::tr("The recording was too short to transcribe."));
             return;
         }
         self->m_status.play(QStringLiteral("Pop"));
@@ -332,6 +367,7 @@ void RecordingControl::recordingFailed(const AudioFailure& failure)
     if (m_state.phase() != Phase::recording)
         return;
     Log::write(QStringLiteral("recording stopped on its own: ") + failure.logText());
+    endedOnItsOwn();
     stopLevelUpdates();
     m_hotkey.setExternalRecording(false);
     m_state.setRecordingStarted(std::nullopt);
@@ -344,6 +380,7 @@ void RecordingControl::microphoneLost()
     if (m_state.phase() != Phase::recording)
         return;
     m_state.setMicrophoneLost(true);
+    endedOnItsOwn();
     if (!m_state.config().notificationsOff)
         m_desktop.notify(L10n::tr("The microphone was disconnected"),
                          L10n::tr("The recording ended there."));

@@ -89,6 +89,15 @@ public:
     bool pausedMedia() const { return m_pausedMedia; }
 
 private:
+    // A toggled recording the application ended (its microphone went, the
+    // sound server ended it) leaves the user's stop tap still to come.
+    void endedOnItsOwn();
+    bool owesStopTap() const;
+    // That tap came: it starts nothing, and the user is told.
+    void takeStopTap();
+    // The dictation ends without a transcript: the pill, the error sound
+    // and, with the main window away, a notification say why.
+    void tellNotTranscribed(const QString& message);
     void sayStillTranscribing();
     void refuseTakenKey();
     // The start sound once the recording's audio has begun; the pill told
@@ -125,4 +134,5 @@ private:
     qint64 m_startedMs = 0;            // the moment it begins at, asked for or not
     bool m_startHeard = false;         // its start sound played
     bool m_pressRefused = false;       // the talk key's press, held now, was refused
+    bool m_stopTapOwed = false;        // see endedOnItsOwn()
 };

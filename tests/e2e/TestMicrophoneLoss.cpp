@@ -40,6 +40,9 @@ private:
     // Taps until the application's log has its started-th recording, a few
     // times at most.
     bool tapUntilStarted(const QString& data, int started);
+    // Taps until the application's log says the tap ended the recording
+    // that had already ended, a few times at most.
+    bool tapUntilTakenAsTheEnd(const QString& data);
     // Has the server end the record stream of this index, as "pacmd
     // kill-source-output" does (pactl 16 has no such command).
     bool endStream(const QString& index);
@@ -72,6 +75,18 @@ bool TestMicrophoneLoss::tapTalkKey()
 bool TestMicrophoneLoss::tapUntilStarted(const QString& data, int started)
 {
     auto reached = [&] { return AppLog::read(data).count(QStringLiteral("recording started")) == started; };
+    for (int tap = 0; tap < 5 && !reached(); ++tap) {
+        if (!tapTalkKey())
+            return false;
+        (void)TestTime::waitFor(reached, 3000);
+    }
+    return reached();
+}
+
+bool TestMicrophoneLoss::tapUntilTakenAsTheEnd(const QString& data)
+{
+    const QString taken = QStringLiteral("tap taken as the end of the recording that had already ended");
+    auto reached = [&] { return AppLog::read(data).contains(taken); };
     for (int tap = 0; tap < 5 && !reached(); ++tap) {
         if (!tapTalkKey())
             return false;
@@ -186,11 +201,17 @@ void TestMicrophoneLoss::recordingEndsWhereTheMicrophoneWent()
              qPrintable(QStringLiteral("%1 s sent, %2 s heard").arg(duration).arg(heard)));
     QCOMPARE(gemini.requests(QStringLiteral("POST")).size(), 1);
 
-    // A microphone again: the next dictation records from it.
+    // A microphone again, as a headset that reconnects. The user's next tap
+    // is the stop they meant: it starts nothing, and nothing is recorded
+    // until they tap again.
     module = loadMicrophone();
     QVERIFY(!module.isEmpty());
     mic = std::make_unique<TestMicrophone>(fifo);
     mic->start();
+    QVERIFY2(tapUntilTakenAsTheEnd(data), qPrintable(AppLog::read(data)));
+    QTest::qWait(1000);
+    QCOMPARE(AppLog::read(data).count(QStringLiteral("recording started")), 1);
+    QCOMPARE(history(data).size(), 1);
     // The application hears of the new source a moment after the server has
     // it; a tap before that finds no microphone and says so, and the next
     // tap tries again.
@@ -248,9 +269,12 @@ void TestMicrophoneLoss::recordingEndsWhereTheServerEndedTheStream()
     QCOMPARE(entry.value(QStringLiteral("status")).toString(), QStringLiteral("done"));
     QCOMPARE(entry.value(QStringLiteral("text")).toString(), QStringLiteral("Hello before"));
 
-    // The microphone never went: the next dictation records from it. A tap
-    // right after the transcript was typed may meet the paste's own keys and
-    // be no clean tap; the next tap tries again.
+    // The microphone never went: after the tap that ends what had ended,
+    // the next dictation records from it. A tap right after the transcript
+    // was typed may meet the paste's own keys and be no clean tap; the next
+    // tap tries again.
+    QVERIFY2(tapUntilTakenAsTheEnd(data), qPrintable(AppLog::read(data)));
+    QCOMPARE(AppLog::read(data).count(QStringLiteral("recording started")), 1);
     QVERIFY2(tapUntilStarted(data, 2), qPrintable(AppLog::read(data)));
     mic->say(speech);
     QTest::qWait(1500);

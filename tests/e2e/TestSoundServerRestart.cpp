@@ -38,6 +38,9 @@ private:
     // Taps the talk key once the pill is idle and waits for the n-th
     // recording to start.
     bool startRecording(int n);
+    // Taps the talk key once the pill is idle and waits for the tap to be
+    // taken as the end of the recording that had already ended.
+    bool endEndedRecording();
     // Says speech for 1.5 s and returns how long the recording ran by then.
     double speak(TestMicrophone& mic, const QElapsedTimer& recording);
     QJsonArray history() const;
@@ -77,6 +80,17 @@ bool TestSoundServerRestart::startRecording(int n)
         return false;
     return TestTime::waitFor([this, n] { return AppLog::read(data()).count(QStringLiteral("recording started")) == n; },
                            10000);
+}
+
+bool TestSoundServerRestart::endEndedRecording()
+{
+    if (!TestTime::waitFor(AppProcess::pillIdle, 10000) || !tapTalkKey())
+        return false;
+    return TestTime::waitFor(
+        [this] {
+            return AppLog::read(data()).contains(QStringLiteral("tap taken as the end of the recording that had already ended"));
+        },
+        10000);
 }
 
 double TestSoundServerRestart::speak(TestMicrophone& mic, const QElapsedTimer& recording)
@@ -158,12 +172,16 @@ void TestSoundServerRestart::dictationOutlivesTheSoundServer()
     QVERIFY2(duration > 0.5 && duration < heard + 1.0,
              qPrintable(QStringLiteral("%1 s sent, %2 s heard").arg(duration).arg(heard)));
 
-    // The server back, with its microphone: the first tap records again.
+    // The server back, with its microphone: the user's next tap is the stop
+    // they meant and starts nothing; the one after records again.
     QVERIFY(m_sound.restart());
     module = loadMicrophone();
     QVERIFY(!module.isEmpty());
     mic = std::make_unique<TestMicrophone>(fifo());
     mic->start();
+    QVERIFY2(endEndedRecording(), qPrintable(logEnd()));
+    QTest::qWait(1000);
+    QCOMPARE(AppLog::read(data()).count(QStringLiteral("recording started")), 1);
     QVERIFY2(startRecording(2), qPrintable(logEnd()));
     speak(*mic, recording);
     QVERIFY(tapTalkKey());

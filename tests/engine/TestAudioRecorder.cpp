@@ -63,8 +63,11 @@ private Q_SLOTS:
 
 private:
     QString tempFiles() const;
-    // Hands the stream a buffer as a microphone does: once its last frame
-    // was captured.
+    // Waits for a stop's result while the clock runs: the audio of a stream
+    // that just began is placed once its moments have settled.
+    bool settle(const Result& result);
+    // Hands the stream a buffer as a microphone does: in pieces, each once
+    // its last frame was captured.
     void capture(FakeInputStream* stream, const QAudioBuffer& buffer);
 
     std::unique_ptr<TempDataDir> m_data;
@@ -97,10 +100,28 @@ QString TestAudioRecorder::tempFiles() const
     return QDir(Config::recordingsDirectory()).entryList(QDir::Files).join(',');
 }
 
+bool TestAudioRecorder::settle(const Result& result)
+{
+    for (int step = 0; step < 100 && !result.has_value(); ++step) {
+        m_clock->advance(10);
+        QCoreApplication::processEvents();
+    }
+    return result.has_value();
+}
+
 void TestAudioRecorder::capture(FakeInputStream* stream, const QAudioBuffer& buffer)
 {
-    m_clock->advance((buffer.duration() + 999) / 1000);
-    stream->feed(buffer);
+    // 20 ms at a time, each once it was captured.
+    const QAudioFormat format = buffer.format();
+    const qint64 piece = format.sampleRate() / 50;
+    for (qint64 at = 0; at < buffer.frameCount(); at += piece) {
+        const qint64 frames = std::min(piece, buffer.frameCount() - at);
+        const QByteArray bytes(buffer.constData<char>() + at * format.bytesPerFrame(),
+                               qsizetype(frames * format.bytesPerFrame()));
+        const QAudioBuffer part(bytes, format);
+        m_clock->advance((part.duration() + 999) / 1000);
+        stream->feed(part);
+    }
 }
 
 void TestAudioRecorder::stopWhenIdleAnswersAtOnce()
@@ -372,7 +393,7 @@ void TestAudioRecorder::restartMidwayLeavesTheUploadToTheFile()
     capture(m_backend->lastStream(), FakeAudio::sine(format, 4800, 300, 0.5));
     Result result;
     m_recorder->stop(into(result));
-    QTRY_VERIFY(result.has_value() && result->has_value());
+    QVERIFY(settle(result) && result->has_value());
     QCOMPARE((*result)->live, nullptr);
     QCOMPARE((*result)->duration, 0.2); // both halves in the one file
 }
@@ -408,7 +429,7 @@ void TestAudioRecorder::deviceChangeKeepsEveryCapturedFrame()
         frames += 1555;
         m_recorder->stop(into(result));
     }
-    QTRY_VERIFY(result.has_value());
+    QVERIFY(settle(result));
     QVERIFY(result->has_value());
     WavFile::Audio audio;
     QVERIFY(WavFile::read((*result)->path, &audio, nullptr));

@@ -54,6 +54,13 @@ private Q_SLOTS:
     void aBacklogIsNotRecorded_data();
     void aBacklogIsNotRecorded();
     void aRecordingNeverOutlastsItsKeys();
+    // The end is known before the first audio comes: the span still waits
+    // for the moments to settle, not for the first read past the end.
+    void anEndKnownBeforeTheAudioWaitsForTheMoments();
+    // Suspended when the key went down, resumed after it with what it held.
+    void aResumedSourceFillsTheGapWithSilence();
+    // All the source sent was placed before the key: nothing is handed over.
+    void audioOnlyFromBeforeTheKeyIsNoRecording();
 
 private:
     // The microphone delivers these parts, in the order given, each when its
@@ -437,18 +444,16 @@ void TestRecordingSpan::aBacklogIsNotRecorded()
     const std::optional<AudioRecorder::Recording> recording = stopPlaying(2300);
     QVERIFY(recording);
     QCOMPARE(span(recording->path), std::make_pair(qint64(300), qint64(2290)));
-    // The log says how much was dropped, in lines that each tell of some.
+    // The log says how much was dropped, once.
     Log::flush();
     QFile log(Log::filePath());
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QRegularExpression told(QStringLiteral("dropped (\\d+\\.\\d) s of audio the source held from before its stream opened"));
-    double dropped = 0;
-    for (QRegularExpressionMatchIterator it = told.globalMatch(QString::fromUtf8(log.readAll())); it.hasNext();) {
-        const double seconds = it.next().captured(1).toDouble();
-        QVERIFY(seconds > 0);
-        dropped += seconds;
-    }
-    QVERIFY2(std::abs(dropped - 30.0) <= 0.2, qPrintable(QString::number(dropped)));
+    QStringList lines;
+    for (QRegularExpressionMatchIterator it = told.globalMatch(QString::fromUtf8(log.readAll())); it.hasNext();)
+        lines << it.next().captured(1);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(std::abs(lines.first().toDouble() - 30.0) <= 0.2, qPrintable(lines.first()));
 }
 
 void TestRecordingSpan::aRecordingNeverOutlastsItsKeys()
@@ -468,6 +473,69 @@ void TestRecordingSpan::aRecordingNeverOutlastsItsKeys()
     const std::optional<AudioRecorder::Recording> recording = stopPlaying(2300);
     QVERIFY(recording);
     QVERIFY2(recording->duration <= 2.0, qPrintable(QString::number(recording->duration)));
+}
+
+void TestRecordingSpan::anEndKnownBeforeTheAudioWaitsForTheMoments()
+{
+    // A source that hands over 1.5 s as each period ends, its first period
+    // read 1.4 s late. The tap went down at 0 and the next one at 1000,
+    // before any audio came; the first reads of each period, taken alone,
+    // place it later than the whole period does.
+    m_recorder->prepare(QString(), false);
+    play({{-1000, 500, 1900}, {500, 2000, 2000}, {2000, 3500, 3500}, {3500, 5000, 5000}, {5000, 6500, 6500}}, false);
+    runTo(200);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 0), std::nullopt);
+    runTo(1000);
+    const std::optional<AudioRecorder::Recording> recording = stopPlaying(1000);
+    QVERIFY(recording);
+    QCOMPARE(span(recording->path), std::make_pair(qint64(0), qint64(990)));
+}
+
+void TestRecordingSpan::aResumedSourceFillsTheGapWithSilence()
+{
+    m_recorder->prepare(QString(), false);
+    runTo(200);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 0), std::nullopt);
+    runTo(800);
+    // Back at 800 with the half second it held from before the key (each
+    // sample -1), then as it hears.
+    FakeInputStream* stream = m_backend->lastStream();
+    const QList<qint16> held(8000, qint16(-1));
+    stream->feed(QAudioBuffer(QByteArray(reinterpret_cast<const char*>(held.data()), held.size() * 2), plain16),
+                 AudioInputStream::Timing{500000, 0, true});
+    play(fragments(800, 3000, 0), true);
+    runTo(1500);
+    const std::optional<AudioRecorder::Recording> recording = stopPlaying(1500);
+    QVERIFY(recording);
+    WavFile::Audio audio;
+    QVERIFY(WavFile::read(recording->path, &audio, nullptr));
+    const std::vector<float>& samples = audio.channels.front();
+    QCOMPARE(qint64(samples.size()), qint64(1500 * 16));
+    const auto heldSample = std::find_if(samples.begin(), samples.end(), [](float x) { return x < 0; });
+    QVERIFY2(heldSample == samples.end(), qPrintable(QString::number(std::distance(samples.begin(), heldSample))));
+    const auto said = std::find_if(samples.begin(), samples.end(), [](float x) { return x != 0; });
+    QCOMPARE(std::distance(samples.begin(), said), 800 * 16);
+    QCOMPARE(std::lround(*said * 32768.0f), 800);
+}
+
+void TestRecordingSpan::audioOnlyFromBeforeTheKeyIsNoRecording()
+{
+    // The source handed over what it heard while the key went down, at
+    // once, and then nothing more.
+    m_recorder->prepare(QString(), false);
+    play({{0, 300, 300}}, true);
+    runTo(320);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 300), std::nullopt);
+    runTo(1000);
+    std::optional<std::optional<AudioRecorder::Recording>> result;
+    m_recorder->stop([&result](std::optional<AudioRecorder::Recording> recording) { result = recording; }, 1000);
+    for (int step = 0; step < 1000 && !result; ++step) {
+        m_clock->advance(10);
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(result.has_value());
+    QCOMPARE(*result, std::nullopt);
+    QCOMPARE(QDir(Config::recordingsDirectory()).entryList(QDir::Files), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestRecordingSpan)

@@ -12,3 +12,6 @@ kesto_add_test(TestAudioCapture SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestAudioCaptu
   LABELS audio TIMEOUT 120)
 kesto_add_test(TestLiveUpload SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestLiveUpload.cpp LINK kesto_engine TIMEOUT 300)
 kesto_add_test(TestRecordingSpan SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestRecordingSpan.cpp LINK kesto_engine)
+# TestCaptureSpan runs a sound server of its own and records from its pipe
+# microphone, fed late and in bursts.
+kesto_add_test(TestCaptureSpan SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestCaptureSpan.cpp LINK kesto_engine TIMEOUT 900)

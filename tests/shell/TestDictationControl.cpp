@@ -1,7 +1,7 @@
 #include "DictationRig.h"
 
 #include "core/L10n.h"
-
+#include "engine/AudioTimeline.h"
 
 #include <QSignalSpy>
 
@@ -21,8 +21,12 @@ private Q_SLOTS:
     void togglesFollowThePhase();
     void noteTargetRule_data();
     void noteTargetRule();
-    void shortRecordingsAreDroppedSilently_data();
-    void shortRecordingsAreDroppedSilently();
+    void shortRecordingsAreDroppedAndTold_data();
+    void shortRecordingsAreDroppedAndTold();
+    void aRecordingWithoutSoundIsTold();
+    // A toggled recording the microphone's loss ended: the user's next tap
+    // is the stop they meant.
+    void theTapAfterARecordingEndedOnItsOwnStartsNothing();
     void cancelKeepsOnlyALongRecording_data();
     void cancelKeepsOnlyALongRecording();
     void ownWindowIsNamedForPeople();
@@ -83,7 +87,8 @@ void TestDictationControl::togglesFollowThePhase()
     rig.controller->toggleRecording(Target::frontApp());
     rig.controller->startRecording("mac", Target::frontApp());
     QCOMPARE(rig.state.phase(), Phase::working);
-    QTRY_COMPARE(rig.state.phase(), Phase::idle); // too short: dropped
+    rig.clock.advance(AudioTimeline::settleMs); // its audio's moments settle
+    QTRY_COMPARE(rig.state.phase(), Phase::failed); // too short: dropped, and said
     QVERIFY(!rig.hotkey.externalRecording());
 
     // From the failed state a toggle clears the message and records.
@@ -130,7 +135,7 @@ void TestDictationControl::noteTargetRule()
     QCOMPARE(rig.state.target(), intoNote ? Target::note(note) : requested);
 }
 
-void TestDictationControl::shortRecordingsAreDroppedSilently_data()
+void TestDictationControl::shortRecordingsAreDroppedAndTold_data()
 {
     QTest::addColumn<double>("seconds");
     QTest::addColumn<bool>("kept");
@@ -138,7 +143,7 @@ void TestDictationControl::shortRecordingsAreDroppedSilently_data()
     QTest::newRow("0.4 s") << 0.4 << true;
 }
 
-void TestDictationControl::shortRecordingsAreDroppedSilently()
+void TestDictationControl::shortRecordingsAreDroppedAndTold()
 {
     QFETCH(double, seconds);
     QFETCH(bool, kept);
@@ -151,11 +156,68 @@ void TestDictationControl::shortRecordingsAreDroppedSilently()
         QCOMPARE(rig.state.phase(), Phase::working);
         QTRY_COMPARE(rig.state.phase(), Phase::failed); // no key in this rig
     } else {
-        QCOMPARE(rig.sounds.played, QStringList{"Tink"});
-        QCOMPARE(rig.state.phase(), Phase::idle);
+        QCOMPARE(rig.sounds.played, (QStringList{"Tink", "Basso"}));
+        QCOMPARE(rig.state.phase(), Phase::failed);
+        QCOMPARE(rig.state.message(), QString("The recording was too short to transcribe."));
         QVERIFY(rig.tempFiles().isEmpty());
         QVERIFY(rig.state.history().entries.isEmpty());
     }
+}
+
+void TestDictationControl::aRecordingWithoutSoundIsTold()
+{
+    DictationRig& rig = *m_rig;
+    rig.controller->setMainWindowOnScreen([] { return false; });
+    rig.controller->toggleRecording(Target::frontApp());
+    rig.clock.advance(1000);
+    rig.controller->toggleRecording(Target::frontApp());
+    // The stop waits for audio that never comes, then says so.
+    rig.clock.advance(AudioRecorder::tailWaitMs);
+    QTRY_COMPARE(rig.state.phase(), Phase::failed);
+    const QString said = "The microphone sent no sound during the recording.";
+    QCOMPARE(rig.state.message(), said);
+    QCOMPARE(rig.sounds.played, (QStringList{"Tink", "Basso"}));
+    QCOMPARE(rig.desktop.notifications, (QList<std::pair<QString, QString>>{{"Not transcribed", said}}));
+    QVERIFY(rig.desktop.inserts.isEmpty());
+    QVERIFY(rig.state.history().entries.isEmpty());
+    QVERIFY(rig.tempFiles().isEmpty());
+}
+
+void TestDictationControl::theTapAfterARecordingEndedOnItsOwnStartsNothing()
+{
+    DictationRig& rig = *m_rig;
+    rig.state.updateConfig([](Config& config) { config.hotkeyMode = HotkeyMode::toggle; });
+    auto tap = [&rig] {
+        const qint64 now = rig.clock.monotonicMs();
+        rig.controller->prepareRecording();
+        rig.controller->toggleRecording(Target::frontApp(), now, now);
+    };
+    tap();
+    QCOMPARE(rig.state.phase(), Phase::recording);
+    rig.feed(1.0);
+    rig.backend.lastStream()->lose();
+    QTRY_VERIFY(rig.state.phase() != Phase::recording);
+    QTRY_VERIFY(rig.state.phase() != Phase::working);
+
+    tap();
+    QVERIFY(rig.state.phase() != Phase::recording);
+    QVERIFY(!rig.backend.lastStream()->isRunning()); // the microphone was not even opened
+    QCOMPARE(rig.state.doneText(), std::optional<QString>("The recording had already ended."));
+    QCOMPARE(rig.log().count("recording started"), 1);
+
+    tap();
+    QCOMPARE(rig.state.phase(), Phase::recording);
+    QCOMPARE(rig.log().count("recording started"), 2);
+    rig.controller->cancelRecording();
+
+    // In hold mode a press means what it always did.
+    rig.state.updateConfig([](Config& config) { config.hotkeyMode = HotkeyMode::hold; });
+    rig.controller->startRecording("mac", Target::frontApp(), rig.clock.monotonicMs());
+    rig.feed(1.0);
+    rig.backend.lastStream()->lose();
+    QTRY_VERIFY(rig.state.phase() != Phase::recording && rig.state.phase() != Phase::working);
+    rig.controller->startRecording("mac", Target::frontApp(), rig.clock.monotonicMs());
+    QCOMPARE(rig.state.phase(), Phase::recording);
 }
 
 void TestDictationControl::cancelKeepsOnlyALongRecording_data()
@@ -273,8 +335,9 @@ void TestDictationControl::levelFollowsTheRecorder()
     QVERIFY(rig.state.level() > 0.4);
     rig.controller->cancelRecording();
     QCOMPARE(rig.state.level(), 0.0);
-    // Nothing polls any more once the recorder's wait for the last audio is over.
-    rig.clock.advance(AudioRecorder::tailWaitMs);
+    // Nothing polls any more once the recorder's wait for the last audio is
+    // over: beyond the longest gap its source had.
+    rig.clock.advance(AudioRecorder::tailWaitMs + DictationController::levelPollMs);
     QCOMPARE(rig.clock.pendingTimers(), 0);
 }
 
@@ -314,7 +377,8 @@ void TestDictationControl::mediaIsResumedAfterTheRecording()
     rig.record(0.2);
     rig.controller->finishRecording();
     QCOMPARE(rig.desktop.pauses, 0); // pauseMedia is off
-    QTRY_COMPARE(rig.state.phase(), Phase::idle);
+    rig.clock.advance(AudioTimeline::settleMs);
+    QTRY_COMPARE(rig.state.phase(), Phase::failed); // too short
 
     rig.state.updateConfig([](Config& config) { config.pauseMedia = true; });
     rig.desktop.playing = true;
@@ -327,7 +391,7 @@ void TestDictationControl::mediaIsResumedAfterTheRecording()
     QCOMPARE(rig.desktop.resumes, 0);
     rig.clock.advance(1);
     QCOMPARE(rig.desktop.resumes, 1);
-    QTRY_COMPARE(rig.state.phase(), Phase::idle);
+    QTRY_COMPARE(rig.state.phase(), Phase::failed);
     rig.clock.advance(5000);
     QCOMPARE(rig.desktop.resumes, 1);
 

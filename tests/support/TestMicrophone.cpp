@@ -12,9 +12,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-TestMicrophone::TestMicrophone(const QString& fifo, int chunkMs)
+TestMicrophone::TestMicrophone(const QString& fifo, int chunkMs, Stall stall)
     : m_fifo(fifo)
     , m_chunkMs(chunkMs)
+    , m_stall(stall)
 {
 }
 
@@ -34,6 +35,12 @@ void TestMicrophone::playAt(const QByteArray& pcm, std::chrono::steady_clock::ti
     std::lock_guard lock(m_mutex);
     m_timed = pcm;
     m_timedFrom = std::chrono::duration_cast<std::chrono::microseconds>(at - m_started).count() * 16 / 1000;
+}
+
+std::chrono::steady_clock::time_point TestMicrophone::started()
+{
+    std::lock_guard lock(m_mutex);
+    return m_started;
 }
 
 void TestMicrophone::stop()
@@ -58,8 +65,8 @@ void TestMicrophone::run()
         return;
     const qint64 bytesPerSecond = 16000 * 2;
     const qint64 chunk = bytesPerSecond * m_chunkMs / 1000;
-    // A burst goes in whole.
-    ::fcntl(pipe, F_SETPIPE_SZ, int(std::max<qint64>(16384, chunk)));
+    // A burst, or what a stall held, goes in whole.
+    ::fcntl(pipe, F_SETPIPE_SZ, int(std::max<qint64>({16384, chunk, bytesPerSecond * (m_stall.pauseMs + 500) / 1000})));
     QElapsedTimer clock;
     clock.start();
     {
@@ -75,6 +82,11 @@ void TestMicrophone::run()
             const qint64 due = (written + chunk) * 1000 / bytesPerSecond - clock.elapsed();
             if (due > 0)
                 msleep(ulong(due));
+        }
+        if (m_stall.everyMs > 0) {
+            const qint64 into = clock.elapsed() % m_stall.everyMs;
+            if (into >= m_stall.everyMs - m_stall.pauseMs)
+                msleep(ulong(m_stall.everyMs - into));
         }
         QByteArray block;
         {

@@ -16,7 +16,15 @@
 class TestMicrophone final : public QThread
 {
 public:
-    explicit TestMicrophone(const QString& fifo = qEnvironmentVariable("KESTO_TEST_MIC_FIFO"), int chunkMs = 20);
+    // A microphone that stalls: every everyMs it delivers nothing for
+    // pauseMs, then all it captured meanwhile at once.
+    struct Stall
+    {
+        int everyMs;
+        int pauseMs;
+    };
+    explicit TestMicrophone(const QString& fifo = qEnvironmentVariable("KESTO_TEST_MIC_FIFO"), int chunkMs = 20,
+                            Stall stall = {0, 0});
     ~TestMicrophone() override;
 
     // Queues raw s16le 16 kHz mono samples.
@@ -24,6 +32,9 @@ public:
     // Plays raw s16le 16 kHz mono samples from the moment at on, to the
     // sample, over what is queued.
     void playAt(const QByteArray& pcm, std::chrono::steady_clock::time_point at);
+    // When its first sample was due: a burst of chunkMs is written each
+    // chunkMs from then.
+    std::chrono::steady_clock::time_point started();
     void stop();
 
     // "Hello from the test microphone" spoken by espeak-ng, repeated to fill
@@ -36,6 +47,7 @@ protected:
 private:
     QString m_fifo;
     int m_chunkMs;
+    Stall m_stall;
     std::mutex m_mutex;
     QByteArray m_queue;
     QByteArray m_timed;              // what playAt() asked for

@@ -42,6 +42,13 @@ struct PulseCaptureCallbacks
 {
     static void readable(pa_stream* stream, size_t, void* self) { static_cast<PulseCaptureStream*>(self)->read(stream); }
     static void stateChanged(pa_stream*, void* self) { static_cast<PulseCaptureStream*>(self)->stateChanged(); }
+    static void suspended(pa_stream* stream, void* self)
+    {
+        // Its next audio follows a gap, and what it hands over at once then
+        // was held from before.
+        if (!pa_stream_is_suspended(stream))
+            static_cast<PulseCaptureStream*>(self)->m_resumed = true;
+    }
 };
 
 PulseCaptureStream::PulseCaptureStream(PulseConnection& connection, PulseSourceWatch& sourceWatch, QString source,
@@ -84,6 +91,8 @@ bool PulseCaptureStream::start(BufferHandler onBuffer, QString* error)
     if (stream) {
         pa_stream_set_state_callback(stream, PulseCaptureCallbacks::stateChanged, this);
         pa_stream_set_read_callback(stream, PulseCaptureCallbacks::readable, this);
+        pa_stream_set_suspended_callback(stream, PulseCaptureCallbacks::suspended, this);
+        m_resumed = false;
         pa_buffer_attr attributes;
         attributes.maxlength = uint32_t(-1);
         attributes.tlength = uint32_t(-1);
@@ -151,6 +160,7 @@ void PulseCaptureStream::release(pa_stream* stream)
 {
     pa_stream_set_state_callback(stream, nullptr, nullptr);
     pa_stream_set_read_callback(stream, nullptr, nullptr);
+    pa_stream_set_suspended_callback(stream, nullptr, nullptr);
     pa_stream_disconnect(stream);
     pa_stream_unref(stream);
 }
@@ -163,7 +173,12 @@ void PulseCaptureStream::read(pa_stream* stream)
         size_t size = 0;
         if (pa_stream_peek(stream, &data, &size) < 0 || size == 0)
             return;
-        const std::optional<Timing> timing = timingOf(stream);
+        std::optional<Timing> timing = timingOf(stream);
+        if (std::exchange(m_resumed, false)) {
+            if (!timing)
+                timing = Timing{}; // no age: the arrival places it
+            timing->resumed = true;
+        }
         // A hole in the server's buffer is silence of that length.
         QByteArray bytes = data ? QByteArray(static_cast<const char*>(data), qsizetype(size))
                                 : QByteArray(qsizetype(size), '\0');

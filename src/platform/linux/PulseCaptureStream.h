@@ -49,6 +49,7 @@ private:
     const QAudioFormat m_format;
     pa_stream* m_stream = nullptr;  // guarded by the connection's lock
     BufferHandler m_onBuffer;       // guarded by the connection's lock
+    bool m_resumed = false;         // the source resumed since the last read; the same lock
     std::atomic<bool> m_running{false};
     std::shared_ptr<std::atomic<bool>> m_lost; // set on the watch's thread
     std::optional<quint64> m_watch;

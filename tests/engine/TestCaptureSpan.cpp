@@ -1,0 +1,335 @@
+// The span of a recording from a real sound server's pipe microphone whose
+// writer delivers late or in bursts. Marker tones say where each part of a
+// recording was captured: a tone before the key, another for what was said
+// between the key's moments, and a third after them; the recorded WAV is
+// searched for each.
+#include "PrivateBus.h"
+#include "PrivateSoundServer.h"
+#include "TempDataDir.h"
+#include "TestMicrophone.h"
+#include "TestTime.h"
+
+#include "core/Log.h"
+#include "engine/AudioRecorder.h"
+#include "engine/WavFile.h"
+#include "platform/Clock.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtTest>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int rate = 16000;
+constexpr int beforeHz = 1000; // captured before the key went down
+constexpr int saidHz = 2000;   // between the key's moments
+constexpr int afterHz = 3000;  // after them
+// How far each tone keeps from the key's moments.
+constexpr qint64 guardMs = 50;
+// What the span may be off by at its ends: the server's fragments.
+constexpr qint64 slackMs = 40;
+
+QByteArray tone(int hz, qint64 ms)
+{
+    QByteArray pcm(qsizetype(ms * rate / 1000 * 2), '\0');
+    auto* samples = reinterpret_cast<qint16*>(pcm.data());
+    for (qsizetype i = 0; i < pcm.size() / 2; ++i)
+        samples[i] = qint16(std::lround(0.3 * 32767 * std::sin(2 * M_PI * hz * double(i) / rate)));
+    return pcm;
+}
+
+QByteArray quiet(qint64 ms)
+{
+    return QByteArray(qsizetype(std::max<qint64>(0, ms) * rate / 1000 * 2), '\0');
+}
+
+// For each 10 ms window of a recording, which of the tones it holds.
+struct Tones
+{
+    QList<bool> before, said, after;
+    qint64 windows = 0;
+
+    static Tones of(const std::vector<float>& x)
+    {
+        Tones tones;
+        constexpr int n = rate / 100;
+        for (std::size_t at = 0; at + n <= x.size(); at += n) {
+            auto holds = [&](int hz) {
+                // The tone's own bin: its amplitude, whatever else sounds.
+                double re = 0, im = 0;
+                for (int i = 0; i < n; ++i) {
+                    re += x[at + i] * std::cos(2 * M_PI * hz * i / rate);
+                    im += x[at + i] * std::sin(2 * M_PI * hz * i / rate);
+                }
+                return 2 * std::hypot(re, im) / n > 0.05;
+            };
+            tones.before << holds(beforeHz);
+            tones.said << holds(saidHz);
+            tones.after << holds(afterHz);
+            ++tones.windows;
+        }
+        return tones;
+    }
+    static qint64 count(const QList<bool>& windows) { return windows.count(true); }
+    static qint64 firstMs(const QList<bool>& windows) { return windows.indexOf(true) * 10; }
+    static qint64 lastMs(const QList<bool>& windows) { return (windows.lastIndexOf(true) + 1) * 10; }
+};
+
+} // namespace
+
+class TestCaptureSpan final : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void holdsWhatWasSaidAndNothingBefore_data();
+    void holdsWhatWasSaidAndNothingBefore();
+    // The source suspended when the key goes down and resumed after: the
+    // time it held nothing is silence, not the audio it held from before.
+    void aResumedSourceStartsWithSilence();
+    // A source that delivers every 3 s, released just after one delivery:
+    // the stop waits for the next.
+    void aLongGapAcrossTheReleaseKeepsTheLastWords();
+
+private:
+    struct Key
+    {
+        qint64 downMs;    // the microphone opens
+        qint64 startAtMs; // the start is asked for
+        qint64 fromMs;    // the span
+        qint64 untilMs;
+    };
+    // What the microphone hears around the key: the tone before it, what is
+    // said, and the tone after, from downMs - 1000 on.
+    void playAround(TestMicrophone& mic, const Key& key);
+    // Records with the key's moments; the recording's file, empty when
+    // nothing was handed over.
+    QString record(AudioRecorder& recorder, const Key& key);
+    std::chrono::steady_clock::time_point steady(qint64 ms) const;
+    void waitUntil(qint64 ms) const;
+    QString logEnd() const;
+
+    // Made first: everything after talks to these, not the shared ones.
+    PrivateBus m_bus;
+    PrivateSoundServer m_sound;
+    QTemporaryDir m_dir;
+    QString m_fifo;
+    std::unique_ptr<TempDataDir> m_data;
+    // The recorder's clock against the microphone's.
+    qint64 m_clockAt = 0;
+    std::chrono::steady_clock::time_point m_steadyAt;
+};
+
+void TestCaptureSpan::initTestCase()
+{
+    QVERIFY2(m_sound.started(), "the test's own sound server did not start");
+    m_fifo = m_dir.filePath(QStringLiteral("spanmic.fifo"));
+    QVERIFY(!PrivateSoundServer::addPipeMicrophone(QStringLiteral("spanmic"), m_fifo).isEmpty());
+    QVERIFY(PrivateSoundServer::pactl({QStringLiteral("set-default-source"), QStringLiteral("spanmic")}));
+    m_clockAt = Clock::system().monotonicMs();
+    m_steadyAt = std::chrono::steady_clock::now();
+}
+
+void TestCaptureSpan::init()
+{
+    m_data = std::make_unique<TempDataDir>();
+}
+
+void TestCaptureSpan::cleanup()
+{
+    m_data.reset();
+}
+
+std::chrono::steady_clock::time_point TestCaptureSpan::steady(qint64 ms) const
+{
+    return m_steadyAt + std::chrono::milliseconds(ms - m_clockAt);
+}
+
+void TestCaptureSpan::waitUntil(qint64 ms) const
+{
+    while (Clock::system().monotonicMs() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::min<qint64>(5, ms - Clock::system().monotonicMs())));
+}
+
+QString TestCaptureSpan::logEnd() const
+{
+    Log::flush();
+    QFile file(Log::filePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).right(1200) : QString();
+}
+
+void TestCaptureSpan::playAround(TestMicrophone& mic, const Key& key)
+{
+    const qint64 from = key.downMs - 1000;
+    const QByteArray pcm = tone(beforeHz, key.downMs - guardMs - from) + quiet(key.fromMs - key.downMs + 2 * guardMs)
+                           + tone(saidHz, key.untilMs - key.fromMs - 2 * guardMs) + quiet(2 * guardMs)
+                           + tone(afterHz, 600);
+    mic.playAt(pcm, steady(from));
+}
+
+QString TestCaptureSpan::record(AudioRecorder& recorder, const Key& key)
+{
+    waitUntil(key.downMs);
+    recorder.prepare(QString(), false);
+    waitUntil(key.startAtMs);
+    if (recorder.start(QString(), false, std::nullopt, key.fromMs))
+        return {};
+    waitUntil(key.untilMs);
+    std::optional<std::optional<AudioRecorder::Recording>> result;
+    recorder.stop([&result](std::optional<AudioRecorder::Recording> recording) { result = recording; }, key.untilMs);
+    QElapsedTimer waited;
+    waited.start();
+    while (!result && waited.elapsed() < TestTime::ms(15000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return result && *result ? (*result)->path : QString();
+}
+
+void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore_data()
+{
+    QTest::addColumn<int>("chunkMs");
+    QTest::addColumn<int>("stallEveryMs");
+    QTest::addColumn<qint64>("heldMs"); // after the hold threshold; 0 for a toggle
+    QTest::addColumn<bool>("fresh");    // each take on a recorder of its own, as at the application's start
+    const struct
+    {
+        const char* name;
+        int chunkMs;
+        int stallEveryMs;
+    } writers[] = {{"every 1.5 s", 1500, 0}, {"stalls 2 s every 5 s", 20, 5000}};
+    for (const auto& writer : writers) {
+        for (const qint64 held : {700, 1000, 3000})
+            QTest::addRow("%s, held %lld ms", writer.name, held) << writer.chunkMs << writer.stallEveryMs << held << false;
+        QTest::addRow("%s, toggled", writer.name) << writer.chunkMs << writer.stallEveryMs << qint64(0) << false;
+        QTest::addRow("%s, first toggle", writer.name) << writer.chunkMs << writer.stallEveryMs << qint64(0) << true;
+    }
+}
+
+void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
+{
+    QFETCH(int, chunkMs);
+    QFETCH(int, stallEveryMs);
+    QFETCH(qint64, heldMs);
+    QFETCH(bool, fresh);
+    TestMicrophone mic(m_fifo, chunkMs, {stallEveryMs, stallEveryMs > 0 ? 2000 : 0});
+    mic.start();
+    QTest::qWait(300);
+    std::unique_ptr<AudioRecorder> recorder;
+    QStringList faults;
+    constexpr int takes = 10;
+    for (int take = 0; take < takes; ++take) {
+        if (!recorder || fresh)
+            recorder = std::make_unique<AudioRecorder>();
+        // A hold starts at its threshold, 0.3 s after the key; a tap is read
+        // when it comes up, and its dictation begins at its press; the next
+        // tap's press ends it 1.5 s later.
+        const qint64 down = Clock::system().monotonicMs() + 1200 + take * 37;
+        const Key key = heldMs > 0 ? Key{down, down + 300, down + 300, down + 300 + heldMs}
+                                   : Key{down, down + 200, down, down + 1500};
+        playAround(mic, key);
+        const QString path = record(*recorder, key);
+        WavFile::Audio audio;
+        if (path.isEmpty() || !WavFile::read(path, &audio, nullptr) || audio.frames() == 0) {
+            faults << QStringLiteral("take %1: nothing recorded").arg(take);
+            continue;
+        }
+        const Tones tones = Tones::of(audio.channels.front());
+        const qint64 spanMs = key.untilMs - key.fromMs;
+        const qint64 saidMs = Tones::count(tones.said) * 10;
+        const bool before = Tones::count(tones.before) > 0;
+        const bool saidWhole = Tones::firstMs(tones.said) <= guardMs + slackMs
+                               && Tones::lastMs(tones.said) >= spanMs - guardMs - slackMs
+                               && saidMs >= spanMs - 2 * guardMs - 2 * slackMs;
+        if (before || !saidWhole) {
+            faults << QStringLiteral("take %1: %2 ms recorded of %3; before the key %4 ms; said %5 ms, from %6 to %7 ms")
+                          .arg(take)
+                          .arg(audio.frames() / 16)
+                          .arg(spanMs)
+                          .arg(Tones::count(tones.before) * 10)
+                          .arg(saidMs)
+                          .arg(Tones::firstMs(tones.said))
+                          .arg(Tones::lastMs(tones.said));
+        }
+        QFile::remove(path);
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n') + QStringLiteral("\nthe log ends:\n") + logEnd()));
+}
+
+void TestCaptureSpan::aResumedSourceStartsWithSilence()
+{
+    TestMicrophone mic(m_fifo, 20, {0, 1500});
+    mic.start();
+    QTest::qWait(300);
+    AudioRecorder recorder;
+    const qint64 down = Clock::system().monotonicMs() + 2500;
+    const qint64 resumeAt = down + 800;
+    // The tone before the key all along, what is said once the source is
+    // back: what the pipe held while the source was suspended is the tone.
+    mic.playAt(tone(beforeHz, resumeAt + guardMs - down + 2500) + tone(saidHz, 1500), steady(down - 2500));
+    QTest::qWait(500);
+    QVERIFY(PrivateSoundServer::pactl({QStringLiteral("suspend-source"), QStringLiteral("spanmic"), QStringLiteral("1")}));
+    const Key key{down, down + 200, down, resumeAt + 1000};
+    waitUntil(key.downMs);
+    recorder.prepare(QString(), false);
+    waitUntil(key.startAtMs);
+    QCOMPARE(recorder.start(QString(), false, std::nullopt, key.fromMs), std::nullopt);
+    waitUntil(resumeAt);
+    QVERIFY(PrivateSoundServer::pactl({QStringLiteral("suspend-source"), QStringLiteral("spanmic"), QStringLiteral("0")}));
+    waitUntil(key.untilMs);
+    std::optional<std::optional<AudioRecorder::Recording>> result;
+    recorder.stop([&result](std::optional<AudioRecorder::Recording> recording) { result = recording; }, key.untilMs);
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 15000);
+    QVERIFY2(result->has_value(), qPrintable(logEnd()));
+    WavFile::Audio audio;
+    QVERIFY(WavFile::read((*result)->path, &audio, nullptr));
+    const Tones tones = Tones::of(audio.channels.front());
+    QVERIFY2(Tones::count(tones.before) == 0,
+             qPrintable(QStringLiteral("%1 ms of audio from before the key, from %2 ms on; the log ends:\n%3")
+                            .arg(Tones::count(tones.before) * 10)
+                            .arg(Tones::firstMs(tones.before))
+                            .arg(logEnd())));
+    QVERIFY2(Tones::count(tones.said) > 0, qPrintable(logEnd()));
+    // What was said after the resume comes where it was said; silence before.
+    QVERIFY2(std::abs(Tones::firstMs(tones.said) - (resumeAt + guardMs - down)) <= 300,
+             qPrintable(QStringLiteral("said from %1 ms on").arg(Tones::firstMs(tones.said))));
+}
+
+void TestCaptureSpan::aLongGapAcrossTheReleaseKeepsTheLastWords()
+{
+    TestMicrophone mic(m_fifo, 3000);
+    mic.start();
+    QTest::qWait(300);
+    AudioRecorder recorder;
+    // The key goes down just after a delivery, and comes up just after the
+    // next one: the end's audio comes 2.9 s after the release.
+    const qint64 started = m_clockAt
+        + std::chrono::duration_cast<std::chrono::milliseconds>(mic.started() - m_steadyAt).count();
+    qint64 delivery = started + 3000;
+    while (delivery < Clock::system().monotonicMs() + 1500)
+        delivery += 3000;
+    const Key key{delivery + 100, delivery + 400, delivery + 400, delivery + 3100};
+    playAround(mic, key);
+    const QString path = record(recorder, key);
+    QVERIFY2(!path.isEmpty(), qPrintable(logEnd()));
+    WavFile::Audio audio;
+    QVERIFY(WavFile::read(path, &audio, nullptr));
+    const Tones tones = Tones::of(audio.channels.front());
+    const qint64 spanMs = key.untilMs - key.fromMs;
+    QVERIFY2(Tones::count(tones.before) == 0, qPrintable(logEnd()));
+    QVERIFY2(Tones::lastMs(tones.said) >= spanMs - guardMs - slackMs,
+             qPrintable(QStringLiteral("%1 ms recorded of %2, said up to %3 ms; the log ends:\n%4")
+                            .arg(audio.frames() / 16)
+                            .arg(spanMs)
+                            .arg(Tones::lastMs(tones.said))
+                            .arg(logEnd())));
+}
+
+QTEST_GUILESS_MAIN(TestCaptureSpan)
+#include "TestCaptureSpan.moc"
