@@ -62,6 +62,7 @@ void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioIn
     // the one before it has all come.
     const bool first = !m_anchorMs;
     if (first || now - m_lastPushAt >= deliveryGapMs) {
+        m_firstDelivery = first;
         m_longestGapMs = std::max(m_longestGapMs, now - (first ? m_openedMs : m_lastPushAt));
         m_wholeDeliveryAt = first ? -1 : m_deliveryAt;
         m_deliveryAt = now;
@@ -82,7 +83,7 @@ void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioIn
         m_movedAt = now;
         m_movedTo = *m_anchorMs;
     }
-    dropBacklog();
+    dropBacklog(now);
     flush(now);
     if (m_arrived && m_wishMs && knownLocked(*m_wishMs, now)) {
         const std::function<void()> arrived = std::exchange(m_arrived, nullptr);
@@ -122,14 +123,22 @@ void AudioTimeline::startAfresh(qint64 nowMs)
     m_keptFrom = 0;
     m_backlog = 0;
     m_written.reset();
+    m_firstDelivery = true;
+    m_resumedAt = nowMs;
     m_openedMs = nowMs;
 }
 
-void AudioTimeline::dropBacklog()
+void AudioTimeline::dropBacklog(qint64 nowMs)
 {
-    // A source that resumed captured nothing before it did.
-    const qint64 slack = m_openedMs == m_streamOpenedMs ? backlogSlackMs : 0;
-    const qint64 backlog = frameAt(m_openedMs - m_sourceLatencyMs - slack);
+    // A source that resumed captured nothing before it did, whatever it
+    // says it holds.
+    const qint64 allowance = m_resumedAt ? 0 : m_sourceLatencyMs + backlogSlackMs;
+    qint64 backlog = frameAt(m_openedMs - allowance);
+    // A first delivery that holds backlog and whose newest audio its arrival
+    // places (nothing says it was read late) was held whole: its newest part
+    // too may be from before the stream opened.
+    if (m_firstDelivery && backlog > 0 && nowMs - momentOf(m_frames) < backlogSlackMs)
+        backlog = m_frames;
     m_backlog = std::max(m_backlog, std::min(backlog, m_frames));
     if (backlog <= m_keptFrom)
         return;
@@ -344,7 +353,7 @@ qint64 AudioTimeline::finish()
     if (!m_writer)
         return 0;
     m_headstart = m_continueMs ? 0 : headstart();
-    if (m_headstart > 0) {
+    if (m_headstart >= m_rate / 100) {
         Log::write(QStringLiteral("later audio placed the recording's first %1 s before its beginning; left out")
                        .arg(double(m_headstart) / m_rate, 0, 'f', 2));
     }
@@ -357,7 +366,16 @@ qint64 AudioTimeline::finish()
     auto inRecording = [this](qint64 frames) {
         return m_rate > 0 ? qint64(std::llround(double(frames) * recordingRate / m_rate)) : 0;
     };
-    return m_writer->finish(inRecording(m_overshoot), inRecording(m_headstart));
+    // The time from the key to the first audio left in is silence.
+    qint64 silence = 0;
+    if (m_headstart > 0 && m_fromMs) {
+        const qint64 start = std::max(frameAt(*m_fromMs), m_keptFrom);
+        qint64 until = momentOf(start);
+        if (m_untilMs)
+            until = std::min(until, *m_untilMs);
+        silence = std::max<qint64>(0, (until - std::max(*m_fromMs, m_streamOpenedMs)) * m_rate / 1000);
+    }
+    return m_writer->finish(inRecording(m_overshoot), inRecording(m_headstart), inRecording(silence));
 }
 
 bool AudioTimeline::overshot() const

@@ -119,7 +119,7 @@ private:
     // moments place it now.
     qint64 headstart() const;
     // Drops what is placed before the stream could have captured it.
-    void dropBacklog();
+    void dropBacklog(qint64 nowMs);
     bool settled(qint64 nowMs) const;
     bool reachedLocked(qint64 ms) const;
     bool knownLocked(qint64 ms, qint64 nowMs) const;
@@ -137,6 +137,7 @@ private:
     const qint64 m_keepMs;
     const qint64 m_streamOpenedMs;    // when the stream was asked to start
     qint64 m_openedMs;                // the same, or when the source last resumed
+    std::optional<qint64> m_resumedAt; // when it last resumed
     mutable std::mutex m_lock;
     QAudioFormat m_format;            // of the last buffer
     int m_rate = 0;
@@ -150,6 +151,7 @@ private:
     qint64 m_longestGapMs = 0;        // between deliveries, or from opening to the first
     qint64 m_sourceLatencyMs = 0;     // the most the source stated
     bool m_resumed = false;           // the next buffer is the first since the source resumed
+    bool m_firstDelivery = true;      // the buffers so far came in one delivery
     std::deque<Block> m_kept;
     qint64 m_keptFrom = 0;            // the first frame not dropped
     qint64 m_backlog = 0;             // the frames before it that came are backlog

@@ -157,7 +157,7 @@ bool WavWriter::isWhole() const
     return m_whole;
 }
 
-qint64 WavWriter::finish(qint64 dropFrames, qint64 dropHeadFrames)
+qint64 WavWriter::finish(qint64 dropFrames, qint64 dropHeadFrames, qint64 silenceFrames)
 {
     std::lock_guard lock(m_lock);
     if (!m_file)
@@ -188,11 +188,11 @@ qint64 WavWriter::finish(qint64 dropFrames, qint64 dropHeadFrames)
     const qint64 head = std::min(dropHeadFrames, m_frames);
     bool rewritten = false;
     if (head > 0 && !m_path.isEmpty() && !m_inMemory && fileStillThere()) {
-        m_frames -= head;
+        m_frames += silenceFrames - head;
         QString why;
-        rewritten = writeAnew(QFileInfo(m_path).absolutePath(), &why, head * 2);
+        rewritten = writeAnew(QFileInfo(m_path).absolutePath(), &why, head * 2, silenceFrames * 2);
         if (!rewritten) {
-            m_frames += head;
+            m_frames -= silenceFrames - head;
             Log::write(QStringLiteral("could not leave out the start of the recording: ") + why);
         }
     }
@@ -265,7 +265,7 @@ bool WavWriter::fileStillThere() const
            && named.st_ino == open.st_ino;
 }
 
-bool WavWriter::writeAnew(const QString& folder, QString* error, qint64 skipBytes)
+bool WavWriter::writeAnew(const QString& folder, QString* error, qint64 skipBytes, qint64 silenceBytes)
 {
     const QString target = QDir(folder).filePath(QFileInfo(m_path).fileName());
     const QString partial = target + QStringLiteral(".part");
@@ -283,7 +283,8 @@ bool WavWriter::writeAnew(const QString& folder, QString* error, qint64 skipByte
               == WavFile::headerBytes;
     // What the old file holds, then what memory holds. The old file is read
     // through its own descriptor, else by its name where that still opens.
-    // Less what the recording leaves out at its start.
+    // Less what the recording leaves out at its start, with silence there.
+    ok = ok && out.write(QByteArray(qsizetype(silenceBytes), '\0')) == silenceBytes;
     const qint64 skipFile = std::min(skipBytes, m_fileBytes);
     QFile byName(m_path);
     QIODevice* source = m_file.get();

@@ -49,10 +49,11 @@ public:
     void append(const QAudioBuffer& buffer);
     // Drains the resampler, drops the last dropFrames frames (written past
     // the recording's end) and the first dropHeadFrames (written before its
-    // beginning; the file is then written anew), completes the header, closes
-    // the file and returns the 16 kHz frames it keeps. Later calls write
-    // nothing and return the same.
-    qint64 finish(qint64 dropFrames = 0, qint64 dropHeadFrames = 0);
+    // beginning), in whose place silenceFrames of silence begin it (the file
+    // is then written anew), completes the header, closes the file and
+    // returns the 16 kHz frames it keeps. Later calls write nothing and
+    // return the same.
+    qint64 finish(qint64 dropFrames = 0, qint64 dropHeadFrames = 0, qint64 silenceFrames = 0);
 
     // Where the recording is: the file it was created as, or where finish()
     // wrote it anew. Empty for a device.
@@ -68,7 +69,7 @@ private:
     // Whether the file still lies at m_path (its folder was not moved or removed).
     bool fileStillThere() const;
     // Writes the whole recording to a new file of the same name in folder.
-    bool writeAnew(const QString& folder, QString* error, qint64 skipBytes = 0);
+    bool writeAnew(const QString& folder, QString* error, qint64 skipBytes = 0, qint64 silenceBytes = 0);
     void relocate();
 
     mutable std::mutex m_lock;

@@ -298,7 +298,7 @@ void TestCaptureSpan::aResumedSourceStartsWithSilence()
     QVERIFY2(Tones::count(tones.said) > 0, qPrintable(logEnd()));
     // What was said after the resume comes where it was said; silence before.
     QVERIFY2(std::abs(Tones::firstMs(tones.said) - (resumeAt + guardMs - down)) <= 300,
-             qPrintable(QStringLiteral("said from %1 ms on").arg(Tones::firstMs(tones.said))));
+             qPrintable(QStringLiteral("said from %1 ms on; the log ends:\n%2").arg(Tones::firstMs(tones.said)).arg(logEnd())));
 }
 
 void TestCaptureSpan::aLongGapAcrossTheReleaseKeepsTheLastWords()
