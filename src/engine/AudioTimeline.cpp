@@ -134,10 +134,13 @@ void AudioTimeline::dropBacklog(qint64 nowMs)
     // says it holds.
     const qint64 allowance = m_resumedAt ? 0 : m_sourceLatencyMs + backlogSlackMs;
     qint64 backlog = frameAt(m_openedMs - allowance);
-    // A first delivery that holds backlog and whose newest audio its arrival
-    // places (nothing says it was read late) was held whole: its newest part
-    // too may be from before the stream opened.
-    if (m_firstDelivery && backlog > 0 && nowMs - momentOf(m_frames) < backlogSlackMs)
+    // A first delivery that was waiting when the stream opened, holds audio
+    // from before it (whatever latency the source states: a pipe states what
+    // it holds), and whose newest audio its arrival places (nothing says it
+    // was read late) was held whole: its newest part too may be from before
+    // the stream opened.
+    if (m_firstDelivery && frameAt(m_openedMs - backlogSlackMs) > 0 && m_deliveryAt - m_openedMs < waitingMs
+        && nowMs - momentOf(m_frames) < backlogSlackMs)
         backlog = m_frames;
     m_backlog = std::max(m_backlog, std::min(backlog, m_frames));
     if (backlog <= m_keptFrom)

@@ -53,6 +53,9 @@ public:
     // What a source's timing may place before the stream opened, beyond
     // its stated latency, without being taken for backlog.
     static constexpr qint64 backlogSlackMs = 20;
+    // A first delivery that comes this soon after the stream opened was
+    // waiting for it.
+    static constexpr qint64 waitingMs = 100;
     // How much longer than the source's longest gap between deliveries, or
     // its stated latency, a stop waits for the audio up to its end.
     static constexpr qint64 tailMarginMs = 3000;
