@@ -355,8 +355,11 @@ qint64 AudioTimeline::finish()
     completeLocked();
     if (!m_writer)
         return 0;
+    // Closer than the moments settle, a start is where it was placed.
     m_headstart = m_continueMs ? 0 : headstart();
-    if (m_headstart >= m_rate / 100) {
+    if (m_headstart < qint64(settleJumpMs * m_rate / 1000))
+        m_headstart = 0;
+    if (m_headstart > 0) {
         Log::write(QStringLiteral("later audio placed the recording's first %1 s before its beginning; left out")
                        .arg(double(m_headstart) / m_rate, 0, 'f', 2));
     }
