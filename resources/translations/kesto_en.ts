@@ -2087,7 +2087,6 @@
         <translation>The audio is saved. Check the API key in Settings → AI and languages, then try again from History.</translation>
     </message>
     <message>
-    <message>
         <source>The recording had already ended.</source>
         <translation>The recording had already ended.</translation>
     </message>

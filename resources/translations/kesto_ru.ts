@@ -2100,7 +2100,6 @@
         <translation>Аудио сохранено. Проверьте ключ API в разделе Настройки → ИИ и языки, затем повторите попытку из Истории.</translation>
     </message>
     <message>
-    <message>
         <source>The recording had already ended.</source>
         <translation>Запись уже остановлена.</translation>
     </message>

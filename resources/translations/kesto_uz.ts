@@ -2088,7 +2088,6 @@
         <translation>Audio saqlandi. API kalitini Sozlamalar → AI va tillar boʻlimida tekshiring, soʻng Tarixdan qayta urinib koʻring.</translation>
     </message>
     <message>
-    <message>
         <source>The recording had already ended.</source>
         <translation>Yozuv allaqachon tugagan edi.</translation>
     </message>

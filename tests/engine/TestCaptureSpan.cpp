@@ -11,6 +11,7 @@
 
 #include "core/Log.h"
 #include "engine/AudioRecorder.h"
+#include "engine/AudioTimeline.h"
 #include "engine/WavFile.h"
 #include "platform/Clock.h"
 
@@ -244,7 +245,10 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
         const qint64 spanMs = key.untilMs - key.fromMs;
         const qint64 saidMs = Tones::count(tones.said) * 10;
         const bool before = Tones::count(tones.before) > 0;
-        const bool saidWhole = Tones::firstMs(tones.said) <= guardMs + slackMs
+        // A delivery that was waiting when the stream opened is left out
+        // whole: the first moments of a toggle may go with it.
+        const qint64 startSlackMs = heldMs > 0 ? slackMs : std::max(slackMs, AudioTimeline::waitingMs);
+        const bool saidWhole = Tones::firstMs(tones.said) <= guardMs + startSlackMs
                                && Tones::lastMs(tones.said) >= spanMs - guardMs - slackMs
                                && saidMs >= spanMs - 2 * guardMs - 2 * slackMs;
         if (before || !saidWhole) {
