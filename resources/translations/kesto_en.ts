@@ -1758,10 +1758,6 @@
         <translation>The other version of “%1” is kept in %2</translation>
     </message>
     <message>
-        <source>no file: it could not be written</source>
-        <translation>no file: it could not be written</translation>
-    </message>
-    <message>
         <source>Also merged: %1</source>
         <translation>Also merged: %1</translation>
     </message>

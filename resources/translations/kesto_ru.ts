@@ -1764,10 +1764,6 @@
         <translation>Другая версия «%1» сохранена в %2</translation>
     </message>
     <message>
-        <source>no file: it could not be written</source>
-        <translation>нигде: файл не удалось записать</translation>
-    </message>
-    <message>
         <source>Also merged: %1</source>
         <translation>Также объединены: %1</translation>
     </message>

@@ -1759,10 +1759,6 @@
         <translation>«%1» ning boshqa nusxasi %2 da saqlandi</translation>
     </message>
     <message>
-        <source>no file: it could not be written</source>
-        <translation>hech qayerda: faylni yozib boʻlmadi</translation>
-    </message>
-    <message>
         <source>Also merged: %1</source>
         <translation>Shuningdek birlashtirildi: %1</translation>
     </message>

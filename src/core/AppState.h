@@ -164,12 +164,14 @@ public:
     // memory: the settings, History, notes, or a recording to keep.
     bool hasUnsaved() const { return !m_unsaved.isEmpty(); }
     bool historyUnsaved() const;
-    // Before a store is written: when another folder now stands where the
-    // data folder was, or a store file is not the one last read or written
-    // (a backup copied over it, another tool, a sync client), it is read
-    // again and what memory holds is merged with it, instead of memory being
-    // written over it; the user is told. The store changes and saves here do
-    // it themselves.
+    // Re-reads and merges the stores from disk now: when another folder now
+    // stands where the data folder was, or a store file is not the one last
+    // read or written (another computer through a sync client, a backup
+    // copied over it, another tool), it is read again and what memory holds
+    // is merged with it, instead of memory being written over it; a sync
+    // client's conflict copy of a store is merged in and removed; the user
+    // is told. Cheap when nothing changed. The store changes and saves here
+    // call it themselves before they write.
     void followDataFolder();
     // The same for a store changed on disk while the application runs
     // (StoreWatch). What both sides changed is told each time; that History,
@@ -179,11 +181,8 @@ public:
     static constexpr qint64 arrivalsToldEveryMs = 10 * 60 * 1000;
     // The settings file as memory holds them, after followDataFolder().
     bool saveConfig();
-    // What the user deleted this run (and what an earlier run's kept copies
-    // say was deleted): no merge brings it back.
-    const Deletions& deletions() const { return m_deleted; }
-    // Deletions made elsewhere: they count here too, and what memory still
-    // holds of them goes now.
+    // Deletions listed beside a copy an earlier version kept: written down
+    // in the stores, and what memory still holds of them goes now.
     void addDeletions(const Deletions& deleted);
     // Which side another version of a store stands for in a merge.
     enum class MergeSide {
@@ -191,16 +190,13 @@ public:
         keptCopy, // what an earlier run kept: the application's side, merged
                   // into what memory read from the data folder
     };
-    // Another version of a store joins what memory holds, three ways against
-    // base (the version both parted from, written at written.base; theirs
-    // written at written.theirs), less what was deleted: see StoreMerge. A
-    // note edited on both sides keeps the later edit, the other goes to a
-    // "notes.json.conflict-<stamp>" file. Saved when the result is not what
-    // the file holds; true when memory changed.
-    bool mergeHistory(const History& other, const History& base, const StoreMerge::Written& written, MergeSide side);
-    bool mergeNotes(const NotesStore& other, const NotesStore& base, const StoreMerge::Written& written,
-                    MergeSide side);
-    bool mergeConfig(const Config& other, const Config& base, const StoreMerge::Written& written, MergeSide side);
+    // Another version of a store joins what memory holds, less what either
+    // deleted; base is what both parted from (see StoreMerge). A record
+    // edited apart on both sides is kept twice, and the user told. Saved
+    // when the result is not what the file holds; true when memory changed.
+    bool mergeHistory(const History& other, const History& base, MergeSide side);
+    bool mergeNotes(const NotesStore& other, const NotesStore& base, MergeSide side);
+    bool mergeConfig(const Config& other, const Config& base, MergeSide side);
     // Writes each unsaved store, with the deletions, to the fallback folder
     // (UnsavedCopies); returns the names of those that could not be kept.
     QStringList keepUnsaved();
@@ -253,6 +249,9 @@ private:
     // Reads the store files again and merges them with memory: all of them
     // (replaced), or those changed on disk.
     void readAgain(bool replaced);
+    // Merges in the sync clients' conflict copies of the stores, and removes
+    // each once what it held is saved.
+    void mergeConflictCopies();
     void tellMerged();
     template <typename Store>
     void saveMerged(const Store& store);
@@ -267,9 +266,9 @@ private:
         bool notes = false;
         bool words = false;
         bool settings = false;
-        QList<QDateTime> keptTwice;  // History entries changed on both sides
-        QStringList superseded;      // titles of notes edited on both sides
-        QString conflictFile;        // where the notes' other versions are
+        QList<QDateTime> keptTwice;  // History entries edited in two places
+        QStringList superseded;      // titles of notes edited in two places
+        QStringList supersededIn;    // the folders their other versions are in
     };
 
     Clock& m_clock;
@@ -315,8 +314,8 @@ private:
     std::optional<quint64> m_settleTimer;
     QHash<QString, QString> m_unsaved; // path -> last error
     std::optional<DataFolder::Identity> m_folder; // the data folder the stores were read from
-    Deletions m_deleted;
     MergeNews m_news;
+    QSet<QString> m_unreadConflictCopies; // not merged: left for the user
     QSet<QUuid> m_editingNotes;
     bool m_quietMerge = false;
     // When each kind of arrival was last told.

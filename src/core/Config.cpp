@@ -385,6 +385,11 @@ QByteArray Config::encode() const
     o.insert(QStringLiteral("keepAudio"), c.keepAudio);
     o.insert(QStringLiteral("onboardingDone"), c.onboardingDone);
     o.insert(QStringLiteral("defaultsVersion"), c.defaultsVersion);
+    // Left out when there are none, as files without them were written.
+    if (!c.deletedWords.isEmpty())
+        o.insert(QStringLiteral("deletedWords"), c.deletedWords.toJson());
+    if (!c.deletedSnippets.isEmpty())
+        o.insert(QStringLiteral("deletedSnippets"), c.deletedSnippets.toJson());
     // QJsonObject keeps its keys sorted, so the file lists them in ascending order.
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
@@ -435,6 +440,8 @@ std::optional<Config> Config::decode(const QByteArray& bytes, QStringList* unrea
     r.integer("historyDays", c.historyDays);
     r.boolean("keepAudio", c.keepAudio);
     r.boolean("onboardingDone", c.onboardingDone);
+    c.deletedWords = Tombstones::fromJson(r.value("deletedWords"));
+    c.deletedSnippets = Tombstones::fromJson(r.value("deletedSnippets"));
 
     // Old model choice: an early default paired with no thinking level.
     qint64 storedVersion = 1;

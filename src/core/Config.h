@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Tombstones.h"
 #include "core/Vocabulary.h"
 
 #include <QByteArray>
@@ -88,6 +89,9 @@ struct Config
     bool keepAudio = false;
     bool onboardingDone = false;
     qint64 defaultsVersion = 2;
+    // Words and snippets deleted here or elsewhere.
+    Tombstones deletedWords;
+    Tombstones deletedSnippets;
 
     bool operator==(const Config&) const = default;
 

@@ -97,7 +97,7 @@ bool lacksIds(const QByteArray& bytes)
     const QJsonObject object = QJsonDocument::fromJson(bytes).object();
     if (!object.contains(QStringLiteral("vocabulary")) && object.value(QStringLiteral("customVocabulary")).isArray())
         return true;
-    for (const QString key : {QStringLiteral("vocabulary"), QStringLiteral("snippets")}) {
+    for (const QString& key : {QStringLiteral("vocabulary"), QStringLiteral("snippets")}) {
         for (const QJsonValue& element : object.value(key).toArray()) {
             if (!JsonUuid::parse(element.toObject().value(QStringLiteral("id"))))
                 return true;

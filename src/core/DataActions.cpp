@@ -114,6 +114,8 @@ QStringList wipe(AppState& state)
                 && !removePath(History::audioPath(*entry.audioFile)))
                 failed << audioName + u'/' + *entry.audioFile;
         }
+        for (const HistoryEntry& entry : std::as_const(history.entries))
+            history.markDeleted(entry.id);
         history.entries.clear();
         if (!history.save())
             failed << QFileInfo(History::filePath()).fileName();
@@ -122,7 +124,15 @@ QStringList wipe(AppState& state)
         failed << audioName;
 
     state.updateNotes([&](NotesStore& notes) {
-        notes = NotesStore::starter();
+        // The deletions stay written down, so that no other copy brings the notes back.
+        NotesStore fresh = NotesStore::starter();
+        for (const Note& note : std::as_const(notes.notes))
+            notes.markNoteDeleted(note.id);
+        for (const NoteFolder& folder : std::as_const(notes.folders))
+            notes.markFolderDeleted(folder.id);
+        fresh.deletedNotes = notes.deletedNotes;
+        fresh.deletedFolders = notes.deletedFolders;
+        notes = fresh;
         if (!notes.save())
             failed << QFileInfo(NotesStore::filePath()).fileName();
     });

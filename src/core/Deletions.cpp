@@ -12,16 +12,6 @@ const QLatin1String foldersKey("folders");
 const QLatin1String wordsKey("vocabulary");
 const QLatin1String snippetsKey("snippets");
 
-QJsonArray idArray(const QSet<QUuid>& ids)
-{
-    QList<QUuid> sorted(ids.cbegin(), ids.cend());
-    std::sort(sorted.begin(), sorted.end());
-    QJsonArray array;
-    for (const QUuid& id : sorted)
-        array.append(JsonUuid::text(id));
-    return array;
-}
-
 QSet<QUuid> idSet(const QJsonValue& value)
 {
     QSet<QUuid> ids;
@@ -47,15 +37,6 @@ void Deletions::add(const Deletions& other)
     folders.unite(other.folders);
     words.unite(other.words);
     snippets.unite(other.snippets);
-}
-
-QJsonObject Deletions::toJson() const
-{
-    return QJsonObject{{entriesKey, idArray(entries)},
-                       {notesKey, idArray(notes)},
-                       {foldersKey, idArray(folders)},
-                       {wordsKey, idArray(words)},
-                       {snippetsKey, idArray(snippets)}};
 }
 
 Deletions Deletions::fromJson(const QJsonObject& object)

@@ -1,6 +1,7 @@
 #include "core/History.h"
 
 #include "core/Config.h"
+#include "core/Instance.h"
 #include "core/RecordingsFolder.h"
 #include "core/IsoDate.h"
 #include "core/Log.h"
@@ -87,7 +88,19 @@ QJsonObject HistoryEntry::toJson() const
     o.insert(QStringLiteral("offline"), offline);
     if (latency && std::isfinite(*latency))
         o.insert(QStringLiteral("latency"), *latency);
+    if (copyOf)
+        o.insert(QStringLiteral("copyOf"), JsonUuid::text(*copyOf));
+    const QJsonValue revision = rev.toJson();
+    if (!revision.isUndefined())
+        o.insert(QStringLiteral("rev"), revision);
     return o;
+}
+
+QByteArray HistoryEntry::content() const
+{
+    QJsonObject o = toJson();
+    o.remove(QStringLiteral("rev"));
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
 std::optional<HistoryEntry> HistoryEntry::fromJson(const QJsonValue& value)
@@ -140,6 +153,9 @@ std::optional<HistoryEntry> HistoryEntry::fromJson(const QJsonValue& value)
         return std::nullopt;
     if (hasLatency)
         e.latency = latency;
+    // Written by this app only: one that cannot be read is a first version, not a broken entry.
+    e.rev = Revision::fromJson(o.value(QStringLiteral("rev")));
+    e.copyOf = JsonUuid::parse(o.value(QStringLiteral("copyOf")));
     // An unknown or unreadable status is not worth losing the History over.
     const qsizetype status = statusNames.indexOf(o.value(QStringLiteral("status")).toString());
     e.status = status < 0 ? Status::done : Status(status);
@@ -227,6 +243,7 @@ void History::add(HistoryEntry entry)
     entries.prepend(std::move(entry));
     while (entries.size() > capacity) {
         deleteAudio(entries.last());
+        markDeleted(entries.last().id);
         entries.removeLast();
     }
     save();
@@ -244,6 +261,7 @@ void History::prune(qint64 days, const QDateTime& now)
     for (const HistoryEntry& entry : std::as_const(entries)) {
         if (entry.date < cutoff) {
             deleteAudio(entry);
+            markDeleted(entry.id);
             dropped = true;
         } else {
             kept.append(entry);
@@ -257,8 +275,10 @@ void History::prune(qint64 days, const QDateTime& now)
 
 void History::clear()
 {
-    for (const HistoryEntry& entry : std::as_const(entries))
+    for (const HistoryEntry& entry : std::as_const(entries)) {
         deleteAudio(entry);
+        markDeleted(entry.id);
+    }
     entries.clear();
     save();
 }
@@ -268,6 +288,13 @@ void History::update(HistoryEntry entry)
     for (HistoryEntry& existing : entries) {
         if (existing.id == entry.id) {
             entry.sanitize();
+            // An edit of the version held here, whatever version the caller copied.
+            HistoryEntry before = existing;
+            before.rev = {};
+            entry.rev = {};
+            if (entry == before)
+                return;
+            entry.rev = existing.rev.next(Instance::id(), existing.content());
             existing = std::move(entry);
             save();
             return;
@@ -278,8 +305,19 @@ void History::update(HistoryEntry entry)
 void History::remove(const HistoryEntry& entry)
 {
     deleteAudio(entry);
+    markDeleted(entry.id);
     entries.removeIf([&entry](const HistoryEntry& e) { return e.id == entry.id; });
     save();
+}
+
+void History::markDeleted(const QUuid& id)
+{
+    Revision seen;
+    for (const HistoryEntry& e : std::as_const(entries)) {
+        if (e.id == id)
+            seen = seen.joined(e.rev);
+    }
+    deleted.add(id, seen);
 }
 
 bool History::save(QString* error) const
@@ -317,7 +355,11 @@ QByteArray History::encode() const
     QJsonArray array;
     for (const HistoryEntry& entry : entries)
         array.append(entry.toJson());
-    return QJsonDocument(QJsonObject{{QStringLiteral("entries"), array}}).toJson(QJsonDocument::Indented);
+    QJsonObject o{{QStringLiteral("entries"), array}};
+    // Left out when there are none, as files without it were written.
+    if (!deleted.isEmpty())
+        o.insert(QStringLiteral("deleted"), deleted.toJson());
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
 std::optional<History> History::decode(const QByteArray& bytes, int* unreadable)
@@ -327,6 +369,7 @@ std::optional<History> History::decode(const QByteArray& bytes, int* unreadable)
     if (!document.isObject() || !list.isArray())
         return std::nullopt;
     History history;
+    history.deleted = Tombstones::fromJson(document.object().value(QStringLiteral("deleted")));
     const QJsonArray array = list.toArray();
     history.entries.reserve(array.size());
     for (const QJsonValue& value : array) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/Revision.h"
+#include "core/Tombstones.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
@@ -32,8 +35,14 @@ struct HistoryEntry
     std::optional<QString> error;
     bool offline = false;
     std::optional<double> latency;          // seconds from end of recording to result
+    Revision rev = {};
+    // Kept beside the entry of this id: the version of it edited elsewhere.
+    std::optional<QUuid> copyOf = {};
 
     bool operator==(const HistoryEntry&) const = default;
+
+    // Everything but the revision, as stored: what an edit changes.
+    QByteArray content() const;
 
     // Numbers JSON cannot hold are dropped to their defaults.
     void sanitize();
@@ -53,6 +62,7 @@ struct History
     static constexpr int capacity = 1000;
 
     QList<HistoryEntry> entries; // index 0 is the newest
+    Tombstones deleted;          // entries deleted here or elsewhere
 
     bool operator==(const History&) const = default;
 
@@ -96,6 +106,9 @@ struct History
     void update(HistoryEntry entry);
     // Deletes the entry's audio and every entry with its id.
     void remove(const HistoryEntry& entry);
+    // Writes down the deletion of the entry as it is in the list (nothing
+    // is saved or deleted here).
+    void markDeleted(const QUuid& id);
     // False with the reason in error when the file could not be written.
     bool save(QString* error = nullptr) const;
 

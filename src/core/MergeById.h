@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/Revision.h"
+#include "core/Tombstones.h"
+
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -7,72 +10,112 @@
 
 #include <functional>
 
-// Two versions of one store's records that parted from a common one (the
-// base: what the application last read from or wrote to the file) become
-// one. A record changed on one side only takes that side's version; one
-// changed on both takes the winner's, and the loser is handed back; one
-// deleted on either side since the base stays deleted.
-template <typename T>
-struct ThreeWay
-{
-    QList<T> records; // the app's order, then what only the other side added
-    QList<T> lost;    // versions changed on both sides that did not win
+// Two versions of one store's records (the application's, mine, and the
+// file's, theirs) become one: every record of either, less those a
+// tombstone of either side buries. A record missing from one side is no
+// deletion. A record edited on one side only takes that edit; one edited
+// apart on both keeps both versions. Neither a file's time nor a record's
+// date decides: the revisions do.
+enum class Descent {
+    same,   // the same content
+    mine,   // mine carries every edit of theirs
+    theirs, // theirs carries every edit of mine
+    apart,  // edited apart: neither saw the other's edit
 };
 
 template <typename T>
-struct ThreeWayRules
+bool sameContent(T a, T b)
 {
-    // Whether the other side was written while the record existed, so that
-    // its absence there is a deletion rather than a copy older than the
-    // record (a backup restored).
-    std::function<bool(const T&)> theirsSaw;
-    // Changed on both sides: whether the app's version wins.
-    std::function<bool(const T& mine, const T& theirs)> mineWins;
-    // Deleted in this run: never back from either side.
-    QSet<QUuid> deleted;
-};
+    a.rev = {};
+    b.rev = {};
+    return a == b;
+}
+
+// base: the record as the application last read or wrote it, for two first
+// versions (written by an older version of the app, which keeps no revisions).
+template <typename T>
+Descent descent(const T& mine, const T& theirs, const T* base)
+{
+    if (sameContent(mine, theirs))
+        return Descent::same;
+    if (!mine.rev.isEmpty() && !theirs.rev.isEmpty()) {
+        if (mine.rev == theirs.rev)
+            return Descent::apart;
+        if (mine.rev.covers(theirs.rev))
+            return Descent::mine;
+        return theirs.rev.covers(mine.rev) ? Descent::theirs : Descent::apart;
+    }
+    // One side a first version: the other descends from it when its edits started there.
+    if (!mine.rev.isEmpty())
+        return mine.rev.from == Revision::hashOf(theirs.content()) ? Descent::mine : Descent::apart;
+    if (!theirs.rev.isEmpty())
+        return theirs.rev.from == Revision::hashOf(mine.content()) ? Descent::theirs : Descent::apart;
+    if (base && sameContent(*base, mine))
+        return Descent::theirs;
+    if (base && sameContent(*base, theirs))
+        return Descent::mine;
+    return Descent::apart;
+}
 
 template <typename T>
-ThreeWay<T> mergeThreeWay(const QList<T>& base, const QList<T>& mine, const QList<T>& theirs,
-                          const ThreeWayRules<T>& rules)
+struct Merged
 {
-    QHash<QUuid, T> baseById;
+    QList<T> records; // mine's order, then what only theirs holds
+    QList<T> apart;   // versions edited apart that did not keep the record's place
+};
+
+// mineInPlace: of two versions edited apart, whether mine keeps the place.
+// Both computers must choose alike, so it depends on the versions alone.
+template <typename T>
+Merged<T> mergeRecords(const QList<T>& base, const QList<T>& mine, const QList<T>& theirs, const Tombstones& deleted,
+                       const std::function<bool(const T& mine, const T& theirs)>& mineInPlace)
+{
+    QHash<QUuid, const T*> baseById;
     for (const T& item : base)
-        baseById.insert(item.id, item);
-    QHash<QUuid, T> theirsById;
+        baseById.insert(item.id, &item);
+    QHash<QUuid, const T*> theirsById;
     for (const T& item : theirs)
-        theirsById.insert(item.id, item);
+        theirsById.insert(item.id, &item);
 
-    ThreeWay<T> out;
+    Merged<T> out;
     QSet<QUuid> seen;
     for (const T& item : mine) {
-        if (rules.deleted.contains(item.id) || seen.contains(item.id))
+        if (seen.contains(item.id))
             continue;
         seen.insert(item.id);
-        const auto before = baseById.constFind(item.id);
-        const bool inBase = before != baseById.cend();
-        const auto other = theirsById.constFind(item.id);
-        if (other == theirsById.cend()) {
-            // Gone there since the base, whatever was done to it here.
-            if (!(inBase && rules.theirsSaw(item)))
-                out.records << item;
+        const T* other = theirsById.value(item.id);
+        const bool mineGone = deleted.buries(item.id, item.rev);
+        const bool theirsGone = !other || deleted.buries(other->id, other->rev);
+        if (mineGone && theirsGone)
+            continue;
+        if (theirsGone || mineGone) {
+            // What a deletion had not seen (an edit made meanwhile) stays.
+            out.records << (mineGone ? *other : item);
             continue;
         }
-        if (*other == item || (inBase && *before == *other)) {
-            out.records << item;
-        } else if (inBase && *before == item) {
-            out.records << *other;
-        } else if (rules.mineWins(item, *other)) {
-            out.records << item;
-            out.lost << *other;
-        } else {
-            out.records << *other;
-            out.lost << item;
+        T merged = item;
+        switch (descent(item, *other, baseById.value(item.id))) {
+        case Descent::same:
+        case Descent::mine:
+            break;
+        case Descent::theirs:
+            merged = *other;
+            break;
+        case Descent::apart:
+            if (mineInPlace(item, *other)) {
+                out.apart << *other;
+            } else {
+                merged = *other;
+                out.apart << item;
+            }
+            break;
         }
+        // The place carries every edit either side saw: later edits of it come after both.
+        merged.rev = item.rev.joined(other->rev);
+        out.records << merged;
     }
     for (const T& item : theirs) {
-        // Deleted here since the base, or in this run.
-        if (seen.contains(item.id) || baseById.contains(item.id) || rules.deleted.contains(item.id))
+        if (seen.contains(item.id) || deleted.buries(item.id, item.rev))
             continue;
         seen.insert(item.id);
         out.records << item;

@@ -1,6 +1,7 @@
 #include "core/NotesStore.h"
 
 #include "core/Config.h"
+#include "core/Instance.h"
 #include "core/IsoDate.h"
 #include "core/L10n.h"
 #include "core/StoreFile.h"
@@ -42,7 +43,34 @@ QJsonObject toJson(const Note& n)
         o.insert(QStringLiteral("kind"), *n.kind);
     if (n.number)
         o.insert(QStringLiteral("number"), *n.number);
+    if (n.copyOf)
+        o.insert(QStringLiteral("copyOf"), JsonUuid::text(*n.copyOf));
+    const QJsonValue rev = n.rev.toJson();
+    if (!rev.isUndefined())
+        o.insert(QStringLiteral("rev"), rev);
     return o;
+}
+
+QJsonObject toJson(const NoteFolder& f)
+{
+    QJsonObject o{{QStringLiteral("id"), JsonUuid::text(f.id)}, {QStringLiteral("name"), f.name}};
+    const QJsonValue rev = f.rev.toJson();
+    if (!rev.isUndefined())
+        o.insert(QStringLiteral("rev"), rev);
+    return o;
+}
+
+QByteArray withoutRev(QJsonObject o)
+{
+    o.remove(QStringLiteral("rev"));
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+// One more edit of a note or folder, made here.
+template <typename T>
+void edited(T& record, const T& before)
+{
+    record.rev = before.rev.next(Instance::id(), before.content());
 }
 
 std::optional<QDateTime> dateOf(const QJsonValue& v)
@@ -61,7 +89,15 @@ std::optional<Note> noteFromJson(const QJsonValue& value)
     const auto updated = dateOf(o.value(QStringLiteral("updated")));
     if (!value.isObject() || !id || !folder || !title.isString() || !body.isString() || !created || !updated)
         return std::nullopt;
-    Note n{*id, *folder, title.toString(), body.toString(), *created, *updated, std::nullopt, std::nullopt};
+    Note n;
+    n.id = *id;
+    n.folderID = *folder;
+    n.title = title.toString();
+    n.body = body.toString();
+    n.created = *created;
+    n.updated = *updated;
+    n.rev = Revision::fromJson(o.value(QStringLiteral("rev")));
+    n.copyOf = JsonUuid::parse(o.value(QStringLiteral("copyOf")));
     const QJsonValue kind = o.value(QStringLiteral("kind"));
     if (kind.isString())
         n.kind = kind.toString();
@@ -76,6 +112,16 @@ std::optional<Note> noteFromJson(const QJsonValue& value)
 }
 
 } // namespace
+
+QByteArray Note::content() const
+{
+    return withoutRev(toJson(*this));
+}
+
+QByteArray NoteFolder::content() const
+{
+    return withoutRev(toJson(*this));
+}
 
 QString Note::snippet() const
 {
@@ -181,11 +227,13 @@ bool NotesStore::append(const QString& text, const QUuid& noteID)
     for (Note& n : notes) {
         if (n.id != noteID)
             continue;
+        const Note before = n;
         qsizetype end = n.body.size();
         while (end > 0 && isTrailingBlank(n.body.at(end - 1)))
             --end;
         n.body = end == 0 ? text : n.body.left(end) + QLatin1Char('\n') + text;
         n.updated = now();
+        edited(n, before);
         save();
         return true;
     }
@@ -198,7 +246,9 @@ Note NotesStore::draft(const QUuid& folder)
         if (!n.isBlank())
             continue;
         if (n.folderID != folder) {
+            const Note before = n;
             n.folderID = folder;
+            edited(n, before);
             save();
         }
         return n;
@@ -215,6 +265,8 @@ void NotesStore::update(Note note)
     for (Note& n : notes) {
         if (n.id == note.id) {
             note.updated = now();
+            // An edit of the version held here, whatever version the caller copied.
+            note.rev = n.rev.next(Instance::id(), n.content());
             n = std::move(note);
             save();
             return;
@@ -229,7 +281,9 @@ void NotesStore::renameFolder(const QUuid& folder, const QString& name)
         if (f.id == folder) {
             if (trimmed.isEmpty())
                 return;
+            const NoteFolder before = f;
             f.name = trimmed;
+            edited(f, before);
             save();
             return;
         }
@@ -243,6 +297,7 @@ std::optional<NoteFolder> NotesStore::file(const QUuid& noteID, const std::optio
     const auto it = std::find_if(notes.begin(), notes.end(), [&noteID](const Note& n) { return n.id == noteID; });
     if (it == notes.end())
         return std::nullopt;
+    const Note before = *it;
     // A title the user wrote wins over the model's.
     if (title && !title->isEmpty() && it->title.trimmed().isEmpty()) {
         it->title = *title;
@@ -258,6 +313,7 @@ std::optional<NoteFolder> NotesStore::file(const QUuid& noteID, const std::optio
         it->folderID = target->id;
     }
     it->updated = now();
+    edited(*it, before);
     const QUuid folder = it->folderID;
     save();
     for (const NoteFolder& f : folders) {
@@ -269,12 +325,18 @@ std::optional<NoteFolder> NotesStore::file(const QUuid& noteID, const std::optio
 
 void NotesStore::deleteNote(QUuid id)
 {
+    markNoteDeleted(id);
     notes.removeIf([&id](const Note& n) { return n.id == id; });
     save();
 }
 
 void NotesStore::deleteFolder(QUuid id)
 {
+    markFolderDeleted(id);
+    for (const Note& n : std::as_const(notes)) {
+        if (n.folderID == id)
+            markNoteDeleted(n.id);
+    }
     folders.removeIf([&id](const NoteFolder& f) { return f.id == id; });
     notes.removeIf([&id](const Note& n) { return n.folderID == id; });
     save();
@@ -283,8 +345,43 @@ void NotesStore::deleteFolder(QUuid id)
 void NotesStore::removeEmpty(const QSet<QUuid>& except)
 {
     // Runs at every selection change: write only when a note went.
-    if (notes.removeIf([&except](const Note& n) { return n.isBlank() && !except.contains(n.id); }) > 0)
+    auto goes = [&except](const Note& n) { return n.isBlank() && !except.contains(n.id); };
+    bool any = false;
+    for (const Note& n : std::as_const(notes)) {
+        if (goes(n)) {
+            markNoteDeleted(n.id);
+            any = true;
+        }
+    }
+    if (any) {
+        notes.removeIf(goes);
         save();
+    }
+}
+
+namespace {
+
+template <typename T>
+Revision seenOf(const QList<T>& records, const QUuid& id)
+{
+    Revision seen;
+    for (const T& r : records) {
+        if (r.id == id)
+            seen = seen.joined(r.rev);
+    }
+    return seen;
+}
+
+} // namespace
+
+void NotesStore::markNoteDeleted(const QUuid& id)
+{
+    deletedNotes.add(id, seenOf(notes, id));
+}
+
+void NotesStore::markFolderDeleted(const QUuid& id)
+{
+    deletedFolders.add(id, seenOf(folders, id));
 }
 
 bool NotesStore::save(QString* error) const
@@ -296,12 +393,17 @@ QByteArray NotesStore::encode() const
 {
     QJsonArray folderArray;
     for (const NoteFolder& f : folders)
-        folderArray.append(QJsonObject{{QStringLiteral("id"), JsonUuid::text(f.id)}, {QStringLiteral("name"), f.name}});
+        folderArray.append(toJson(f));
     QJsonArray noteArray;
     for (const Note& n : notes)
         noteArray.append(toJson(n));
-    return QJsonDocument(QJsonObject{{QStringLiteral("folders"), folderArray}, {QStringLiteral("notes"), noteArray}})
-        .toJson(QJsonDocument::Indented);
+    QJsonObject o{{QStringLiteral("folders"), folderArray}, {QStringLiteral("notes"), noteArray}};
+    // Left out when there are none, as files without them were written.
+    if (!deletedNotes.isEmpty())
+        o.insert(QStringLiteral("deletedNotes"), deletedNotes.toJson());
+    if (!deletedFolders.isEmpty())
+        o.insert(QStringLiteral("deletedFolders"), deletedFolders.toJson());
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
 std::optional<NotesStore> NotesStore::decode(const QByteArray& bytes, int* unreadable)
@@ -312,6 +414,8 @@ std::optional<NotesStore> NotesStore::decode(const QByteArray& bytes, int* unrea
     if (!document.isObject() || !folderList.isArray() || !noteList.isArray())
         return std::nullopt;
     NotesStore store;
+    store.deletedNotes = Tombstones::fromJson(document.object().value(QStringLiteral("deletedNotes")));
+    store.deletedFolders = Tombstones::fromJson(document.object().value(QStringLiteral("deletedFolders")));
     for (const QJsonValue& value : folderList.toArray()) {
         const auto id = JsonUuid::parse(value.toObject().value(QStringLiteral("id")));
         const QJsonValue name = value.toObject().value(QStringLiteral("name"));
@@ -321,7 +425,7 @@ std::optional<NotesStore> NotesStore::decode(const QByteArray& bytes, int* unrea
             ++*unreadable;
             continue;
         }
-        store.folders.append(NoteFolder{*id, name.toString()});
+        store.folders.append(NoteFolder{*id, name.toString(), Revision::fromJson(value.toObject().value(QStringLiteral("rev")))});
     }
     for (const QJsonValue& value : noteList.toArray()) {
         auto n = noteFromJson(value);

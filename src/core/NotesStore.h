@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/Revision.h"
+#include "core/Tombstones.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSet>
@@ -19,8 +22,14 @@ struct Note
     QDateTime updated = created;
     std::optional<QString> kind;  // filing kind: "meeting", "tasks", "journal", "idea", "note"
     std::optional<qint64> number; // running number within a kind (meetings)
+    Revision rev = {};
+    // Kept beside the note of this id: the version of it edited elsewhere.
+    std::optional<QUuid> copyOf = {};
 
     bool operator==(const Note&) const = default;
+
+    // Everything but the revision, as stored: what an edit changes.
+    QByteArray content() const;
 
     // The first non-empty line of the body, untrimmed; "" when there is none.
     QString snippet() const;
@@ -32,8 +41,11 @@ struct NoteFolder
 {
     QUuid id = QUuid::createUuid();
     QString name;
+    Revision rev = {};
 
     bool operator==(const NoteFolder&) const = default;
+
+    QByteArray content() const;
 };
 
 // The folders and notes, saved as "notes.json". Every mutation saves the whole
@@ -42,6 +54,8 @@ struct NotesStore
 {
     QList<NoteFolder> folders; // display order; new folders at the end
     QList<Note> notes;         // store order; new notes at the front
+    Tombstones deletedNotes;   // deleted here or elsewhere
+    Tombstones deletedFolders;
 
     bool operator==(const NotesStore&) const = default;
 
@@ -81,6 +95,10 @@ struct NotesStore
     void deleteNote(QUuid id);
     void deleteFolder(QUuid id); // by value: callers often pass a field of the list
     void removeEmpty(const QSet<QUuid>& except);
+    // Writes down the deletion of the note or folder as it is now (nothing
+    // is saved here).
+    void markNoteDeleted(const QUuid& id);
+    void markFolderDeleted(const QUuid& id);
     // False with the reason in error when the file could not be written.
     bool save(QString* error = nullptr) const;
 

@@ -15,103 +15,121 @@ void newestFirst(QList<T>& records, Date date)
     std::stable_sort(records.begin(), records.end(), [&date](const T& a, const T& b) { return date(a) > date(b); });
 }
 
-// A version that lost, kept beside the winner under an id of its own: the
-// same one each time the same two versions meet.
+// Of two versions edited apart, the one with the lesser content name keeps
+// the place: any computer merging the two chooses the same.
 template <typename T>
-void keepBeside(ThreeWay<T>& merged, const QByteArray& content)
+bool lesserContent(const T& a, const T& b)
 {
-    QSet<QUuid> ids;
-    for (const T& record : merged.records)
-        ids.insert(record.id);
-    QList<T> kept;
-    for (T lost : merged.lost) {
-        lost.id = QUuid::createUuidV5(lost.id, content + QJsonDocument(lost.toJson()).toJson(QJsonDocument::Compact));
-        if (!ids.contains(lost.id)) {
-            ids.insert(lost.id);
-            kept << lost;
-        }
-    }
-    merged.lost = kept;
+    return Revision::hashOf(a.content()) < Revision::hashOf(b.content());
 }
 
+// A version that lost the place, as a record of its own beside it: the same
+// id each time the same version meets it, on every computer. Returns the
+// copies made now; none for a version already kept or buried.
 template <typename T>
-ThreeWay<T> mergeUntimed(const QList<T>& base, const QList<T>& mine, const QList<T>& theirs,
-                         const StoreMerge::Written& written, const QSet<QUuid>& deleted)
+QList<T> keepBeside(QList<T>& records, const QList<T>& lost, const Tombstones& deleted,
+                    const std::function<void(T& copy, const T& original)>& mark)
 {
-    const bool saw = written.theirsSaw(written.base);
-    return mergeThreeWay<T>(base, mine, theirs, {[saw](const T&) { return saw; }, [](const T&, const T&) { return false; }, deleted});
+    QSet<QUuid> ids;
+    for (const T& record : records)
+        ids.insert(record.id);
+    QList<T> made;
+    for (const T& version : lost) {
+        T copy = version;
+        copy.id = QUuid::createUuidV5(version.id, version.content());
+        copy.rev = {};
+        mark(copy, version);
+        if (ids.contains(copy.id) || deleted.buries(copy.id, copy.rev))
+            continue;
+        ids.insert(copy.id);
+        records << copy;
+        made << copy;
+    }
+    return made;
+}
+
+// A copy that now says what its original says (both computers kept the
+// other's version beside their own, then chose the same one) is one too many.
+template <typename T>
+void dropRedundantCopies(QList<T>& records)
+{
+    QHash<QUuid, const T*> byId;
+    for (const T& record : records)
+        byId.insert(record.id, &record);
+    QSet<QUuid> redundant;
+    for (const T& record : records) {
+        if (!record.copyOf)
+            continue;
+        const T* original = byId.value(*record.copyOf);
+        if (!original)
+            continue;
+        T a = record;
+        T b = *original;
+        a.id = b.id;
+        a.copyOf = b.copyOf;
+        if (sameContent(a, b))
+            redundant.insert(record.id);
+    }
+    records.removeIf([&redundant](const T& r) { return redundant.contains(r.id); });
 }
 
 } // namespace
 
 namespace StoreMerge {
 
-bool Written::theirsSaw(const QDateTime& existedBy) const
+History history(const ::History& base, const ::History& mine, const ::History& theirs)
 {
-    // Dates in the files are whole seconds: a second's grace.
-    return theirs.isValid() && existedBy.isValid() && existedBy.addSecs(1) <= theirs;
-}
-
-History history(const QList<HistoryEntry>& base, const QList<HistoryEntry>& mine, const QList<HistoryEntry>& theirs,
-                const Written& written, const Deletions& deleted)
-{
-    ThreeWay<HistoryEntry> merged = mergeThreeWay<HistoryEntry>(
-        base, mine, theirs,
-        {[&written](const HistoryEntry& e) { return written.theirsSaw(e.date); },
-         [](const HistoryEntry&, const HistoryEntry&) { return false; }, deleted.entries});
-    keepBeside(merged, QByteArrayLiteral("history"));
     History out;
-    for (HistoryEntry& copy : merged.lost) {
+    out.history.deleted = mine.deleted;
+    out.history.deleted.unite(theirs.deleted);
+    Merged<HistoryEntry> merged = mergeRecords<HistoryEntry>(base.entries, mine.entries, theirs.entries,
+                                                             out.history.deleted, lesserContent<HistoryEntry>);
+    QList<HistoryEntry>& entries = merged.records;
+    out.keptTwice = keepBeside<HistoryEntry>(entries, merged.apart, out.history.deleted,
+                                             [&entries](HistoryEntry& copy, const HistoryEntry& original) {
+        copy.copyOf = original.id;
         // One recording, one owner: deleting either entry must not take the other's audio.
-        const auto winner = std::find_if(merged.records.cbegin(), merged.records.cend(),
-                                         [&copy](const HistoryEntry& e) { return e.audioFile == copy.audioFile; });
-        if (winner != merged.records.cend())
+        const bool shared = std::any_of(entries.cbegin(), entries.cend(), [&copy](const HistoryEntry& e) {
+            return e.audioFile == copy.audioFile;
+        });
+        if (shared)
             copy.audioFile.reset();
-    }
-    out.entries = merged.records + merged.lost;
-    out.keptTwice = merged.lost;
-    newestFirst(out.entries, [](const HistoryEntry& e) { return e.date; });
+    });
+    dropRedundantCopies(entries);
+    newestFirst(entries, [](const HistoryEntry& e) { return e.date; });
+    out.history.entries = entries;
     return out;
 }
 
-Notes notes(const NotesStore& base, const NotesStore& mine, const NotesStore& theirs, const Written& written,
-            const Deletions& deleted, const QSet<QUuid>& editing)
+Notes notes(const NotesStore& base, const NotesStore& mine, const NotesStore& theirs, const QSet<QUuid>& editing)
 {
     Notes out;
-    auto inDeletedFolder = [&deleted](const QList<Note>& notes) {
-        QSet<QUuid> ids;
-        for (const Note& note : notes) {
-            if (deleted.folders.contains(note.folderID))
-                ids.insert(note.id);
-        }
-        return ids;
+    NotesStore& store = out.store;
+    store.deletedNotes = mine.deletedNotes;
+    store.deletedNotes.unite(theirs.deletedNotes);
+    store.deletedFolders = mine.deletedFolders;
+    store.deletedFolders.unite(theirs.deletedFolders);
+    // The later change keeps the place; the one being typed into always does.
+    const auto mineInPlace = [&editing](const Note& m, const Note& t) {
+        if (editing.contains(m.id))
+            return true;
+        return m.updated != t.updated ? m.updated > t.updated : lesserContent(m, t);
     };
-    QSet<QUuid> gone = deleted.notes;
-    gone.unite(inDeletedFolder(mine.notes)).unite(inDeletedFolder(theirs.notes));
-    const ThreeWay<Note> merged = mergeThreeWay<Note>(
-        base.notes, mine.notes, theirs.notes,
-        {[&written](const Note& n) { return written.theirsSaw(n.created); },
-         [&editing](const Note& m, const Note& t) { return editing.contains(m.id) || m.updated >= t.updated; }, gone});
-    out.store.notes = merged.records;
-    newestFirst(out.store.notes, [](const Note& n) { return n.updated; });
-    for (const Note& lost : merged.lost) {
-        const Note* kept = out.store.note(lost.id);
-        if (kept && (kept->title != lost.title || kept->body != lost.body))
-            out.superseded << lost;
-    }
-    // Deleted elsewhere while edited here: the deletion stands, the edit is kept aside.
-    for (const Note& edited : mine.notes) {
-        const Note* before = base.note(edited.id);
-        if (before && !out.store.note(edited.id) && !gone.contains(edited.id)
-            && (before->title != edited.title || before->body != edited.body))
-            out.superseded << edited;
-    }
-    out.store.folders = mergeUntimed(base.folders, mine.folders, theirs.folders, written, deleted.folders).records;
+    Merged<Note> merged
+        = mergeRecords<Note>(base.notes, mine.notes, theirs.notes, store.deletedNotes, mineInPlace);
+    out.keptTwice = keepBeside<Note>(merged.records, merged.apart, store.deletedNotes,
+                                     [](Note& copy, const Note& original) { copy.copyOf = original.id; });
+    dropRedundantCopies(merged.records);
+    store.notes = merged.records;
+    newestFirst(store.notes, [](const Note& n) { return n.updated; });
+    // A folder renamed in two places takes one name; nothing said is in it.
+    store.folders = mergeRecords<NoteFolder>(base.folders, mine.folders, theirs.folders, store.deletedFolders,
+                                             lesserContent<NoteFolder>)
+                        .records;
     return out;
 }
 
-Config config(const Config& base, const Config& mine, const Config& theirs, const Written& written,
-              const Deletions& deleted)
+Config config(const Config& base, const Config& mine, const Config& theirs)
 {
     const QJsonObject b = QJsonDocument::fromJson(base.encode()).object();
     const QJsonObject m = QJsonDocument::fromJson(mine.encode()).object();
@@ -127,12 +145,18 @@ Config config(const Config& base, const Config& mine, const Config& theirs, cons
     }
     Config merged = Config::decode(QJsonDocument(out).toJson()).value_or(theirs);
 
-    ThreeWay<VocabularyWord> words = mergeUntimed(base.vocabulary, mine.vocabulary, theirs.vocabulary, written, deleted.words);
-    keepBeside(words, QByteArrayLiteral("word"));
-    merged.vocabulary = words.records + words.lost;
-    ThreeWay<Snippet> snippets = mergeUntimed(base.snippets, mine.snippets, theirs.snippets, written, deleted.snippets);
-    keepBeside(snippets, QByteArrayLiteral("snippet"));
-    merged.snippets = snippets.records + snippets.lost;
+    merged.deletedWords = mine.deletedWords;
+    merged.deletedWords.unite(theirs.deletedWords);
+    merged.deletedSnippets = mine.deletedSnippets;
+    merged.deletedSnippets.unite(theirs.deletedSnippets);
+    Merged<VocabularyWord> words = mergeRecords<VocabularyWord>(base.vocabulary, mine.vocabulary, theirs.vocabulary,
+                                                                merged.deletedWords, lesserContent<VocabularyWord>);
+    keepBeside<VocabularyWord>(words.records, words.apart, merged.deletedWords, [](VocabularyWord&, const VocabularyWord&) {});
+    merged.vocabulary = words.records;
+    Merged<Snippet> snippets = mergeRecords<Snippet>(base.snippets, mine.snippets, theirs.snippets,
+                                                     merged.deletedSnippets, lesserContent<Snippet>);
+    keepBeside<Snippet>(snippets.records, snippets.apart, merged.deletedSnippets, [](Snippet&, const Snippet&) {});
+    merged.snippets = snippets.records;
     return merged;
 }
 

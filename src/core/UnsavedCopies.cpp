@@ -29,11 +29,9 @@ QString pathFor(const QString& storePath)
     return QDir(folder()).filePath(QFileInfo(storePath).fileName());
 }
 
-bool write(const QString& storePath, const QByteArray& storeBytes, const Deletions& deleted,
-           const StoreFile::Known& base, QString* error)
+bool write(const QString& storePath, const QByteArray& storeBytes, const StoreFile::Known& base, QString* error)
 {
     QJsonObject object = QJsonDocument::fromJson(storeBytes).object();
-    object.insert(deletedKey, deleted.toJson());
     const QJsonDocument baseDocument = QJsonDocument::fromJson(base.bytes);
     if (baseDocument.isObject()) {
         object.insert(baseKey, baseDocument.object());

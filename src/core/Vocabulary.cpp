@@ -4,6 +4,7 @@
 #include "core/SpokenLanguage.h"
 #include "core/TextUtil.h"
 
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QRegularExpression>
 #include <QSet>
@@ -123,11 +124,36 @@ QString VocabularyWord::exportList(const QList<VocabularyWord>& words)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+namespace {
+
+QJsonObject withRev(QJsonObject o, const Revision& rev)
+{
+    const QJsonValue value = rev.toJson();
+    if (!value.isUndefined())
+        o.insert(QStringLiteral("rev"), value);
+    return o;
+}
+
+QByteArray compact(const QJsonObject& o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
 QJsonObject VocabularyWord::toJson() const
 {
-    return {{QStringLiteral("id"), JsonUuid::text(id)},
-            {QStringLiteral("word"), word},
-            {QStringLiteral("language"), language}};
+    return withRev({{QStringLiteral("id"), JsonUuid::text(id)},
+                    {QStringLiteral("word"), word},
+                    {QStringLiteral("language"), language}},
+                   rev);
+}
+
+QByteArray VocabularyWord::content() const
+{
+    return compact({{QStringLiteral("id"), JsonUuid::text(id)},
+                    {QStringLiteral("word"), word},
+                    {QStringLiteral("language"), language}});
 }
 
 std::optional<VocabularyWord> VocabularyWord::fromJson(const QJsonValue& value)
@@ -138,7 +164,7 @@ std::optional<VocabularyWord> VocabularyWord::fromJson(const QJsonValue& value)
     const QJsonValue language = o.value(QStringLiteral("language"));
     if (!value.isObject() || !id || !word.isString() || !language.isString())
         return std::nullopt;
-    return VocabularyWord{*id, word.toString(), language.toString()};
+    return VocabularyWord{*id, word.toString(), language.toString(), Revision::fromJson(o.value(QStringLiteral("rev")))};
 }
 
 namespace {
@@ -173,14 +199,23 @@ std::optional<VocabularyWord> VocabularyWord::read(const QJsonValue& value)
         out.language = language;
     const auto id = JsonUuid::parse(o.value(QStringLiteral("id")));
     out.id = id ? *id : idFor(out.word, out.language);
+    out.rev = Revision::fromJson(o.value(QStringLiteral("rev")));
     return out;
 }
 
 QJsonObject Snippet::toJson() const
 {
-    return {{QStringLiteral("id"), JsonUuid::text(id)},
-            {QStringLiteral("trigger"), trigger},
-            {QStringLiteral("text"), text}};
+    return withRev({{QStringLiteral("id"), JsonUuid::text(id)},
+                    {QStringLiteral("trigger"), trigger},
+                    {QStringLiteral("text"), text}},
+                   rev);
+}
+
+QByteArray Snippet::content() const
+{
+    return compact({{QStringLiteral("id"), JsonUuid::text(id)},
+                    {QStringLiteral("trigger"), trigger},
+                    {QStringLiteral("text"), text}});
 }
 
 std::optional<Snippet> Snippet::fromJson(const QJsonValue& value)
@@ -191,7 +226,7 @@ std::optional<Snippet> Snippet::fromJson(const QJsonValue& value)
     const QJsonValue text = o.value(QStringLiteral("text"));
     if (!value.isObject() || !id || !trigger.isString() || !text.isString())
         return std::nullopt;
-    return Snippet{*id, trigger.toString(), text.toString()};
+    return Snippet{*id, trigger.toString(), text.toString(), Revision::fromJson(o.value(QStringLiteral("rev")))};
 }
 
 std::optional<Snippet> Snippet::read(const QJsonValue& value)
@@ -206,6 +241,7 @@ std::optional<Snippet> Snippet::read(const QJsonValue& value)
     out.text = text.toString();
     const auto id = JsonUuid::parse(o.value(QStringLiteral("id")));
     out.id = id ? *id : idFromContent(QStringLiteral("snippet"), out.trigger, out.text);
+    out.rev = Revision::fromJson(o.value(QStringLiteral("rev")));
     return out;
 }
 

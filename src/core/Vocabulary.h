@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Revision.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QSet>
@@ -16,8 +18,12 @@ struct VocabularyWord
     QUuid id = QUuid::createUuid();
     QString word;
     QString language; // a spoken-language code; "" means all languages
+    Revision rev = {};
 
     bool operator==(const VocabularyWord&) const = default;
+
+    // Everything but the revision, as stored: what an edit changes.
+    QByteArray content() const;
 
     struct Choice
     {
@@ -58,8 +64,11 @@ struct Snippet
     QUuid id = QUuid::createUuid();
     QString trigger;
     QString text; // inserted exactly as stored
+    Revision rev = {};
 
     bool operator==(const Snippet&) const = default;
+
+    QByteArray content() const;
 
     // The transcript with every trigger (as a whole word sequence, any case,
     // any apostrophe form) replaced by its text; a transcript that is only a

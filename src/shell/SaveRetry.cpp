@@ -112,17 +112,16 @@ int SaveRetry::restoreKept(AppState& state)
         const QString name = QFileInfo(path).fileName();
         // The kept version is the application's side, parted from its base;
         // what memory read from the data folder is the other.
-        const StoreMerge::Written written{copy->base.written, StoreFile::lastKnown(path).written};
         const auto side = AppState::MergeSide::keptCopy;
         bool read = false;
         if (path == History::filePath()) {
             if (const std::optional<History> kept = History::decode(copy->bytes); (read = kept.has_value()))
-                state.mergeHistory(*kept, History::decode(copy->base.bytes).value_or(History()), written, side);
+                state.mergeHistory(*kept, History::decode(copy->base.bytes).value_or(History()), side);
         } else if (path == NotesStore::filePath()) {
             if (const std::optional<NotesStore> kept = NotesStore::decode(copy->bytes); (read = kept.has_value()))
-                state.mergeNotes(*kept, NotesStore::decode(copy->base.bytes).value_or(NotesStore()), written, side);
+                state.mergeNotes(*kept, NotesStore::decode(copy->base.bytes).value_or(NotesStore()), side);
         } else if (const std::optional<Config> kept = Config::decode(copy->bytes); (read = kept.has_value())) {
-            state.mergeConfig(*kept, Config::decode(copy->base.bytes).value_or(Config()), written, side);
+            state.mergeConfig(*kept, Config::decode(copy->base.bytes).value_or(Config()), side);
         }
         if (!read) {
             Log::write(QStringLiteral("what an earlier run kept in %1 could not be read; left out")

@@ -1,0 +1,419 @@
+// AppState: how a store changed on disk (another computer through a sync
+// client, a backup, another tool) and memory become one.
+#include "core/AppState.h"
+
+#include "core/ConflictCopies.h"
+#include "core/Format.h"
+#include "core/L10n.h"
+#include "core/Log.h"
+#include "core/StoreMerge.h"
+#include "platform/Clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// A store as its file would hold it: dates of whole seconds, so that a
+// version read back compares equal to the one that was written.
+template <typename Store>
+Store asStored(const Store& store)
+{
+    return Store::decode(store.encode()).value_or(store);
+}
+
+// Whether a file already holds what a merge made, whatever the order of its
+// records: records that tie (made in the same second) stand in either order,
+// and each computer keeps its own. Writing a file that differs only in that
+// would have two computers write it in turn for ever.
+template <typename T>
+bool sameRecords(const QList<T>& a, const QList<T>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    QHash<QUuid, const T*> byId;
+    for (const T& record : b)
+        byId.insert(record.id, &record);
+    if (byId.size() != b.size())
+        return a == b;
+    return std::all_of(a.cbegin(), a.cend(), [&byId](const T& record) {
+        const T* other = byId.value(record.id);
+        return other && *other == record;
+    });
+}
+
+bool sameRecords(const History& a, const History& b)
+{
+    return a.deleted == b.deleted && sameRecords(a.entries, b.entries);
+}
+
+bool sameRecords(const NotesStore& a, const NotesStore& b)
+{
+    return a.deletedNotes == b.deletedNotes && a.deletedFolders == b.deletedFolders
+           && sameRecords(a.folders, b.folders) && sameRecords(a.notes, b.notes);
+}
+
+bool sameRecords(const Config& a, const Config& b)
+{
+    Config others = b;
+    others.vocabulary = a.vocabulary;
+    others.snippets = a.snippets;
+    return a == others && sameRecords(a.vocabulary, b.vocabulary) && sameRecords(a.snippets, b.snippets);
+}
+
+template <typename T>
+QSet<QUuid> idsOf(const QList<T>& items)
+{
+    QSet<QUuid> ids;
+    for (const T& item : items)
+        ids.insert(item.id);
+    return ids;
+}
+
+// The copies of records edited in two places that memory did not hold yet:
+// made by this merge, or by the other computer's.
+template <typename T>
+QList<T> newCopies(const QList<T>& merged, const QList<T>& before)
+{
+    const QSet<QUuid> held = idsOf(before);
+    QList<T> out;
+    for (const T& record : merged) {
+        if (record.copyOf && !held.contains(record.id))
+            out << record;
+    }
+    return out;
+}
+
+template <typename T>
+void buryIds(QList<T>& records, Tombstones& tombstones, const QSet<QUuid>& ids)
+{
+    for (const T& record : std::as_const(records)) {
+        if (ids.contains(record.id))
+            tombstones.add(record.id, record.rev);
+    }
+    records.removeIf([&ids](const T& r) { return ids.contains(r.id); });
+}
+
+} // namespace
+
+void AppState::addDeletions(const Deletions& deleted)
+{
+    auto holds = [](const auto& items, const QSet<QUuid>& ids) { return idsOf(items).intersects(ids); };
+    if (holds(m_history.entries, deleted.entries)) {
+        updateHistory([&deleted](History& history) {
+            buryIds(history.entries, history.deleted, deleted.entries);
+            history.save();
+        });
+    }
+    if (holds(m_notes.notes, deleted.notes) || holds(m_notes.folders, deleted.folders)) {
+        updateNotes([&deleted](NotesStore& notes) {
+            buryIds(notes.notes, notes.deletedNotes, deleted.notes);
+            buryIds(notes.folders, notes.deletedFolders, deleted.folders);
+            notes.save();
+        });
+    }
+    if (holds(m_config.vocabulary, deleted.words) || holds(m_config.snippets, deleted.snippets)) {
+        updateConfig([&deleted](Config& config) {
+            buryIds(config.vocabulary, config.deletedWords, deleted.words);
+            buryIds(config.snippets, config.deletedSnippets, deleted.snippets);
+        });
+    }
+}
+
+void AppState::followDataFolder()
+{
+    const std::optional<DataFolder::Identity> now = DataFolder::identity(Config::directory());
+    // Gone: the next save makes it again, and then it is this one's own.
+    if (!now)
+        return;
+    if (now != m_folder) {
+        const bool replaced = m_folder.has_value();
+        m_folder = now;
+        if (replaced) {
+            Log::write(QStringLiteral("the data folder was replaced; reading it again"));
+            readAgain(true);
+        }
+        return;
+    }
+    readAgain(false);
+}
+
+void AppState::mergeChangedOnDisk()
+{
+    m_quietMerge = true;
+    followDataFolder();
+    m_quietMerge = false;
+}
+
+bool AppState::saveConfig()
+{
+    followDataFolder();
+    // What the file holds already (a change merged in from it): written
+    // again, it would only wake the sync client, and the other computer.
+    const QString path = Config::filePath();
+    if (!isUnsaved(path) && !StoreFile::changedOnDisk(path) && QFileInfo::exists(path)) {
+        const std::optional<Config> held = Config::decode(StoreFile::lastKnown(path).bytes);
+        if (held && sameRecords(asStored(m_config), *held))
+            return true;
+    }
+    return m_config.save();
+}
+
+void AppState::readAgain(bool replaced)
+{
+    auto changed = [replaced](const QString& path) {
+        // Still being written: nothing of it is read, so that no part of it
+        // becomes the version a merge goes against; settle() has it read.
+        if (StoreFile::isSettling(path) || !(replaced || StoreFile::changedOnDisk(path)))
+            return false;
+        if (!replaced)
+            Log::write(QStringLiteral("%1 changed on disk; reading it again").arg(QFileInfo(path).fileName()));
+        if (QFileInfo(path).isFile())
+            return true;
+        // Gone, or no file: nothing to read, and the next save says how it went.
+        StoreFile::acknowledge(path);
+        return false;
+    };
+    // What this file held when last read or written here; another folder
+    // in its place shares no past with it.
+    auto baseOf = [replaced](const QString& path) {
+        return replaced ? QByteArray() : StoreFile::lastKnown(path).bytes;
+    };
+    // One that another program is still writing is not what it will hold:
+    // nothing of it counts until it is read again whole (StoreFile::settle).
+    auto settling = [](const QString& path) { return StoreFile::isSettling(path); };
+    m_news = {};
+    if (changed(Config::filePath())) {
+        const QByteArray base = baseOf(Config::filePath());
+        bool whole = true;
+        const Config disk = Config::load(Config::filePath(), &whole);
+        // Settings it could not give are not taken for changes: memory's
+        // stand where the loader left defaults, and the damaged file is kept aside.
+        if (!settling(Config::filePath()) && whole)
+            mergeConfig(disk, Config::decode(base).value_or(Config()), MergeSide::disk);
+        else if (!settling(Config::filePath()))
+            saveMerged(m_config);
+    }
+    if (changed(History::filePath())) {
+        const QByteArray base = baseOf(History::filePath());
+        int unread = 0;
+        const History disk = History::load(&unread);
+        // Nothing read (set aside): memory is written in its place.
+        if (unread >= 0 && !settling(History::filePath()))
+            mergeHistory(disk, History::decode(base).value_or(History()), MergeSide::disk);
+        else if (!settling(History::filePath()))
+            saveMerged(m_history);
+    }
+    if (changed(NotesStore::filePath())) {
+        const QByteArray base = baseOf(NotesStore::filePath());
+        int unread = 0;
+        const NotesStore disk = NotesStore::load(&unread);
+        if (unread >= 0 && !settling(NotesStore::filePath()))
+            mergeNotes(disk, NotesStore::decode(base).value_or(NotesStore()), MergeSide::disk);
+        else if (!settling(NotesStore::filePath()))
+            saveMerged(m_notes);
+    }
+    mergeConflictCopies();
+    tellMerged();
+}
+
+void AppState::mergeConflictCopies()
+{
+    auto each = [this](const QString& storePath, const std::function<bool(const QByteArray&)>& merge) {
+        for (const QString& path : ConflictCopies::of(storePath)) {
+            if (m_unreadConflictCopies.contains(path))
+                continue;
+            QFile file(path);
+            QByteArray bytes;
+            if (file.open(QIODevice::ReadOnly))
+                bytes = file.readAll();
+            const QString name = QFileInfo(path).fileName();
+            if (!merge(bytes)) {
+                m_unreadConflictCopies.insert(path);
+                Log::write(QStringLiteral("could not read the conflict copy %1; left it as it is").arg(name));
+                continue;
+            }
+            // Only once what it held is in the store's file: until then it is the one place it is.
+            if (isUnsaved(storePath))
+                continue;
+            QFile::remove(path);
+            Log::write(QStringLiteral("merged the conflict copy %1 into %2 and removed it")
+                           .arg(name, QFileInfo(storePath).fileName()));
+        }
+    };
+    // The copy is the other side of the merge, with no past shared with memory.
+    // Saved whatever the merge changed: the store's file must hold what the copy held.
+    each(History::filePath(), [this](const QByteArray& bytes) {
+        const std::optional<History> copy = History::decode(bytes);
+        if (copy) {
+            mergeHistory(*copy, History(), MergeSide::disk);
+            saveMerged(m_history);
+        }
+        return copy.has_value();
+    });
+    each(NotesStore::filePath(), [this](const QByteArray& bytes) {
+        const std::optional<NotesStore> copy = NotesStore::decode(bytes);
+        if (copy) {
+            mergeNotes(*copy, NotesStore(), MergeSide::disk);
+            saveMerged(m_notes);
+        }
+        return copy.has_value();
+    });
+    each(Config::filePath(), [this](const QByteArray& bytes) {
+        // The copy's words and snippets join memory's; its other settings,
+        // of a version that lost to the file, do not.
+        const std::optional<Config> copy = Config::decode(bytes);
+        if (copy) {
+            mergeConfig(*copy, *copy, MergeSide::disk);
+            saveMerged(m_config);
+        }
+        return copy.has_value();
+    });
+}
+
+void AppState::tellMerged()
+{
+    MergeNews news = std::exchange(m_news, {});
+    // Arrivals from another computer come all day: not each one a toast.
+    if (m_quietMerge && news.keptTwice.isEmpty() && news.superseded.isEmpty()) {
+        const qint64 now = m_clock.monotonicMs();
+        auto toldLately = [now](bool& arrived, std::optional<qint64>& told) {
+            if (arrived && told && now - *told < arrivalsToldEveryMs)
+                arrived = false;
+            else if (arrived)
+                told = now;
+        };
+        toldLately(news.history, m_arrivalsTold.history);
+        toldLately(news.notes, m_arrivalsTold.notes);
+        toldLately(news.words, m_arrivalsTold.words);
+        toldLately(news.settings, m_arrivalsTold.settings);
+    }
+    QStringList titles;
+    QStringList names;
+    if (news.history) {
+        titles << L10n::tr("The data folder changed on disk; History now holds both");
+        names << L10n::tr("History");
+    }
+    if (news.notes) {
+        titles << L10n::tr("The data folder changed on disk; the notes now hold both");
+        names << L10n::tr("the notes");
+    }
+    if (news.words) {
+        titles << L10n::tr("The data folder changed on disk; the vocabulary now holds both");
+        names << L10n::tr("the vocabulary");
+    }
+    if (news.settings) {
+        titles << L10n::tr("The data folder changed on disk; the settings were read again");
+        names << L10n::tr("the settings");
+    }
+    if (titles.isEmpty())
+        return;
+    QStringList detail;
+    if (!news.keptTwice.isEmpty()) {
+        QStringList times;
+        for (const QDateTime& date : news.keptTwice)
+            times << Format::dayAndTime(date, m_clock.now());
+        detail << L10n::tr("Entries changed in both places are kept twice: %1").arg(times.join(QStringLiteral(", ")));
+    }
+    if (!news.superseded.isEmpty()) {
+        QStringList places = news.supersededIn;
+        places.removeDuplicates();
+        detail << L10n::tr("The other version of “%1” is kept in %2")
+                      .arg(news.superseded.join(QStringLiteral("”, “")), places.join(QStringLiteral(", ")));
+    }
+    if (names.size() > 1)
+        detail << L10n::tr("Also merged: %1").arg(names.mid(1).join(QStringLiteral(", ")));
+    const QString text = detail.join(QStringLiteral(". "));
+    showToast(titles.first(), text, ToastTone::info);
+    Q_EMIT dataFolderMerged(titles.first(), text);
+}
+
+template <typename Store>
+void AppState::saveMerged(const Store& store)
+{
+    // Refused again: the copy kept elsewhere must hold the merge too.
+    if (!store.save())
+        keepUnsaved();
+}
+
+bool AppState::mergeHistory(const History& other, const History& base, MergeSide side)
+{
+    const History before = asStored(m_history);
+    const History kept = asStored(other);
+    const bool fromDisk = side == MergeSide::disk;
+    const StoreMerge::History merged
+        = StoreMerge::history(asStored(base), fromDisk ? before : kept, fromDisk ? kept : before);
+    const QList<HistoryEntry> copies = newCopies(merged.history.entries, before.entries);
+    for (const HistoryEntry& copy : copies)
+        m_news.keptTwice << copy.date;
+    if (!copies.isEmpty())
+        Log::write(QStringLiteral("%1 History entries were edited in two places; both versions are kept").arg(copies.size()));
+    const History onDisk = fromDisk ? kept : before;
+    m_history = merged.history;
+    if (!sameRecords(m_history, onDisk))
+        saveMerged(m_history);
+    if (m_history == before)
+        return false;
+    if (m_history.entries != before.entries)
+        m_news.history = true;
+    Q_EMIT historyChanged();
+    return true;
+}
+
+bool AppState::mergeNotes(const NotesStore& other, const NotesStore& base, MergeSide side)
+{
+    const NotesStore before = asStored(m_notes);
+    const NotesStore kept = asStored(other);
+    const bool fromDisk = side == MergeSide::disk;
+    const StoreMerge::Notes merged = StoreMerge::notes(asStored(base), fromDisk ? before : kept,
+                                                       fromDisk ? kept : before, fromDisk ? m_editingNotes : QSet<QUuid>());
+    const QList<Note> copies = newCopies(merged.store.notes, before.notes);
+    if (!copies.isEmpty()) {
+        Log::write(QStringLiteral("%1 notes were edited in two places; both versions are kept").arg(copies.size()));
+        for (const Note& note : copies) {
+            const QString title = note.title.trimmed().isEmpty() ? L10n::tr("Untitled note") : note.title.trimmed();
+            m_news.superseded << title;
+            const auto folder = std::find_if(merged.store.folders.cbegin(), merged.store.folders.cend(),
+                                             [&note](const NoteFolder& f) { return f.id == note.folderID; });
+            m_news.supersededIn << (folder != merged.store.folders.cend() ? folder->name : L10n::tr("the notes"));
+        }
+    }
+    const NotesStore onDisk = fromDisk ? kept : before;
+    m_notes = merged.store;
+    if (!sameRecords(m_notes, onDisk))
+        saveMerged(m_notes);
+    if (m_notes == before)
+        return false;
+    if (m_notes.notes != before.notes || m_notes.folders != before.folders)
+        m_news.notes = true;
+    Q_EMIT notesChanged();
+    return true;
+}
+
+bool AppState::mergeConfig(const Config& other, const Config& base, MergeSide side)
+{
+    const Config before = asStored(m_config);
+    const Config kept = asStored(other);
+    const bool fromDisk = side == MergeSide::disk;
+    Config merged = StoreMerge::config(asStored(base), fromDisk ? before : kept, fromDisk ? kept : before);
+    merged.sanitize();
+    const Config onDisk = fromDisk ? kept : before;
+    const bool wordsChanged = merged.vocabulary != before.vocabulary || merged.snippets != before.snippets;
+    Config othersOnly = merged;
+    othersOnly.vocabulary = before.vocabulary;
+    othersOnly.snippets = before.snippets;
+    othersOnly.deletedWords = before.deletedWords;
+    othersOnly.deletedSnippets = before.deletedSnippets;
+    m_config = merged;
+    if (!sameRecords(m_config, onDisk))
+        saveMerged(m_config);
+    if (m_config == before)
+        return false;
+    m_news.words = m_news.words || wordsChanged;
+    m_news.settings = m_news.settings || !(othersOnly == before);
+    Q_EMIT configChanged();
+    return true;
+}
