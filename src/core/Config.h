@@ -90,8 +90,8 @@ struct Config
     bool onboardingDone = false;
     qint64 defaultsVersion = 2;
     // Words and snippets deleted here or elsewhere.
-    Tombstones deletedWords;
-    Tombstones deletedSnippets;
+    Tombstones deletedWords = {};
+    Tombstones deletedSnippets = {};
 
     bool operator==(const Config&) const = default;
 

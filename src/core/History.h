@@ -62,7 +62,7 @@ struct History
     static constexpr int capacity = 1000;
 
     QList<HistoryEntry> entries; // index 0 is the newest
-    Tombstones deleted;          // entries deleted here or elsewhere
+    Tombstones deleted = {};     // entries deleted here or elsewhere
 
     bool operator==(const History&) const = default;
 

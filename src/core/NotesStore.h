@@ -54,8 +54,8 @@ struct NotesStore
 {
     QList<NoteFolder> folders; // display order; new folders at the end
     QList<Note> notes;         // store order; new notes at the front
-    Tombstones deletedNotes;   // deleted here or elsewhere
-    Tombstones deletedFolders;
+    Tombstones deletedNotes = {}; // deleted here or elsewhere
+    Tombstones deletedFolders = {};
 
     bool operator==(const NotesStore&) const = default;
 

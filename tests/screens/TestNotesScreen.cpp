@@ -433,21 +433,23 @@ void TestNotesScreen::typingIntoANoteEditedOnDiskKeepsBoth()
     QTest::keyClicks(body, QStringLiteral(" TYPED"));
     m_rig->fx.clock.advance(SaveLater::delayMs);
 
-    // Typed last, it stays; the folder's edit is kept in the conflict copy.
+    // Typed into, it keeps its place; the other computer's edit is kept beside it, in the same folder.
     const QString typed = m_meeting.body + QStringLiteral(" TYPED");
     QCOMPARE(m_rig->fx.onDisk().note(m_meeting.id)->body, typed);
     QCOMPARE(m_rig->fx.state->notes().note(m_meeting.id)->body, typed);
     QCOMPARE(body->text(), typed);
-    const QStringList copies = QDir(m_rig->fx.dir->path()).entryList({QStringLiteral("notes.json.conflict-*")});
-    QCOMPARE(copies.size(), 1);
-    const std::optional<NotesStore> copy = NotesStore::decode(m_rig->fx.dir->read(copies.first()));
-    QVERIFY(copy);
-    QCOMPARE(copy->notes.size(), 1);
-    QCOMPARE(copy->notes.first().body, QStringLiteral("FOLDER-EDIT"));
+    const NotesStore onDisk = m_rig->fx.onDisk();
+    const auto other = std::find_if(onDisk.notes.cbegin(), onDisk.notes.cend(),
+                                    [](const Note& n) { return n.body == QStringLiteral("FOLDER-EDIT"); });
+    QVERIFY(other != onDisk.notes.cend());
+    QCOMPARE(other->copyOf, std::optional<QUuid>(m_meeting.id));
+    QCOMPARE(other->folderID, m_meeting.folderID);
+    QCOMPARE(other->title, m_meeting.title);
+    QCOMPARE(m_rig->fx.state->notes().notes.size(), onDisk.notes.size());
     // The toast names the notes and where the other version is.
     QVERIFY(m_rig->fx.state->toast());
     QCOMPARE(m_rig->fx.state->toast()->title, QStringLiteral("The data folder changed on disk; the notes now hold both"));
-    QVERIFY2(m_rig->fx.state->toast()->detail.contains(copies.first()), qPrintable(m_rig->fx.state->toast()->detail));
+    QVERIFY2(m_rig->fx.state->toast()->detail.contains(m_work.name), qPrintable(m_rig->fx.state->toast()->detail));
     QVERIFY(m_rig->fx.state->toast()->detail.contains(m_meeting.title));
 }
 
