@@ -193,7 +193,7 @@ Outcome tidy(AppState& state, const QDateTime& now)
         // (an encoding that ended after a quit had filed it) are an entry's,
         // never one of their own.
         // One whose entry was deleted, here or on another computer, stays deleted.
-        const bool deleted = state.deletions().entries.contains(id);
+        const bool deleted = state.history().deleted.contains(id);
         if ((owned && !wanted) || deleted || (!leftover.phone && !leftover.original)) {
             for (const QFileInfo& file : std::as_const(leftover.files))
                 copies << file.absoluteFilePath();
