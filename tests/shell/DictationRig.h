@@ -115,19 +115,12 @@ struct DictationRig
         feed(seconds);
     }
 
-    // The microphone hears seconds of a tone (of silence, at amplitude 0),
-    // handed over as a microphone does, 20 ms at a time as it is captured.
+    // The microphone hears seconds of a tone (of silence, at amplitude 0).
     void feed(double seconds, double amplitude = 0.3)
     {
         FakeInputStream* stream = backend.lastStream();
         QVERIFY(stream);
-        const int rate = stream->format().sampleRate();
-        const qint64 frames = qint64(seconds * rate);
-        for (qint64 at = 0; at < frames; at += rate / 50) {
-            const qint64 piece = std::min<qint64>(rate / 50, frames - at);
-            clock.advance(qint64(std::ceil(double(piece) * 1000.0 / rate)));
-            stream->feed(FakeAudio::sine(stream->format(), piece, 440, amplitude));
-        }
+        stream->hear(clock, seconds, amplitude);
     }
 
     // The recordings folder of this data folder.

@@ -171,9 +171,7 @@ void TestFullDisk::dictate(double seconds)
     QCOMPARE(m_app->state().phase(), Phase::recording);
     FakeInputStream* stream = m_audio.lastStream();
     QVERIFY(stream);
-    // Heard for that long, then handed over in one block.
-    m_clock.advance(qint64(seconds * 1000));
-    stream->feed(FakeAudio::sine(stream->format(), qint64(seconds * stream->format().sampleRate()), 440, 0.3));
+    stream->hear(m_clock, seconds);
     m_app->dictation().finishRecording();
     QTRY_VERIFY_WITH_TIMEOUT(m_app->state().phase() != Phase::working, 20000);
     QCOMPARE(busDesktop.inserted.size(), inserted + 1);
@@ -185,8 +183,7 @@ void TestFullDisk::dictateAndQuitWhileWaiting(double seconds)
     m_app->dictation().startRecording(QStringLiteral("mac"), Target::frontApp());
     FakeInputStream* stream = m_audio.lastStream();
     QVERIFY(stream);
-    m_clock.advance(qint64(seconds * 1000));
-    stream->feed(FakeAudio::sine(stream->format(), qint64(seconds * stream->format().sampleRate()), 440, 0.3));
+    stream->hear(m_clock, seconds);
     m_app->dictation().finishRecording();
     QTRY_COMPARE_WITH_TIMEOUT(m_gemini->requests("POST").size(), 1, 20000);
     m_app->shutdown();

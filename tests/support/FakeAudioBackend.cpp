@@ -1,5 +1,7 @@
 #include "FakeAudioBackend.h"
 
+#include "FakeClock.h"
+
 #include <QTimer>
 
 #include <cmath>
@@ -45,6 +47,17 @@ void FakeInputStream::feed(const QAudioBuffer& buffer, const std::optional<Timin
 {
     if (m_running && m_onBuffer)
         m_onBuffer(buffer, timing);
+}
+
+void FakeInputStream::hear(FakeClock& clock, double seconds, double amplitude)
+{
+    const int rate = m_format.sampleRate();
+    const qint64 frames = qint64(seconds * rate);
+    for (qint64 at = 0; at < frames; at += rate / 50) {
+        const qint64 piece = std::min<qint64>(rate / 50, frames - at);
+        clock.advance(qint64(std::ceil(double(piece) * 1000.0 / rate)));
+        feed(FakeAudio::sine(m_format, piece, 440, amplitude));
+    }
 }
 
 void FakeInputStream::interrupt()

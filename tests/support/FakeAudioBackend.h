@@ -9,6 +9,7 @@
 #include <functional>
 
 class FakeAudioBackend;
+class FakeClock;
 
 // A capture stream the test drives: feed() plays the audio thread, stops
 // finish when the backend says so.
@@ -27,6 +28,10 @@ public:
     // Hands a buffer to the running stream, as the audio thread would, with
     // the server's timing of it when given.
     void feed(const QAudioBuffer& buffer, const std::optional<Timing>& timing = std::nullopt);
+    // The microphone hears seconds of a tone (of silence, at amplitude 0),
+    // handed over as a microphone does, 20 ms at a time as it is captured,
+    // while clock moves on with it.
+    void hear(FakeClock& clock, double seconds, double amplitude = 0.3);
     // The device stops delivering on its own.
     void interrupt();
     // The device goes away; the server would carry the stream on from
