@@ -274,9 +274,12 @@ void TestCaptureSpan::aResumedSourceStartsWithSilence()
     AudioRecorder recorder;
     const qint64 down = Clock::system().monotonicMs() + 2500;
     const qint64 resumeAt = down + 800;
-    // The tone before the key all along, what is said once the source is
-    // back: what the pipe held while the source was suspended is the tone.
-    mic.playAt(tone(beforeHz, resumeAt + guardMs - down + 2500) + tone(saidHz, 1500), steady(down - 2500));
+    // The tone before the key until the source is back, what is said once
+    // it is: what the pipe held while the source was suspended is the tone.
+    // The source really hears the moments around the resume, so they are
+    // quiet, as near the key in the takes above.
+    mic.playAt(tone(beforeHz, resumeAt - guardMs - down + 2500) + quiet(2 * guardMs) + tone(saidHz, 1500),
+               steady(down - 2500));
     QTest::qWait(500);
     QVERIFY(PrivateSoundServer::pactl({QStringLiteral("suspend-source"), QStringLiteral("spanmic"), QStringLiteral("1")}));
     const Key key{down, down + 200, down, resumeAt + 1000};
