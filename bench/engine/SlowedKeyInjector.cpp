@@ -21,9 +21,9 @@ SlowedKeyInjector::~SlowedKeyInjector()
         XCloseDisplay(m_x);
 }
 
-bool SlowedKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
+KeyInjector::Press SlowedKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
 {
-    const bool sent = m_inner.pressKey(key, modifiers);
+    const Press sent = m_inner.pressKey(key, modifiers);
     slowStep(true);
     return sent;
 }

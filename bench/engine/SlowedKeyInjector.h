@@ -28,7 +28,7 @@ public:
     void arrived();
 
     bool isAvailable(QString* error) override { return m_inner.isAvailable(error); }
-    bool pressKey(Key key, KeySource::Modifiers modifiers) override;
+    Press pressKey(Key key, KeySource::Modifiers modifiers) override;
     bool userHoldsKeys() override { return m_inner.userHoldsKeys(); }
     quint64 focusWindow() override { return m_inner.focusWindow(); }
     void prepareTyping(const QString& text, quint64 window) override { m_inner.prepareTyping(text, window); }

@@ -2094,6 +2094,21 @@
         <source>The recording was too short to transcribe.</source>
         <translation>The recording was too short to transcribe.</translation>
     </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: a key was pressed. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>Typing stopped after %n character: a key was pressed. The rest is on the clipboard.</numerusform>
+            <numerusform>Typing stopped after %n characters: a key was pressed. The rest is on the clipboard.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not typed: a key was pressed. The text is on the clipboard.</source>
+        <translation>Not typed: a key was pressed. The text is on the clipboard.</translation>
+    </message>
+    <message>
+        <source>The text waits while another program holds the keyboard.</source>
+        <translation>The text waits while another program holds the keyboard.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

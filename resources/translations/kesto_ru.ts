@@ -2107,6 +2107,22 @@
         <source>The recording was too short to transcribe.</source>
         <translation>Запись слишком короткая, чтобы её расшифровать.</translation>
     </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: a key was pressed. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>Набор остановлен после %n символа: была нажата клавиша. Остальной текст в буфере обмена.</numerusform>
+            <numerusform>Набор остановлен после %n символов: была нажата клавиша. Остальной текст в буфере обмена.</numerusform>
+            <numerusform>Набор остановлен после %n символов: была нажата клавиша. Остальной текст в буфере обмена.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not typed: a key was pressed. The text is on the clipboard.</source>
+        <translation>Не набрано: была нажата клавиша. Текст в буфере обмена.</translation>
+    </message>
+    <message>
+        <source>The text waits while another program holds the keyboard.</source>
+        <translation>Текст ждёт, пока другая программа держит клавиатуру.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

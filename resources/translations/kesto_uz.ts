@@ -2095,6 +2095,21 @@
         <source>The recording was too short to transcribe.</source>
         <translation>Yozuv matnga oʻgirish uchun juda qisqa.</translation>
     </message>
+    <message numerus="yes">
+        <source>Typing stopped after %n characters: a key was pressed. The rest is on the clipboard.</source>
+        <translation>
+            <numerusform>%n ta belgidan keyin yozish toʻxtatildi: tugma bosildi. Qolgan matn almashuv buferida.</numerusform>
+            <numerusform>%n ta belgidan keyin yozish toʻxtatildi: tugma bosildi. Qolgan matn almashuv buferida.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Not typed: a key was pressed. The text is on the clipboard.</source>
+        <translation>Yozilmadi: tugma bosildi. Matn almashuv buferida.</translation>
+    </message>
+    <message>
+        <source>The text waits while another program holds the keyboard.</source>
+        <translation>Boshqa dastur klaviaturani band qilib turibdi, matn kutmoqda.</translation>
+    </message>
 </context>
 <context>
     <name>QDialogButtonBox</name>

@@ -48,7 +48,7 @@ struct PasteState
     // Told whether the text was read, once the paste is over.
     std::function<void(PasteEnd)> done;
     bool read = false;
-    bool waitingForKeys = false;
+    Wait waiting = Wait::none;
     bool keySent = false; // a paste key went out for this paste
     bool declined = false;
     bool closeSent = false; // the n that closes the application's question went out
@@ -164,8 +164,8 @@ void endPaste(quint64 generation, Clock& clock)
     if (state.timeout)
         clock.cancel(*state.timeout);
     state.timeout.reset();
-    if (std::exchange(state.waitingForKeys, false))
-        waitingForKeys(false);
+    if (std::exchange(state.waiting, Wait::none) != Wait::none)
+        waitingForKeys(Wait::none);
     // A piece that was not read leaves the whole untaken rest on the
     // clipboard, not just itself.
     if (!state.read && !state.pieces.isEmpty() && state.offer) {
@@ -274,14 +274,15 @@ void pressPaste(quint64 generation, quint64 window, KeyInjector& injector, Clock
         PasteState& state = pasteState();
         if (generation != state.generation)
             return;
-        const auto waitForKeys = [&] {
-            // The chord would go out with the user's modifiers.
-            if (!std::exchange(state.waitingForKeys, true))
-                waitingForKeys(true);
+        // The chord would go out with the user's modifiers, or into the
+        // menu that holds the keyboard.
+        const auto waitFor = [&](Wait wait) {
+            if (std::exchange(state.waiting, wait) != wait)
+                waitingForKeys(wait);
             pressPaste(generation, window, injector, clock, chord, keysPollMs);
         };
         if (injector.userHoldsKeys()) {
-            waitForKeys();
+            waitFor(Wait::keysUp);
             return;
         }
         if (injector.focusWindow() != window) {
@@ -293,12 +294,18 @@ void pressPaste(quint64 generation, quint64 window, KeyInjector& injector, Clock
         }
         if (state.offer)
             state.offer->keySent();
-        if (!injector.pressKey(chord.key, chord.modifiers)) {
-            waitForKeys();
+        switch (injector.pressKey(chord.key, chord.modifiers)) {
+        case KeyInjector::Press::userKeys:
+            waitFor(Wait::keysUp);
             return;
+        case KeyInjector::Press::keyboardTaken:
+            waitFor(Wait::keyboardFree);
+            return;
+        case KeyInjector::Press::sent:
+            break;
         }
-        if (std::exchange(state.waitingForKeys, false))
-            waitingForKeys(false);
+        if (std::exchange(state.waiting, Wait::none) != Wait::none)
+            waitingForKeys(Wait::none);
         state.keySent = true;
         boundWait(generation, clock, takeWaitMs);
     });
@@ -314,7 +321,7 @@ void closeQuestion(quint64 generation, quint64 window, KeyInjector& injector, Cl
         if (generation != state.generation || state.closeSent)
             return;
         if (injector.userHoldsKeys() || injector.focusWindow() != window
-            || !injector.pressKey(KeyInjector::Key::N, {})) {
+            || injector.pressKey(KeyInjector::Key::N, {}) != KeyInjector::Press::sent) {
             // Answered by the user meanwhile, or by this n later.
             closeQuestion(generation, window, injector, clock, keysPollMs);
             return;

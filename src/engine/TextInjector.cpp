@@ -109,16 +109,16 @@ Queue& queue()
     return state;
 }
 
-std::function<void(bool)>& keysObserver()
+std::function<void(Wait)>& keysObserver()
 {
-    static std::function<void(bool)> observer;
+    static std::function<void(Wait)> observer;
     return observer;
 }
 
-void tellWaiting(bool waiting)
+void tellWaiting(Wait wait)
 {
     if (keysObserver())
-        keysObserver()(waiting);
+        keysObserver()(wait);
 }
 
 void startNext();
@@ -201,6 +201,8 @@ std::pair<QString, Outcome::Kind> stopOf(KeyInjector::Stop stop)
         return {QStringLiteral("another program holds the keyboard (an open menu)"), Outcome::Kind::keyboardTaken};
     case KeyInjector::Stop::clicked:
         return {QStringLiteral("a mouse button was pressed"), Outcome::Kind::clicked};
+    case KeyInjector::Stop::keyPressed:
+        return {QStringLiteral("a key was pressed"), Outcome::Kind::keyPressed};
     case KeyInjector::Stop::layoutChanged:
         return {QStringLiteral("the keyboard changed and no key types the next character"),
                 Outcome::Kind::layoutChanged};
@@ -275,7 +277,8 @@ void type(const Job& job)
     const QString text = job.text;
     const quint64 window = job.window;
     injector->setUserKeysObserver([](bool waiting) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] { tellWaiting(waiting); }, Qt::QueuedConnection);
+        const Wait wait = waiting ? Wait::keysUp : Wait::none;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [wait] { tellWaiting(wait); }, Qt::QueuedConnection);
     });
     typingThread().start([actions, text, injector, window] {
         // Every key goes only into window: once another one has the focus,
@@ -547,14 +550,14 @@ void insert(const QString& text, const QString& method, const QString& newline, 
     startNext();
 }
 
-void setWaitingForKeys(std::function<void(bool)> observer)
+void setWaitingForKeys(std::function<void(Wait)> observer)
 {
     keysObserver() = std::move(observer);
 }
 
-void waitingForKeys(bool waiting)
+void waitingForKeys(Wait wait)
 {
-    tellWaiting(waiting);
+    tellWaiting(wait);
 }
 
 void waitForTyping()

@@ -102,6 +102,7 @@ struct Outcome
         windowClosed, // the text's window closed before it was all in: the rest is on the clipboard
         keyboardTaken, // another program held the keyboard (an open menu) before it was all in: the rest is on the clipboard
         clicked,      // the user pressed a mouse button while it was typed: the rest is on the clipboard
+        keyPressed,   // the user pressed a key (not a modifier) while it was typed: the rest is on the clipboard
         layoutChanged, // the keyboard's layout changed so that no key types the rest: it is on the clipboard
         noWindow,     // no application window was in front when it was asked for: it is on the clipboard
         unsure,       // the application read it only long after the paste key: it may not have gone in whole, so it stays on the clipboard
@@ -140,11 +141,17 @@ void insert(const QString& text, const QString& method, const QString& newline, 
 // The same with the key injector, the clipboard and the clock given (tests).
 void insert(const QString& text, const QString& method, const QString& newline, const QString& frontAppId,
             KeyInjector& injector, ClipboardOffer& offer, Clock& clock, Finished finished = {});
-// Hears, on the interface thread, true when a text waits for the user to let
-// go of the keys and false when it goes on.
-void setWaitingForKeys(std::function<void(bool)> observer);
+// What a text waits for before its next key goes out.
+enum class Wait {
+    none,         // it goes on
+    keysUp,       // the user to let go of the keys
+    keyboardFree, // another program to let go of the keyboard (an open menu)
+};
+// Hears, on the interface thread, what a text waits for whenever that
+// changes.
+void setWaitingForKeys(std::function<void(Wait)> observer);
 // Tells that observer (pasting, on the interface thread).
-void waitingForKeys(bool waiting);
+void waitingForKeys(Wait wait);
 // Runs the event loop until every text asked to be typed so far has gone out
 // as keys (tests).
 void waitForTyping();

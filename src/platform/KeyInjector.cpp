@@ -43,7 +43,7 @@ bool KeyInjector::typeKey(Key key, KeySource::Modifiers modifiers)
             m_stopped = Stop::focusLeft;
             return false;
         }
-        if (pressKey(key, modifiers))
+        if (pressKey(key, modifiers) == Press::sent)
             return true;
     }
 }

@@ -13,15 +13,22 @@ class KeyInjector
 {
 public:
     enum class Key { V, Return, Insert, Y, N };
+    // What became of a key stroke.
+    enum class Press {
+        sent,
+        userKeys,      // nothing sent: the user holds a modifier key
+        keyboardTaken, // nothing sent: another client holds the keyboard (an open menu)
+    };
 
     virtual ~KeyInjector() = default;
 
     // False, with a lower-case sentence for the log, when nothing can be sent.
     virtual bool isAvailable(QString* error) = 0;
     // Presses and releases key with the modifiers held around it
-    // (Shift, Control and Option only). Sends nothing and returns false
-    // while the user holds a modifier key (see userHoldsKeys()).
-    virtual bool pressKey(Key key, KeySource::Modifiers modifiers) = 0;
+    // (Shift, Control and Option only). Sends nothing while the user holds
+    // a modifier key (see userHoldsKeys()) or another client holds the
+    // keyboard. Y and N are the lower-case letters whatever the locks.
+    virtual Press pressKey(Key key, KeySource::Modifiers modifiers) = 0;
     // Whether the user holds a modifier key now (the keyboard's state less
     // the keys this injector holds itself): a key sent meanwhile would reach
     // the application with the user's modifiers, so none is sent.
@@ -47,6 +54,7 @@ public:
         windowClosed,  // the typing's window is gone
         keyboardTaken, // another client holds the keyboard (an open menu)
         clicked,       // the user pressed a mouse button since typing began
+        keyPressed,    // the user pressed a key other than a modifier since typing began
         layoutChanged, // the keyboard's layout or map changed and no key types the next character
     };
     // Sends the characters of text as key strokes, whatever the layout, its

@@ -17,9 +17,9 @@ DictationDelivery::DictationDelivery(AppState& state, FrontApplication& frontApp
     , m_status(status)
 {
     QPointer<DictationDelivery> self(this);
-    m_desktop.setWaitingForKeys([self](bool waiting) {
+    m_desktop.setWaitingForKeys([self](TextInjector::Wait wait) {
         if (self)
-            self->waitingForKeys(waiting);
+            self->waitingForKeys(wait);
     });
 }
 
@@ -43,6 +43,13 @@ struct Told
     bool notIn = false;
 };
 
+// A text that did not go in whole: the sentence for how far it got, or the
+// one for none of it; either way a failure, and History says so.
+Told stoppedOnTheWay(const TextInjector::Outcome& outcome, const QString& partly, const QString& none)
+{
+    return {outcome.typed > 0 ? partly : none, true, true};
+}
+
 Told told(const TextInjector::Outcome& outcome)
 {
     using Kind = TextInjector::Outcome::Kind;
@@ -55,49 +62,49 @@ Told told(const TextInjector::Outcome& outcome)
                          int(outcome.typed)),
                 false, false};
     case Kind::onClipboard:
-        if (outcome.typed > 0)
-            return {L10n::tr("Typing stopped: the application did not keep up. The rest is on the clipboard."), true,
-                    true};
-        return {L10n::tr("The application did not take the text. It is on the clipboard."), true, true};
+        return stoppedOnTheWay(
+            outcome, L10n::tr("Typing stopped: the application did not keep up. The rest is on the clipboard."),
+            L10n::tr("The application did not take the text. It is on the clipboard."));
     case Kind::declined:
         return {L10n::tr("Not pasted: the paste was declined. The text is in History."), false, true};
     case Kind::focusLeft:
         // The application held it back: not the target's failure to take it.
-        if (outcome.typed > 0)
-            return {L10n::tr("Typing stopped after %n characters: another window came to the front. The rest is on "
-                             "the clipboard.",
-                             nullptr, int(outcome.typed)),
-                    true, true};
-        return {L10n::tr("Not sent: another window came to the front. The text is on the clipboard."), true, true};
+        return stoppedOnTheWay(outcome,
+                               L10n::tr("Typing stopped after %n characters: another window came to the front. The "
+                                        "rest is on the clipboard.",
+                                        nullptr, int(outcome.typed)),
+                               L10n::tr("Not sent: another window came to the front. The text is on the clipboard."));
     case Kind::windowClosed:
-        if (outcome.typed > 0)
-            return {L10n::tr("Typing stopped after %n characters: the window was closed. The rest is on the "
-                             "clipboard.",
-                             nullptr, int(outcome.typed)),
-                    true, true};
-        return {L10n::tr("Not typed: the window was closed. The text is on the clipboard."), true, true};
+        return stoppedOnTheWay(outcome,
+                               L10n::tr("Typing stopped after %n characters: the window was closed. The rest is on "
+                                        "the clipboard.",
+                                        nullptr, int(outcome.typed)),
+                               L10n::tr("Not typed: the window was closed. The text is on the clipboard."));
     case Kind::keyboardTaken:
-        if (outcome.typed > 0)
-            return {L10n::tr("Typing stopped after %n characters: a menu or another program held the keyboard. "
-                             "The rest is on the clipboard.",
-                             nullptr, int(outcome.typed)),
-                    true, true};
-        return {L10n::tr("Not typed: a menu or another program held the keyboard. The text is on the clipboard."),
-                true, true};
+        return stoppedOnTheWay(
+            outcome,
+            L10n::tr("Typing stopped after %n characters: a menu or another program held the keyboard. The rest is "
+                     "on the clipboard.",
+                     nullptr, int(outcome.typed)),
+            L10n::tr("Not typed: a menu or another program held the keyboard. The text is on the clipboard."));
     case Kind::clicked:
-        if (outcome.typed > 0)
-            return {L10n::tr("Typing stopped after %n characters: a mouse button was pressed. The rest is on "
-                             "the clipboard.",
-                             nullptr, int(outcome.typed)),
-                    true, true};
-        return {L10n::tr("Not typed: a mouse button was pressed. The text is on the clipboard."), true, true};
+        return stoppedOnTheWay(outcome,
+                               L10n::tr("Typing stopped after %n characters: a mouse button was pressed. The rest is "
+                                        "on the clipboard.",
+                                        nullptr, int(outcome.typed)),
+                               L10n::tr("Not typed: a mouse button was pressed. The text is on the clipboard."));
+    case Kind::keyPressed:
+        return stoppedOnTheWay(outcome,
+                               L10n::tr("Typing stopped after %n characters: a key was pressed. The rest is on the "
+                                        "clipboard.",
+                                        nullptr, int(outcome.typed)),
+                               L10n::tr("Not typed: a key was pressed. The text is on the clipboard."));
     case Kind::layoutChanged:
-        if (outcome.typed > 0)
-            return {L10n::tr("Typing stopped after %n characters: the keyboard layout changed. The rest is on "
-                             "the clipboard.",
-                             nullptr, int(outcome.typed)),
-                    true, true};
-        return {L10n::tr("Not typed: the keyboard layout changed. The text is on the clipboard."), true, true};
+        return stoppedOnTheWay(outcome,
+                               L10n::tr("Typing stopped after %n characters: the keyboard layout changed. The rest "
+                                        "is on the clipboard.",
+                                        nullptr, int(outcome.typed)),
+                               L10n::tr("Not typed: the keyboard layout changed. The text is on the clipboard."));
     case Kind::unsure:
         return {L10n::tr("The application was slow to read the text: check that it went in whole. It is on the "
                          "clipboard."),
@@ -188,10 +195,13 @@ bool DictationDelivery::pillBusy() const
     return m_state.phase() == Phase::recording || m_state.phase() == Phase::working;
 }
 
-void DictationDelivery::waitingForKeys(bool waiting)
+void DictationDelivery::waitingForKeys(TextInjector::Wait wait)
 {
+    const bool waiting = wait != TextInjector::Wait::none;
     m_waitingForKeys = waiting;
-    const QString message = L10n::tr("The text waits until the keys are released.");
+    const QString message = wait == TextInjector::Wait::keyboardFree
+        ? L10n::tr("The text waits while another program holds the keyboard.")
+        : L10n::tr("The text waits until the keys are released.");
     if (pillBusy()) {
         // The talk key held for the next dictation holds the text before it.
         if (waiting && !m_state.config().notificationsOff)

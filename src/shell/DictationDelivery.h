@@ -54,7 +54,7 @@ private:
     // The user hears how a text went whatever else is under way: on the pill,
     // or in a notification while a new dictation has it.
     void finished(const TextInjector::Outcome& outcome, const QUuid& entryID);
-    void waitingForKeys(bool waiting);
+    void waitingForKeys(TextInjector::Wait wait);
     bool pillBusy() const;
 
     AppState& m_state;
@@ -63,5 +63,5 @@ private:
     Clock& m_clock;
     DictationStatus& m_status;
     int m_typing = 0; // typings asked for and not over yet
-    bool m_waitingForKeys = false; // a text waits for the user's keys to be up
+    bool m_waitingForKeys = false; // a text waits before its next key
 };

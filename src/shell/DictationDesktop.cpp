@@ -16,7 +16,7 @@ public:
     {
         TextInjector::insert(text, method, newline, frontAppId, std::move(finished));
     }
-    void setWaitingForKeys(std::function<void(bool)> observer) override
+    void setWaitingForKeys(std::function<void(TextInjector::Wait)> observer) override
     {
         TextInjector::setWaitingForKeys(std::move(observer));
     }

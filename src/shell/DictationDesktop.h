@@ -24,9 +24,9 @@ public:
     // went once it is over.
     virtual void insert(const QString& text, const QString& method, const QString& newline,
                         const QString& frontAppId, TextInjector::Finished finished) = 0;
-    // Hears true when a text waits for the user to let go of the keys, and
-    // false when it goes on.
-    virtual void setWaitingForKeys(std::function<void(bool)> observer) { Q_UNUSED(observer) }
+    // Hears what a text waits for (the user's keys, another program's hold
+    // on the keyboard), and none when it goes on.
+    virtual void setWaitingForKeys(std::function<void(TextInjector::Wait)> observer) { Q_UNUSED(observer) }
     virtual void notify(const QString& title, const QString& body) = 0;
     // A notification that stays until withdrawn; a later one of the same tag
     // takes its place.

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void lateReadLeavesTheTextOnTheClipboard();
     void longPasteGoesToXtermInPieces_data();
     void longPasteGoesToXtermInPieces();
+    void pasteKeyWaitsForTheUsersKeys_data();
     void pasteKeyWaitsForTheUsersKeys();
     void unreadPasteKeyIsNeverSentTwice_data();
     void unreadPasteKeyIsNeverSentTwice();
@@ -340,23 +341,35 @@ void TestClipboardPaste::longPasteGoesToXtermInPieces()
     }
 }
 
+void TestClipboardPaste::pasteKeyWaitsForTheUsersKeys_data()
+{
+    QTest::addColumn<bool>("menu"); // another program holds the keyboard, not the user's hand
+    QTest::newRow("the user holds a key") << false;
+    QTest::newRow("an open menu holds the keyboard") << true;
+}
+
+// The paste key waits for as long as it would go astray, and the wait is
+// told with its own reason.
 void TestClipboardPaste::pasteKeyWaitsForTheUsersKeys()
 {
-    QList<bool> waits;
-    setWaitingForKeys([&waits](bool waiting) { waits << waiting; });
+    QFETCH(bool, menu);
+    QList<Wait> waits;
+    setWaitingForKeys([&waits](Wait wait) { waits << wait; });
     QGuiApplication::clipboard()->setText(QStringLiteral("mine"));
-    m_injector.userKeys = true;
+    bool& held = menu ? m_injector.keyboardTaken : m_injector.userKeys;
+    held = true;
     insert(QStringLiteral("dictated"), QStringLiteral("paste"), QString(), QString(), m_injector, m_offer, m_clock,
            m_record);
     // Held far beyond the time a paste waits to be read.
     for (int i = 0; i < 100; ++i)
         advance(500);
     QCOMPARE(m_injector.calls, QStringList());
-    QCOMPARE(waits, QList<bool>{true});
-    m_injector.userKeys = false;
+    const Wait reason = menu ? Wait::keyboardFree : Wait::keysUp;
+    QCOMPARE(waits, QList<Wait>{reason});
+    held = false;
     advance(20);
     QCOMPARE(m_injector.calls, QStringList{"key:V+Ctrl"});
-    QCOMPARE(waits, (QList<bool>{true, false}));
+    QCOMPARE(waits, (QList<Wait>{reason, Wait::none}));
     m_offer.read();
     advance(400);
     QCOMPARE(m_outcomes, QList<Outcome>{Outcome{}});

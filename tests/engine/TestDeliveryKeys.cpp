@@ -342,7 +342,8 @@ void TestDeliveryKeys::typingWaitsWhileTheTalkKeyIsHeld()
 
     const QString text = TypingSample::plain(2000);
     int waits = 0;
-    TextInjector::setWaitingForKeys([&waits](bool waiting) { waits += waiting ? 1 : 0; });
+    TextInjector::setWaitingForKeys(
+        [&waits](TextInjector::Wait wait) { waits += wait == TextInjector::Wait::keysUp ? 1 : 0; });
     TextInjector::insert(text, QStringLiteral("type"), QString(), FrontApplication::system().current().id);
     if (holdAfter > 0)
         QVERIFY2(waitForLength(client, holdAfter, 10000), "typing did not begin");
@@ -498,7 +499,8 @@ void TestDeliveryKeys::typingGoesOnlyIntoItsWindow()
     const QString text = TypingSample::plain(6000);
     std::optional<TextInjector::Outcome> outcome;
     int waits = 0;
-    TextInjector::setWaitingForKeys([&waits](bool waiting) { waits += waiting ? 1 : 0; });
+    TextInjector::setWaitingForKeys(
+        [&waits](TextInjector::Wait wait) { waits += wait == TextInjector::Wait::keysUp ? 1 : 0; });
     TextInjector::insert(text, QStringLiteral("type"), QString(), FrontApplication::system().current().id,
                          [&outcome](const TextInjector::Outcome& done) { outcome = done; });
     QVERIFY2(waitForLength(client, 50, 10000), "typing did not begin");
@@ -535,7 +537,8 @@ void TestDeliveryKeys::interfaceAnswersWhileTypingWaits()
     bool waiting = false;
     bool secondAsked = false;
     // The second transcript comes while the first waits, whenever that is.
-    TextInjector::setWaitingForKeys([&](bool now) {
+    TextInjector::setWaitingForKeys([&](TextInjector::Wait wait) {
+        const bool now = wait == TextInjector::Wait::keysUp;
         waiting = now;
         if (now && !std::exchange(secondAsked, true))
             TextInjector::insert(second, QStringLiteral("type"), QString(), appId);

@@ -150,7 +150,7 @@ void TestDesktopX11::tapReadAfterOwnKeysIsTheUsers()
     const QStringList tap{"37+", "133+", "133-", "37-"};
     QVERIFY(fakeKey(tap));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    QVERIFY(injector.pressKey(KeyInjector::Key::V, KeySource::Control));
+    QCOMPARE(injector.pressKey(KeyInjector::Key::V, KeySource::Control), KeyInjector::Press::sent);
     QTRY_COMPARE(toggles, 1);
     QTRY_COMPARE(m_window.text(), QStringLiteral("pasted"));
     // The chord's own keys started nothing, and left no key down behind.

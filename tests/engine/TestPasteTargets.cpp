@@ -24,6 +24,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
 #include <functional>
 #include <optional>
 
@@ -55,6 +58,36 @@ public:
 
 private:
     QList<QProcess*> m_loops;
+};
+
+// Caps Lock locked for one case when asked, let go of with the object
+// whatever happened meanwhile.
+class CapsLock final
+{
+public:
+    explicit CapsLock(bool on)
+        : m_x(on ? XOpenDisplay(nullptr) : nullptr)
+    {
+        if (m_x)
+            lock(true);
+    }
+    ~CapsLock()
+    {
+        if (!m_x)
+            return;
+        lock(false);
+        XCloseDisplay(m_x);
+    }
+    Q_DISABLE_COPY_MOVE(CapsLock)
+
+private:
+    void lock(bool on)
+    {
+        XkbLockModifiers(m_x, XkbUseCoreKbd, LockMask, on ? LockMask : 0);
+        XSync(m_x, False);
+    }
+
+    Display* m_x;
 };
 
 } // namespace
@@ -349,13 +382,17 @@ void TestPasteTargets::stalledTargetGetsEachTextOnce()
 void TestPasteTargets::rxvtQuestionIsAnsweredInPlace_data()
 {
     QTest::addColumn<QString>("answer"); // the key the user presses
-    QTest::newRow("y") << "y";
-    QTest::newRow("n") << "n";
+    QTest::addColumn<bool>("capsLock");
+    QTest::newRow("y") << "y" << false;
+    QTest::newRow("n") << "n" << false;
     // urxvt swallows any other key and keeps asking: the next dictation's
     // first keys would answer it.
-    QTest::newRow("Escape") << "Escape";
-    QTest::newRow("Return") << "Return";
-    QTest::newRow("Y") << "shift+y";
+    QTest::newRow("Escape") << "Escape" << false;
+    QTest::newRow("Return") << "Return" << false;
+    QTest::newRow("Y") << "shift+y" << false;
+    // The application's n closes it as the lower-case letter it takes, not
+    // as the N that Caps Lock would make of it.
+    QTest::newRow("Escape, Caps Lock on") << "Escape" << true;
 }
 
 // rxvt-unicode asks in the terminal before it pastes a line break: y pastes
@@ -364,11 +401,13 @@ void TestPasteTargets::rxvtQuestionIsAnsweredInPlace_data()
 void TestPasteTargets::rxvtQuestionIsAnsweredInPlace()
 {
     QFETCH(QString, answer);
+    QFETCH(bool, capsLock);
     const bool pastes = answer == QLatin1String("y");
     TerminalWindow terminal;
     QVERIFY(terminal.start(QStringLiteral("urxvt"), {QStringLiteral("-e")}, QStringLiteral("URxvt")));
     QVERIFY(terminal.focus());
     QTRY_COMPARE_WITH_TIMEOUT(FrontApplication::system().current().id, QStringLiteral("rxvt-unicode"), 5000);
+    const CapsLock locked(capsLock);
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("the user's clipboard"));
     clipboard->setText(QStringLiteral("the user's selection"), QClipboard::Selection);

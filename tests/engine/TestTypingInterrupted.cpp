@@ -20,11 +20,14 @@
 #include <QtTest>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <optional>
+
+Q_DECLARE_METATYPE(TextInjector::Outcome::Kind)
 
 namespace {
 
@@ -79,18 +82,22 @@ private Q_SLOTS:
 private:
     int group() const;
     void key(KeySym keysym, bool down);
-    // Whether a client holds the keyboard: the test's own grab fails.
+    // Whether a client holds the keyboard, asked without taking it: a grab
+    // held even for a moment could refuse the menu's own, and no menu opens.
     bool keyboardHeld();
     static bool waitForLength(const std::function<QString()>& read, qsizetype count);
 
     TempDataDir m_dataDir;
     Display* m_x = nullptr;
+    Window m_clock = 0; // a window of the test's own, for the server's time
 };
 
 void TestTypingInterrupted::initTestCase()
 {
     m_x = XOpenDisplay(nullptr);
     QVERIFY2(m_x, "no X display: start scripts/test-env");
+    m_clock = XCreateSimpleWindow(m_x, DefaultRootWindow(m_x), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(m_x, m_clock, PropertyChangeMask);
 }
 
 void TestTypingInterrupted::cleanupTestCase()
@@ -121,11 +128,17 @@ void TestTypingInterrupted::key(KeySym keysym, bool down)
 
 bool TestTypingInterrupted::keyboardHeld()
 {
-    const int status = XGrabKeyboard(m_x, DefaultRootWindow(m_x), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    if (status == GrabSuccess)
-        XUngrabKeyboard(m_x, CurrentTime);
+    // The server's time now, from a property change of the test's window.
+    const unsigned char nothing = 0;
+    XChangeProperty(m_x, m_clock, XA_WM_NAME, XA_STRING, 8, PropModeAppend, &nothing, 0);
+    XEvent event;
+    XWindowEvent(m_x, m_clock, PropertyChangeMask, &event);
+    // A grab for an hour ahead is refused for its time, after the server
+    // has looked for another client's grab; it is never granted.
+    const Time ahead = event.xproperty.time + 3600000;
+    const int status = XGrabKeyboard(m_x, DefaultRootWindow(m_x), False, GrabModeAsync, GrabModeAsync, ahead);
     XSync(m_x, False);
-    return status == AlreadyGrabbed;
+    return status == AlreadyGrabbed || status == GrabFrozen;
 }
 
 bool TestTypingInterrupted::waitForLength(const std::function<QString()>& read, qsizetype count)
@@ -193,10 +206,12 @@ void TestTypingInterrupted::followsTheLayoutGroup()
 void TestTypingInterrupted::noKeyGoesWhereTheKeyboardIsHeld_data()
 {
     QTest::addColumn<bool>("ownMenu");
-    QTest::newRow("another client grabs the keyboard") << false;
+    QTest::addColumn<TextInjector::Outcome::Kind>("told");
+    QTest::newRow("another client grabs the keyboard") << false << TextInjector::Outcome::Kind::keyboardTaken;
     // Shift+F10 opens it, as the Menu key does: it takes the keyboard while
-    // the focus stays on the window.
-    QTest::newRow("the window's context menu") << true;
+    // the focus stays on the window, once GTK has asked what there is to
+    // paste. Typing stops at the key.
+    QTest::newRow("the window's context menu") << true << TextInjector::Outcome::Kind::keyPressed;
 }
 
 // The user's own line is in the box when a long dictation is typed after
@@ -206,6 +221,7 @@ void TestTypingInterrupted::noKeyGoesWhereTheKeyboardIsHeld_data()
 void TestTypingInterrupted::noKeyGoesWhereTheKeyboardIsHeld()
 {
     QFETCH(bool, ownMenu);
+    QFETCH(TextInjector::Outcome::Kind, told);
     TextTarget client;
     QVERIFY(client.start(QStringLiteral("GTK text view")));
     const QString appId = FrontApplication::system().current().id;
@@ -255,7 +271,7 @@ void TestTypingInterrupted::noKeyGoesWhereTheKeyboardIsHeld()
              qPrintable(TextDifference::describe(received, own + text.left(typed.size()))));
     QVERIFY2(typed.size() < text.size(), "typing was over before the grab: the case shows nothing");
     QCOMPARE(keysToGrab, 0);
-    QCOMPARE(outcome->kind, TextInjector::Outcome::Kind::keyboardTaken);
+    QCOMPARE(outcome->kind, told);
     QCOMPARE(QGuiApplication::clipboard()->text(), text.mid(typed.size()));
 }
 

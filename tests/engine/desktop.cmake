@@ -27,7 +27,7 @@ target_link_libraries(kesto-test-early-reader PRIVATE PkgConfig::KESTO_TEST_XTST
 # Pasting into real clients on the test display: each terminal family, a
 # long text into a Qt text field and a terminal, and stalled targets.
 kesto_add_test(TestPasteTargets SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestPasteTargets.cpp LINK kesto_engine
-  LABELS x11 browser ENV ${KESTO_TEXT_WINDOW} "KESTO_EARLY_READER=$<TARGET_FILE:kesto-test-early-reader>"
+  PkgConfig::KESTO_TEST_XTST LABELS x11 browser ENV ${KESTO_TEXT_WINDOW} "KESTO_EARLY_READER=$<TARGET_FILE:kesto-test-early-reader>"
   TIMEOUT 600)
 add_dependencies(TestPasteTargets kesto-test-text-window kesto-test-early-reader)
 # A Java Swing text area and Emacs, each given a text with emoji and line

@@ -56,8 +56,8 @@ struct RecordingDesktop final : DictationDesktop
     QList<std::pair<QString, QString>> notifications;
     // Says, for the last insert, how it went.
     TextInjector::Finished finished;
-    // Tells the delivery a text waits for the user's keys (true) or goes on.
-    std::function<void(bool)> waitingForKeys;
+    // Tells the delivery what a text waits for, or that it goes on.
+    std::function<void(TextInjector::Wait)> waitingForKeys;
 
     bool pauseMedia(std::function<void()> undone) override
     {
@@ -73,7 +73,10 @@ struct RecordingDesktop final : DictationDesktop
         finished = std::move(done);
     }
     void notify(const QString& title, const QString& body) override { notifications << std::pair{title, body}; }
-    void setWaitingForKeys(std::function<void(bool)> observer) override { waitingForKeys = std::move(observer); }
+    void setWaitingForKeys(std::function<void(TextInjector::Wait)> observer) override
+    {
+        waitingForKeys = std::move(observer);
+    }
 };
 
 struct DictationRig

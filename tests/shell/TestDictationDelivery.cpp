@@ -9,6 +9,7 @@
 // waits for the user's keys, and how a dictated note is titled and filed, on
 // fakes.
 Q_DECLARE_METATYPE(TextInjector::Outcome)
+Q_DECLARE_METATYPE(TextInjector::Wait)
 
 class TestDictationDelivery final : public QObject
 {
@@ -22,7 +23,9 @@ private Q_SLOTS:
     void delivery();
     void typingThatStopsShowsOnThePill_data();
     void typingThatStopsShowsOnThePill();
+    void textWaitingForKeysShowsOnThePill_data();
     void textWaitingForKeysShowsOnThePill();
+    void textWaitingDuringADictationIsNotified_data();
     void textWaitingDuringADictationIsNotified();
     void filingTitlesAndFilesANewNote();
     void noteJobs_data();
@@ -170,41 +173,58 @@ void TestDictationDelivery::typingThatStopsShowsOnThePill()
     QCOMPARE(failed ? rig.state.message() : rig.state.doneText().value_or(QString()), shown);
 }
 
-// The pill says a text waits for the user's keys for as long as it does,
-// as something still going on, without the done state's check.
+void TestDictationDelivery::textWaitingForKeysShowsOnThePill_data()
+{
+    QTest::addColumn<TextInjector::Wait>("wait");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the user's keys") << TextInjector::Wait::keysUp << "The text waits until the keys are released.";
+    QTest::newRow("another program's hold on the keyboard")
+        << TextInjector::Wait::keyboardFree << "The text waits while another program holds the keyboard.";
+}
+
+// The pill says what a text waits for, for as long as it does, as something
+// still going on, without the done state's check.
 void TestDictationDelivery::textWaitingForKeysShowsOnThePill()
 {
+    QFETCH(TextInjector::Wait, wait);
+    QFETCH(QString, shown);
     DictationRig& rig = *m_rig;
     rig.controller->deliver("one two three", Target::frontApp(), {std::nullopt, "org.example.editor"}, std::nullopt);
     QVERIFY(rig.desktop.waitingForKeys);
-    rig.desktop.waitingForKeys(true);
-    const QString waiting = "The text waits until the keys are released.";
+    rig.desktop.waitingForKeys(wait);
+    const QString waiting = shown;
     QCOMPARE(rig.state.doneText(), waiting);
     QVERIFY(rig.state.doneOngoing());
     rig.clock.advance(60000);
     QCOMPARE(rig.state.phase(), Phase::idle);
     QCOMPARE(rig.state.doneText(), waiting);
-    rig.desktop.waitingForKeys(false);
+    rig.desktop.waitingForKeys(TextInjector::Wait::none);
     QCOMPARE(rig.state.doneText(), std::nullopt);
     QVERIFY(!rig.state.doneOngoing());
     rig.desktop.finished({});
     QCOMPARE(rig.state.phase(), Phase::idle);
 }
 
+void TestDictationDelivery::textWaitingDuringADictationIsNotified_data()
+{
+    textWaitingForKeysShowsOnThePill_data();
+}
+
 // A text that starts to wait while a new dictation has the pill (the talk
 // key held for it) is told in a notification.
 void TestDictationDelivery::textWaitingDuringADictationIsNotified()
 {
+    QFETCH(TextInjector::Wait, wait);
+    QFETCH(QString, shown);
     DictationRig& rig = *m_rig;
     rig.controller->deliver("one two three", Target::frontApp(), {std::nullopt, "org.example.editor"}, std::nullopt);
     rig.controller->toggleRecording(Target::frontApp());
     QCOMPARE(rig.state.phase(), Phase::recording);
-    rig.desktop.waitingForKeys(true);
-    const QList<std::pair<QString, QString>> told{
-        {"The previous dictation", "The text waits until the keys are released."}};
+    rig.desktop.waitingForKeys(wait);
+    const QList<std::pair<QString, QString>> told{{"The previous dictation", shown}};
     QCOMPARE(rig.desktop.notifications, told);
     QCOMPARE(rig.state.phase(), Phase::recording);
-    rig.desktop.waitingForKeys(false);
+    rig.desktop.waitingForKeys(TextInjector::Wait::none);
     QCOMPARE(rig.desktop.notifications, told);
 }
 

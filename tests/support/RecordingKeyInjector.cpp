@@ -9,10 +9,12 @@ bool RecordingKeyInjector::isAvailable(QString* error)
     return failure.isEmpty();
 }
 
-bool RecordingKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
+KeyInjector::Press RecordingKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
 {
     if (userKeys)
-        return false;
+        return Press::userKeys;
+    if (keyboardTaken)
+        return Press::keyboardTaken;
     QString entry = key == Key::V        ? QStringLiteral("key:V")
                     : key == Key::Insert ? QStringLiteral("key:Insert")
                     : key == Key::Y      ? QStringLiteral("key:Y")
@@ -25,7 +27,7 @@ bool RecordingKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
     if (modifiers & KeySource::Option)
         entry += QStringLiteral("+Alt");
     calls << entry;
-    return true;
+    return Press::sent;
 }
 
 qsizetype RecordingKeyInjector::typeText(const QString& text)

@@ -10,7 +10,7 @@ class RecordingKeyInjector final : public KeyInjector
 {
 public:
     bool isAvailable(QString* error) override;
-    bool pressKey(Key key, KeySource::Modifiers modifiers) override;
+    Press pressKey(Key key, KeySource::Modifiers modifiers) override;
     qsizetype typeText(const QString& text) override;
     bool userHoldsKeys() override { return userKeys; }
     quint64 focusWindow() override { return window; }
@@ -23,6 +23,8 @@ public:
     QStringList calls;
     // The user holds a modifier key.
     bool userKeys = false;
+    // Another program holds the keyboard (an open menu).
+    bool keyboardTaken = false;
     // The window with the keyboard focus; 0: none.
     quint64 window = 1;
     // After this many characters typed in all, another window (this one)

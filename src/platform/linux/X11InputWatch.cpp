@@ -48,11 +48,13 @@ void X11InputWatch::watchButtons(bool watch)
 {
     if (m_xinput < 0)
         return;
-    // Only while a text is typed: the rest of the day's clicks would pile
-    // up unread on the connection.
+    // Only while a text is typed: the rest of the day's clicks and keys
+    // would pile up unread on the connection.
     unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    if (watch)
+    if (watch) {
         XISetMask(bits, XI_RawButtonPress);
+        XISetMask(bits, XI_RawKeyPress);
+    }
     XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
     XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
 }
@@ -85,6 +87,8 @@ void X11InputWatch::handle(XEvent& event)
         // Buttons 4 to 7 are the wheel's: scrolling moves no text cursor.
         const int button = static_cast<const XIRawEvent*>(cookie->data)->detail;
         m_clicked = m_clicked || button < 4 || button > 7;
+    } else if (cookie->evtype == XI_RawKeyPress) {
+        m_rawKeys.push_back(static_cast<const XIRawEvent*>(cookie->data)->detail);
     }
     XFreeEventData(m_display, cookie);
 }
@@ -95,6 +99,9 @@ void X11InputWatch::markStart()
     XSync(m_display, False);
     read();
     m_clicked = false;
+    m_rawKeys.clear();
+    m_rawPresses = 0;
+    m_ownPresses = 0;
     sampleServerTime();
 }
 
@@ -102,6 +109,14 @@ void X11InputWatch::markEnd()
 {
     watchButtons(false);
     XFlush(m_display);
+}
+
+bool X11InputWatch::userKeyPressed(const std::function<bool(int)>& isModifier)
+{
+    for (int code : m_rawKeys)
+        m_rawPresses += isModifier(code) ? 0 : 1;
+    m_rawKeys.clear();
+    return m_rawPresses > m_ownPresses;
 }
 
 bool X11InputWatch::takeMapChanged()

@@ -2,15 +2,18 @@
 
 #include <QtGlobal>
 
+#include <functional>
+#include <vector>
+
 struct _XDisplay;
 union _XEvent;
 
 // What the desktop's keyboard and mouse did between two typed keys, seen on
-// the typing's own connection: a mouse button pressed, the keyboard map
-// changed, another client holding the keyboard (an open menu, a drag, a
-// screen locker). Asked inside the server grab that sends each key: after a
-// round trip there, every event the server made before the grab has been
-// read off the connection.
+// the typing's own connection: a mouse button or a key of the user's
+// pressed, the keyboard map changed, another client holding the keyboard (an
+// open menu, a drag, a screen locker). Asked inside the server grab that
+// sends each key: after a round trip there, every event the server made
+// before the grab has been read off the connection.
 class X11InputWatch final
 {
 public:
@@ -31,6 +34,11 @@ public:
     void markEnd();
     // A mouse button (not the wheel) went down since markStart().
     bool clicked() const { return m_clicked; }
+    // The typing pressed a key of its own (never a modifier).
+    void ownKeyPressed() { ++m_ownPresses; }
+    // Whether a key that is no modifier (as isModifier tells) went down
+    // since markStart() that the typing did not send.
+    bool userKeyPressed(const std::function<bool(int)>& isModifier);
     // Whether the keyboard map changed since the last call.
     bool takeMapChanged();
     // Whether a client holds the keyboard (its keys go there, not to the
@@ -48,5 +56,11 @@ private:
     unsigned long m_serverTime = 0;
     qint64 m_serverTimeAtMs = 0;
     bool m_clicked = false;
+    std::vector<int> m_rawKeys; // keys pressed, as read and not yet counted
+    // Presses of keys that are no modifiers, and the typing's own, since
+    // markStart(): the raw event of every key sent is read by the time it
+    // is asked.
+    qint64 m_rawPresses = 0;
+    qint64 m_ownPresses = 0;
     bool m_mapChanged = false;
 };

@@ -88,10 +88,12 @@ void X11KeyInjector::fakeKey(int keycode, bool press, unsigned long delayMs)
 {
     // Told before it is sent: the talk key's watcher may read it at once.
     X11InjectedKeys::instance().sent(keycode, press, Clock::system().monotonicMs());
-    if (press)
+    if (press) {
         m_pressed.insert(keycode);
-    else
+        m_watch.ownKeyPressed();
+    } else {
         m_pressed.erase(keycode);
+    }
     XTestFakeKeyEvent(m_display, unsigned(keycode), press ? True : False, delayMs);
 }
 
@@ -101,6 +103,11 @@ bool X11KeyInjector::userHoldsKeys()
     return ensureDisplay() && holdsKeys();
 }
 
+bool X11KeyInjector::isModifierKey(int code) const
+{
+    return X11Keycodes::isModifier(code) || m_modifierKeys.count(code) > 0;
+}
+
 bool X11KeyInjector::holdsKeys()
 {
     char keys[32] = {};
@@ -108,7 +115,7 @@ bool X11KeyInjector::holdsKeys()
     XQueryKeymap(m_display, keys);
     for (int code = 0; code < 256; ++code) {
         const bool down = keys[code / 8] & (1 << (code % 8));
-        if (down && !m_pressed.count(code) && (X11Keycodes::isModifier(code) || m_modifierKeys.count(code)))
+        if (down && !m_pressed.count(code) && isModifierKey(code))
             return true;
     }
     return false;
@@ -260,15 +267,23 @@ void X11KeyInjector::reloadMap()
     }
 }
 
-bool X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
+KeyInjector::Press X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
 {
     Lock lock(m_mutex);
     if (!ensureDisplay())
-        return true;
+        return Press::sent;
     const int keycode = XKeysymToKeycode(m_display, keysymOf(key));
     if (keycode == 0)
-        return true;
-    return stroke(maskOf(modifiers), keycode, 0, 0) == Stroke::sent;
+        return Press::sent;
+    const bool letter = key == Key::Y || key == Key::N;
+    switch (stroke(maskOf(modifiers), keycode, 0, 0, letter)) {
+    case Stroke::userKeys:
+        return Press::userKeys;
+    case Stroke::keyboardTaken:
+        return Press::keyboardTaken;
+    default:
+        return Press::sent;
+    }
 }
 
 bool X11KeyInjector::typeKey(Key key, KeySource::Modifiers modifiers)
@@ -285,19 +300,26 @@ bool X11KeyInjector::typeKey(Key key, KeySource::Modifiers modifiers)
     return sent;
 }
 
-X11KeyInjector::Stroke X11KeyInjector::stroke(unsigned int mods, int keycode, quint64 window, unsigned long keysym)
+X11KeyInjector::Stroke X11KeyInjector::stroke(unsigned int mods, int keycode, quint64 window, unsigned long keysym,
+                                               bool letter)
 {
     // The looks at the user's keys, at the focus, at the keyboard and its
     // state, and the key events are one step for the server: no other
     // client's key (a remote desktop's), focus change, grab or group lock
     // comes between them.
     XGrabServer(m_display);
-    const Stroke end = look(mods, keycode, window, keysym);
+    unsigned int locked = 0;
+    const Stroke end = look(mods, keycode, window, keysym, locked);
     if (end != Stroke::sent) {
         XUngrabServer(m_display);
         XFlush(m_display);
         return end;
     }
+    // A letter that answers a question is the lower-case one it takes,
+    // whatever Caps Lock or Shift Lock say: they are let go around it.
+    const unsigned int lifted = letter ? locked & (LockMask | ShiftMask) : 0;
+    if (lifted != 0)
+        XkbLockModifiers(m_display, XkbUseCoreKbd, lifted, 0);
     // The server itself waits before the press, so the gap holds however
     // late the requests reach it.
     const unsigned long gap = keycode == m_lastKey ? equalKeyGapMs : 0;
@@ -307,13 +329,16 @@ X11KeyInjector::Stroke X11KeyInjector::stroke(unsigned int mods, int keycode, qu
     fakeKey(keycode, false);
     if (mods != 0)
         XkbLockModifiers(m_display, XkbUseCoreKbd, mods, 0);
+    if (lifted != 0)
+        XkbLockModifiers(m_display, XkbUseCoreKbd, lifted, lifted);
     m_lastKey = keycode;
     XUngrabServer(m_display);
     XFlush(m_display);
     return end;
 }
 
-X11KeyInjector::Stroke X11KeyInjector::look(unsigned int& mods, int keycode, quint64 window, unsigned long keysym)
+X11KeyInjector::Stroke X11KeyInjector::look(unsigned int& mods, int keycode, quint64 window, unsigned long keysym,
+                                             unsigned int& locked)
 {
     if (holdsKeys())
         return Stroke::userKeys;
@@ -321,6 +346,14 @@ X11KeyInjector::Stroke X11KeyInjector::look(unsigned int& mods, int keycode, qui
     m_watch.read();
     if (window != 0 && m_watch.clicked()) {
         setStopped(Stop::clicked);
+        return Stroke::stopped;
+    }
+    // A key of the user's may open a menu (the menu key, Shift+F10) whose
+    // grab comes only after the target has asked other programs (whether
+    // there is something to paste): the keys that follow would reach the
+    // menu first. The talk key and the other modifiers only hold typing.
+    if (window != 0 && m_watch.userKeyPressed([this](int code) { return isModifierKey(code); })) {
+        setStopped(Stop::keyPressed);
         return Stroke::stopped;
     }
     const bool mapChanged = m_watch.takeMapChanged();
@@ -335,13 +368,12 @@ X11KeyInjector::Stroke X11KeyInjector::look(unsigned int& mods, int keycode, qui
     }
     if (m_watch.keyboardTaken(focus)) {
         if (window == 0)
-            return Stroke::userKeys;
+            return Stroke::keyboardTaken;
         setStopped(Stop::keyboardTaken);
         return Stroke::stopped;
     }
     // Only typing lets go of the locks: a chord keeps the user's.
     X11KeyboardLayout::State now;
-    unsigned int locked = 0;
     if (!keyboardState(window != 0, now, locked))
         return Stroke::sent;
     if (keysym != 0 && (mapChanged || m_layout.keysymOf(keycode, (mods & ShiftMask) != 0, now) != keysym)) {
@@ -364,6 +396,7 @@ X11KeyInjector::Stroke X11KeyInjector::strokeIntoWindow(Lock& lock, unsigned int
             return end;
         case Stroke::stopped:
         case Stroke::keyMoved:
+        case Stroke::keyboardTaken:
             return end;
         case Stroke::userKeys:
             // The rest waits while the user holds keys, wherever the focus
@@ -498,6 +531,7 @@ qsizetype X11KeyInjector::typeText(const QString& text)
                 break;
             case Stroke::stopped:
             case Stroke::userKeys:
+            case Stroke::keyboardTaken:
                 XFlush(m_display);
                 return starts[i];
             }

@@ -29,8 +29,9 @@ struct _XDisplay;
 //
 // Typing goes on only while the keys go where the user would type them: the
 // typing's window has the focus, no other client holds the keyboard (an
-// open menu takes the keys) and no mouse button went down since typing
-// began (a click into another field, a context menu).
+// open menu takes the keys) and no mouse button, nor any key but a modifier,
+// went down since typing began (a click into another field, a context menu
+// opened by its key).
 //
 // A client reads a keycode's meaning when it handles the key event, with the
 // keyboard map it last fetched. So the spare keycodes change meaning only in
@@ -50,7 +51,7 @@ public:
     ~X11KeyInjector() override;
 
     bool isAvailable(QString* error) override;
-    bool pressKey(Key key, KeySource::Modifiers modifiers) override;
+    Press pressKey(Key key, KeySource::Modifiers modifiers) override;
     void prepareTyping(const QString& text, quint64 window) override;
     qsizetype typeText(const QString& text) override;
     bool typeKey(Key key, KeySource::Modifiers modifiers) override;
@@ -65,24 +66,28 @@ public:
 private:
     using Slot = X11SpareKeys::Slot;
     using Lock = std::unique_lock<std::mutex>;
-    enum class Stroke { sent, userKeys, stopped, keyMoved };
+    enum class Stroke { sent, userKeys, keyboardTaken, stopped, keyMoved };
 
     bool ensureDisplay();
     // Sends one key event, and tells the talk key's watcher it is ours.
     void fakeKey(int keycode, bool press, unsigned long delayMs = 0);
     // Presses keycode with the modifiers mods locked around it, unless the
     // user holds a modifier key or, when window is not 0, typing may not go
-    // on into window (the reason in stopped()). When keysym is not 0, the key
+    // on into window (the reason in stopped()), or, when window is 0,
+    // another client holds the keyboard (keyboardTaken). When keysym is not 0, the key
     // must type it in the keyboard's state now; else nothing is sent
-    // (keyMoved) and m_state is that state.
-    Stroke stroke(unsigned int mods, int keycode, quint64 window, unsigned long keysym);
+    // (keyMoved) and m_state is that state. A letter is sent as the
+    // lower-case one, whatever the locks.
+    Stroke stroke(unsigned int mods, int keycode, quint64 window, unsigned long keysym, bool letter = false);
     // The looks of stroke(), inside its grab; mods becomes the modifiers to
-    // lock for the key.
-    Stroke look(unsigned int& mods, int keycode, quint64 window, unsigned long keysym);
+    // lock for the key, locked those locked already.
+    Stroke look(unsigned int& mods, int keycode, quint64 window, unsigned long keysym, unsigned int& locked);
     // The same into the typing's window, waiting (without the lock) while
     // the user holds keys.
     Stroke strokeIntoWindow(Lock& lock, unsigned int mods, int keycode, unsigned long keysym);
     bool holdsKeys();
+    // A key of the server's modifier map, or one of the talk keys.
+    bool isModifierKey(int code) const;
     // The top-level window around window (the child of the root); 0 when it
     // holds no application (see X11ApplicationWindow).
     quint64 topLevel(unsigned long window);
