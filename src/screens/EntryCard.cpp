@@ -9,6 +9,7 @@
 #include "design/Theme.h"
 #include "design/components/ControlStyle.h"
 #include "design/components/Badge.h"
+#include "design/components/IconLabel.h"
 #include "design/components/IconTile.h"
 #include "design/components/SButton.h"
 #include "design/components/SIconButton.h"
@@ -86,6 +87,11 @@ EntryCard::Look EntryCard::look(const HistoryEntry& entry, bool editing, bool re
         box.canRetry = !retrying && !box.missing;
         look.box = box;
     }
+
+    // A text delivered only in part (the rest left on the clipboard) keeps
+    // its message beside the whole text.
+    if (entry.status == Status::done && entry.error && !entry.error->trimmed().isEmpty())
+        look.note = *entry.error;
 
     look.badge = entry.status == Status::discarded;
     if (!hasText)
@@ -214,6 +220,25 @@ QWidget* EntryCard::editorBlock()
     return block;
 }
 
+QWidget* EntryCard::noteRow()
+{
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("deliveryNote"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    // The icon stands centred on the first line of the text.
+    auto* iconColumn = new QVBoxLayout;
+    iconColumn->setContentsMargins(0, 3, 0, 0);
+    iconColumn->addWidget(new IconLabel(QStringLiteral("circle-alert"), 14, Palette::warning, 2.0, row));
+    iconColumn->addStretch(1);
+    layout->addLayout(iconColumn);
+    m_noteText = new TextLabel({}, TypeModifier{13, QFont::Normal, 20}, Palette::warning, row);
+    m_noteText->setWordWrap(true);
+    layout->addWidget(m_noteText, 1);
+    return row;
+}
+
 void EntryCard::apply()
 {
     const HistoryEntry& entry = m_model.entry;
@@ -250,6 +275,20 @@ void EntryCard::apply()
         m_editBox = nullptr;
         m_cancel = nullptr;
         m_save = nullptr;
+    }
+
+    if (!m_look.note.isEmpty()) {
+        if (!m_note) {
+            m_note = noteRow();
+            m_column->insertWidget(slot, m_note);
+            if (isVisible())
+                m_note->show();
+        }
+        m_noteText->setText(m_look.note);
+        ++slot;
+    } else if (m_note) {
+        discard(m_note);
+        m_noteText = nullptr;
     }
 
     if (m_look.box) {

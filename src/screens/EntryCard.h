@@ -17,8 +17,9 @@ class SIconButton;
 class TextLabel;
 class TranscriptText;
 
-// One History entry as a card: its transcript (or the inline editor), the
-// box of a kept recording that failed or was never transcribed, and a meta
+// One History entry as a card: its transcript (or the inline editor), what
+// became of a text that did not go in whole, the box of a kept recording
+// that failed or was never transcribed, and a meta
 // row with where the text went, its timings, its words and the actions. The
 // card keeps no state: the screen hands it the entry, whether it is being
 // edited or transcribed again and the edit buffer, and makes every change
@@ -40,6 +41,7 @@ public:
         Transcript transcript = Transcript::none;
         std::optional<AudioBox::Look> box;
         bool badge = false;       // "Cancelled"
+        QString note;             // what became of the text, when it did not go in whole
         QStringList buttons;      // icon names, in order
         qreal opacity = 1.0;
         bool operator==(const Look&) const = default;
@@ -61,6 +63,7 @@ public:
     SButton* saveButton() const { return m_save; }
     SButton* cancelButton() const { return m_cancel; }
     AudioBox* audioBox() const { return m_box; }
+    TextLabel* note() const { return m_noteText; }
     SIconButton* actionButton(const QString& icon) const;
     QString meta() const;
 
@@ -89,6 +92,7 @@ private:
     void placeButtons();
     void buildMeta();
     QWidget* editorBlock();
+    QWidget* noteRow();
 
     Model m_model;
     Look m_look;
@@ -99,6 +103,8 @@ private:
     SButton* m_cancel = nullptr;
     SButton* m_save = nullptr;
     AudioBox* m_box = nullptr;
+    QWidget* m_note = nullptr;
+    TextLabel* m_noteText = nullptr;
     IconTile* m_tile = nullptr;
     TextLabel* m_meta = nullptr;
     Badge* m_badge = nullptr;

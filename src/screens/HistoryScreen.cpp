@@ -394,6 +394,11 @@ int HistoryScreen::estimateRow(int row, int width) const
     } else if (look.transcript == EntryCard::Look::Transcript::editor) {
         height += 122 + 10 + 32 + 12;
     }
+    if (!look.note.isEmpty()) {
+        const qreal noteWidth = std::max(40, width - 60);
+        const int lines = int(std::ceil(look.note.size() * m_charWidth * 13 / 15 / noteWidth));
+        height += std::max(1, lines) * 20 + 12;
+    }
     if (look.box)
         height += 62 + 12;
     if (cached) {

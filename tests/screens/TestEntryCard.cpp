@@ -4,6 +4,7 @@
 #include "design/Onest.h"
 #include "design/components/SButton.h"
 #include "design/components/SIconButton.h"
+#include "design/components/TextLabel.h"
 #include "screens/EntryCard.h"
 #include "screens/TranscriptText.h"
 
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void meta_data();
     void meta();
     void widgetFollowsTheLook();
+    void textLeftPartlyOnTheClipboardSaysSo_data();
+    void textLeftPartlyOnTheClipboardSaysSo();
     void keyboardStaysInTheCardThroughRetry();
 
 private:
@@ -210,6 +213,51 @@ void TestEntryCard::widgetFollowsTheLook()
     done.status = HistoryEntry::Status::discarded;
     card.setModel({done, false, false, {}});
     QVERIFY(card.graphicsEffect());
+}
+
+void TestEntryCard::textLeftPartlyOnTheClipboardSaysSo_data()
+{
+    using S = HistoryEntry::Status;
+    QTest::addColumn<HistoryEntry>("entry");
+    QTest::addColumn<bool>("shown");
+    const QString told = QStringLiteral("Typing stopped after 320 characters: another window came to the front. The "
+                                        "rest is on the clipboard.");
+    HistoryEntry partly = entry(S::done, QStringLiteral("Hello there"));
+    partly.error = told;
+    HistoryEntry whole = entry(S::done, QStringLiteral("Hello there"));
+    // A failed transcription says so in its box, not twice.
+    HistoryEntry failed = entry(S::failed, QString());
+    failed.error = QStringLiteral("The request timed out.");
+    HistoryEntry blank = partly;
+    blank.error = QStringLiteral("  ");
+    QTest::newRow("done, left partly on the clipboard") << partly << true;
+    QTest::newRow("done, went in whole") << whole << false;
+    QTest::newRow("failed with its error") << failed << false;
+    QTest::newRow("done, blank message") << blank << false;
+}
+
+// A text that went in only in part keeps its message on its card, as plain
+// text, and loses it when the entry no longer has one.
+void TestEntryCard::textLeftPartlyOnTheClipboardSaysSo()
+{
+    QFETCH(HistoryEntry, entry);
+    QFETCH(bool, shown);
+    EntryCard card({entry, false, false, {}});
+    card.resize(600, card.heightForWidth(600));
+    card.show();
+    QCOMPARE(card.currentLook().note, shown ? *entry.error : QString());
+    QCOMPARE(card.note() != nullptr, shown);
+    if (!shown)
+        return;
+    QVERIFY(card.note()->isVisible());
+    QCOMPARE(card.note()->text(), *entry.error);
+    // The message takes room of its own: the card grows by it.
+    HistoryEntry whole = entry;
+    whole.error.reset();
+    const int withNote = card.heightForWidth(600);
+    card.setModel({whole, false, false, {}});
+    QVERIFY(!card.note());
+    QVERIFY(card.heightForWidth(600) < withNote);
 }
 
 // The Retry button rests while its retry runs and goes when the text comes:

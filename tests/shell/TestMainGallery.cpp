@@ -1,6 +1,7 @@
 #include "GalleryFile.h"
 
 #include "core/AppState.h"
+#include "core/L10n.h"
 #include "design/Onest.h"
 #include "design/Theme.h"
 #include "design/components/SButton.h"
@@ -176,8 +177,14 @@ void TestMainGallery::fixture()
                                    "numbers like 1,250 so that the card has to grow over several lines. ");
     entries << entry(longText.trimmed(), yesterday, S::done, "mac", QStringLiteral("Mail"), QStringLiteral("com.apple.mail"),
                      95, 3.1);
-    entries << entry(QStringLiteral("Спасибо за встречу, отправлю заметки вечером."), yesterday.addSecs(-7200), S::done,
-                     "mac", QStringLiteral("Google Chrome"), QStringLiteral("google-chrome"), 6, 0.9);
+    // Typed in part: the rest was left on the clipboard, and the card says so.
+    HistoryEntry partly = entry(QStringLiteral("Спасибо за встречу, отправлю заметки вечером."),
+                                yesterday.addSecs(-7200), S::done, "mac", QStringLiteral("Google Chrome"),
+                                QStringLiteral("google-chrome"), 6, 0.9);
+    partly.error = L10n::tr("Typing stopped after %n characters: another window came to the front. The rest is on "
+                            "the clipboard.",
+                            nullptr, 18);
+    entries << partly;
     m_state->updateHistory([&entries](History& history) { history.entries = entries; });
     m_state->setRetrying(retrying.id, true);
 }
