@@ -46,6 +46,9 @@ private Q_SLOTS:
     void textStoppedWhileTheNextRecordsIsTold();
 
 private:
+    // Dictation 1: the talk key held while the microphone speaks, then let
+    // go; back once its text begins to arrive in client.
+    void firstDictationArrives(TextTarget& client);
     QJsonArray history() const;
     QString log() const { return AppLog::read(m_data.path()); }
 
@@ -111,19 +114,11 @@ void TestDeliveryEndToEnd::nextDictationHeldWhileTheLastIsTyped()
     const int before = int(history().size());
     const auto started = [this] { return log().count(QStringLiteral("recording started")); };
     const qsizetype startedBefore = started();
-
-    // Dictation 1.
-    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("super")}));
-    QTRY_VERIFY_WITH_TIMEOUT(started() > startedBefore, 5000);
-    m_mic->say(m_speech);
-    QTest::qWait(1500);
-    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}));
+    firstDictationArrives(client);
+    if (QTest::currentTestFailed())
+        return;
 
     // Dictation 2, held as soon as dictation 1's text begins to arrive.
-    QDeadlineTimer arriving(TestTime::ms(20000));
-    while (client.text().size() < 20 && !arriving.hasExpired())
-        QTest::qWait(5);
-    QVERIFY2(client.text().size() >= 20, "dictation 1's text did not begin to arrive");
     QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("super")}));
     const qsizetype whenHeld = client.text().size();
     QTRY_VERIFY_WITH_TIMEOUT(started() > startedBefore + 1, 5000);
@@ -163,16 +158,9 @@ void TestDeliveryEndToEnd::textStoppedWhileTheNextRecordsIsTold()
     const int before = int(history().size());
     const auto started = [this] { return log().count(QStringLiteral("recording started")); };
     const qsizetype startedBefore = started();
-
-    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("super")}));
-    QTRY_VERIFY_WITH_TIMEOUT(started() > startedBefore, 5000);
-    m_mic->say(m_speech);
-    QTest::qWait(1500);
-    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}));
-    QDeadlineTimer arriving(TestTime::ms(20000));
-    while (client.text().size() < 20 && !arriving.hasExpired())
-        QTest::qWait(5);
-    QVERIFY2(client.text().size() >= 20, "dictation 1's text did not begin to arrive");
+    firstDictationArrives(client);
+    if (QTest::currentTestFailed())
+        return;
 
     // Dictation 2 while the first is typed; meanwhile another window comes
     // to the front.
@@ -205,6 +193,21 @@ void TestDeliveryEndToEnd::textStoppedWhileTheNextRecordsIsTold()
     QTRY_COMPARE_WITH_TIMEOUT(history().size(), before + 2, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(other.text(), second, 30000);
     QCOMPARE(client.text(), typed);
+}
+
+void TestDeliveryEndToEnd::firstDictationArrives(TextTarget& client)
+{
+    const auto started = [this] { return log().count(QStringLiteral("recording started")); };
+    const qsizetype startedBefore = started();
+    QVERIFY(xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("super")}));
+    QTRY_VERIFY_WITH_TIMEOUT(started() > startedBefore, 5000);
+    m_mic->say(m_speech);
+    QTest::qWait(1500);
+    QVERIFY(xdotool({QStringLiteral("keyup"), QStringLiteral("super"), QStringLiteral("ctrl")}));
+    QDeadlineTimer arriving(TestTime::ms(20000));
+    while (client.text().size() < 20 && !arriving.hasExpired())
+        QTest::qWait(5);
+    QVERIFY2(client.text().size() >= 20, "dictation 1's text did not begin to arrive");
 }
 
 QJsonArray TestDeliveryEndToEnd::history() const

@@ -74,6 +74,25 @@ private:
     bool m_grabbed = false;
 };
 
+// The application on fakes, granted what it asks, its talk keys from a
+// fake source (keys, once it is made).
+AppDelegate::Host fakeHost(FakeClock& clock, FakeAudioBackend& audio, FakeKeySource*& keys)
+{
+    AppDelegate::Host host;
+    host.clock = &clock;
+    host.audio = &audio;
+    host.keySource = [&clock, &keys] {
+        auto source = std::make_unique<FakeKeySource>(clock);
+        keys = source.get();
+        return source;
+    };
+    host.accessibility = [] { return Permissions::Check{true, {}}; };
+    host.microphone = [] { return Permissions::Check{true, {}}; };
+    host.windows = WindowFactory::plain();
+    host.updates = {};
+    return host;
+}
+
 } // namespace
 
 void TestTalkKeyGrab::initTestCase()
@@ -135,15 +154,8 @@ void TestTalkKeyGrab::keyRowWarnsOfAGrabbedTalkKey()
 
     FakeClock clock;
     FakeAudioBackend audio;
-    AppDelegate::Host host;
-    host.clock = &clock;
-    host.audio = &audio;
-    host.keySource = [&clock] { return std::make_unique<FakeKeySource>(clock); };
-    host.accessibility = [] { return Permissions::Check{true, {}}; };
-    host.microphone = [] { return Permissions::Check{true, {}}; };
-    host.windows = WindowFactory::plain();
-    host.updates = {};
-    AppDelegate app(host);
+    FakeKeySource* keys = nullptr;
+    AppDelegate app(fakeHost(clock, audio, keys));
     app.start();
     AppState& state = app.state();
 
@@ -199,19 +211,7 @@ void TestTalkKeyGrab::findsAGrabMadeAfterStart()
     FakeClock clock;
     FakeAudioBackend audio;
     FakeKeySource* keys = nullptr;
-    AppDelegate::Host host;
-    host.clock = &clock;
-    host.audio = &audio;
-    host.keySource = [&clock, &keys] {
-        auto source = std::make_unique<FakeKeySource>(clock);
-        keys = source.get();
-        return source;
-    };
-    host.accessibility = [] { return Permissions::Check{true, {}}; };
-    host.microphone = [] { return Permissions::Check{true, {}}; };
-    host.windows = WindowFactory::plain();
-    host.updates = {};
-    AppDelegate app(host);
+    AppDelegate app(fakeHost(clock, audio, keys));
     app.start();
     AppState& state = app.state();
     QVERIFY(keys && keys->isRunning());
@@ -277,19 +277,8 @@ void TestTalkKeyGrab::wizardGivesOnePieceOfAdvice()
     FakeAudioBackend audio;
     RecordingDesktop desktop;
     FakeKeySource* keys = nullptr;
-    AppDelegate::Host host;
-    host.clock = &clock;
-    host.audio = &audio;
+    AppDelegate::Host host = fakeHost(clock, audio, keys);
     host.desktop = &desktop;
-    host.keySource = [&clock, &keys] {
-        auto source = std::make_unique<FakeKeySource>(clock);
-        keys = source.get();
-        return source;
-    };
-    host.accessibility = [] { return Permissions::Check{true, {}}; };
-    host.microphone = [] { return Permissions::Check{true, {}}; };
-    host.windows = WindowFactory::plain();
-    host.updates = {};
     AppDelegate app(host);
     app.start();
     AppState& state = app.state();
