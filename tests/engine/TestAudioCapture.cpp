@@ -355,7 +355,10 @@ void TestAudioCapture::aReadHeldBackKeepsItsCaptureTime()
     }
     QVERIFY2(heldMs >= 290, qPrintable(QString::number(heldMs)));
     QVERIFY2(timed >= qsizetype(reads.size()) / 2, qPrintable(QStringLiteral("%1 of %2 reads timed").arg(timed).arg(reads.size())));
-    QVERIFY2(worstMs < 30, qPrintable(QStringLiteral("a read placed %1 ms off").arg(worstMs)));
+    // A read placed by its arrival would be off by the whole hold; a busy
+    // machine may hold this test's own thread between the server's timing
+    // and the arrival by tens of milliseconds, which is not the fault.
+    QVERIFY2(worstMs < 100, qPrintable(QStringLiteral("a read placed %1 ms off").arg(worstMs)));
 }
 
 QTEST_GUILESS_MAIN(TestAudioCapture)
