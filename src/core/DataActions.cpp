@@ -125,13 +125,15 @@ QStringList wipe(AppState& state)
 
     state.updateNotes([&](NotesStore& notes) {
         // The deletions stay written down, so that no other copy brings the notes back.
-        NotesStore fresh = NotesStore::starter();
+        NotesStore fresh;
         for (const Note& note : std::as_const(notes.notes))
             notes.markNoteDeleted(note.id);
         for (const NoteFolder& folder : std::as_const(notes.folders))
             notes.markFolderDeleted(folder.id);
         fresh.deletedNotes = notes.deletedNotes;
         fresh.deletedFolders = notes.deletedFolders;
+        for (const NoteFolder& folder : NotesStore::starter().folders)
+            fresh.addStarterFolder(folder);
         notes = fresh;
         if (!notes.save())
             failed << QFileInfo(NotesStore::filePath()).fileName();

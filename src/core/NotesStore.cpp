@@ -144,11 +144,22 @@ bool Note::isBlank() const
     return title.trimmed().isEmpty() && body.trimmed().isEmpty();
 }
 
+NoteFolder NotesStore::starterFolder(Starter which)
+{
+    static const QUuid space(QStringLiteral("{9aa0523d-40a5-4773-9cf1-7400331e4454}"));
+    switch (which) {
+    case Starter::personal:
+        return NoteFolder{QUuid::createUuidV5(space, QStringLiteral("personal")), L10n::tr("Personal")};
+    case Starter::ideas:
+        break;
+    }
+    return NoteFolder{QUuid::createUuidV5(space, QStringLiteral("ideas")), L10n::tr("Ideas")};
+}
+
 NotesStore NotesStore::starter()
 {
     NotesStore store;
-    store.folders = {NoteFolder{QUuid::createUuid(), L10n::tr("Personal")},
-                     NoteFolder{QUuid::createUuid(), L10n::tr("Ideas")}};
+    store.folders = {starterFolder(Starter::personal), starterFolder(Starter::ideas)};
     return store;
 }
 
@@ -340,6 +351,14 @@ void NotesStore::deleteFolder(QUuid id)
     folders.removeIf([&id](const NoteFolder& f) { return f.id == id; });
     notes.removeIf([&id](const Note& n) { return n.folderID == id; });
     save();
+}
+
+void NotesStore::addStarterFolder(NoteFolder folder)
+{
+    const auto deleted = deletedFolders.ids.constFind(folder.id);
+    if (deleted != deletedFolders.ids.cend())
+        folder.rev = deleted->rev.next(Instance::id(), folder.content());
+    folders.append(folder);
 }
 
 void NotesStore::removeEmpty(const QSet<QUuid>& except)

@@ -66,7 +66,15 @@ struct NotesStore
         bool operator==(const RecentTitle&) const = default;
     };
 
-    // Two folders, "Personal" and "Ideas" in the interface language, no notes.
+    enum class Starter {
+        personal,
+        ideas,
+    };
+    // A folder of a first start, named in the interface language. Its id is
+    // the same on every computer, so that two computers that started apart
+    // have one of each once a sync client joins their folders.
+    static NoteFolder starterFolder(Starter which);
+    // Two folders, "Personal" and "Ideas", no notes.
     static NotesStore starter();
     static QString filePath();
 
@@ -95,6 +103,10 @@ struct NotesStore
     void deleteNote(QUuid id);
     void deleteFolder(QUuid id); // by value: callers often pass a field of the list
     void removeEmpty(const QSet<QUuid>& except);
+    // Appends a starter folder made again (after a wipe, or for a note that
+    // has no folder to go to): one edit past its written deletion, so that
+    // the deletion does not take it again (nothing is saved here).
+    void addStarterFolder(NoteFolder folder);
     // Writes down the deletion of the note or folder as it is now (nothing
     // is saved here).
     void markNoteDeleted(const QUuid& id);

@@ -123,8 +123,15 @@ Notes notes(const NotesStore& base, const NotesStore& mine, const NotesStore& th
     store.notes = merged.records;
     newestFirst(store.notes, [](const Note& n) { return n.updated; });
     // A folder renamed in two places takes one name; nothing said is in it.
+    // A name the user gave wins over a first one: a starter folder has the
+    // same id on every computer, named in each one's interface language.
+    const auto renamedInPlace = [](const NoteFolder& m, const NoteFolder& t) {
+        if (m.rev.isEmpty() != t.rev.isEmpty())
+            return !m.rev.isEmpty();
+        return lesserContent(m, t);
+    };
     store.folders = mergeRecords<NoteFolder>(base.folders, mine.folders, theirs.folders, store.deletedFolders,
-                                             lesserContent<NoteFolder>)
+                                             renamedInPlace)
                         .records;
     return out;
 }

@@ -166,10 +166,9 @@ void NotesModel::newNote()
         } else if (!store.folders.isEmpty()) {
             home = store.folders.first().id;
         } else {
-            const NoteFolder personal{QUuid::createUuid(), L10n::tr("Personal")};
-            store.folders.append(personal);
+            home = NotesStore::starterFolder(NotesStore::Starter::personal).id;
+            store.addStarterFolder(NotesStore::starterFolder(NotesStore::Starter::personal));
             store.save();
-            home = personal.id;
         }
         opened = store.draft(home);
     });

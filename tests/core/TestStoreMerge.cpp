@@ -15,6 +15,7 @@ private Q_SLOTS:
     void history();
     void notes_data();
     void notes();
+    void folderRenamedOnOneSideKeepsItsName();
     void settings_data();
     void settings();
 };
@@ -252,6 +253,26 @@ void TestStoreMerge::notes()
     for (const Note& note : merged.store.notes)
         QVERIFY(std::any_of(merged.store.folders.cbegin(), merged.store.folders.cend(),
                             [&note](const NoteFolder& f) { return f.id == note.folderID; }));
+}
+
+void TestStoreMerge::folderRenamedOnOneSideKeepsItsName()
+{
+    // The same folder made on two computers under names of their own (two
+    // interface languages); one of them renamed it since.
+    const QUuid id = idOf(QStringLiteral("starter"));
+    for (const QString& name : {QStringLiteral("Work"), QStringLiteral("Plans"), QStringLiteral("Home"),
+                                QStringLiteral("Shopping"), QStringLiteral("Books")}) {
+        NotesStore here;
+        here.folders = {NoteFolder{id, QStringLiteral("Personal")}};
+        NotesStore there;
+        const NoteFolder first{id, QStringLiteral("Shaxsiy")};
+        there.folders = {NoteFolder{id, name, revision(QStringLiteral("B"), first.content())}};
+        for (const auto& [mine, theirs] : {std::pair{here, there}, std::pair{there, here}}) {
+            const NotesStore merged = StoreMerge::notes(NotesStore(), mine, theirs).store;
+            QCOMPARE(merged.folders.size(), 1);
+            QCOMPARE(merged.folders.first().name, name);
+        }
+    }
 }
 
 void TestStoreMerge::settings_data()

@@ -1,6 +1,7 @@
 #include "SyncedFolders.h"
 
 #include "core/AppState.h"
+#include "core/DataActions.h"
 #include "core/StoreFile.h"
 
 #include <QSignalSpy>
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void noteEditedOnBothSidesKeepsBothTextsAndTellsBoth_data();
     void noteEditedOnBothSidesKeepsBothTextsAndTellsBoth();
     void wordsAndSnippetsFollowDeletionsWrittenDown();
+    void starterFoldersOfTwoFirstStartsAreOne_data();
+    void starterFoldersOfTwoFirstStartsAreOne();
     void conflictCopiesOfASyncClientAreMergedAndRemoved_data();
     void conflictCopiesOfASyncClientAreMergedAndRemoved();
 };
@@ -80,6 +83,35 @@ const HistoryEntry* entryWith(const AppState& state, const QString& text)
             return &entry;
     }
     return nullptr;
+}
+
+QStringList folderNames(const NotesStore& notes)
+{
+    QStringList out;
+    for (const NoteFolder& folder : notes.folders)
+        out << folder.name;
+    out.sort();
+    return out;
+}
+
+const NoteFolder& folderNamed(const NotesStore& notes, const QString& name)
+{
+    const auto it = std::find_if(notes.folders.cbegin(), notes.folders.cend(),
+                                 [&name](const NoteFolder& f) { return f.name == name; });
+    Q_ASSERT(it != notes.folders.cend());
+    return *it;
+}
+
+// A note in the folder of that name: the first change, which writes the store.
+void addNote(SyncedFolders& sync, Side side, const QString& body, const QString& folder)
+{
+    sync.on(side, [&](AppState& state) {
+        state.updateNotes([&](NotesStore& notes) {
+            Note note = notes.draft(folderNamed(notes, folder).id);
+            note.body = body;
+            notes.update(note);
+        });
+    });
 }
 
 } // namespace
@@ -346,6 +378,62 @@ void TestTwoComputers::conflictCopiesOfASyncClientAreMergedAndRemoved()
     QCOMPARE(textsOf(sync, Side::a), expected);
     QCOMPARE(textsOnDisk(sync, Side::a), expected);
     QVERIFY(!QFileInfo::exists(QDir(sync.path(Side::a)).filePath(name)));
+}
+
+void TestTwoComputers::starterFoldersOfTwoFirstStartsAreOne_data()
+{
+    QTest::addColumn<QString>("beforeMeeting"); // what b does to its folders alone
+    QTest::addColumn<bool>("wipeAfter");        // a wipes once they have met
+    QTest::addColumn<QStringList>("folders");
+    const QStringList starter{QStringLiteral("Ideas"), QStringLiteral("Personal")};
+    QTest::newRow("both fill them") << QString() << false << starter;
+    QTest::newRow("b renamed one") << QStringLiteral("rename") << false
+                                   << QStringList{QStringLiteral("Personal"), QStringLiteral("Plans")};
+    QTest::newRow("b deleted one") << QStringLiteral("delete") << false << QStringList{QStringLiteral("Personal")};
+    QTest::newRow("b deleted one, then a wiped") << QStringLiteral("delete") << true << starter;
+}
+
+void TestTwoComputers::starterFoldersOfTwoFirstStartsAreOne()
+{
+    QFETCH(QString, beforeMeeting);
+    QFETCH(bool, wipeAfter);
+    QFETCH(QStringList, folders);
+    // Two computers start apart, each on an empty folder, before the sync client joins them.
+    SyncedFolders sync;
+    addNote(sync, Side::a, QStringLiteral("from a"), QStringLiteral("Personal"));
+    addNote(sync, Side::b, QStringLiteral("from b"), QStringLiteral("Personal"));
+    sync.on(Side::b, [&beforeMeeting](AppState& state) {
+        const QUuid ideas = folderNamed(state.notes(), QStringLiteral("Ideas")).id;
+        state.updateNotes([&](NotesStore& notes) {
+            if (beforeMeeting == QStringLiteral("rename"))
+                notes.renameFolder(ideas, QStringLiteral("Plans"));
+            else if (beforeMeeting == QStringLiteral("delete"))
+                notes.deleteFolder(ideas);
+        });
+    });
+    sync.copy(Side::a, Side::b);
+    sync.copy(Side::b, Side::a);
+    QStringList bodies{QStringLiteral("from a"), QStringLiteral("from b")};
+    if (wipeAfter) {
+        sync.on(Side::a, [](AppState& state) { QVERIFY(DataActions::wipe(state).isEmpty()); });
+        sync.copy(Side::a, Side::b);
+        sync.copy(Side::b, Side::a);
+        bodies.clear();
+    }
+
+    for (const Side side : {Side::a, Side::b}) {
+        const NotesStore& notes = sync.state(side).notes();
+        QCOMPARE(folderNames(notes), folders);
+        const NotesStore onDisk = NotesStore::decode(sync.read(side, QStringLiteral("notes.json"))).value_or(NotesStore());
+        QCOMPARE(folderNames(onDisk), folders);
+        QStringList held;
+        for (const Note& note : notes.notes) {
+            held << note.body;
+            QCOMPARE(note.folderID, folderNamed(notes, QStringLiteral("Personal")).id);
+        }
+        held.sort();
+        QCOMPARE(held, bodies);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTwoComputers)
