@@ -346,29 +346,30 @@ void TestPasteTargets::stalledTargetGetsEachTextOnce()
     if (target == QLatin1String("Chromium text area")) {
         // Chromium's first read as it wakes comes long after the key and may
         // be one of its own accord: the text stays on the clipboard, in
-        // doubt, and the next waits for a read of it. On a busy computer the
-        // paste may never get it, and the next text takes the clipboard
-        // (seen at load 16: the first text missing). A text told delivered
-        // arrives; one told left on the clipboard may have, or not; each
-        // comes once, in order.
+        // doubt, and the next waits for a read of it. On a busy computer its
+        // paste may give up on the read. A text told delivered arrives; one
+        // told left on the clipboard arrives or is still there; each comes
+        // once, in order.
         QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 2, 70000);
-        const auto told = [](TextInjector::Outcome::Kind kind) {
-            return kind == TextInjector::Outcome::Kind::delivered ? 1
-                : kind == TextInjector::Outcome::Kind::unsure || kind == TextInjector::Outcome::Kind::onClipboard
-                ? 0
-                : -1;
+        const auto left = [](TextInjector::Outcome::Kind kind) {
+            return kind == TextInjector::Outcome::Kind::unsure || kind == TextInjector::Outcome::Kind::onClipboard;
         };
-        QVERIFY2(told(outcomes.at(0)) >= 0 && told(outcomes.at(1)) >= 0, "a text was neither delivered nor left");
+        for (const TextInjector::Outcome::Kind kind : outcomes)
+            QVERIFY2(kind == TextInjector::Outcome::Kind::delivered || left(kind), "a text was neither delivered nor left");
         QStringList allowed;
         for (const QString& a : {first, QString()}) {
             for (const QString& b : {second, QString()}) {
-                if ((!a.isEmpty() || told(outcomes.at(0)) == 0) && (!b.isEmpty() || told(outcomes.at(1)) == 0))
+                if ((!a.isEmpty() || left(outcomes.at(0))) && (!b.isEmpty() || left(outcomes.at(1))))
                     allowed << a + b;
             }
         }
         QTRY_VERIFY2_WITH_TIMEOUT(allowed.contains(received = client.text()),
                                   qPrintable(TextDifference::describe(received, expected)), 20000);
         expected = received;
+        // The clipboard holds one text: the last that did not arrive.
+        const QString missing = !received.endsWith(second) ? second : !received.startsWith(first) ? first : QString();
+        if (!missing.isEmpty())
+            QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), missing, 10000);
     }
     QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == expected,
                               qPrintable(TextDifference::describe(received, expected)), 20000);

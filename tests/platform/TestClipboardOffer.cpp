@@ -22,8 +22,27 @@ private Q_SLOTS:
     void anotherProgramsReadIsNotThePaste();
     void unstampedReadBeforeTheKeyIsNotThePaste();
     void lateUnstampedReadIsInDoubt();
+    void ownAccordReadAfterTheKeyIsNotThePaste_data();
+    void ownAccordReadAfterTheKeyIsNotThePaste();
 
 private:
+    // An offer to the focused test window, with its reports counted.
+    struct Offer
+    {
+        X11ClipboardOffer offer;
+        QSignalSpy taken{&offer, &ClipboardOffer::taken};
+        QSignalSpy inDoubt{&offer, &ClipboardOffer::takenInDoubt};
+
+        bool of(const QString& text)
+        {
+            QString error;
+            const bool offered = offer.offer(text, false, &error);
+            if (!offered)
+                qWarning("%s", qPrintable(error));
+            return offered;
+        }
+    };
+
     // Another program takes the clipboard; the server has done it on return.
     void takeClipboard();
     // The test's own window takes the keyboard focus: its program is the
@@ -34,6 +53,8 @@ private:
     void askAsTarget(Time time);
     // The answer to that request, while the offer's reports come in.
     QByteArray targetsAnswer();
+    // Both: the text the target reads, stamped with time.
+    QByteArray readAsTarget(Time time);
     // The server's time now.
     Time serverTime();
 
@@ -138,27 +159,29 @@ QByteArray TestClipboardOffer::targetsAnswer()
     return value;
 }
 
+QByteArray TestClipboardOffer::readAsTarget(Time time)
+{
+    askAsTarget(time);
+    return targetsAnswer();
+}
+
 // A clipboard manager (or any other program) reading the new clipboard
 // right after the paste key gets the text, but the target has not pasted:
 // the user's clipboard must not come back before the target's own read.
 void TestClipboardOffer::anotherProgramsReadIsNotThePaste()
 {
     focusTarget();
-    X11ClipboardOffer offer;
-    QSignalSpy taken(&offer, &ClipboardOffer::taken);
-    QSignalSpy inDoubt(&offer, &ClipboardOffer::takenInDoubt);
-    QString error;
-    QVERIFY2(offer.offer(QStringLiteral("Привет, the text"), false, &error), qPrintable(error));
-    offer.keySent();
+    Offer offer;
+    QVERIFY(offer.of(QStringLiteral("Привет, the text")));
+    offer.offer.keySent();
     QProcess reader;
     reader.start(qEnvironmentVariable("KESTO_CLIPBOARD_READER"), QStringList());
     QVERIFY(reader.waitForFinished(TestTime::ms(10000)));
     QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()), QStringLiteral("Привет, the text"));
     QTest::qWait(500);
-    QCOMPARE(taken.count() + inDoubt.count(), 0);
-    askAsTarget(CurrentTime);
-    QCOMPARE(QString::fromUtf8(targetsAnswer()), QStringLiteral("Привет, the text"));
-    QTRY_COMPARE_WITH_TIMEOUT(taken.count(), 1, 5000);
+    QCOMPARE(offer.taken.count() + offer.inDoubt.count(), 0);
+    QCOMPARE(QString::fromUtf8(readAsTarget(CurrentTime)), QStringLiteral("Привет, the text"));
+    QTRY_COMPARE_WITH_TIMEOUT(offer.taken.count(), 1, 5000);
 }
 
 // A target that reads a new clipboard of its own accord, with no time, is
@@ -167,20 +190,16 @@ void TestClipboardOffer::anotherProgramsReadIsNotThePaste()
 void TestClipboardOffer::unstampedReadBeforeTheKeyIsNotThePaste()
 {
     focusTarget();
-    X11ClipboardOffer offer;
-    QSignalSpy taken(&offer, &ClipboardOffer::taken);
-    QSignalSpy inDoubt(&offer, &ClipboardOffer::takenInDoubt);
-    QString error;
-    QVERIFY2(offer.offer(QStringLiteral("the text"), false, &error), qPrintable(error));
+    Offer offer;
+    QVERIFY(offer.of(QStringLiteral("the text")));
     askAsTarget(CurrentTime);
-    offer.keySent();
+    offer.offer.keySent();
     QCOMPARE(targetsAnswer(), QByteArray("the text"));
     QTest::qWait(500);
-    QCOMPARE(taken.count() + inDoubt.count(), 0);
-    askAsTarget(CurrentTime);
-    QCOMPARE(targetsAnswer(), QByteArray("the text"));
-    QTRY_COMPARE_WITH_TIMEOUT(taken.count(), 1, 5000);
-    QCOMPARE(inDoubt.count(), 0);
+    QCOMPARE(offer.taken.count() + offer.inDoubt.count(), 0);
+    QCOMPARE(readAsTarget(CurrentTime), QByteArray("the text"));
+    QTRY_COMPARE_WITH_TIMEOUT(offer.taken.count(), 1, 5000);
+    QCOMPARE(offer.inDoubt.count(), 0);
 }
 
 // A target that wakes long after the paste key and reads with no time may
@@ -190,21 +209,58 @@ void TestClipboardOffer::unstampedReadBeforeTheKeyIsNotThePaste()
 void TestClipboardOffer::lateUnstampedReadIsInDoubt()
 {
     focusTarget();
-    X11ClipboardOffer offer;
-    QSignalSpy taken(&offer, &ClipboardOffer::taken);
-    QSignalSpy inDoubt(&offer, &ClipboardOffer::takenInDoubt);
-    QString error;
-    QVERIFY2(offer.offer(QStringLiteral("the text"), false, &error), qPrintable(error));
-    offer.keySent();
+    Offer offer;
+    QVERIFY(offer.of(QStringLiteral("the text")));
+    offer.offer.keySent();
     // Longer than a target that keeps up takes.
     QTest::qWait(3000);
-    askAsTarget(CurrentTime);
-    QCOMPARE(targetsAnswer(), QByteArray("the text"));
-    QTRY_COMPARE_WITH_TIMEOUT(inDoubt.count(), 1, 5000);
-    QCOMPARE(taken.count(), 0);
-    askAsTarget(serverTime());
-    QCOMPARE(targetsAnswer(), QByteArray("the text"));
-    QTRY_COMPARE_WITH_TIMEOUT(taken.count(), 1, 5000);
+    QCOMPARE(readAsTarget(CurrentTime), QByteArray("the text"));
+    QTRY_COMPARE_WITH_TIMEOUT(offer.inDoubt.count(), 1, 5000);
+    QCOMPARE(offer.taken.count(), 0);
+    QCOMPARE(readAsTarget(serverTime()), QByteArray("the text"));
+    QTRY_COMPARE_WITH_TIMEOUT(offer.taken.count(), 1, 5000);
+}
+
+void TestClipboardOffer::ownAccordReadAfterTheKeyIsNotThePaste_data()
+{
+    QTest::addColumn<bool>("afterStall");
+    QTest::newRow("read before an earlier key") << false;
+    QTest::newRow("read twice after a stall") << true;
+}
+
+// Chromium reads every new clipboard of its own accord, with no time; on a
+// busy computer that read reaches the owner after the paste key, and taken
+// for the paste it would give the clipboard back before the real read. Once
+// the target has shown it reads so, its first read of each text is no paste.
+void TestClipboardOffer::ownAccordReadAfterTheKeyIsNotThePaste()
+{
+    QFETCH(bool, afterStall);
+    focusTarget();
+    Offer offer;
+    QVERIFY(offer.of(QStringLiteral("the earlier text")));
+    if (afterStall) {
+        offer.offer.keySent();
+        // Woken long after the key, it reads twice: of its own accord and
+        // for the paste, in either order.
+        QTest::qWait(3000);
+        QCOMPARE(readAsTarget(CurrentTime), QByteArray("the earlier text"));
+        QTRY_COMPARE_WITH_TIMEOUT(offer.inDoubt.count(), 1, 5000);
+        QCOMPARE(readAsTarget(CurrentTime), QByteArray("the earlier text"));
+        QTRY_COMPARE_WITH_TIMEOUT(offer.inDoubt.count(), 2, 5000);
+    } else {
+        QCOMPARE(readAsTarget(CurrentTime), QByteArray("the earlier text"));
+        offer.offer.keySent();
+        QCOMPARE(readAsTarget(CurrentTime), QByteArray("the earlier text"));
+        QTRY_COMPARE_WITH_TIMEOUT(offer.taken.count(), 1, 5000);
+    }
+    const int taken = offer.taken.count();
+    QVERIFY(offer.of(QStringLiteral("the text")));
+    offer.offer.keySent();
+    QCOMPARE(readAsTarget(CurrentTime), QByteArray("the text"));
+    QTest::qWait(500);
+    QCOMPARE(offer.taken.count(), taken);
+    QCOMPARE(readAsTarget(CurrentTime), QByteArray("the text"));
+    QTRY_COMPARE_WITH_TIMEOUT(offer.taken.count(), taken + 1, 5000);
 }
 
 QTEST_GUILESS_MAIN(TestClipboardOffer)

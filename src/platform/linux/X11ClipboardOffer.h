@@ -23,7 +23,9 @@ struct X11ClipboardOwner;
 // for the list of targets is no read, nor is one stamped with a time before the
 // paste key went out, or unstamped and made before it (a target reading a new
 // clipboard of its own accord); an unstamped read long after the key is taken
-// in doubt.
+// in doubt. A program once seen reading of its own accord (before a key, or
+// twice after one key it woke to late) has its first read of each text taken
+// as such a read wherever it falls, and its next as the paste.
 class X11ClipboardOffer final : public ClipboardOffer
 {
     Q_OBJECT

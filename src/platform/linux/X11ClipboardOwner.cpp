@@ -125,6 +125,7 @@ bool X11ClipboardOwner::start(const QString& content, bool primary, bool asksInP
     keyTime = 0;
     keyClock.invalidate();
     inDoubt = false;
+    readerReads = 0;
     utf8Text = content.toUtf8();
     latin1Text = content.toLatin1();
     readerBase = 0;
@@ -295,8 +296,8 @@ void X11ClipboardOwner::answer(const XSelectionRequestEvent& request)
     }
     XSendEvent(display, request.requestor, False, NoEventMask, &reply);
     XFlush(display);
-    if (read && afterKey)
-        readBy(request.requestor, late);
+    if (read)
+        textRead(request.requestor, afterKey, late);
 }
 
 bool X11ClipboardOwner::sendText(Window requestor, Atom property, Atom target, bool afterKey, bool late)
@@ -338,9 +339,44 @@ void X11ClipboardOwner::continueTransfer(const XPropertyEvent& event)
         const bool late = it->late;
         transfers.erase(it);
         XSelectInput(display, requestor, NoEventMask);
-        if (afterKey)
-            readBy(requestor, late);
+        textRead(requestor, afterKey, late);
     }
+}
+
+void X11ClipboardOwner::textRead(Window requestor, bool afterKey, bool late)
+{
+    if (readerBase != 0 && !ofReader(requestor))
+        return;
+    ++readerReads;
+    // A read before the key is its own; so is one of two that a single key
+    // brought after a stall, which of them unknown.
+    if (readerBase != 0 && (!afterKey || (inDoubt && pending)))
+        readerReadsOfItsOwnAccord();
+    if (!afterKey)
+        return;
+    // Under load its read of its own accord reaches us after the key: taken
+    // for the paste, it would give the clipboard back before the real read.
+    if (readerReads == 1 && readsOfItsOwnAccord())
+        return;
+    readBy(requestor, late);
+}
+
+bool X11ClipboardOwner::readsOfItsOwnAccord() const
+{
+    return std::any_of(ownAccordReaders.begin(), ownAccordReaders.end(), [this](const Reader& known) {
+        return readerPid != 0 ? known.pid == readerPid : known.base == readerBase;
+    });
+}
+
+void X11ClipboardOwner::readerReadsOfItsOwnAccord()
+{
+    if (readsOfItsOwnAccord())
+        return;
+    // A few programs are enough to remember: the user pastes into a handful.
+    constexpr std::size_t remembered = 32;
+    if (ownAccordReaders.size() == remembered)
+        ownAccordReaders.erase(ownAccordReaders.begin());
+    ownAccordReaders.push_back({readerPid, readerBase});
 }
 
 void X11ClipboardOwner::readBy(Window requestor, bool late)

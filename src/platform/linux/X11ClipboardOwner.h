@@ -77,6 +77,17 @@ struct X11ClipboardOwner
     unsigned long readerBase = 0;
     pid_t readerPid = 0;
     unsigned long idMask = 0;
+    // Programs seen reading a new clipboard of their own accord (Chromium
+    // does, each time it changes hands): the first read of each text by one
+    // of them is that read, however late it comes, never the paste.
+    struct Reader
+    {
+        pid_t pid = 0;
+        unsigned long base = 0;
+    };
+    std::vector<Reader> ownAccordReaders;
+    // The text reads the reader made of this offer.
+    int readerReads = 0;
     std::vector<Transfer> transfers;
     // A read by the reader is the end only once the reader shows it opened
     // no question over it (a paste confirmation, a new transient window of
@@ -98,6 +109,10 @@ struct X11ClipboardOwner
     void answer(const XSelectionRequestEvent& request);
     bool sendText(Window requestor, Atom property, Atom target, bool afterKey, bool late);
     void continueTransfer(const XPropertyEvent& event);
+    // A whole text went to requestor.
+    void textRead(Window requestor, bool afterKey, bool late);
+    bool readsOfItsOwnAccord() const;
+    void readerReadsOfItsOwnAccord();
     void readBy(Window requestor, bool late);
     bool ofReader(Window window);
     // Asks the reader for the proof that it handled everything so far; false
