@@ -1,10 +1,11 @@
 // A long text typed into a real window while the desktop changes under it:
 // the layout group switched by the user's toggle key or locked by another
 // program, another client or the window's own context menu taking the
-// keyboard, a click into a second field of the same window, and a terminal
-// pasted into while Ctrl+Shift switches the layout. Every character that
-// arrives is the text's own, whatever does not is on the clipboard, and the
-// user's layout is as they left it.
+// keyboard, a click into a second field of the same window, a paste while
+// another client holds the keyboard, and a terminal pasted into while
+// Ctrl+Shift switches the layout. Every character that arrives is the
+// text's own, whatever does not is on the clipboard, and the user's layout
+// is as they left it.
 #include "engine/TextInjector.h"
 #include "platform/FrontApplication.h"
 
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void noKeyGoesWhereTheKeyboardIsHeld_data();
     void noKeyGoesWhereTheKeyboardIsHeld();
     void noKeyAfterAClick();
+    void pasteWaitsWhileTheKeyboardIsHeld();
     void terminalPasteLeavesTheLayout();
 
 private:
@@ -298,6 +300,37 @@ void TestTypingInterrupted::noKeyAfterAClick()
     QCOMPARE(outcome->kind, TextInjector::Outcome::Kind::clicked);
     QCOMPARE(outcome->typed, typed.size());
     QCOMPARE(QGuiApplication::clipboard()->text(), text.mid(typed.size()));
+}
+
+// Another client holds the keyboard when a text is to be pasted: the paste
+// key waits, told as that wait, not as the user's keys, and goes out once
+// the keyboard is free.
+void TestTypingInterrupted::pasteWaitsWhileTheKeyboardIsHeld()
+{
+    TextTarget client;
+    QVERIFY(client.start(QStringLiteral("GTK text view")));
+    const QString appId = FrontApplication::system().current().id;
+    QList<TextInjector::Wait> waits;
+    TextInjector::setWaitingForKeys([&waits](TextInjector::Wait wait) { waits << wait; });
+    XSync(m_x, True);
+    QCOMPARE(XGrabKeyboard(m_x, DefaultRootWindow(m_x), False, GrabModeAsync, GrabModeAsync, CurrentTime),
+             GrabSuccess);
+    XSync(m_x, False);
+    const QString text = QStringLiteral("Pasted once the menu is closed.");
+    std::optional<TextInjector::Outcome> outcome;
+    TextInjector::insert(text, QStringLiteral("paste"), QString(), appId,
+                         [&outcome](const TextInjector::Outcome& done) { outcome = done; });
+    QTRY_VERIFY_WITH_TIMEOUT(!waits.isEmpty(), 10000);
+    QTest::qWait(500);
+    const QList<TextInjector::Wait> told{TextInjector::Wait::keyboardFree};
+    QCOMPARE(waits, told);
+    XUngrabKeyboard(m_x, CurrentTime);
+    XSync(m_x, False);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 40000);
+    TextInjector::setWaitingForKeys({});
+    QCOMPARE(outcome->kind, TextInjector::Outcome::Kind::delivered);
+    QTRY_COMPARE_WITH_TIMEOUT(client.text(), text, 10000);
+    QCOMPARE(waits, (QList<TextInjector::Wait>{TextInjector::Wait::keyboardFree, TextInjector::Wait::none}));
 }
 
 // With Ctrl+Shift as the layout toggle, a terminal's paste chord
