@@ -96,8 +96,8 @@ private Q_SLOTS:
     // The source suspended when the key goes down and resumed after: the
     // time it held nothing is silence, not the audio it held from before.
     void aResumedSourceStartsWithSilence();
-    // A source that delivers every 3 s, released just after one delivery:
-    // the stop waits for the next.
+    // A source that delivers every 3 s, released 0.4 s after one delivery:
+    // the stop waits the 2.6 s for the next, which holds the last words.
     void aLongGapAcrossTheReleaseKeepsTheLastWords();
 
 private:
@@ -314,14 +314,14 @@ void TestCaptureSpan::aLongGapAcrossTheReleaseKeepsTheLastWords()
     mic.start();
     QTest::qWait(300);
     AudioRecorder recorder;
-    // The key goes down just after a delivery, and comes up just after the
-    // next one: the end's audio comes 2.9 s after the release.
+    // The key goes down just after a delivery and comes up 0.4 s after the
+    // next one: the last 0.4 s of the span come 2.6 s after the release.
     const qint64 started = m_clockAt
         + std::chrono::duration_cast<std::chrono::milliseconds>(mic.started() - m_steadyAt).count();
     qint64 delivery = started + 3000;
     while (delivery < Clock::system().monotonicMs() + 1500)
         delivery += 3000;
-    const Key key{delivery + 100, delivery + 400, delivery + 400, delivery + 3100};
+    const Key key{delivery + 100, delivery + 400, delivery + 400, delivery + 3400};
     playAround(mic, key);
     const QString path = record(recorder, key);
     QVERIFY2(!path.isEmpty(), qPrintable(logEnd()));
