@@ -2,7 +2,9 @@
 // crash, or a desktop restarting PulseAudio or PipeWire): the recording ends
 // there as if the microphone were unplugged, what was said before is sent,
 // the user is told; once the server is back the next dictation works, and a
-// microphone unplugged after the restart still ends a recording.
+// microphone unplugged after the restart still ends a recording. In toggle
+// mode the tap after a recording that ended on its own is the stop the user
+// meant, whether the microphone is back or not.
 #include "AppLog.h"
 #include "AppProcess.h"
 #include "FakeGemini.h"
@@ -38,9 +40,9 @@ private:
     // Taps the talk key once the pill is idle and waits for the n-th
     // recording to start.
     bool startRecording(int n);
-    // Taps the talk key once the pill is idle and waits for the tap to be
-    // taken as the end of the recording that had already ended.
-    bool endEndedRecording();
+    // Taps the talk key once the pill is idle and waits for the n-th tap
+    // taken as the end of a recording that had already ended.
+    bool endEndedRecording(int n);
     // Says speech for 1.5 s and returns how long the recording ran by then.
     double speak(TestMicrophone& mic, const QElapsedTimer& recording);
     QJsonArray history() const;
@@ -82,13 +84,14 @@ bool TestSoundServerRestart::startRecording(int n)
                            10000);
 }
 
-bool TestSoundServerRestart::endEndedRecording()
+bool TestSoundServerRestart::endEndedRecording(int n)
 {
     if (!TestTime::waitFor(AppProcess::pillIdle, 10000) || !tapTalkKey())
         return false;
     return TestTime::waitFor(
-        [this] {
-            return AppLog::read(data()).contains(QStringLiteral("tap taken as the end of the recording that had already ended"));
+        [this, n] {
+            return AppLog::read(data()).count(QStringLiteral("tap taken as the end of the recording that had already ended"))
+                == n;
         },
         10000);
 }
@@ -179,7 +182,7 @@ void TestSoundServerRestart::dictationOutlivesTheSoundServer()
     QVERIFY(!module.isEmpty());
     mic = std::make_unique<TestMicrophone>(fifo());
     mic->start();
-    QVERIFY2(endEndedRecording(), qPrintable(logEnd()));
+    QVERIFY2(endEndedRecording(1), qPrintable(logEnd()));
     QTest::qWait(1000);
     QCOMPARE(AppLog::read(data()).count(QStringLiteral("recording started")), 1);
     QVERIFY2(startRecording(2), qPrintable(logEnd()));
@@ -205,6 +208,16 @@ void TestSoundServerRestart::dictationOutlivesTheSoundServer()
     QVERIFY2(duration > 0.5 && duration < heard + 1.0,
              qPrintable(QStringLiteral("%1 s sent, %2 s heard").arg(duration).arg(heard)));
     QCOMPARE(gemini.requests(QStringLiteral("POST")).size(), 3);
+
+    // The microphone left unplugged: the next tap is still the stop the user
+    // meant, not a start that finds no microphone; the one after is a start.
+    const QString noMicrophone = QStringLiteral("recording did not start: No microphone found");
+    QVERIFY2(endEndedRecording(2), qPrintable(logEnd()));
+    QTest::qWait(1000);
+    QVERIFY2(!AppLog::read(data()).contains(noMicrophone), qPrintable(logEnd()));
+    QVERIFY(TestTime::waitFor(AppProcess::pillIdle, 10000) && tapTalkKey());
+    QVERIFY2(AppLog::waitFor(data(), noMicrophone, 10000), qPrintable(logEnd()));
+    QCOMPARE(AppLog::read(data()).count(QStringLiteral("recording started")), 3);
 
     QVERIFY2(AppProcess::stop(app), qPrintable(AppProcess::ending(app)));
 }
