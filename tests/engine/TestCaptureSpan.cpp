@@ -111,9 +111,14 @@ private:
     // What the microphone hears around the key: the tone before it, what is
     // said, and the tone after, from downMs - 1000 on.
     void playAround(TestMicrophone& mic, const Key& key);
-    // Records with the key's moments; the recording's file, empty when
-    // nothing was handed over.
-    QString record(AudioRecorder& recorder, const Key& key);
+    struct Take
+    {
+        QString path;    // empty when nothing was handed over
+        qint64 beganMs;  // where the recorder placed its first sample
+        qint64 openedMs; // when the microphone was open
+    };
+    // Records with the key's moments.
+    Take record(AudioRecorder& recorder, const Key& key);
     std::chrono::steady_clock::time_point steady(qint64 ms) const;
     void waitUntil(qint64 ms) const;
     QString logEnd() const;
@@ -176,21 +181,31 @@ void TestCaptureSpan::playAround(TestMicrophone& mic, const Key& key)
     mic.playAt(pcm, steady(from));
 }
 
-QString TestCaptureSpan::record(AudioRecorder& recorder, const Key& key)
+TestCaptureSpan::Take TestCaptureSpan::record(AudioRecorder& recorder, const Key& key)
 {
     waitUntil(key.downMs);
     recorder.prepare(QString(), false);
+    Take take{QString(), key.fromMs, Clock::system().monotonicMs()};
     waitUntil(key.startAtMs);
     if (recorder.start(QString(), false, std::nullopt, key.fromMs))
-        return {};
-    waitUntil(key.untilMs);
+        return take;
+    // A busy computer can open the microphone after a toggle's press: the
+    // recording then begins where its audio does, which the recorder says
+    // once that audio came.
+    while (Clock::system().monotonicMs() < key.untilMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (const std::optional<qint64> began = recorder.audioStartMs())
+            take.beganMs = *began;
+    }
     std::optional<std::optional<AudioRecorder::Recording>> result;
     recorder.stop([&result](std::optional<AudioRecorder::Recording> recording) { result = recording; }, key.untilMs);
     QElapsedTimer waited;
     waited.start();
     while (!result && waited.elapsed() < TestTime::ms(15000))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return result && *result ? (*result)->path : QString();
+    if (result && *result)
+        take.path = (*result)->path;
+    return take;
 }
 
 void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore_data()
@@ -235,31 +250,39 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
         const Key key = heldMs > 0 ? Key{down, down + 300, down + 300, down + 300 + heldMs}
                                    : Key{down, down + 200, down, down + 1500};
         playAround(mic, key);
-        const QString path = record(*recorder, key);
+        const Take recorded = record(*recorder, key);
+        const QString& path = recorded.path;
         WavFile::Audio audio;
         if (path.isEmpty() || !WavFile::read(path, &audio, nullptr) || audio.frames() == 0) {
             faults << QStringLiteral("take %1: nothing recorded").arg(take);
             continue;
         }
         const Tones tones = Tones::of(audio.channels.front());
-        const qint64 spanMs = key.untilMs - key.fromMs;
+        // What the microphone could hear of the span: from the key, or from
+        // when it was open if that came later. The file's first sample is
+        // where the recorder placed it.
+        const qint64 heardFrom = std::max(key.fromMs, recorded.openedMs);
+        const qint64 spanMs = key.untilMs - heardFrom;
+        const qint64 origin = recorded.beganMs - heardFrom;
         const qint64 saidMs = Tones::count(tones.said) * 10;
         const bool before = Tones::count(tones.before) > 0;
         // A delivery that was waiting when the stream opened is left out
         // whole: the first moments of a toggle may go with it.
         const qint64 startSlackMs = heldMs > 0 ? slackMs : std::max(slackMs, AudioTimeline::waitingMs);
-        const bool saidWhole = Tones::firstMs(tones.said) <= guardMs + startSlackMs
-                               && Tones::lastMs(tones.said) >= spanMs - guardMs - slackMs
+        const bool saidWhole = origin <= startSlackMs && origin + Tones::firstMs(tones.said) <= guardMs + startSlackMs
+                               && origin + Tones::lastMs(tones.said) >= spanMs - guardMs - slackMs
                                && saidMs >= spanMs - 2 * guardMs - 2 * slackMs;
         if (before || !saidWhole) {
-            faults << QStringLiteral("take %1: %2 ms recorded of %3; before the key %4 ms; said %5 ms, from %6 to %7 ms")
+            faults << QStringLiteral("take %1: %2 ms recorded of %3, placed from %8 ms; before the key %4 ms; said %5 ms, "
+                                     "from %6 to %7 ms")
                           .arg(take)
                           .arg(audio.frames() / 16)
                           .arg(spanMs)
                           .arg(Tones::count(tones.before) * 10)
                           .arg(saidMs)
                           .arg(Tones::firstMs(tones.said))
-                          .arg(Tones::lastMs(tones.said));
+                          .arg(Tones::lastMs(tones.said))
+                          .arg(origin);
         }
         QFile::remove(path);
     }
@@ -323,7 +346,7 @@ void TestCaptureSpan::aLongGapAcrossTheReleaseKeepsTheLastWords()
         delivery += 3000;
     const Key key{delivery + 100, delivery + 400, delivery + 400, delivery + 3400};
     playAround(mic, key);
-    const QString path = record(recorder, key);
+    const QString path = record(recorder, key).path;
     QVERIFY2(!path.isEmpty(), qPrintable(logEnd()));
     WavFile::Audio audio;
     QVERIFY(WavFile::read(path, &audio, nullptr));
