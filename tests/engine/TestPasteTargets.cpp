@@ -233,6 +233,7 @@ void TestPasteTargets::stalledTargetGetsTheDictation()
         // Stopped before the key stroke, well past the moment the clipboard
         // used to be given back.
         ProcessStall stall(pid, 0, 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(stall.stopped(), 5000);
         TextInjector::insert(text, QStringLiteral("paste"), QString(), appId);
         QTRY_VERIFY_WITH_TIMEOUT(stall.over(), 5000);
     }
@@ -336,6 +337,9 @@ void TestPasteTargets::stalledTargetGetsEachTextOnce()
     const auto note = [&outcomes](const TextInjector::Outcome& outcome) { outcomes << outcome.kind; };
     {
         ProcessStall stall(client.processId(), 0, stallMs);
+        // The stall's thread may start late on a busy computer: the key
+        // goes out once the target is stopped, as this case means.
+        QTRY_VERIFY_WITH_TIMEOUT(stall.stopped(), 5000);
         TextInjector::insert(first, method, QStringLiteral("shiftReturn"), appId, note);
         QTest::qWait(5000);
         TextInjector::insert(second, method, QStringLiteral("shiftReturn"), appId, note);

@@ -19,11 +19,15 @@ public:
     ProcessStall(const ProcessStall&) = delete;
     ProcessStall& operator=(const ProcessStall&) = delete;
 
+    // Whether the process has been stopped: from then on it runs nothing
+    // until it goes on again.
+    bool stopped() const;
     // Whether the process has been stopped and has gone on again.
     bool over() const;
 
 private:
     std::thread m_thread;
     qint64 m_pid;
+    std::atomic<bool> m_stopped{false};
     std::atomic<bool> m_over{false};
 };
