@@ -1,12 +1,12 @@
 #include "platform/ZipArchive.h"
 
 #include "PeakMemory.h"
+#include "ZipBytes.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
 
 // An archive is read one directory record at a time, whatever it holds:
 // reading it costs the same memory for any number of entries; and what its
@@ -24,22 +24,8 @@ private Q_SLOTS:
 
 namespace {
 
-quint32 crc32(const QByteArray& bytes)
-{
-    quint32 crc = 0xffffffff;
-    for (const char c : bytes) {
-        crc ^= uchar(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320 & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-void put(QByteArray& out, quint64 value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        out.append(char((value >> (8 * i)) & 0xff));
-}
+using ZipBytes::crc32;
+using ZipBytes::put;
 
 // One stored file as an archive may describe it, its local header and its
 // directory record each saying what they say.

@@ -1,5 +1,7 @@
 #include "ReleaseArchive.h"
 
+#include "ZipBytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,6 +13,8 @@
 #include <zip.h>
 
 namespace {
+
+using ZipBytes::put;
 
 // A libzip source of zero bytes, so much as asked for.
 struct Zeros
@@ -85,23 +89,6 @@ bool writeMarked(const QString& path, const QList<ZipArchive::Entry>& entries, Q
     return true;
 }
 
-quint32 crc32Of(const QByteArray& bytes)
-{
-    quint32 crc = 0xffffffff;
-    for (const char c : bytes) {
-        crc ^= uchar(c);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320 & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-void put(QByteArray& out, quint64 value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        out.append(char((value >> (8 * i)) & 0xff));
-}
-
 } // namespace
 
 namespace ReleaseArchive {
@@ -122,10 +109,10 @@ QByteArray handMade(const QList<ZipArchive::Entry>& entries, const QList<Hostile
             put(extra, 0x7075, 2);
             put(extra, quint64(5 + file.unicodeName.size()), 2);
             put(extra, 1, 1);
-            put(extra, crc32Of(file.name), 4);
+            put(extra, ZipBytes::crc32(file.name), 4);
             extra += file.unicodeName;
         }
-        const quint32 crc = crc32Of(file.bytes);
+        const quint32 crc = ZipBytes::crc32(file.bytes);
         const auto header = [&](bool local, const QByteArray& name) -> QByteArray {
             QByteArray h;
             put(h, local ? 0x04034b50 : 0x02014b50, 4);
