@@ -1,3 +1,4 @@
+#include "PortalDesktop.h"
 #include "PrivateBus.h"
 #include "TempDataDir.h"
 #include "TestTime.h"
@@ -100,15 +101,7 @@ private:
 void TestDesktopFilePicker::initTestCase()
 {
     QVERIFY2(m_bus.started(), "no bus of its own");
-    // The portal as a desktop installs it.
-    QDir().mkpath(m_desktop.filePath(QStringLiteral("dbus-1/services")));
-    QDir().mkpath(m_desktop.filePath(QStringLiteral("xdg-desktop-portal/portals")));
-    QFile service(m_desktop.filePath(QStringLiteral("dbus-1/services/org.freedesktop.portal.Desktop.service")));
-    QFile backEnd(m_desktop.filePath(QStringLiteral("xdg-desktop-portal/portals/gtk.portal")));
-    QVERIFY(service.open(QIODevice::WriteOnly) && backEnd.open(QIODevice::WriteOnly));
-    service.write("[D-BUS Service]\nName=org.freedesktop.portal.Desktop\nExec=/bin/false\n");
-    backEnd.write("[portal]\nInterfaces=org.freedesktop.impl.portal.FileChooser;\n");
-    qputenv("XDG_DATA_DIRS", m_desktop.path().toUtf8());
+    QVERIFY(PortalDesktop::install(m_desktop.path()));
     m_ownDialogs.setInterval(20);
 }
 
