@@ -155,6 +155,29 @@ std::optional<End> end(const QByteArray& tail, quint64 fileSize,
     return found;
 }
 
+} // namespace ZipRecords
+
+namespace {
+
+// The fields a directory record and a local header both hold, in the same
+// order from fields: flags, method, time, date, CRC, packed and unpacked
+// size (widened later from a ZIP64 field), and the name's length. Returns
+// that length.
+template <typename Found>
+qsizetype readShared(const char* fields, Found& found)
+{
+    found.flags = quint16(little(fields, 2));
+    found.method = quint16(little(fields + 2, 2));
+    found.crc = quint32(little(fields + 8, 4));
+    found.packed = little(fields + 12, 4);
+    found.size = little(fields + 16, 4);
+    return qsizetype(little(fields + 20, 2));
+}
+
+} // namespace
+
+namespace ZipRecords {
+
 qsizetype lengthOf(const QByteArray& fixedPart)
 {
     if (fixedPart.size() < directoryRecordSize || little(fixedPart.constData(), 4) != recordSignature)
@@ -173,12 +196,7 @@ std::optional<Record> record(const QByteArray& bytes, QString* why)
     const char* fixed = bytes.constData();
     Record found;
     found.madeBy = quint16(little(fixed + 4, 2));
-    found.flags = quint16(little(fixed + 8, 2));
-    found.method = quint16(little(fixed + 10, 2));
-    found.crc = quint32(little(fixed + 16, 4));
-    found.packed = little(fixed + 20, 4);
-    found.size = little(fixed + 24, 4);
-    const qsizetype nameSize = qsizetype(little(fixed + 28, 2));
+    const qsizetype nameSize = readShared(fixed + 8, found);
     const qsizetype extraSize = qsizetype(little(fixed + 30, 2));
     quint64 disk = little(fixed + 34, 2);
     found.external = quint32(little(fixed + 38, 4));
@@ -227,12 +245,7 @@ std::optional<Local> local(const QByteArray& bytes, QString* why)
     }
     const char* fixed = bytes.constData();
     Local found;
-    found.flags = quint16(little(fixed + 6, 2));
-    found.method = quint16(little(fixed + 8, 2));
-    found.crc = quint32(little(fixed + 14, 4));
-    found.packed = little(fixed + 18, 4);
-    found.size = little(fixed + 22, 4);
-    const qsizetype nameSize = qsizetype(little(fixed + 26, 2));
+    const qsizetype nameSize = readShared(fixed + 6, found);
     found.rawName = bytes.mid(localHeaderSize, nameSize);
     found.length = length;
     const Extras extras = extrasOf(bytes.mid(localHeaderSize + nameSize, length - localHeaderSize - nameSize));
