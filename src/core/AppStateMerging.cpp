@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -95,6 +96,25 @@ void buryIds(QList<T>& records, Tombstones& tombstones, const QSet<QUuid>& ids)
             tombstones.add(record.id, record.rev);
     }
     records.removeIf([&ids](const T& r) { return ids.contains(r.id); });
+}
+
+// A store's file read again; whole is false when what it could not give
+// must not be taken for changes: nothing read (set aside), or settings the
+// loader left at their defaults (the damaged file is kept aside). Memory is
+// then written in its place.
+template <typename Store>
+Store loadAgain(bool* whole)
+{
+    int unread = 0;
+    Store read = Store::load(&unread);
+    *whole = unread >= 0;
+    return read;
+}
+
+template <>
+Config loadAgain<Config>(bool* whole)
+{
+    return Config::load(Config::filePath(), whole);
 }
 
 } // namespace
@@ -182,40 +202,27 @@ void AppState::readAgain(bool replaced)
     auto baseOf = [replaced](const QString& path) {
         return replaced ? QByteArray() : StoreFile::lastKnown(path).bytes;
     };
-    // One that another program is still writing is not what it will hold:
-    // nothing of it counts until it is read again whole (StoreFile::settle).
-    auto settling = [](const QString& path) { return StoreFile::isSettling(path); };
-    m_news = {};
-    if (changed(Config::filePath())) {
-        const QByteArray base = baseOf(Config::filePath());
+    // base: what the file held when last read or written here.
+    auto mergeFromDisk = [this](const QByteArray& base, const auto& memory, auto merge) {
+        using Store = std::decay_t<decltype(memory)>;
         bool whole = true;
-        const Config disk = Config::load(Config::filePath(), &whole);
-        // Settings it could not give are not taken for changes: memory's
-        // stand where the loader left defaults, and the damaged file is kept aside.
-        if (!settling(Config::filePath()) && whole)
-            mergeConfig(disk, Config::decode(base).value_or(Config()), MergeSide::disk);
-        else if (!settling(Config::filePath()))
-            saveMerged(m_config);
-    }
-    if (changed(History::filePath())) {
-        const QByteArray base = baseOf(History::filePath());
-        int unread = 0;
-        const History disk = History::load(&unread);
-        // Nothing read (set aside): memory is written in its place.
-        if (unread >= 0 && !settling(History::filePath()))
-            mergeHistory(disk, History::decode(base).value_or(History()), MergeSide::disk);
-        else if (!settling(History::filePath()))
-            saveMerged(m_history);
-    }
-    if (changed(NotesStore::filePath())) {
-        const QByteArray base = baseOf(NotesStore::filePath());
-        int unread = 0;
-        const NotesStore disk = NotesStore::load(&unread);
-        if (unread >= 0 && !settling(NotesStore::filePath()))
-            mergeNotes(disk, NotesStore::decode(base).value_or(NotesStore()), MergeSide::disk);
-        else if (!settling(NotesStore::filePath()))
-            saveMerged(m_notes);
-    }
+        const Store disk = loadAgain<Store>(&whole);
+        // One that another program is still writing is not what it will hold:
+        // nothing of it counts until it is read again whole (StoreFile::settle).
+        if (StoreFile::isSettling(Store::filePath()))
+            return;
+        if (whole)
+            (this->*merge)(disk, Store::decode(base).value_or(Store()), MergeSide::disk);
+        else
+            saveMerged(memory);
+    };
+    m_news = {};
+    if (changed(Config::filePath()))
+        mergeFromDisk(baseOf(Config::filePath()), m_config, &AppState::mergeConfig);
+    if (changed(History::filePath()))
+        mergeFromDisk(baseOf(History::filePath()), m_history, &AppState::mergeHistory);
+    if (changed(NotesStore::filePath()))
+        mergeFromDisk(baseOf(NotesStore::filePath()), m_notes, &AppState::mergeNotes);
     mergeConflictCopies();
     tellMerged();
 }
@@ -246,32 +253,23 @@ void AppState::mergeConflictCopies()
     };
     // The copy is the other side of the merge, with no past shared with memory.
     // Saved whatever the merge changed: the store's file must hold what the copy held.
-    each(History::filePath(), [this](const QByteArray& bytes) {
-        const std::optional<History> copy = History::decode(bytes);
-        if (copy) {
-            mergeHistory(*copy, History(), MergeSide::disk);
-            saveMerged(m_history);
-        }
-        return copy.has_value();
-    });
-    each(NotesStore::filePath(), [this](const QByteArray& bytes) {
-        const std::optional<NotesStore> copy = NotesStore::decode(bytes);
-        if (copy) {
-            mergeNotes(*copy, NotesStore(), MergeSide::disk);
-            saveMerged(m_notes);
-        }
-        return copy.has_value();
-    });
-    each(Config::filePath(), [this](const QByteArray& bytes) {
-        // The copy's words and snippets join memory's; its other settings,
-        // of a version that lost to the file, do not.
-        const std::optional<Config> copy = Config::decode(bytes);
-        if (copy) {
-            mergeConfig(*copy, *copy, MergeSide::disk);
-            saveMerged(m_config);
-        }
-        return copy.has_value();
-    });
+    auto mergeCopy = [this](const auto& memory, auto merge, auto baseOf) {
+        return [this, &memory, merge, baseOf](const QByteArray& bytes) {
+            using Store = std::decay_t<decltype(memory)>;
+            const std::optional<Store> copy = Store::decode(bytes);
+            if (copy) {
+                (this->*merge)(*copy, baseOf(*copy), MergeSide::disk);
+                saveMerged(memory);
+            }
+            return copy.has_value();
+        };
+    };
+    const auto noPast = [](const auto& copy) { return std::decay_t<decltype(copy)>(); };
+    each(History::filePath(), mergeCopy(m_history, &AppState::mergeHistory, noPast));
+    each(NotesStore::filePath(), mergeCopy(m_notes, &AppState::mergeNotes, noPast));
+    // The copy's words and snippets join memory's; its other settings, of a
+    // version that lost to the file, do not: it is its own base.
+    each(Config::filePath(), mergeCopy(m_config, &AppState::mergeConfig, [](const Config& copy) { return copy; }));
 }
 
 void AppState::tellMerged()
