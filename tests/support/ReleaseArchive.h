@@ -30,11 +30,11 @@ QByteArray bytes(const QList<ZipArchive::Entry>& entries);
 // An entry as a hand-made archive stores it: what libzip never writes.
 struct Hostile
 {
-    QByteArray name;        // as stored, in the local header and the directory
-    QByteArray bytes;       // stored as they are, whatever method says
-    quint16 method = 0;     // 12: bzip2
-    QByteArray localName;   // when set, the local header names this instead
-    QByteArray unicodeName; // when set, a Unicode path field names this
+    QByteArray name;             // as stored, in the local header and the directory
+    QByteArray bytes;            // stored as they are, whatever method says
+    quint16 method = 0;          // 12: bzip2
+    QByteArray localName = {};   // when set, the local header names this instead
+    QByteArray unicodeName = {}; // when set, a Unicode path field names this
     quint32 mode = 0100644;
 };
 // The bytes of an archive of entries (folders and files, modes as a release

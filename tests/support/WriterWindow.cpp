@@ -24,13 +24,13 @@ bool WriterWindow::start()
                      QStringLiteral("-env:UserInstallation=file://") + m_profile.path()});
     if (!m_process.waitForStarted())
         return false;
-    QTest::qWaitFor(
+    const bool shown = QTest::qWaitFor(
         [this] {
             m_window = WindowSearch::find({QStringLiteral("--name"), QStringLiteral("LibreOffice Writer")});
             return !m_window.isEmpty();
         },
         TestTime::ms(120000));
-    return !m_window.isEmpty() && WindowSearch::focus(m_window);
+    return shown && WindowSearch::focus(m_window);
 }
 
 QString WriterWindow::text()
