@@ -9,10 +9,11 @@ the base's beyond the two runs' noise: its median more than WORSE times the
 base's the bad way, with the ranges apart (no run of this tree as good as
 the base's worst). Exits 1 when a figure fails.
 """
-import json
 import pathlib
 import statistics
 import sys
+
+from benchlib import markdown_table, number, print_table, records
 
 WORSE = 1.25
 
@@ -21,20 +22,10 @@ def figures(folder):
     """{name: (value, unit, better)} of one run."""
     found = {}
     for path in sorted(folder.glob("*.jsonl")):
-        for line in path.read_text(encoding="utf-8").splitlines():
-            record = json.loads(line)
+        for record in records(path):
             if "name" in record:
                 found[record["name"]] = (record["value"], record["unit"], record.get("better", "lower"))
     return found
-
-
-def number(value):
-    magnitude = abs(value)
-    if magnitude >= 100:
-        return f"{value:,.0f}"
-    if magnitude >= 10:
-        return f"{value:.1f}"
-    return f"{value:.3g}"
 
 
 def main():
@@ -71,15 +62,9 @@ def main():
 
     header = ("figure", "this / base", "this tree, median (range)", "base, median (range)", "unit", "better",
               "verdict")
-    table = [header] + rows
-    widths = [max(len(str(row[i])) for row in table) for i in range(len(header))]
-    for index, row in enumerate(table):
-        print("  ".join(str(cell).ljust(width) for cell, width in zip(row, widths)).rstrip())
-        if index == 0:
-            print("  ".join("-" * width for width in widths))
+    print_table(header, rows)
     counts = f"{len(runs['this'])} runs of this tree, {len(runs['base'])} of the base, by turns"
-    markdown = [counts, "", "| " + " | ".join(header) + " |", "|" + "|".join("---" for _ in header) + "|"]
-    markdown += ["| " + " | ".join(row) + " |" for row in rows]
+    markdown = [counts, ""] + markdown_table(header, rows)
     if worse:
         markdown += ["", "Worse than the base beyond the runs' noise:", ""] + [f"- {w}" for w in worse]
     if unmatched:

@@ -10,16 +10,7 @@ import json
 import pathlib
 import sys
 
-
-def number(value):
-    if value == 0:
-        return "0"
-    magnitude = abs(value)
-    if magnitude >= 100:
-        return f"{value:,.0f}"
-    if magnitude >= 10:
-        return f"{value:.1f}"
-    return f"{value:.3g}"
+from benchlib import markdown_table, number, print_table, records
 
 
 def main():
@@ -27,8 +18,7 @@ def main():
     rows, problems, missed = [], [], []
     for path in sorted(folder.glob("*.jsonl")):
         bench, ended, raw = path.stem, False, {}
-        for line in path.read_text(encoding="utf-8").splitlines():
-            record = json.loads(line)
+        for record in records(path):
             if "missing" in record:
                 problems.append(f"{bench}: {record['missing']}")
                 rows.append((bench, record["missing"], "missing", "", "", ""))
@@ -64,15 +54,8 @@ def main():
                 f" ({'settled' if m['settled'] else 'not settled'} after {m['waited_s']} s),"
                 f" load average {' '.join(str(x) for x in m['loadavg'])} on {m['cpus']} CPUs.")
     header = ("benchmark", "figure", "value", "unit", "goal", "ratio")
-    table = [header] + rows
-    widths = [max(len(str(row[i])) for row in table) for i in range(len(header))]
-    for index, row in enumerate(table):
-        print("  ".join(str(cell).ljust(width) for cell, width in zip(row, widths)).rstrip())
-        if index == 0:
-            print("  ".join("-" * width for width in widths))
-    markdown = ([load, ""] if load else []) + ["| " + " | ".join(header) + " |",
-                                               "|" + "|".join("---" for _ in header) + "|"]
-    markdown += ["| " + " | ".join(str(cell) for cell in row) + " |" for row in rows]
+    print_table(header, rows)
+    markdown = ([load, ""] if load else []) + markdown_table(header, rows)
     if missed:
         markdown += ["", "Missed goals:", ""] + [f"- {m}" for m in missed]
     if problems:
