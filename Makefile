@@ -47,7 +47,7 @@ ifdef BASE
 	@BUILD_RELEASE=$(BUILD_RELEASE) JOBS=$(JOBS) bench/compare $(BASE)
 else
 	@cmake -S . -B $(BUILD_RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(BUILD_RELEASE) -j $(JOBS)
+	@cmake --build $(BUILD_RELEASE) -j $(JOBS) --target kesto_benchmarks
 	@scripts/test-env start $(BUILD_RELEASE)/test-env >/dev/null
 	@rm -rf $(BUILD_RELEASE)/bench-figures
 	@bench/settle.sh $(BUILD_RELEASE)/bench-figures
