@@ -3,10 +3,10 @@
 # 0 and the reason on its error output. A benchmark that passed with a
 # measurement missing would publish a time-out or a dead process as a figure.
 # A goal nothing can meet must fail the program and the summary, by name.
-# And each figure must move with its own path: twice as slow, at least 1.6
-# times the unslowed run beside it, every time. Only the benchmarks of that
-# path run, with fewer iterations (medians of three), so that the whole
-# check stays within minutes.
+# And each figure must move with its own path: its steps twice as slow, at
+# least 1.6 times its unslowed steps in the same process, every time. Only
+# the benchmarks of that path run, with fewer steps (medians of three a
+# side), so that the whole check stays within minutes.
 # Usage: fails-when-broken.sh <BenchStartup> <BenchAudio> <BenchTyping>
 #        <BenchPhoneFlood> <BenchNoteTyping> <BenchDictationLatency>
 #        <summary.py> <BenchLongLists> <BenchLiveUpload>
@@ -61,37 +61,31 @@ expect "BenchDictationLatency when the application cannot start" "could not conn
   env KESTO_BENCH_APP_DISPLAY=:97 "$latency"
 
 # slowed <path> <figures, one a line> <program> [arguments...]: the program
-# with that path twice as slow measures each figure at least 1.6 times what
-# it measures unslowed, in three runs out of three; each run measures both,
-# by turns, so that a change of the machine's pace between them falls on
-# either side. iterations=<n> before it gives each run n iterations, not 3.
-# Not a goal: a figure a user does not feel has none, and one that does
-# (the start, key-up to request) may meet it twice as slow.
+# measures that path unslowed and twice as slow by turns, a step of each in
+# one process, so that the machine's pace falls on both sides alike; each
+# figure's slowed side must be at least 1.6 times its unslowed side, in
+# three runs out of three. iterations=<n> before it gives each side n steps,
+# not 3. Not a goal: a figure a user does not feel has none, and one that
+# does (the start, key-up to request) may meet it twice as slow.
 slowed() {
   local path=$1 figures=$2
   shift 2
-  local run side figure plain slow ratio
+  local run figure figures_dir ratio moved unslowed slowedto
   for run in 1 2 3; do
-    plain=$(mktemp -d -p "$broken")
-    slow=$(mktemp -d -p "$broken")
-    for side in $([ "$run" = 2 ] && echo "slow plain" || echo "plain slow"); do
-      if [ "$side" = slow ]; then
-        env KESTO_BENCH_FIGURES="$slow" KESTO_BENCH_SLOWDOWN="$path" KESTO_BENCH_ITERATIONS="${iterations:-3}" "$@" \
-          >/dev/null 2>"$slow/stderr"
-      else
-        env KESTO_BENCH_FIGURES="$plain" KESTO_BENCH_ITERATIONS="${iterations:-3}" "$@" >/dev/null 2>"$plain/stderr"
-      fi
-    done
+    figures_dir=$(mktemp -d -p "$broken")
+    env KESTO_BENCH_FIGURES="$figures_dir" KESTO_BENCH_SLOWDOWN="$path" KESTO_BENCH_ITERATIONS="${iterations:-3}" "$@" \
+      >/dev/null 2>"$figures_dir/stderr"
     while IFS= read -r figure; do
-      ratio=$(python3 - "$plain" "$slow" "$figure" <<'PY'
+      ratio=$(python3 - "$figures_dir" "$figure" <<'PY'
 import json, pathlib, sys
-def value(folder):
-    for path in pathlib.Path(folder).glob("*.jsonl"):
-        for line in path.read_text(encoding="utf-8").splitlines():
-            record = json.loads(line)
-            if record.get("name") == sys.argv[3]:
-                return record["value"]
-plain, slow = value(sys.argv[1]), value(sys.argv[2])
+plain = slow = None
+for path in pathlib.Path(sys.argv[1]).glob("*.jsonl"):
+    for line in path.read_text(encoding="utf-8").splitlines():
+        record = json.loads(line)
+        if record.get("name") == sys.argv[2]:
+            plain = record["value"]
+        elif record.get("slowed") == sys.argv[2]:
+            slow = record["value"]
 if plain is None or slow is None or plain <= 0:
     print(f"not measured (unslowed {plain}, slowed {slow})")
 else:
@@ -102,7 +96,7 @@ PY
       if [ "${moved:-}" = not ]; then
         # A run that measured nothing: its benchmark says why.
         echo "FAIL $figure, its path twice as slow (run $run): $ratio"
-        cat "$plain/stderr" "$slow/stderr" | grep "^measurement missing" | sed 's/^/    /'
+        grep "^measurement missing" "$figures_dir/stderr" | sed 's/^/    /'
         status=1
       elif python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) >= 1.6 else 1)" "$moved"; then
         echo "ok   $figure, its path twice as slow (run $run): ${moved}× ($unslowed unslowed, $slowedto slowed)"
@@ -123,7 +117,7 @@ $first, on Vocabulary, to History's frame, CPU
 $first, on Phone, to History's frame, CPU" "$lists" --benchmark_filter=sidebarFirstKey
 ready="upload ready after a 10 s recording, encoded while recording next to afterwards"
 # Its real time on a busy machine is the scheduler's as much as its own: the
-# whole nine runs, not three. Twice the CPU doubles the CPU figure; the real
+# whole nine steps a side, not three. Twice the CPU doubles the CPU figure; the real
 # time only by the CPU's share of it, so that is doubled by waiting.
 iterations=9 slowed "upload ready CPU" "$ready, CPU" "$liveupload" --benchmark_filter=BM_ReadyAfterRecording/seconds:10/
 iterations=9 slowed "upload ready wait" "$ready, real time" "$liveupload" --benchmark_filter=BM_ReadyAfterRecording/seconds:10/
@@ -141,12 +135,12 @@ done
 slowed "typing sends" "typing 2,000 mixed-script characters, $typed
 typing 2,000 plain characters into Tk, $typed
 typing 2,000 plain characters into GTK, $typed" "$typing" --benchmark_filter=BM_Type
-# A dictation is 10 s of speech: two a run.
+# A dictation is 10 s of speech: two a side.
 iterations=2 slowed "key-up to request" "talk key up to the request on the real path, 10 s dictation" \
   "$latency" --benchmark_filter=Dictation/10/
 peer="next to a minimal Qt server"
 # An HTTP answer costs some 80 µs, and a slow spell of the machine moves
-# it by a third: five one-second runs of each server.
+# it by a third: five one-second runs of each server a side.
 iterations=5 slowed "phone status" "https /status, CPU of one answer, $peer
 http /status, CPU of one answer, $peer" "$flood" --benchmark_filter=_alone
 

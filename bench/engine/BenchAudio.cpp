@@ -22,7 +22,8 @@ QTemporaryDir* work = nullptr;
 QString speech; // 60 s, 16 kHz mono 16-bit
 
 double trimSeconds = 0, trimRuns = 0;
-// Each trim's CPU time, beside streaming the same file through memory.
+// Each trim's CPU time, beside streaming the same file through memory just
+// before it.
 BenchReport::AgainstYardstick trimCpu([] { return BenchReport::streamRunMs(speech); });
 double oursSeconds = 0, oursRuns = 0;
 double cliSeconds = 0, cliRuns = 0;
@@ -45,6 +46,10 @@ bool makeSpeech()
 void BM_TrimSpeech60s(benchmark::State& state)
 {
     for (auto _ : state) {
+        BenchReport::nextStep();
+        state.PauseTiming();
+        trimCpu.before();
+        state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
         const double cpuBefore = BenchReport::threadCpuMs();

@@ -24,6 +24,7 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -188,11 +189,12 @@ void BM_ReadyAfterRecording(benchmark::State& state)
         return;
     }
     BenchReport::AgainstYardstick& steps = readySteps[seconds];
-    std::vector<double> waits, cpu, fileWaits, fileCpu;
+    BenchReport::Steps waits, cpu, fileWaits, fileCpu;
     for (auto _ : state) {
+        BenchReport::nextStep();
         // Lengths without a goal next to afterwards make only the live upload.
         const bool withFile = againstFile.count(seconds) > 0;
-        const bool fileFirst = withFile && waits.size() % 2 == 1;
+        const bool fileFirst = withFile && waits.count() % 2 == 1;
         for (const bool live : {!fileFirst, fileFirst}) {
             if (!live && !withFile)
                 continue;
@@ -206,8 +208,8 @@ void BM_ReadyAfterRecording(benchmark::State& state)
                 return;
             }
             QFile::remove(upload->path);
-            (live ? waits : fileWaits).push_back(ready.ms);
-            (live ? cpu : fileCpu).push_back(ready.cpuMs);
+            (live ? waits : fileWaits).add(ready.ms);
+            (live ? cpu : fileCpu).add(ready.cpuMs);
             if (live) {
                 state.SetIterationTime(ready.ms / 1000.0);
                 state.PauseTiming();
@@ -216,10 +218,11 @@ void BM_ReadyAfterRecording(benchmark::State& state)
             }
         }
     }
-    state.counters["median_ms"] = BenchReport::median(waits);
-    state.counters["median_cpu_ms"] = BenchReport::median(cpu);
-    state.counters["file_median_ms"] = BenchReport::median(fileWaits);
-    state.counters["file_median_cpu_ms"] = BenchReport::median(fileCpu);
+    using BenchReport::Side;
+    BenchReport::counter(state, "median_ms", [&](Side side) { return waits.median(side); });
+    BenchReport::counter(state, "median_cpu_ms", [&](Side side) { return cpu.median(side); });
+    BenchReport::counter(state, "file_median_ms", [&](Side side) { return fileWaits.median(side); });
+    BenchReport::counter(state, "file_median_cpu_ms", [&](Side side) { return fileCpu.median(side); });
 }
 
 // The process's CPU time (user and system) in milliseconds.
@@ -381,16 +384,15 @@ int main(int argc, char** argv)
         const std::string run = "BM_ReadyAfterRecording/seconds:" + std::to_string(seconds);
         for (const auto& [what, counter] : {std::pair{QStringLiteral("CPU"), "cpu_ms"},
                                             std::pair{QStringLiteral("real time"), "ms"}}) {
-            const auto live = BenchReport::measured(run, std::string("median_") + counter);
-            const auto file = BenchReport::measured(run, std::string("file_median_") + counter);
             const QString name = QStringLiteral("upload ready after a %1 s recording, encoded while recording next to "
                                                 "afterwards, %2")
                                      .arg(seconds)
                                      .arg(what);
-            if (live && file)
-                BenchReport::figure(name, *live / *file, QStringLiteral("×"));
-            else
-                BenchReport::missing(name + QStringLiteral(" was not measured"));
+            BenchReport::figure(name, [&run, counter](BenchReport::Side side) {
+                const auto live = BenchReport::measured(run, std::string("median_") + counter, side);
+                const auto file = BenchReport::measured(run, std::string("file_median_") + counter, side);
+                return live && file ? *live / *file : std::nan("");
+            }, QStringLiteral("×"));
         }
     }
     BenchReport::headline(QStringLiteral("CPU of encoding while recording, a minute of speech"), "BM_LiveCpuPerMinuteOfSpeech",

@@ -61,19 +61,20 @@ void typeText(const QString& text)
 // What a benchmark gathers over its runs.
 struct Runs
 {
-    std::vector<double> rates, referenceMs, againstReference;
+    BenchReport::Steps rates, referenceMs, againstReference;
 
     void add(double chars, double ms, double referenceTookMs)
     {
-        rates.push_back(chars / (ms / 1000));
-        referenceMs.push_back(referenceTookMs);
-        againstReference.push_back(ms / referenceTookMs);
+        rates.add(chars / (ms / 1000));
+        referenceMs.add(referenceTookMs);
+        againstReference.add(ms / referenceTookMs);
     }
     void report(benchmark::State& state) const
     {
-        state.counters["chars_per_s"] = BenchReport::median(rates);
-        state.counters["reference_ms"] = BenchReport::median(referenceMs);
-        state.counters["reference_ratio"] = BenchReport::median(againstReference);
+        using BenchReport::Side;
+        BenchReport::counter(state, "chars_per_s", [this](Side side) { return rates.median(side); });
+        BenchReport::counter(state, "reference_ms", [this](Side side) { return referenceMs.median(side); });
+        BenchReport::counter(state, "reference_ratio", [this](Side side) { return againstReference.median(side); });
     }
 };
 
@@ -99,9 +100,10 @@ void BM_TypeMixedScript2000(benchmark::State& state)
     Runs runs;
     std::vector<double> gaps;
     for (auto _ : state) {
+        BenchReport::nextStep();
         // The two by turns, each going first every other time.
         std::optional<double> referenceMs;
-        const bool referenceFirst = runs.rates.size() % 2;
+        const bool referenceFirst = runs.rates.count() % 2;
         if (referenceFirst)
             referenceMs = referenceIntoWindow(sample);
         window->clear();
@@ -198,8 +200,9 @@ void BM_TypePlainText2000(benchmark::State& state)
     const QString sample = plainSample();
     Runs runs;
     for (auto _ : state) {
+        BenchReport::nextStep();
         // The two by turns, each going first every other time.
-        const bool referenceFirst = runs.rates.size() % 2;
+        const bool referenceFirst = runs.rates.count() % 2;
         std::optional<double> referenceMs;
         if (referenceFirst)
             referenceMs = boxMs(box, sample, true);

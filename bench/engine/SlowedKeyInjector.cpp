@@ -11,7 +11,7 @@
 
 SlowedKeyInjector::SlowedKeyInjector(KeyInjector& inner) : m_inner(inner)
 {
-    if (BenchReport::slowed("typing sends"))
+    if (BenchReport::slowsPath("typing sends"))
         m_x = XOpenDisplay(nullptr);
 }
 
@@ -95,7 +95,7 @@ void SlowedKeyInjector::slowStep(bool sentKeys)
     // to read after it has shown.
     if (!sentKeys)
         BenchReport::slowDownByWaiting("typing sends", ms);
-    if (m_x && sentKeys) {
+    if (m_x && sentKeys && BenchReport::slowed("typing sends")) {
         const KeyCode shift = XKeysymToKeycode(m_x, XK_Shift_L);
         QElapsedTimer sending;
         sending.start();

@@ -161,7 +161,7 @@ struct PerAnswer
     std::vector<double> peerMs;
     // Each of ours next to the peer's run just before or after it: a slow
     // spell of the machine lengthens both.
-    std::vector<double> ratios;
+    BenchReport::Steps ratios;
 };
 std::map<std::pair<bool, bool>, PerAnswer> statusSteps;
 
@@ -221,6 +221,9 @@ void statusWith(benchmark::State& state, bool secure, bool flood)
     std::vector<double> rates;
     for (auto _ : state) {
         for (int step = 0; step < stepsPerRun * 2; ++step) {
+            // Each of ours and the peer's beside it are one step.
+            if (step % 2 == 0)
+                BenchReport::nextStep();
             const bool ours = (step % 2 == 0) == (step / 2 % 2 == 0);
             const double cpuBefore = ours ? BenchReport::processCpuMs() : peer->cpuMs();
             const Wrk one = runWrk(ours ? fixture->url(secure) : fixture->peerUrl(secure), 1);
@@ -232,13 +235,13 @@ void statusWith(benchmark::State& state, bool secure, bool flood)
             if (!ours) {
                 steps.peerMs.push_back(spent / double(one.requests));
                 if (steps.peerMs.size() == steps.oursMs.size())
-                    steps.ratios.push_back(steps.oursMs.back() / steps.peerMs.back());
+                    steps.ratios.add(steps.oursMs.back() / steps.peerMs.back());
                 continue;
             }
             BenchReport::slowDownFor("phone status", spent);
             steps.oursMs.push_back((BenchReport::processCpuMs() - cpuBefore) / double(one.requests));
             if (steps.oursMs.size() == steps.peerMs.size())
-                steps.ratios.push_back(steps.oursMs.back() / steps.peerMs.back());
+                steps.ratios.add(steps.oursMs.back() / steps.peerMs.back());
             rates.push_back(one.perSecond);
             wrk.ok = true;
             wrk.requests += one.requests;
@@ -321,7 +324,8 @@ int main(int argc, char** argv)
             BenchReport::figure(name + (flood ? QStringLiteral(" /status under an idle flood, CPU of one answer")
                                               : QStringLiteral(" /status, CPU of one answer"))
                                     + QStringLiteral(", next to a minimal Qt server"),
-                                BenchReport::median(steps.ratios), QStringLiteral("×"));
+                                [&steps](BenchReport::Side side) { return steps.ratios.median(side); },
+                                QStringLiteral("×"));
         }
         const auto calm = BenchReport::measured(alone, "req_per_s");
         const auto busy = BenchReport::measured(flooded, "req_per_s");

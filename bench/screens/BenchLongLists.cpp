@@ -270,7 +270,8 @@ void historySearchKey(benchmark::State& bench)
 // from another screen it brings History back on what it found. Each run
 // starts on that screen with the field empty and the window done with its
 // idle work, as the user finds it; the median of the runs is the figure.
-// The first key's CPU time beside the yardstick, by screen and entries.
+// The first key's CPU time beside the yardstick run just before it, by
+// screen and entries.
 std::map<std::pair<Screen, int>, BenchReport::AgainstYardstick> firstKeyCpu;
 
 void sidebarFirstKey(benchmark::State& bench)
@@ -296,11 +297,13 @@ void sidebarFirstKey(benchmark::State& bench)
     BenchReport::AgainstYardstick steps;
     QElapsedTimer timer;
     for (auto _ : bench) {
+        BenchReport::nextStep();
         bench.PauseTiming();
         state.setSearch({});
         state.setScreen(from);
         QTest::qWait(500);
         view.render(&frame);
+        steps.before();
         bench.ResumeTiming();
         timer.start();
         const double cpuBefore = BenchReport::threadCpuMs();

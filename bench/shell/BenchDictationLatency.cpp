@@ -278,10 +278,11 @@ void Dictation(benchmark::State& state)
     }
     const int seconds = int(state.range(0));
     const QByteArray speech = TestMicrophone::speech(seconds);
-    std::vector<double> waits, replyToText;
+    BenchReport::Steps waits, replyToText;
     Service& service = rig->service;
     const QString data = rig->data.path();
     for (auto _ : state) {
+        BenchReport::nextStep();
         // The next press starts a recording only once the last dictation
         // is over (waited for in the log below, not for a fixed while,
         // which a busy machine overruns); a press at once after its text
@@ -334,16 +335,17 @@ void Dictation(benchmark::State& state)
             state.SkipWithError(withLogTail(QStringLiteral("the text never reached the test window"), data).c_str());
             return;
         }
-        replyToText.push_back(double(service.clock.nsecsElapsed() - replied) / 1e6);
+        replyToText.add(double(service.clock.nsecsElapsed() - replied) / 1e6);
         state.SetIterationTime(wait / 1000.0);
-        waits.push_back(wait);
+        waits.add(wait);
         if (!logGrew(data, dictationOver, over, 60000)) {
             state.SkipWithError(withLogTail(QStringLiteral("the dictation's text did not go out within 60 s"), data).c_str());
             return;
         }
     }
-    state.counters["release_to_request_ms"] = BenchReport::median(waits);
-    state.counters["reply_to_text_ms"] = BenchReport::median(replyToText);
+    using BenchReport::Side;
+    BenchReport::counter(state, "release_to_request_ms", [&](Side side) { return waits.median(side); });
+    BenchReport::counter(state, "reply_to_text_ms", [&](Side side) { return replyToText.median(side); });
 }
 
 } // namespace

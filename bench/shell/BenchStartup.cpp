@@ -42,11 +42,8 @@ QProcessEnvironment environment()
 
 struct Totals
 {
-    std::vector<double> readyMs;
-    std::vector<double> rssMb;
-
-    double ready() const { return BenchReport::median(readyMs); }
-    double rss() const { return BenchReport::median(rssMb); }
+    BenchReport::Steps readyMs;
+    BenchReport::Steps rssMb;
 };
 
 Totals minimalTotals;
@@ -134,8 +131,8 @@ bool record(benchmark::State& state, Totals& totals, const ProcessProbe::Figures
         state.SkipWithError(qPrintable(figures.error));
         return false;
     }
-    totals.readyMs.push_back(figures.readyMs);
-    totals.rssMb.push_back(figures.idleRssMb);
+    totals.readyMs.add(figures.readyMs);
+    totals.rssMb.add(figures.idleRssMb);
     return true;
 }
 
@@ -220,21 +217,25 @@ void StartsSideBySide(benchmark::State& state)
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     const QByteArray history = historyOf(1000);
     for (auto _ : state) {
-        const bool appFirst = appTotals.readyMs.size() % 2;
+        BenchReport::nextStep();
+        const bool appFirst = appTotals.readyMs.count() % 2;
         if (!appFirst && !startMinimal(state))
             return;
         if (!startApp(state, x.get(), history))
             return;
         if (appFirst && !startMinimal(state))
             return;
-        state.SetIterationTime(appTotals.readyMs.back() / 1000.0);
+        state.SetIterationTime(appTotals.readyMs.values(BenchReport::side()).back() / 1000.0);
     }
-    state.counters["ready_ms"] = appTotals.ready();
-    state.counters["idle_rss_mb"] = appTotals.rss();
-    state.counters["minimal_ready_ms"] = minimalTotals.ready();
-    state.counters["minimal_rss_mb"] = minimalTotals.rss();
-    state.counters["ready_ratio"] = appTotals.ready() / minimalTotals.ready();
-    state.counters["rss_ratio"] = appTotals.rss() / minimalTotals.rss();
+    using BenchReport::Side;
+    BenchReport::counter(state, "ready_ms", [](Side side) { return appTotals.readyMs.median(side); });
+    BenchReport::counter(state, "idle_rss_mb", [](Side side) { return appTotals.rssMb.median(side); });
+    BenchReport::counter(state, "minimal_ready_ms", [](Side side) { return minimalTotals.readyMs.median(side); });
+    BenchReport::counter(state, "minimal_rss_mb", [](Side side) { return minimalTotals.rssMb.median(side); });
+    BenchReport::counter(state, "ready_ratio",
+                         [](Side side) { return appTotals.readyMs.median(side) / minimalTotals.readyMs.median(side); });
+    BenchReport::counter(state, "rss_ratio",
+                         [](Side side) { return appTotals.rssMb.median(side) / minimalTotals.rssMb.median(side); });
 }
 
 } // namespace

@@ -63,6 +63,28 @@ void write(QJsonObject record, bool truncate = false)
     file.write(QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n');
 }
 
+const QStringList& slowedPaths()
+{
+    static const QStringList paths = qEnvironmentVariable("KESTO_BENCH_SLOWDOWN").split(u',', Qt::SkipEmptyParts);
+    return paths;
+}
+
+bool turnsOn()
+{
+    return !slowedPaths().isEmpty();
+}
+
+// A figure's slowed side, which only the teeth check reads: the summary and
+// the comparison of two trees know figures by "name". One not measured is
+// left out, and the teeth check says so.
+void writeSlowed(const QString& name, double value, const QString& unit)
+{
+    if (std::isfinite(value))
+        write({{QStringLiteral("slowed"), name}, {QStringLiteral("value"), value}, {QStringLiteral("unit"), unit}});
+}
+
+int stepsBegun = 0;
+
 class Reporter final : public benchmark::ConsoleReporter
 {
 public:
@@ -98,7 +120,7 @@ void run(int& argc, char** argv)
     benchmark::Shutdown();
 }
 
-std::optional<double> measured(const std::string& run, const std::string& counter)
+std::optional<double> measured(const std::string& run, const std::string& counter, Side side)
 {
     // The name as registered; Google Benchmark may add "/iterations:3" and the like.
     auto it = runs().find(run);
@@ -108,11 +130,11 @@ std::optional<double> measured(const std::string& run, const std::string& counte
     }
     if (it == runs().end())
         return std::nullopt;
-    if (counter.empty())
+    if (side == Side::unslowed && counter.empty())
         return it->second.realTime;
-    if (counter == cpuTime)
+    if (side == Side::unslowed && counter == cpuTime)
         return it->second.cpuTime;
-    const auto value = it->second.counters.find(counter);
+    const auto value = it->second.counters.find(side == Side::slowed ? counter + slowedCounter : counter);
     if (value == it->second.counters.end())
         return std::nullopt;
     return value->second;
@@ -125,6 +147,16 @@ void headline(const QString& name, const std::string& run, const std::string& co
         figure(name, *value, unit, goal);
     else
         missing(name + QStringLiteral(" was not measured"));
+    if (const std::optional<double> value = measured(run, counter, Side::slowed))
+        writeSlowed(name, *value, unit);
+}
+
+void figure(const QString& name, const std::function<double(Side)>& value, const QString& unit,
+            std::optional<Goal> goal)
+{
+    figure(name, value(Side::unslowed), unit, goal);
+    if (turnsOn())
+        writeSlowed(name, value(Side::slowed), unit);
 }
 
 void figure(const QString& name, double value, const QString& unit, std::optional<Goal> goal)
@@ -178,13 +210,52 @@ int iterations(int n)
 {
     bool set = false;
     const int most = qEnvironmentVariableIntValue("KESTO_BENCH_ITERATIONS", &set);
-    return set && most > 0 ? std::min(n, most) : n;
+    return (set && most > 0 ? std::min(n, most) : n) * (turnsOn() ? 2 : 1);
+}
+
+bool slowsPath(const char* path)
+{
+    return slowedPaths().contains(QLatin1String(path));
+}
+
+void nextStep()
+{
+    if (turnsOn())
+        ++stepsBegun;
+}
+
+Side side()
+{
+    // Unslowed, slowed, slowed, unslowed, ...: each side comes after either
+    // side as often, and a steady drift of the machine's pace falls on both.
+    return stepsBegun > 0 && (stepsBegun / 2) % 2 == 1 ? Side::slowed : Side::unslowed;
 }
 
 bool slowed(const char* path)
 {
-    static const QStringList paths = qEnvironmentVariable("KESTO_BENCH_SLOWDOWN").split(u',', Qt::SkipEmptyParts);
-    return paths.contains(QLatin1String(path));
+    return side() == Side::slowed && slowsPath(path);
+}
+
+void Steps::add(double value)
+{
+    m_values[int(side())].push_back(value);
+}
+
+const std::vector<double>& Steps::values(Side side) const
+{
+    return m_values[int(side)];
+}
+
+double Steps::median(Side side) const
+{
+    return BenchReport::median(values(side));
+}
+
+void counter(benchmark::State& state, const std::string& name, const std::function<double(Side)>& value)
+{
+    state.counters[name] = value(Side::unslowed);
+    if (turnsOn())
+        state.counters[name + slowedCounter] = value(Side::slowed);
 }
 
 namespace {
@@ -275,12 +346,18 @@ AgainstYardstick::AgainstYardstick() : m_yardstick(yardstickRunMs) {}
 
 AgainstYardstick::AgainstYardstick(std::function<double()> yardstick) : m_yardstick(std::move(yardstick)) {}
 
+void AgainstYardstick::before()
+{
+    m_before = m_yardstick();
+}
+
 void AgainstYardstick::add(double valueMs)
 {
-    const double yardstick = m_yardstick();
-    m_values.push_back(valueMs);
-    m_yardsticks.push_back(yardstick);
-    m_ratios.push_back(valueMs / yardstick);
+    const double yardstick = m_before ? *m_before : m_yardstick();
+    m_before.reset();
+    m_values.add(valueMs);
+    m_yardsticks.add(yardstick);
+    m_ratios.add(valueMs / yardstick);
 }
 
 void againstYardstick(const QString& name, const AgainstYardstick& steps, std::optional<Goal> goal)
@@ -289,9 +366,9 @@ void againstYardstick(const QString& name, const AgainstYardstick& steps, std::o
         missing(name + QStringLiteral(" was not measured"));
         return;
     }
-    write({{QStringLiteral("raw"), name}, {QStringLiteral("value"), median(steps.m_values)},
-           {QStringLiteral("unit"), QStringLiteral("ms")}, {QStringLiteral("yardstick"), median(steps.m_yardsticks)}});
-    figure(name, median(steps.m_ratios), QStringLiteral("× yardstick"), goal);
+    write({{QStringLiteral("raw"), name}, {QStringLiteral("value"), steps.m_values.median()},
+           {QStringLiteral("unit"), QStringLiteral("ms")}, {QStringLiteral("yardstick"), steps.m_yardsticks.median()}});
+    figure(name, [&steps](Side side) { return steps.m_ratios.median(side); }, QStringLiteral("× yardstick"), goal);
 }
 
 double median(std::vector<double> values)

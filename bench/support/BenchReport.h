@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <benchmark/benchmark.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +36,9 @@ inline Goal atLeast(double value) { return {value, Better::higher}; }
 // No goal, only the way the figure is good (lower, unless said).
 inline Goal higherIsBetter() { return {std::nullopt, Better::higher}; }
 
+// The two sides of a path measured by turns in the teeth check (below).
+enum class Side { unslowed, slowed };
+
 // Runs the registered Google Benchmark cases with the console reporter,
 // noting each run and each error.
 void run(int& argc, char** argv);
@@ -44,12 +49,14 @@ void run(int& argc, char** argv);
 inline const std::string cpuTime = "cpu_time";
 
 // A finished run's figure: its real time per iteration in the run's unit
-// (counter empty), its CPU time (cpuTime) or one of its counters. None when
-// the run errored, was skipped or never ran.
-std::optional<double> measured(const std::string& run, const std::string& counter = {});
+// (counter empty), its CPU time (cpuTime) or one of its counters, the
+// unslowed side's unless asked (a counter's slowed side, set by counter()).
+// None when the run errored, was skipped or never ran.
+std::optional<double> measured(const std::string& run, const std::string& counter = {}, Side side = Side::unslowed);
 
 // Reports a measured figure as a headline; a missing one, and one that misses
-// its goal, is a failure.
+// its goal, is a failure. By turns, a counter's slowed side is reported
+// beside it.
 void headline(const QString& name, const std::string& run, const std::string& counter, const QString& unit,
               std::optional<Goal> goal = std::nullopt);
 
@@ -57,6 +64,11 @@ void headline(const QString& name, const std::string& run, const std::string& co
 // goal, is a failure. KESTO_BENCH_IMPOSSIBLE_GOAL=<name> makes the goal of the
 // figure of that name one that nothing can meet, to show that a miss fails.
 void figure(const QString& name, double value, const QString& unit, std::optional<Goal> goal = std::nullopt);
+
+// Reports a figure of steps on either side: value(Side::unslowed) as above
+// and, by turns, value(Side::slowed) beside it, for the teeth check only.
+void figure(const QString& name, const std::function<double(Side)>& value, const QString& unit,
+            std::optional<Goal> goal = std::nullopt);
 
 // The calling thread's CPU time so far, in milliseconds: to time work of the
 // interface thread by what it costs there, which other programs on the
@@ -66,6 +78,65 @@ double threadCpuMs();
 // The whole process's CPU time so far, in milliseconds: for a step whose work
 // is done by a thread of the code under test while the caller waits.
 double processCpuMs();
+
+// The teeth check (fails-when-broken.sh) shows that each figure moves with
+// its own path. KESTO_BENCH_SLOWDOWN=<path> (or a list, comma-separated)
+// makes the process measure that path both ways by turns: a step unslowed,
+// two slowed, two unslowed and so on, so that whatever else the machine
+// does falls on both sides alike. A slowed step of the path is twice as
+// slow: the calls below spend or wait as long again as the step took. Each
+// figure of the path is reported for both sides, the slowed one beside the
+// figure.
+
+// Whether KESTO_BENCH_SLOWDOWN names path: this process measures it by turns.
+bool slowsPath(const char* path);
+
+// Begins a measured step: by turns, the side it is on. Every loop of steps
+// whose figure has a slowed side calls it first thing in each step.
+void nextStep();
+
+// The side of the step under way: unslowed unless a path is measured by
+// turns.
+Side side();
+
+// Whether the step under way slows path: it is named and on the slowed side.
+bool slowed(const char* path);
+
+// In a slowed step of path, spins the calling thread for as much CPU time
+// as it spent since sinceCpuMs (a threadCpuMs()).
+void slowDown(const char* path, double sinceCpuMs);
+
+// The same for a step whose cost was measured otherwise (another thread's
+// CPU, a real time): spins the calling thread for that many ms of its CPU
+// time. More than 10 s is refused and reported as missing: a reading from
+// the wrong clock (a real time where a CPU time belongs) would spin for as
+// long as the thread has run, doubling at each step.
+void slowDownFor(const char* path, double ms);
+
+// The same by waiting: sleeps ms of real time, for a step the user waits
+// out whatever its CPU (a finish waiting on its worker, a start). More than
+// 10 s is refused as for slowDownFor().
+void slowDownByWaiting(const char* path, double ms);
+
+// A figure's values, one a step, each kept on the side of its step.
+class Steps
+{
+public:
+    void add(double value);
+    const std::vector<double>& values(Side side = Side::unslowed) const;
+    double median(Side side = Side::unslowed) const;
+    // All steps, of either side.
+    size_t count() const { return m_values[0].size() + m_values[1].size(); }
+
+private:
+    std::vector<double> m_values[2];
+};
+
+// Sets the benchmark's counter to value(Side::unslowed) and, by turns, the
+// counter of its slowed side (the name with slowedCounter after it) to
+// value(Side::slowed); headline() reports both.
+inline const std::string slowedCounter = "@slowed";
+void counter(benchmark::State& state, const std::string& name, const std::function<double(Side)>& value);
 
 // The yardstick: the calling thread's CPU time, in milliseconds, for one run
 // of a fixed piece of work of the kind the interface thread does (making,
@@ -81,8 +152,8 @@ double yardstickRunMs();
 // faulted in, memory streamed, a file written), which string work does not.
 double streamRunMs(const QString& path);
 
-// Steps of one path, each beside a yardstick run made right after it on the
-// same thread, so both meet the same machine.
+// Steps of one path, each beside a yardstick run made right before or right
+// after it on the same thread, so both meet the same machine.
 class AgainstYardstick
 {
 public:
@@ -90,14 +161,21 @@ public:
     AgainstYardstick();
     explicit AgainstYardstick(std::function<double()> yardstick);
 
-    // Notes a step's time in ms and runs the yardstick once.
+    // Runs the yardstick for the next step, right before it. Run after the
+    // step, it meets what the step left behind: on a busy machine a step
+    // twice as long leaves its caches colder, and the yardstick measured 5
+    // to 13 % more after it, which hid as much of the step's own change.
+    void before();
+    // Notes a step's time in ms, on its side, beside the yardstick run
+    // before it, or else runs the yardstick now.
     void add(double valueMs);
-    bool empty() const { return m_ratios.empty(); }
+    bool empty() const { return m_ratios.count() == 0; }
 
 private:
     friend void againstYardstick(const QString&, const AgainstYardstick&, std::optional<Goal>);
     std::function<double()> m_yardstick;
-    std::vector<double> m_values, m_yardsticks, m_ratios;
+    std::optional<double> m_before;
+    Steps m_values, m_yardsticks, m_ratios;
 };
 
 // Reports the median of the steps' ratios to their yardstick as the figure
@@ -105,31 +183,10 @@ private:
 // yardstick are written beside it.
 void againstYardstick(const QString& name, const AgainstYardstick& steps, std::optional<Goal> goal = std::nullopt);
 
-// fails-when-broken.sh shows that a goal catches its path slowing down:
-// with KESTO_BENCH_SLOWDOWN=<path> (or a list, comma-separated), slowDown(path,
-// sinceCpuMs) spins the calling thread for as much CPU time as it spent since
-// sinceCpuMs (a threadCpuMs()), making that path's step twice as slow.
-void slowDown(const char* path, double sinceCpuMs);
-
-// The same for a step whose cost was measured otherwise (another thread's
-// CPU, a real time): spins the calling thread for that many ms of its CPU
-// time. More than 10 s is refused and reported as missing: a reading from
-// the wrong clock (a real time where a CPU time belongs) would spin for as
-// long as the thread has run, doubling at each step.
-void slowDownFor(const char* path, double ms);
-
-// The same by waiting: sleeps ms of real time when path is slowed, for a
-// step the user waits out whatever its CPU (a finish waiting on its worker,
-// a start). More than 10 s is refused as for slowDownFor().
-void slowDownByWaiting(const char* path, double ms);
-
 // The iterations a benchmark registers: n, or fewer where
 // KESTO_BENCH_ITERATIONS says so (the teeth check, whose medians of a few
-// runs need only tell twice as slow apart).
+// runs need only tell twice as slow apart); by turns, as many for each side.
 int iterations(int n);
-
-// Whether KESTO_BENCH_SLOWDOWN names path.
-bool slowed(const char* path);
 
 // The middle of several runs' values (the mean of the middle two for an even
 // count): one noisy run decides nothing. Not a number when there are none.
