@@ -13,5 +13,7 @@ kesto_add_test(TestAudioCapture SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestAudioCaptu
 kesto_add_test(TestLiveUpload SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestLiveUpload.cpp LINK kesto_engine TIMEOUT 300)
 kesto_add_test(TestRecordingSpan SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestRecordingSpan.cpp LINK kesto_engine)
 # TestCaptureSpan runs a sound server of its own and records from its pipe
-# microphone, fed late and in bursts.
-kesto_add_test(TestCaptureSpan SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestCaptureSpan.cpp LINK kesto_engine TIMEOUT 900)
+# microphone, fed late and in bursts; its takes of one function outlast Qt
+# Test's watchdog as they outlast the usual test.
+kesto_add_test(TestCaptureSpan SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestCaptureSpan.cpp LINK kesto_engine TIMEOUT 900
+  ENV "QTEST_FUNCTION_TIMEOUT=900000")
