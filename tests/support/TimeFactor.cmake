@@ -5,8 +5,8 @@
 #
 # KESTO_TEST_TIME_FACTOR, a whole number from 1 up, wins. Otherwise the factor
 # is 4 / CPUs rounded up (the CPUs this ctest may run on, so `taskset`
-# counts), times 1 + the whole load average per CPU as ctest starts; at most
-# 10. A passing test takes no longer for it: it only moves the
+# counts), times 1 + the whole load per CPU as ctest starts (the load average
+# or the tasks running then, the larger); at most 10. A passing test takes no longer for it: it only moves the
 # point at which a wait gives up.
 
 # Read once per run: each folder of tests includes it, and the override below
@@ -26,10 +26,18 @@ if(NOT kesto_time_factor MATCHES "^[1-9][0-9]*$")
   if(kesto_failed OR NOT kesto_cpus MATCHES "^[1-9][0-9]*$")
     set(kesto_cpus 1)
   endif()
-  file(READ /proc/loadavg kesto_load)
-  string(REGEX MATCH "^[0-9]+" kesto_load "${kesto_load}")
+  # The load average lags a minute behind: programs that just started count
+  # by the runnable tasks now (less this reading).
+  file(READ /proc/loadavg kesto_loadavg)
+  string(REGEX MATCH "^[0-9]+" kesto_load "${kesto_loadavg}")
   if(kesto_load STREQUAL "")
     set(kesto_load 0)
+  endif()
+  if(kesto_loadavg MATCHES " ([0-9]+)/[0-9]+ ")
+    math(EXPR kesto_running "${CMAKE_MATCH_1} - 1")
+    if(kesto_running GREATER kesto_load)
+      set(kesto_load ${kesto_running})
+    endif()
   endif()
   math(EXPR kesto_cpu_part "(4 + ${kesto_cpus} - 1) / ${kesto_cpus}")
   math(EXPR kesto_load_part "(${kesto_load} + ${kesto_cpus}) / ${kesto_cpus}")
