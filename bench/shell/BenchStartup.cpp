@@ -146,7 +146,7 @@ bool startMinimal(benchmark::State& state)
     return record(state, minimalTotals, figures);
 }
 
-bool startApp(benchmark::State& state, Display* x, const QByteArray& history)
+bool startApp(benchmark::State& state, Display* x, const QByteArray& history, double& readyMs)
 {
     const QString program = QString::fromLocal8Bit(KESTO_APP);
     QTemporaryDir data;
@@ -199,6 +199,7 @@ bool startApp(benchmark::State& state, Display* x, const QByteArray& history)
             + lines.mid(std::max<qsizetype>(0, lines.size() - 6)).join(QStringLiteral(" | "));
         return record(state, appTotals, failed);
     }
+    readyMs = figures.readyMs;
     return record(state, appTotals, figures);
 }
 
@@ -219,13 +220,14 @@ void StartsSideBySide(benchmark::State& state)
     for (auto _ : state) {
         BenchReport::nextStep();
         const bool appFirst = appTotals.readyMs.count() % 2;
+        double readyMs = 0;
         if (!appFirst && !startMinimal(state))
             return;
-        if (!startApp(state, x.get(), history))
+        if (!startApp(state, x.get(), history, readyMs))
             return;
         if (appFirst && !startMinimal(state))
             return;
-        state.SetIterationTime(appTotals.readyMs.values(BenchReport::side()).back() / 1000.0);
+        state.SetIterationTime(readyMs / 1000.0);
     }
     using BenchReport::Side;
     BenchReport::counter(state, "ready_ms", [](Side side) { return appTotals.readyMs.median(side); });

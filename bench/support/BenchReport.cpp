@@ -83,6 +83,8 @@ void writeSlowed(const QString& name, double value, const QString& unit)
         write({{QStringLiteral("slowed"), name}, {QStringLiteral("value"), value}, {QStringLiteral("unit"), unit}});
 }
 
+// Steps begun in the benchmark under way; its first one, in turns, is a
+// warm-up that counts on neither side.
 int stepsBegun = 0;
 
 class Reporter final : public benchmark::ConsoleReporter
@@ -90,6 +92,8 @@ class Reporter final : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run>& reports) override
     {
+        // The next benchmark's steps begin with a warm-up of their own.
+        stepsBegun = 0;
         for (const Run& report : reports) {
             if (report.error_occurred) {
                 missing(QString::fromStdString(report.benchmark_name() + ": " + report.error_message));
@@ -210,7 +214,8 @@ int iterations(int n)
 {
     bool set = false;
     const int most = qEnvironmentVariableIntValue("KESTO_BENCH_ITERATIONS", &set);
-    return (set && most > 0 ? std::min(n, most) : n) * (turnsOn() ? 2 : 1);
+    const int steps = set && most > 0 ? std::min(n, most) : n;
+    return turnsOn() ? 2 * steps + 1 : steps;
 }
 
 bool slowsPath(const char* path)
@@ -224,11 +229,17 @@ void nextStep()
         ++stepsBegun;
 }
 
+bool warmingUp()
+{
+    return turnsOn() && stepsBegun == 1;
+}
+
 Side side()
 {
-    // Unslowed, slowed, slowed, unslowed, ...: each side comes after either
-    // side as often, and a steady drift of the machine's pace falls on both.
-    return stepsBegun > 0 && (stepsBegun / 2) % 2 == 1 ? Side::slowed : Side::unslowed;
+    // After the warm-up: unslowed, slowed, slowed, unslowed, ...: each side
+    // comes after either side as often, and a steady drift of the machine's
+    // pace falls on both.
+    return stepsBegun > 1 && ((stepsBegun - 1) / 2) % 2 == 1 ? Side::slowed : Side::unslowed;
 }
 
 bool slowed(const char* path)
@@ -238,6 +249,8 @@ bool slowed(const char* path)
 
 void Steps::add(double value)
 {
+    if (warmingUp())
+        return;
     m_values[int(side())].push_back(value);
 }
 

@@ -92,8 +92,15 @@ double processCpuMs();
 bool slowsPath(const char* path);
 
 // Begins a measured step: by turns, the side it is on. Every loop of steps
-// whose figure has a slowed side calls it first thing in each step.
+// whose figure has a slowed side calls it first thing in each step. By
+// turns, each benchmark's first step is a warm-up, unslowed and counted on
+// neither side: what a process or a target does once, the first time
+// (libraries loaded, a first connection, a window's first layout), would
+// fall on one side only and hide as much of the other's change.
 void nextStep();
+
+// Whether the step under way is the warm-up; Steps leave its values out.
+bool warmingUp();
 
 // The side of the step under way: unslowed unless a path is measured by
 // turns.
@@ -185,7 +192,8 @@ void againstYardstick(const QString& name, const AgainstYardstick& steps, std::o
 
 // The iterations a benchmark registers: n, or fewer where
 // KESTO_BENCH_ITERATIONS says so (the teeth check, whose medians of a few
-// runs need only tell twice as slow apart); by turns, as many for each side.
+// runs need only tell twice as slow apart); by turns, as many for each side
+// and the warm-up.
 int iterations(int n);
 
 // The middle of several runs' values (the mean of the middle two for an even
