@@ -109,7 +109,10 @@ PY
 }
 
 slowed trim "trim of 60 s of speech, CPU, next to streaming the file" "$audio" --benchmark_filter=BM_TrimSpeech60s
-slowed start "start to the main window with 1000 entries, next to the minimal program" "$startup"
+# A start on a busy machine varies by a quarter from one to the next, the
+# minimal program's too, and the figure is the ratio of the two: nine a
+# side, as in make bench.
+iterations=9 slowed start "start to the main window with 1000 entries, next to the minimal program" "$startup"
 first="first search key from the sidebar over 20,000 entries"
 slowed "search key" "$first, on History, to the frame, CPU
 $first, on Notes, to History's frame, CPU
