@@ -6,7 +6,8 @@
 // out by the box the moment it has a mark typed after the text.
 //
 // The goals are on the time next to a reference typist's, measured right
-// after each run into the same target: the same number of keys through
+// before and right after each run into the same target (their mean, so that
+// a slow spell of the machine on one of them weighs half): the same number of keys through
 // XTest, a round trip to the X server after each and no pause of its own
 // (ReferenceTypist). It carries what the machine and the target cost, and
 // nothing of the typing's own constants, so that longer pauses, more keys
@@ -101,11 +102,7 @@ void BM_TypeMixedScript2000(benchmark::State& state)
     std::vector<double> gaps;
     for (auto _ : state) {
         BenchReport::nextStep();
-        // The two by turns, each going first every other time.
-        std::optional<double> referenceMs;
-        const bool referenceFirst = runs.rates.count() % 2;
-        if (referenceFirst)
-            referenceMs = referenceIntoWindow(sample);
+        const std::optional<double> referenceBefore = referenceIntoWindow(sample);
         window->clear();
         if (!window->focus()) {
             state.SkipWithError("the text window did not take the keyboard focus");
@@ -141,13 +138,12 @@ void BM_TypeMixedScript2000(benchmark::State& state)
         }
         state.SetIterationTime(ms / 1000);
         gaps.push_back(double(gap));
-        if (!referenceFirst)
-            referenceMs = referenceIntoWindow(sample);
-        if (!referenceMs) {
+        const std::optional<double> referenceAfter = referenceIntoWindow(sample);
+        if (!referenceBefore || !referenceAfter) {
             state.SkipWithError("the reference typist's keys did not arrive");
             return;
         }
-        runs.add(double(sample.size()), ms, *referenceMs);
+        runs.add(double(sample.size()), ms, (*referenceBefore + *referenceAfter) / 2);
     }
     runs.report(state);
     state.counters["timer_gap_ms"] = BenchReport::median(gaps);
@@ -201,24 +197,19 @@ void BM_TypePlainText2000(benchmark::State& state)
     Runs runs;
     for (auto _ : state) {
         BenchReport::nextStep();
-        // The two by turns, each going first every other time.
-        const bool referenceFirst = runs.rates.count() % 2;
-        std::optional<double> referenceMs;
-        if (referenceFirst)
-            referenceMs = boxMs(box, sample, true);
+        const std::optional<double> referenceBefore = boxMs(box, sample, true);
         const std::optional<double> ms = boxMs(box, sample, false);
         if (!ms) {
             state.SkipWithError("the typed text did not arrive exactly");
             return;
         }
-        if (!referenceFirst)
-            referenceMs = boxMs(box, sample, true);
-        if (!referenceMs) {
+        const std::optional<double> referenceAfter = boxMs(box, sample, true);
+        if (!referenceBefore || !referenceAfter) {
             state.SkipWithError("the reference typist's keys did not arrive");
             return;
         }
         state.SetIterationTime(*ms / 1000);
-        runs.add(double(sample.size()), *ms, *referenceMs);
+        runs.add(double(sample.size()), *ms, (*referenceBefore + *referenceAfter) / 2);
     }
     runs.report(state);
 }

@@ -9,16 +9,29 @@
 
 #include <poll.h>
 
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const char* const ways[] = {"typing pauses", "typing CPU", "typing sends"};
+
+} // namespace
+
 SlowedKeyInjector::SlowedKeyInjector(KeyInjector& inner) : m_inner(inner)
 {
-    if (BenchReport::slowsPath("typing sends"))
+    if (std::any_of(std::begin(ways), std::end(ways), BenchReport::slowsPath)) {
+        m_typingX = XOpenDisplay(nullptr);
         m_x = XOpenDisplay(nullptr);
+    }
 }
 
 SlowedKeyInjector::~SlowedKeyInjector()
 {
-    if (m_x)
-        XCloseDisplay(m_x);
+    for (Display* x : {m_typingX, m_x}) {
+        if (x)
+            XCloseDisplay(x);
+    }
 }
 
 KeyInjector::Press SlowedKeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
@@ -52,41 +65,52 @@ bool SlowedKeyInjector::finishTyping()
 void SlowedKeyInjector::arrived()
 {
     slowStep(false);
-    if (!m_x)
-        return;
-    // The keys sent after the last of the text may not be read yet. The
-    // target answers a ping once it has handled every key sent before it;
-    // one that answers none is given no more time.
+    // The keys sent after the last of the text may not be read yet.
+    if (m_x && BenchReport::slowed("typing sends"))
+        awaitTarget(m_x);
+}
+
+void SlowedKeyInjector::awaitTarget(Display* x)
+{
+    // The target answers a ping once it has handled every key sent before
+    // it; one that answers none is given no more time.
     Window focus = 0;
     int revert = 0;
-    XGetInputFocus(m_x, &focus, &revert);
-    const Window target = focus > PointerRoot ? X11Ping::target(m_x, focus) : 0;
+    XGetInputFocus(x, &focus, &revert);
+    const Window target = focus > PointerRoot ? X11Ping::target(x, focus) : 0;
     if (!target)
         return;
-    const Window root = DefaultRootWindow(m_x);
-    XSelectInput(m_x, root, StructureNotifyMask | SubstructureNotifyMask);
-    X11Ping::send(m_x, target, ++m_pingToken);
+    const Window root = DefaultRootWindow(x);
+    XSelectInput(x, root, StructureNotifyMask | SubstructureNotifyMask);
+    const unsigned long token = ++m_pingToken;
+    X11Ping::send(x, target, token);
     QElapsedTimer waited;
     waited.start();
     bool answered = false;
     while (!answered && waited.elapsed() < 10000) {
-        while (!answered && XPending(m_x)) {
+        while (!answered && XPending(x)) {
             XEvent reply;
-            XNextEvent(m_x, &reply);
-            answered = X11Ping::isAnswer(m_x, reply, m_pingToken);
+            XNextEvent(x, &reply);
+            answered = X11Ping::isAnswer(x, reply, token);
         }
-        pollfd fd{ConnectionNumber(m_x), POLLIN, 0};
+        pollfd fd{ConnectionNumber(x), POLLIN, 0};
         if (!answered)
             poll(&fd, 1, 20);
     }
-    XSelectInput(m_x, root, NoEventMask);
-    XSync(m_x, True);
+    XSelectInput(x, root, NoEventMask);
+    XSync(x, True);
 }
 
 void SlowedKeyInjector::slowStep(bool sentKeys)
 {
+    // A target slower to read the keys than they go out would read them
+    // while the slowdown waits, which would then delay nothing: a slowed
+    // step ends once the target has read its keys.
+    const bool slowing = std::any_of(std::begin(ways), std::end(ways), BenchReport::slowed);
+    if (slowing && sentKeys && m_typingX)
+        awaitTarget(m_typingX);
     // The step since the last one ended: the typing's pause before it, its
-    // own keys and its waits.
+    // own keys, its waits and the target reading them.
     const double ms = double(m_step.nsecsElapsed()) / 1e6;
     BenchReport::slowDownByWaiting("typing pauses", ms);
     BenchReport::slowDownFor("typing CPU", ms);
@@ -95,15 +119,17 @@ void SlowedKeyInjector::slowStep(bool sentKeys)
     // to read after it has shown.
     if (!sentKeys)
         BenchReport::slowDownByWaiting("typing sends", ms);
-    if (m_x && sentKeys && BenchReport::slowed("typing sends")) {
-        const KeyCode shift = XKeysymToKeycode(m_x, XK_Shift_L);
+    if (m_typingX && sentKeys && BenchReport::slowed("typing sends")) {
+        const KeyCode shift = XKeysymToKeycode(m_typingX, XK_Shift_L);
         QElapsedTimer sending;
         sending.start();
         do {
-            XTestFakeKeyEvent(m_x, shift, True, CurrentTime);
-            XTestFakeKeyEvent(m_x, shift, False, CurrentTime);
-            XSync(m_x, False);
+            XTestFakeKeyEvent(m_typingX, shift, True, CurrentTime);
+            XTestFakeKeyEvent(m_typingX, shift, False, CurrentTime);
+            XSync(m_typingX, False);
         } while (double(sending.nsecsElapsed()) / 1e6 < ms);
+        // Read before the next step begins, not counted in it.
+        awaitTarget(m_typingX);
     }
     m_step.start();
 }

@@ -39,9 +39,15 @@ public:
 
 private:
     void slowStep(bool sentKeys);
+    // Waits until the focused window has read every key sent so far.
+    void awaitTarget(Display* x);
 
     KeyInjector& m_inner;
-    Display* m_x = nullptr; // for the keys that type nothing
+    // The typing's steps run on the typing thread and arrived() on the
+    // caller's: a connection each, as Xlib wants.
+    Display* m_typingX = nullptr;
+    Display* m_x = nullptr;
     QElapsedTimer m_step;
-    unsigned long m_pingToken = 0;
+    // Far from the injector's own tokens: its proofs see these answers too.
+    unsigned long m_pingToken = 0x5a000000;
 };
