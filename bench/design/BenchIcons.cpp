@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 namespace {
 
 BenchReport::AgainstYardstick firstDrawing;
@@ -66,22 +68,31 @@ void drawFirst(benchmark::State& state)
     state.counters["icons"] = double(names.size());
 }
 
-// Drawing every icon from the image cache.
+// Drawing every icon from the image cache, per icon: the median of many
+// batches' CPU time. A drawing costs about a microsecond, where one run's
+// mean of its real time moved by a third between two runs of one tree.
 void drawCached(benchmark::State& state)
 {
     const QStringList names = Icon::names();
     QImage canvas(500, 450, QImage::Format_ARGB32_Premultiplied);
     drawAll(canvas, names, qreal(state.range(0)));
-    for (auto _ : state)
-        drawAll(canvas, names, qreal(state.range(0)));
-    state.SetItemsProcessed(state.iterations() * names.size());
+    constexpr int drawingsPerBatch = 100;
+    std::vector<double> perIconUs;
+    for (auto _ : state) {
+        const double before = BenchReport::threadCpuMs();
+        for (int i = 0; i < drawingsPerBatch; ++i)
+            drawAll(canvas, names, qreal(state.range(0)));
+        perIconUs.push_back((BenchReport::threadCpuMs() - before) * 1000 / (drawingsPerBatch * double(names.size())));
+    }
+    state.SetItemsProcessed(state.iterations() * drawingsPerBatch * names.size());
+    state.counters["per_icon_us"] = BenchReport::median(perIconUs);
 }
 
 } // namespace
 
 BENCHMARK(drawFirst)->Iterations(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(parseTable)->Unit(benchmark::kMicrosecond);
-BENCHMARK(drawCached)->Arg(16)->Arg(24)->Arg(48)->Unit(benchmark::kMicrosecond);
+BENCHMARK(drawCached)->Arg(16)->Arg(24)->Arg(48)->Iterations(31)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
@@ -99,9 +110,6 @@ int main(int argc, char** argv)
         BenchReport::missing(QStringLiteral("the first drawing was not measured"));
     BenchReport::againstYardstick(QStringLiteral("every icon at 24, first drawing, CPU, next to the yardstick"),
                                   firstDrawing);
-    if (const auto cached = BenchReport::measured("drawCached/24"))
-        BenchReport::figure(QStringLiteral("an icon at 24, cached"), *cached / icons, us);
-    else
-        BenchReport::missing(QStringLiteral("the cached drawing was not measured"));
+    BenchReport::headline(QStringLiteral("an icon at 24, cached"), "drawCached/24", "per_icon_us", us);
     return BenchReport::finish();
 }
