@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <tuple>
@@ -116,8 +117,10 @@ QByteArray recording(int seconds)
 // keep up with the sped-up feed, but it does with a microphone, and the
 // wait measured is the user's); then, once the worker has taken in
 // everything, the tail in 10 ms blocks. What the finish does is the same
-// every time.
-std::optional<Upload> feedLive(const QString& wav, const QByteArray& pcm, double speedup, Finish* finish = nullptr)
+// every time. beforeTail, if any, runs while the worker is idle, right
+// before the tail: a yardstick run there meets the machine the finish meets.
+std::optional<Upload> feedLive(const QString& wav, const QByteArray& pcm, double speedup, Finish* finish = nullptr,
+                               const std::function<void()>& beforeTail = {})
 {
     LiveUpload live(wav, {true, 0.25});
     const LiveUpload::Input input = live.input();
@@ -129,17 +132,26 @@ std::optional<Upload> feedLive(const QString& wav, const QByteArray& pcm, double
         return std::nullopt;
     QElapsedTimer clock;
     clock.start();
+    bool lastTail = false;
     for (qsizetype at = 0; at < count;) {
         if (paced && (at == lastSecond || at == count - tailSamples)) {
             waitUntilIdle();
             if (at == lastSecond)
                 clock.restart();
+            if (at == count - tailSamples && beforeTail) {
+                beforeTail();
+                // The tail keeps the pace of speech from here, not from the
+                // last second's start.
+                clock.restart();
+                lastTail = true;
+            }
         }
         const qsizetype block = std::min<qsizetype>(paced && at < count - tailSamples ? wakeSamples : blockSamples, count - at);
         input(samples + at, block);
         at += block;
         const double pace = at <= lastSecond ? speedup : 1.0;
-        const qint64 due = qint64(double(at <= lastSecond ? at : at - lastSecond) / 16000.0 * 1e9 / pace);
+        const qsizetype from = at <= lastSecond ? 0 : lastTail ? count - tailSamples : lastSecond;
+        const qint64 due = qint64(double(at - from) / 16000.0 * 1e9 / pace);
         // Read once: a second reading later than the test would sleep for
         // a negative time taken as centuries.
         const qint64 ahead = due - clock.nsecsElapsed();
@@ -177,8 +189,13 @@ std::optional<Upload> fromFile(const QString& wav, Finish* ready)
     return upload;
 }
 
-// The upload encoded while recording and the one made afterwards, by turns,
-// each going first every other time, from the end of the same recording.
+// The upload encoded while recording and, for the lengths set beside it, the
+// one made afterwards from the same recording, run in each step right before
+// the live finish, while the live worker is idle: the two meet the same
+// machine, and each step's ratio of the two holds where the machine's pace
+// changes from one step to the next. Run a second apart, or after the
+// finish, the one afterwards measured some 30 % slower beside a slowed
+// finish on a busy machine, which hid as much of the finish's own change.
 void BM_ReadyAfterRecording(benchmark::State& state)
 {
     const int seconds = int(state.range(0));
@@ -188,41 +205,48 @@ void BM_ReadyAfterRecording(benchmark::State& state)
         failed = true;
         return;
     }
+    // Lengths without a goal next to afterwards make only the live upload.
+    const bool withFile = againstFile.count(seconds) > 0;
     BenchReport::AgainstYardstick& steps = readySteps[seconds];
-    BenchReport::Steps waits, cpu, fileWaits, fileCpu;
+    BenchReport::Steps waits, cpu, fileWaits, fileCpu, waitRatios, cpuRatios;
     for (auto _ : state) {
         BenchReport::nextStep();
-        // Lengths without a goal next to afterwards make only the live upload.
-        const bool withFile = againstFile.count(seconds) > 0;
-        const bool fileFirst = withFile && waits.count() % 2 == 1;
-        for (const bool live : {!fileFirst, fileFirst}) {
-            if (!live && !withFile)
-                continue;
-            const QString wav = writeWav(QStringLiteral("rec.wav"), pcm);
-            Finish ready;
-            // Everything but the live finish happens while the user speaks.
-            const std::optional<Upload> upload = live ? feedLive(wav, pcm, feedSpeedup, &ready) : fromFile(wav, &ready);
-            if (!upload || upload->format != Upload::Format::m4a) {
-                state.SkipWithError("no M4A came out");
-                failed = true;
-                return;
-            }
-            QFile::remove(upload->path);
-            (live ? waits : fileWaits).add(ready.ms);
-            (live ? cpu : fileCpu).add(ready.cpuMs);
-            if (live) {
-                state.SetIterationTime(ready.ms / 1000.0);
-                state.PauseTiming();
-                steps.add(ready.cpuMs);
-                state.ResumeTiming();
-            }
+        const QString wav = writeWav(QStringLiteral("rec.wav"), pcm);
+        const QString fileWav = withFile ? writeWav(QStringLiteral("file.wav"), pcm) : QString();
+        Finish ready, fileReady;
+        std::optional<Upload> fileUpload;
+        const auto afterwards = [&] { fileUpload = fromFile(fileWav, &fileReady); };
+        // Everything but the live finish happens while the user speaks.
+        const std::optional<Upload> upload =
+            feedLive(wav, pcm, feedSpeedup, &ready, withFile ? std::function<void()>(afterwards) : nullptr);
+        if (!upload || upload->format != Upload::Format::m4a
+            || (withFile && (!fileUpload || fileUpload->format != Upload::Format::m4a))) {
+            state.SkipWithError("no M4A came out");
+            failed = true;
+            return;
         }
+        QFile::remove(upload->path);
+        waits.add(ready.ms);
+        cpu.add(ready.cpuMs);
+        if (withFile) {
+            QFile::remove(fileUpload->path);
+            fileWaits.add(fileReady.ms);
+            fileCpu.add(fileReady.cpuMs);
+            waitRatios.add(ready.ms / fileReady.ms);
+            cpuRatios.add(ready.cpuMs / fileReady.cpuMs);
+        }
+        state.SetIterationTime(ready.ms / 1000.0);
+        state.PauseTiming();
+        steps.add(ready.cpuMs);
+        state.ResumeTiming();
     }
     using BenchReport::Side;
     BenchReport::counter(state, "median_ms", [&](Side side) { return waits.median(side); });
     BenchReport::counter(state, "median_cpu_ms", [&](Side side) { return cpu.median(side); });
     BenchReport::counter(state, "file_median_ms", [&](Side side) { return fileWaits.median(side); });
     BenchReport::counter(state, "file_median_cpu_ms", [&](Side side) { return fileCpu.median(side); });
+    BenchReport::counter(state, "ratio_ms", [&](Side side) { return waitRatios.median(side); });
+    BenchReport::counter(state, "ratio_cpu_ms", [&](Side side) { return cpuRatios.median(side); });
 }
 
 // The process's CPU time (user and system) in milliseconds.
@@ -388,10 +412,9 @@ int main(int argc, char** argv)
                                                 "afterwards, %2")
                                      .arg(seconds)
                                      .arg(what);
+            // The median of each step's ratio, not a ratio of medians.
             BenchReport::figure(name, [&run, counter](BenchReport::Side side) {
-                const auto live = BenchReport::measured(run, std::string("median_") + counter, side);
-                const auto file = BenchReport::measured(run, std::string("file_median_") + counter, side);
-                return live && file ? *live / *file : std::nan("");
+                return BenchReport::measured(run, std::string("ratio_") + counter, side).value_or(std::nan(""));
             }, QStringLiteral("×"));
         }
     }
