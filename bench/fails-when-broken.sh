@@ -138,9 +138,11 @@ done
 slowed "typing sends" "typing 2,000 mixed-script characters, $typed
 typing 2,000 plain characters into Tk, $typed
 typing 2,000 plain characters into GTK, $typed" "$typing" --benchmark_filter=BM_Type
-# A dictation is 10 s of speech, yet three a side: of two, one slow
-# dictation on a busy machine decides the median (1.53× once at load 15).
-slowed "key-up to request" "talk key up to the request on the real path, 10 s dictation" \
+# A dictation is 10 s of speech, yet five a side: its key-up varies by a
+# fifth from one dictation to the next on a quiet machine, and the figure
+# is a ratio of two sides' medians (three a side: 1.53× once at load 15,
+# 1.60× once at load 1).
+iterations=5 slowed "key-up to request" "talk key up to the request on the real path, 10 s dictation" \
   "$latency" --benchmark_filter=Dictation/10/
 peer="next to a minimal Qt server"
 # An HTTP answer costs some 80 µs, and a slow spell of the machine moves

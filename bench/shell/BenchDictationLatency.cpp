@@ -350,7 +350,7 @@ void Dictation(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(Dictation)->Arg(10)->UseManualTime()->Iterations(BenchReport::iterations(4))->Unit(benchmark::kMillisecond);
+BENCHMARK(Dictation)->Arg(10)->UseManualTime()->Iterations(BenchReport::iterations(5))->Unit(benchmark::kMillisecond);
 BENCHMARK(Dictation)->Arg(60)->UseManualTime()->Iterations(BenchReport::iterations(3))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
