@@ -132,7 +132,7 @@ std::optional<Upload> feedLive(const QString& wav, const QByteArray& pcm, double
         return std::nullopt;
     QElapsedTimer clock;
     clock.start();
-    bool lastTail = false;
+    bool tailPacedAlone = false;
     for (qsizetype at = 0; at < count;) {
         if (paced && (at == lastSecond || at == count - tailSamples)) {
             waitUntilIdle();
@@ -143,14 +143,14 @@ std::optional<Upload> feedLive(const QString& wav, const QByteArray& pcm, double
                 // The tail keeps the pace of speech from here, not from the
                 // last second's start.
                 clock.restart();
-                lastTail = true;
+                tailPacedAlone = true;
             }
         }
         const qsizetype block = std::min<qsizetype>(paced && at < count - tailSamples ? wakeSamples : blockSamples, count - at);
         input(samples + at, block);
         at += block;
         const double pace = at <= lastSecond ? speedup : 1.0;
-        const qsizetype from = at <= lastSecond ? 0 : lastTail ? count - tailSamples : lastSecond;
+        const qsizetype from = at <= lastSecond ? 0 : tailPacedAlone ? count - tailSamples : lastSecond;
         const qint64 due = qint64(double(at - from) / 16000.0 * 1e9 / pace);
         // Read once: a second reading later than the test would sleep for
         // a negative time taken as centuries.
