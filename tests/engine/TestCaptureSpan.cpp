@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -113,9 +114,9 @@ private:
     void playAround(TestMicrophone& mic, const Key& key);
     struct Take
     {
-        QString path;    // empty when nothing was handed over
-        qint64 beganMs;  // where the recorder placed its first sample
-        qint64 openedMs; // when the microphone was open
+        QString path;                  // empty when nothing was handed over
+        qint64 openedMs;               // when the microphone was open
+        std::optional<qint64> audioMs; // where the recorder placed its first audio, once it said
     };
     // Records with the key's moments.
     Take record(AudioRecorder& recorder, const Key& key);
@@ -185,24 +186,28 @@ TestCaptureSpan::Take TestCaptureSpan::record(AudioRecorder& recorder, const Key
 {
     waitUntil(key.downMs);
     recorder.prepare(QString(), false);
-    Take take{QString(), key.fromMs, Clock::system().monotonicMs()};
+    Take take{QString(), Clock::system().monotonicMs(), std::nullopt};
     waitUntil(key.startAtMs);
     if (recorder.start(QString(), false, std::nullopt, key.fromMs))
         return take;
-    // A busy computer can open the microphone after a toggle's press: the
-    // recording then begins where its audio does, which the recorder says
-    // once that audio came.
+    // The recorder says where its first audio goes once that audio came,
+    // which from a source with long periods may be after the release.
+    auto follow = [&] {
+        if (const std::optional<qint64> began = recorder.audioStartMs())
+            take.audioMs = *began;
+    };
     while (Clock::system().monotonicMs() < key.untilMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (const std::optional<qint64> began = recorder.audioStartMs())
-            take.beganMs = *began;
+        follow();
     }
     std::optional<std::optional<AudioRecorder::Recording>> result;
     recorder.stop([&result](std::optional<AudioRecorder::Recording> recording) { result = recording; }, key.untilMs);
     QElapsedTimer waited;
     waited.start();
-    while (!result && waited.elapsed() < TestTime::ms(15000))
+    while (!result && waited.elapsed() < TestTime::ms(15000)) {
+        follow();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     if (result && *result)
         take.path = (*result)->path;
     return take;
@@ -259,22 +264,23 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
         }
         const Tones tones = Tones::of(audio.channels.front());
         // What the microphone could hear of the span: from the key, or from
-        // when it was open if that came later. The file's first sample is
-        // where the recorder placed it.
+        // when it was open if that came later. The recording begins there,
+        // with silence until its first audio; earlier only by audio from
+        // before this test saw the microphone open.
         const qint64 heardFrom = std::max(key.fromMs, recorded.openedMs);
         const qint64 spanMs = key.untilMs - heardFrom;
-        const qint64 origin = recorded.beganMs - heardFrom;
+        const qint64 origin = std::min<qint64>(recorded.audioMs.value_or(heardFrom) - heardFrom, 0);
         const qint64 saidMs = Tones::count(tones.said) * 10;
         const bool before = Tones::count(tones.before) > 0;
         // A delivery that was waiting when the stream opened is left out
         // whole: the first moments of a toggle may go with it.
         const qint64 startSlackMs = heldMs > 0 ? slackMs : std::max(slackMs, AudioTimeline::waitingMs);
-        const bool saidWhole = origin <= startSlackMs && origin + Tones::firstMs(tones.said) <= guardMs + startSlackMs
+        const bool saidWhole = origin + Tones::firstMs(tones.said) <= guardMs + startSlackMs
                                && origin + Tones::lastMs(tones.said) >= spanMs - guardMs - slackMs
                                && saidMs >= spanMs - 2 * guardMs - 2 * slackMs;
         if (before || !saidWhole) {
-            faults << QStringLiteral("take %1: %2 ms recorded of %3, placed from %8 ms; before the key %4 ms; said %5 ms, "
-                                     "from %6 to %7 ms")
+            faults << QStringLiteral("take %1: %2 ms recorded of %3, placed from %8 ms; before the key %4 ms, "
+                                     "from %9 ms; said %5 ms, from %6 to %7 ms")
                           .arg(take)
                           .arg(audio.frames() / 16)
                           .arg(spanMs)
@@ -282,7 +288,8 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
                           .arg(saidMs)
                           .arg(Tones::firstMs(tones.said))
                           .arg(Tones::lastMs(tones.said))
-                          .arg(origin);
+                          .arg(origin)
+                          .arg(Tones::firstMs(tones.before));
         }
         QFile::remove(path);
     }
