@@ -249,6 +249,9 @@ private:
     // Reads the store files again and merges them with memory: all of them
     // (replaced), or those changed on disk.
     void readAgain(bool replaced);
+    // A store file put in place while memory was being written was left as
+    // it is (StoreFile::write): read again and merged now, and then written.
+    void mergeKeptFiles();
     // Merges in the sync clients' conflict copies of the stores, and removes
     // each once what it held is saved.
     void mergeConflictCopies();

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <iterator>
 #include <type_traits>
 
 namespace {
@@ -161,6 +162,17 @@ void AppState::followDataFolder()
     readAgain(false);
 }
 
+void AppState::mergeKeptFiles()
+{
+    const QString paths[] = {Config::filePath(), History::filePath(), NotesStore::filePath()};
+    auto kept = [](const QString& path) {
+        return StoreFile::changedOnDisk(path) && QFileInfo::exists(path) && !StoreFile::isSettling(path);
+    };
+    // Each round may meet yet another version put there meanwhile.
+    for (int round = 0; round < 3 && std::any_of(std::cbegin(paths), std::cend(paths), kept); ++round)
+        followDataFolder();
+}
+
 void AppState::mergeChangedOnDisk()
 {
     m_quietMerge = true;
@@ -179,7 +191,9 @@ bool AppState::saveConfig()
         if (held && sameRecords(asStored(m_config), *held))
             return true;
     }
-    return m_config.save();
+    const bool saved = m_config.save();
+    mergeKeptFiles();
+    return saved;
 }
 
 void AppState::readAgain(bool replaced)

@@ -111,6 +111,7 @@ bool AppState::saveUnsaved()
                 noteSaveResult(path, QString());
         }
     }
+    mergeKeptFiles();
     return m_unsaved.isEmpty();
 }
 
@@ -190,6 +191,7 @@ void AppState::updateHistory(const std::function<void(History&)>& change)
     // Changed past the History's own operations: written again with what that was.
     if (writeDown(before, m_history.entries, m_history.deleted))
         m_history.save();
+    mergeKeptFiles();
     if (hasUnsaved())
         keepUnsaved();
     Q_EMIT historyChanged();
@@ -223,6 +225,7 @@ void AppState::updateNotes(const std::function<void(NotesStore&)>& change)
     const bool notes = writeDown(before.notes, m_notes.notes, m_notes.deletedNotes);
     if (writeDown(before.folders, m_notes.folders, m_notes.deletedFolders) || notes)
         m_notes.save();
+    mergeKeptFiles();
     if (hasUnsaved())
         keepUnsaved();
     Q_EMIT notesChanged();

@@ -227,7 +227,27 @@ QString stamp()
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& bytes, StoreFile::Access access, QString* error, bool report)
+// Whether the file at path may hold other bytes than this process last read
+// or wrote there: another file, another size or modification time, or one
+// to be read again. Its mode or owner changed alone, it holds what is known.
+bool othersSinceKnown(const QString& path)
+{
+    QMutexLocker lock(&heldMutex);
+    if (readAgain.contains(key(path)))
+        return true;
+    const auto known = knownFiles.constFind(key(path));
+    if (known == knownFiles.cend())
+        return false;
+    const Stamp now = currentStamp(path);
+    return now.inode != 0
+           && (now.device != known->device || now.inode != known->inode || now.size != known->size
+               || now.modified.tv_sec != known->modified.tv_sec || now.modified.tv_nsec != known->modified.tv_nsec);
+}
+
+// keepOthers: a file put at path since this process last read or wrote it
+// is not written over (StoreFile::write); returns true without writing.
+bool writeFile(const QString& path, const QByteArray& bytes, StoreFile::Access access, QString* error, bool report,
+               bool keepOthers)
 {
     using StoreFile::Access;
     using StoreFile::isHeld;
@@ -265,6 +285,14 @@ bool writeFile(const QString& path, const QByteArray& bytes, StoreFile::Access a
         file.cancelWriting();
         return fail(why);
     }
+    // Looked at last, right before the file takes its place: a sync client or
+    // a folder swapped in may have put another there while this was written.
+    if (keepOthers && othersSinceKnown(path)) {
+        file.cancelWriting();
+        Log::write(QStringLiteral("%1 changed on disk while it was being saved; it is read again and merged first")
+                       .arg(QFileInfo(path).fileName()));
+        return true;
+    }
     if (!file.commit())
         return fail(file.errorString());
     remember(path, currentStamp(path));
@@ -288,12 +316,12 @@ bool write(const QString& path, const QByteArray& bytes, Access access, QString*
         if (settlingFiles.contains(key(path)))
             return true;
     }
-    return writeFile(path, bytes, access, error, true);
+    return writeFile(path, bytes, access, error, true, true);
 }
 
 bool writeCopy(const QString& path, const QByteArray& bytes, Access access, QString* error)
 {
-    return writeFile(path, bytes, access, error, false);
+    return writeFile(path, bytes, access, error, false, false);
 }
 
 QString writeBeside(const QString& path, const QByteArray& bytes, const QString& tag, const QString& elsewhere)
@@ -304,7 +332,7 @@ QString writeBeside(const QString& path, const QByteArray& bytes, const QString&
             const QString candidate = folder.filePath(n == 1 ? name : name + u'-' + QString::number(n));
             if (QFileInfo::exists(candidate))
                 continue;
-            if (writeFile(candidate, bytes, Access::owner, nullptr, false))
+            if (writeFile(candidate, bytes, Access::owner, nullptr, false, false))
                 return candidate;
             break;
         }

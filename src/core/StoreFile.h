@@ -18,7 +18,9 @@ enum class Access {
 
 // Writes bytes to path through a temporary file that then replaces it, creating
 // missing folders (0700). Returns false with a description in error on failure;
-// the file as it was stays in place. A path held by setAside() is never written.
+// the file as it was stays in place. A path held by setAside() is never written,
+// nor a file put there, or written, since this process last read or wrote it:
+// that one stays, to be read again and merged first, and true is returned.
 bool write(const QString& path, const QByteArray& bytes, Access access, QString* error = nullptr);
 // The same for a copy kept beside or outside the stores: the failure handler
 // does not hear of it, since nothing waits to be written again.

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void starterFoldersOfTwoFirstStartsAreOne();
     void conflictCopiesOfASyncClientAreMergedAndRemoved_data();
     void conflictCopiesOfASyncClientAreMergedAndRemoved();
+    void filesCarriedInWhileSavingAreMergedNotWrittenOver_data();
+    void filesCarriedInWhileSavingAreMergedNotWrittenOver();
 };
 
 namespace {
@@ -434,6 +436,36 @@ void TestTwoComputers::starterFoldersOfTwoFirstStartsAreOne()
         held.sort();
         QCOMPARE(held, bodies);
     }
+}
+
+void TestTwoComputers::filesCarriedInWhileSavingAreMergedNotWrittenOver_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::addRow("renamed over it") << int(SyncedFolders::Write::renamed);
+    QTest::addRow("written in place") << int(SyncedFolders::Write::inPlace);
+    QTest::addRow("another folder put in its place") << int(SyncedFolders::Write::swapped);
+}
+
+void TestTwoComputers::filesCarriedInWhileSavingAreMergedNotWrittenOver()
+{
+    QFETCH(int, how);
+    SyncedFolders sync;
+    add(sync, Side::a, QStringLiteral("a1"), 600);
+    sync.copy(Side::a, Side::b);
+    add(sync, Side::b, QStringLiteral("b1"));
+    // b's files arrive after a's application looked at its folder, before
+    // its dictation is written.
+    sync.on(Side::a, [&](AppState& state) {
+        state.updateHistory([&](History& history) {
+            sync.carry(Side::b, Side::a, 0, SyncedFolders::Write(how));
+            history.add(dictation(QStringLiteral("a2")));
+        });
+    });
+    const QStringList all{QStringLiteral("a1"), QStringLiteral("a2"), QStringLiteral("b1")};
+    QCOMPARE(textsOf(sync, Side::a), all);
+    QCOMPARE(textsOnDisk(sync, Side::a), all);
+    sync.copy(Side::a, Side::b);
+    QCOMPARE(textsOf(sync, Side::b), all);
 }
 
 QTEST_GUILESS_MAIN(TestTwoComputers)

@@ -53,6 +53,8 @@ SyncedFolders::~SyncedFolders()
         m_states[side].reset();
         Log::flush();
     }
+    for (Side side : {a, b})
+        QDir(path(side) + QStringLiteral(".before")).removeRecursively();
     m_dirs[b].reset();
     m_dirs[a].reset();
 }
@@ -82,6 +84,25 @@ AppState& SyncedFolders::state(Side side)
 void SyncedFolders::copy(Side from, Side to, qint64 offsetSecs, Write how)
 {
     restore(path(from), to, offsetSecs, how);
+}
+
+void SyncedFolders::carry(Side from, Side to, qint64 offsetSecs, Write how)
+{
+    if (how != Write::swapped) {
+        for (const QString& name : storeNames) {
+            if (QFileInfo::exists(QDir(path(from)).filePath(name)))
+                place(QDir(path(from)).filePath(name), QDir(path(to)).filePath(name), offsetSecs, how);
+        }
+        return;
+    }
+    const QString incoming = path(to) + QStringLiteral(".incoming");
+    QVERIFY(QDir().mkpath(incoming));
+    for (const QString& name : storeNames) {
+        if (QFileInfo::exists(QDir(path(from)).filePath(name)))
+            place(QDir(path(from)).filePath(name), QDir(incoming).filePath(name), offsetSecs, Write::renamed);
+    }
+    QVERIFY(QDir().rename(path(to), path(to) + QStringLiteral(".before")));
+    QVERIFY(QDir().rename(incoming, path(to)));
 }
 
 void SyncedFolders::restore(const QString& folder, Side to, qint64 offsetSecs, Write how)

@@ -24,6 +24,7 @@ public:
     enum class Write {
         renamed, // a new file renamed over the old one, as Syncthing writes
         inPlace, // the old file truncated and written again, as cp and rsync --inplace do
+        swapped, // a folder holding the files put in the place of the old folder, as a restore does
     };
 
     // Both sides start, each with an empty folder.
@@ -39,6 +40,8 @@ public:
     // to's, dated offsetSecs from now (negative: older), then tells to's
     // application a store changed on disk, as a watch of the folder would.
     void copy(Side from, Side to, qint64 offsetSecs = 0, Write how = Write::renamed);
+    // The files alone: no watch has told to's application yet.
+    void carry(Side from, Side to, qint64 offsetSecs = 0, Write how = Write::renamed);
     // The same for files saved earlier (a backup) from folder.
     void restore(const QString& folder, Side to, qint64 offsetSecs = 0, Write how = Write::inPlace);
     // What the side's file holds now.
