@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
-#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
@@ -45,11 +44,14 @@ struct Stamp
     timespec modified{};
     timespec changed{};
 
-    bool operator==(const Stamp& o) const
+    bool sameBytes(const Stamp& o) const
     {
         return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
-               && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
-               && changed.tv_nsec == o.changed.tv_nsec;
+               && modified.tv_nsec == o.modified.tv_nsec;
+    }
+    bool operator==(const Stamp& o) const
+    {
+        return sameBytes(o) && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
     }
 };
 QHash<QString, Stamp> knownFiles;
@@ -178,46 +180,6 @@ QString errnoText()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Copies from into a new file at to, whole and on disk, or leaves nothing there.
-bool copyWhole(const QString& from, const QString& to, QString* why)
-{
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly)) {
-        *why = in.errorString();
-        return false;
-    }
-    QFile out(to);
-    // The files moved are recordings: the user's alone.
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        *why = out.errorString();
-        return false;
-    }
-    bool ok = true;
-    while (ok && !in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (in.error() != QFileDevice::NoError) {
-            *why = in.errorString();
-            ok = false;
-        } else if (out.write(chunk) != chunk.size()) {
-            *why = out.errorString();
-            ok = false;
-        }
-    }
-    if (ok && ::fsync(out.handle()) != 0) {
-        *why = errnoText();
-        ok = false;
-    }
-    out.close();
-    if (ok && QFileInfo(to).size() != in.size()) {
-        *why = QStringLiteral("the copy is incomplete");
-        ok = false;
-    }
-    if (!ok)
-        QFile::remove(to);
-    return ok;
-}
-
 QString stamp()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HHmmss")).remove(QLatin1Char(':'));
@@ -227,21 +189,24 @@ QString stamp()
 
 namespace {
 
-// Whether the file at path may hold other bytes than this process last read
-// or wrote there: another file, another size or modification time, or one
-// to be read again. Its mode or owner changed alone, it holds what is known.
-bool othersSinceKnown(const QString& path)
+// Whether the file at path is not the one this process last read or wrote
+// there (or is to be read again). otherBytes: only when it may hold other
+// bytes, another file or another size or modification time; a mode or owner
+// changed alone is not one, and neither is a file gone.
+bool changedSinceKnown(const QString& path, bool otherBytes)
 {
-    QMutexLocker lock(&heldMutex);
-    if (readAgain.contains(key(path)))
-        return true;
-    const auto known = knownFiles.constFind(key(path));
-    if (known == knownFiles.cend())
-        return false;
+    Stamp known;
+    {
+        QMutexLocker lock(&heldMutex);
+        if (readAgain.contains(key(path)))
+            return true;
+        const auto it = knownFiles.constFind(key(path));
+        if (it == knownFiles.cend())
+            return false;
+        known = *it;
+    }
     const Stamp now = currentStamp(path);
-    return now.inode != 0
-           && (now.device != known->device || now.inode != known->inode || now.size != known->size
-               || now.modified.tv_sec != known->modified.tv_sec || now.modified.tv_nsec != known->modified.tv_nsec);
+    return otherBytes ? now.inode != 0 && !now.sameBytes(known) : !(now == known);
 }
 
 // keepOthers: a file put at path since this process last read or wrote it
@@ -287,7 +252,7 @@ bool writeFile(const QString& path, const QByteArray& bytes, StoreFile::Access a
     }
     // Looked at last, right before the file takes its place: a sync client or
     // a folder swapped in may have put another there while this was written.
-    if (keepOthers && othersSinceKnown(path)) {
+    if (keepOthers && changedSinceKnown(path, true)) {
         file.cancelWriting();
         Log::write(QStringLiteral("%1 changed on disk while it was being saved; it is read again and merged first")
                        .arg(QFileInfo(path).fileName()));
@@ -338,33 +303,6 @@ QString writeBeside(const QString& path, const QByteArray& bytes, const QString&
         }
     }
     return {};
-}
-
-bool move(const QString& from, const QString& to, QString* error)
-{
-    const QByteArray source = QFile::encodeName(from);
-    if (::rename(source.constData(), QFile::encodeName(to).constData()) == 0) {
-        noteResult(to, QString());
-        return true;
-    }
-    QString why = errnoText();
-    if (errno == EXDEV) {
-        // Another file system: a copy beside the target, renamed into place once whole.
-        const QString partial = to + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        if (copyWhole(from, partial, &why)) {
-            if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(to).constData()) == 0) {
-                QFile::remove(from);
-                noteResult(to, QString());
-                return true;
-            }
-            why = errnoText();
-            QFile::remove(partial);
-        }
-    }
-    if (error)
-        *error = why;
-    noteResult(to, why);
-    return false;
 }
 
 void noteWrite(const QString& path, const QString& error)
@@ -439,17 +377,7 @@ Known lastKnown(const QString& path)
 
 bool changedOnDisk(const QString& path)
 {
-    Stamp known;
-    {
-        QMutexLocker lock(&heldMutex);
-        if (readAgain.contains(key(path)))
-            return true;
-        const auto it = knownFiles.constFind(key(path));
-        if (it == knownFiles.cend())
-            return false;
-        known = *it;
-    }
-    return !(currentStamp(path) == known);
+    return changedSinceKnown(path, false);
 }
 
 bool setAside(const QString& path, int lost)
