@@ -36,6 +36,15 @@ void place(const QString& from, const QString& to, qint64 offsetSecs, SyncedFold
     QVERIFY(written.setFileTime(QDateTime::currentDateTimeUtc().addSecs(offsetSecs), QFileDevice::FileModificationTime));
 }
 
+// The store files that folder holds, over those of the folder to.
+void placeStores(const QString& folder, const QString& to, qint64 offsetSecs, SyncedFolders::Write how)
+{
+    for (const QString& name : storeNames) {
+        if (QFileInfo::exists(QDir(folder).filePath(name)))
+            place(QDir(folder).filePath(name), QDir(to).filePath(name), offsetSecs, how);
+    }
+}
+
 } // namespace
 
 SyncedFolders::SyncedFolders()
@@ -89,28 +98,19 @@ void SyncedFolders::copy(Side from, Side to, qint64 offsetSecs, Write how)
 void SyncedFolders::carry(Side from, Side to, qint64 offsetSecs, Write how)
 {
     if (how != Write::swapped) {
-        for (const QString& name : storeNames) {
-            if (QFileInfo::exists(QDir(path(from)).filePath(name)))
-                place(QDir(path(from)).filePath(name), QDir(path(to)).filePath(name), offsetSecs, how);
-        }
+        placeStores(path(from), path(to), offsetSecs, how);
         return;
     }
     const QString incoming = path(to) + QStringLiteral(".incoming");
     QVERIFY(QDir().mkpath(incoming));
-    for (const QString& name : storeNames) {
-        if (QFileInfo::exists(QDir(path(from)).filePath(name)))
-            place(QDir(path(from)).filePath(name), QDir(incoming).filePath(name), offsetSecs, Write::renamed);
-    }
+    placeStores(path(from), incoming, offsetSecs, Write::renamed);
     QVERIFY(QDir().rename(path(to), path(to) + QStringLiteral(".before")));
     QVERIFY(QDir().rename(incoming, path(to)));
 }
 
 void SyncedFolders::restore(const QString& folder, Side to, qint64 offsetSecs, Write how)
 {
-    for (const QString& name : storeNames) {
-        if (QFileInfo::exists(QDir(folder).filePath(name)))
-            place(QDir(folder).filePath(name), QDir(path(to)).filePath(name), offsetSecs, how);
-    }
+    placeStores(folder, path(to), offsetSecs, how);
     on(to, [](AppState& state) { state.followDataFolder(); });
 }
 
