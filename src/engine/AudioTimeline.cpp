@@ -172,7 +172,7 @@ void AudioTimeline::end(qint64 untilMs)
     flush(m_clock.monotonicMs());
     if (m_anchorMs && m_written) {
         const qint64 past = *m_written - std::max(frameAt(untilMs), m_begin);
-        m_overshoot = std::max<qint64>({0, past, m_appended - headstart() - mostFrames()});
+        m_overshoot = std::max<qint64>({0, past, m_appended - headstart().frames - mostFrames()});
     }
 }
 
@@ -250,7 +250,7 @@ void AudioTimeline::flush(qint64 nowMs)
     const qint64 limit = m_untilMs ? frameAt(*m_untilMs) : m_finished ? m_frames : frameAt(nowMs - holdBackMs);
     // What the writer got before the beginning is left out at the end, and
     // so does not count against the span's length.
-    const qint64 outside = m_untilMs ? headstart() : 0;
+    const qint64 outside = m_untilMs ? headstart().frames : 0;
     while (!m_kept.empty()) {
         const Block& block = m_kept.front();
         const qint64 first = std::max(block.first, *m_written);
@@ -332,21 +332,27 @@ void AudioTimeline::completeLocked()
     flush(m_clock.monotonicMs());
 }
 
-qint64 AudioTimeline::headstart() const
+AudioTimeline::Headstart AudioTimeline::headstart() const
 {
     if (!m_fromMs || !m_anchorMs || m_writtenRanges.empty())
-        return 0;
+        return {};
     // Audio that came later may have placed the first stretch earlier than
     // when its beginning was chosen: what then lies before the key is not
     // the recording's.
     const qint64 start = std::max(frameAt(*m_fromMs), m_keptFrom);
-    qint64 before = 0;
+    Headstart head;
     for (const Written& range : m_writtenRanges) {
         if (range.from >= start)
             break;
-        before = range.at + std::min(range.to, start) - range.from;
+        head.frames = range.at + std::min(range.to, start) - range.from;
+        head.heard += std::min(range.to, start) - range.from;
     }
-    return before;
+    // Closer than the moments settle, a start is where it was placed, and
+    // the silence before it stays: a move by a rounding step is no reason
+    // to take it out.
+    if (head.heard < qint64(settleJumpMs * m_rate / 1000))
+        return {};
+    return head;
 }
 
 qint64 AudioTimeline::finish()
@@ -355,10 +361,9 @@ qint64 AudioTimeline::finish()
     completeLocked();
     if (!m_writer)
         return 0;
-    // Closer than the moments settle, a start is where it was placed.
-    m_headstart = m_continueMs ? 0 : headstart();
-    if (m_headstart < qint64(settleJumpMs * m_rate / 1000))
-        m_headstart = 0;
+    const Headstart head = m_continueMs ? Headstart{} : headstart();
+    m_headstart = head.frames;
+    m_headstartHeard = head.heard;
     if (m_headstart > 0) {
         Log::write(QStringLiteral("later audio placed the recording's first %1 s before its beginning; left out")
                        .arg(double(m_headstart) / m_rate, 0, 'f', 2));
@@ -393,5 +398,5 @@ bool AudioTimeline::overshot() const
 bool AudioTimeline::heardAnything() const
 {
     std::lock_guard guard(m_lock);
-    return m_heard > m_overshoot + m_headstart;
+    return m_heard > m_overshoot + m_headstartHeard;
 }

@@ -118,9 +118,16 @@ private:
     qint64 momentOf(qint64 frame) const;
     // The most frames a recording may hold, once its end is known.
     qint64 mostFrames() const;
-    // The frames the writer got before the span's beginning, as the
-    // moments place it now.
-    qint64 headstart() const;
+    // What the writer got before the span's beginning, as the moments place
+    // it now: its frames, silence for time left empty included, and of them
+    // the source's own. Nothing while that audio is closer to the beginning
+    // than the moments settle.
+    struct Headstart
+    {
+        qint64 frames = 0;
+        qint64 heard = 0;
+    };
+    Headstart headstart() const;
     // Drops what is placed before the stream could have captured it.
     void dropBacklog(qint64 nowMs);
     bool settled(qint64 nowMs) const;
@@ -172,6 +179,7 @@ private:
     std::optional<qint64> m_written;  // the next frame the writer gets, once the first is known
     qint64 m_overshoot = 0;           // frames written past the end
     qint64 m_headstart = 0;           // frames written before the beginning, as it was placed at last
+    qint64 m_headstartHeard = 0;      // of them, the source's own
     std::vector<Written> m_writtenRanges; // of the first stretch
     bool m_finished = false;          // no more audio comes
     std::optional<qint64> m_wishMs;

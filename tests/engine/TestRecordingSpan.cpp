@@ -57,7 +57,9 @@ private Q_SLOTS:
     // The end is known before the first audio comes: the span still waits
     // for the moments to settle, not for the first read past the end.
     void anEndKnownBeforeTheAudioWaitsForTheMoments();
-    // Suspended when the key went down, resumed after it with what it held.
+    // Suspended when the key went down, resumed after it with what it held;
+    // a read after the recording began may place its audio a little earlier.
+    void aResumedSourceFillsTheGapWithSilence_data();
     void aResumedSourceFillsTheGapWithSilence();
     // All the source sent was placed before the key: nothing is handed over.
     void audioOnlyFromBeforeTheKeyIsNoRecording();
@@ -491,8 +493,22 @@ void TestRecordingSpan::anEndKnownBeforeTheAudioWaitsForTheMoments()
     QCOMPARE(span(recording->path), std::make_pair(qint64(0), qint64(990)));
 }
 
+void TestRecordingSpan::aResumedSourceFillsTheGapWithSilence_data()
+{
+    QTest::addColumn<qint64>("earlierMs"); // how much earlier that read places it
+    QTest::addColumn<qint64>("firstSaid"); // the moment of the first audio kept
+    QTest::newRow("placed once") << qint64(0) << qint64(800);
+    // Less than the moments settle by: the silence before the audio stays.
+    QTest::newRow("a rounding step earlier") << qint64(1) << qint64(800);
+    // What is then placed before the resume is left out, and the silence
+    // reaches up to the audio after it.
+    QTest::newRow("30 ms earlier") << qint64(30) << qint64(830);
+}
+
 void TestRecordingSpan::aResumedSourceFillsTheGapWithSilence()
 {
+    QFETCH(qint64, earlierMs);
+    QFETCH(qint64, firstSaid);
     m_recorder->prepare(QString(), false);
     runTo(200);
     QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 0), std::nullopt);
@@ -503,7 +519,11 @@ void TestRecordingSpan::aResumedSourceFillsTheGapWithSilence()
     const QList<qint16> held(8000, qint16(-1));
     stream->feed(QAudioBuffer(QByteArray(reinterpret_cast<const char*>(held.data()), held.size() * 2), plain16),
                  AudioInputStream::Timing{500000, 0, true});
-    play(fragments(800, 3000, 0), true);
+    play(fragments(800, 1300, 0), true);
+    runTo(1320);
+    for (const qint64 at : {1300, 1310})
+        stream->feed(block(at), AudioInputStream::Timing{(1320 - at + earlierMs) * 1000, 0});
+    play(fragments(1320, 3000, 0), true);
     runTo(1500);
     const std::optional<AudioRecorder::Recording> recording = stopPlaying(1500);
     QVERIFY(recording);
@@ -515,7 +535,7 @@ void TestRecordingSpan::aResumedSourceFillsTheGapWithSilence()
     QVERIFY2(heldSample == samples.end(), qPrintable(QString::number(std::distance(samples.begin(), heldSample))));
     const auto said = std::find_if(samples.begin(), samples.end(), [](float x) { return x != 0; });
     QCOMPARE(std::distance(samples.begin(), said), 800 * 16);
-    QCOMPARE(std::lround(*said * 32768.0f), 800);
+    QCOMPARE(std::lround(*said * 32768.0f), firstSaid);
 }
 
 void TestRecordingSpan::audioOnlyFromBeforeTheKeyIsNoRecording()
