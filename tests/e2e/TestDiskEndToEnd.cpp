@@ -334,19 +334,22 @@ void TestDiskEndToEnd::slowInPlaceRestoreDuringADictationIsReadWhole()
     const QByteArray backup = QJsonDocument(QJsonObject{{QStringLiteral("entries"), entries}}).toJson();
     QFile file(QDir(data).filePath(QStringLiteral("history.json")));
     QVERIFY(file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered));
-    const int chunks = 12;
+    // A piece every 200 ms from the moment the user starts to speak, so the
+    // transcript comes while the copy goes on. It never stops for long
+    // however slowly the dictation goes: a file left unchanged for a while
+    // counts as whole.
+    const int chunks = 24;
     const qsizetype chunk = backup.size() / chunks + 1;
     int written = 0;
-    auto writeChunk = [&] {
+    QTimer copy;
+    copy.setInterval(200);
+    connect(&copy, &QTimer::timeout, this, [&] {
         file.write(backup.mid(written * chunk, chunk));
-        ++written;
-    };
-    QVERIFY(m_rig.dictate([&] { writeChunk(); }) > 0);
-    // The transcript comes while the copy goes on.
-    while (written < chunks) {
-        writeChunk();
-        QTest::qWait(150); // a slow copy
-    }
+        if (++written == chunks)
+            copy.stop();
+    });
+    QVERIFY(m_rig.dictate([&copy] { copy.start(); }) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(written == chunks, 30000);
     file.close();
 
     QSet<QString> found;
