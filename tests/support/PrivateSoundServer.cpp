@@ -58,9 +58,12 @@ bool PrivateSoundServer::launch()
     m_daemon.setProcessEnvironment(environment);
     m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     ChildProcess::endsWithTest(m_daemon);
+    // Audio comes over the socket, not in memory shared with the clients:
+    // on a busy machine the server's count of such memory once failed its
+    // own assertion and the server aborted in the middle of a test.
     m_daemon.start(QStringLiteral("pulseaudio"),
                    {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                    QStringLiteral("--disallow-exit"), QStringLiteral("--log-level=error"),
+                    QStringLiteral("--disallow-exit"), QStringLiteral("--log-level=error"), QStringLiteral("--disable-shm=yes"),
                     QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix"),
                     QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=testspeaker")});
     if (!m_daemon.waitForStarted(TestTime::ms(5000)))
