@@ -327,12 +327,15 @@ void TestLiveUpload::brokenStreamLeavesTheRecordingToTheFilePath()
     const LiveUpload::Input input = live.input();
     feedInBlocks(Samples(words.begin(), words.begin() + 16000), {160}, input);
     QTRY_VERIFY(QFile::exists(m_data->filePath("rec.m4a")));
-    QVERIFY(DiskFull::strike(m_data->filePath("rec.m4a")));
+    QVERIFY(DiskFull::strikeFromNowOn(m_data->filePath("rec.m4a")));
     feedInBlocks(Samples(words.begin() + 16000, words.end()), {160}, input);
 
     QCOMPARE(live.finish(qint64(words.size())), std::nullopt);
     const QString log = logText();
-    QVERIFY2(log.contains("live AAC failed (cannot write the M4A file: "), qPrintable(log));
+    // The header too, when the disk filled before the file was opened to write.
+    QVERIFY2(log.contains("live AAC failed (cannot write the M4A file: ")
+                 || log.contains("live AAC failed (cannot write the M4A header: "),
+             qPrintable(log));
     QVERIFY(!QFile::exists(m_data->filePath("rec.m4a")));
 }
 
