@@ -22,7 +22,9 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -81,6 +83,125 @@ struct Tones
     static qint64 lastMs(const QList<bool>& windows) { return (windows.lastIndexOf(true) + 1) * 10; }
 };
 
+// What the recorder's stream got from the sound server, and when: the
+// samples of 16 kHz mono s16 streams, and each read's end and moment.
+struct Arrivals
+{
+    struct Read
+    {
+        qint64 end;  // the stream's frames up to it
+        qint64 atMs; // when it came
+    };
+    std::mutex lock;
+    QByteArray pcm; // of the last stream opened
+    std::vector<Read> reads;
+    bool plain = false; // samples as the microphone wrote them
+};
+
+// The system's capture streams, each read noted in arrivals on its way to
+// the recorder.
+class WatchedStream final : public AudioInputStream
+{
+public:
+    WatchedStream(std::unique_ptr<AudioInputStream> inner, std::shared_ptr<Arrivals> arrivals)
+        : m_inner(std::move(inner))
+        , m_arrivals(std::move(arrivals))
+    {
+        m_inner->onInterrupted = [this] {
+            if (onInterrupted)
+                onInterrupted();
+        };
+        m_inner->onLost = [this] {
+            if (onLost)
+                onLost();
+        };
+    }
+    QAudioFormat format() const override { return m_inner->format(); }
+    bool start(BufferHandler onBuffer, QString* error) override
+    {
+        const QAudioFormat format = m_inner->format();
+        {
+            std::lock_guard guard(m_arrivals->lock);
+            m_arrivals->pcm.clear();
+            m_arrivals->reads.clear();
+            m_arrivals->plain = format.sampleFormat() == QAudioFormat::Int16 && format.sampleRate() == rate
+                                && format.channelCount() == 1;
+        }
+        return m_inner->start(
+            [arrivals = m_arrivals, onBuffer](const QAudioBuffer& buffer, const std::optional<Timing>& timing) {
+                {
+                    std::lock_guard guard(arrivals->lock);
+                    arrivals->pcm.append(buffer.constData<char>(), buffer.byteCount());
+                    arrivals->reads.push_back(
+                        {arrivals->pcm.size() / buffer.format().bytesPerFrame(), Clock::system().monotonicMs()});
+                }
+                onBuffer(buffer, timing);
+            },
+            error);
+    }
+    void stop(std::function<void()> stopped) override { m_inner->stop(std::move(stopped)); }
+    bool isRunning() const override { return m_inner->isRunning(); }
+
+private:
+    std::unique_ptr<AudioInputStream> m_inner;
+    std::shared_ptr<Arrivals> m_arrivals;
+};
+
+class WatchedBackend final : public AudioBackend
+{
+public:
+    WatchedBackend()
+    {
+        connect(&m_system, &AudioBackend::inputsChanged, this, &AudioBackend::inputsChanged);
+    }
+    QList<Input> inputs() const override { return m_system.inputs(); }
+    QString defaultInputId() const override { return m_system.defaultInputId(); }
+    QAudioFormat preferredFormat(const QString& id) const override { return m_system.preferredFormat(id); }
+    bool isFormatSupported(const QString& id, const QAudioFormat& format) const override
+    {
+        return m_system.isFormatSupported(id, format);
+    }
+    std::unique_ptr<AudioInputStream> openInput(const QString& id, const QAudioFormat& format, QString* error) override
+    {
+        std::unique_ptr<AudioInputStream> inner = m_system.openInput(id, format, error);
+        if (!inner)
+            return nullptr;
+        return std::make_unique<WatchedStream>(std::move(inner), arrivals);
+    }
+    Sources allSources() const override { return m_system.allSources(); }
+    void probeCapture(std::function<void(bool)> answer) override { m_system.probeCapture(std::move(answer)); }
+
+    const std::shared_ptr<Arrivals> arrivals = std::make_shared<Arrivals>();
+
+private:
+    AudioBackend& m_system = AudioBackend::system();
+};
+
+// How late, at the least, the reads that held the sample captured at
+// sampleMs, or later ones, came after their last sample was captured,
+// among those that came by untilMs. The sample is the first of a tone
+// after silence; none when the stream did not hold it as written.
+std::optional<qint64> leastLateMs(Arrivals& arrivals, const QByteArray& tone, qint64 sampleMs, qint64 untilMs)
+{
+    std::lock_guard guard(arrivals.lock);
+    if (!arrivals.plain)
+        return std::nullopt;
+    // The tone's first samples, right after a run of silence.
+    constexpr qsizetype quietFrames = rate / 50;
+    const qsizetype at = arrivals.pcm.indexOf(QByteArray(QByteArray(quietFrames * 2, '\0') + tone.left(32)));
+    if (at < 0 || at % 2)
+        return std::nullopt;
+    const qint64 first = at / 2 + quietFrames;
+    std::optional<qint64> least;
+    for (const Arrivals::Read& read : arrivals.reads) {
+        if (read.end <= first || read.atMs > untilMs)
+            continue;
+        const qint64 late = read.atMs - (sampleMs + (read.end - first) * 1000 / rate);
+        least = std::min(least.value_or(late), late);
+    }
+    return least;
+}
+
 } // namespace
 
 class TestCaptureSpan final : public QObject
@@ -117,6 +238,7 @@ private:
         QString path;                  // empty when nothing was handed over
         qint64 openedMs;               // when the microphone was open
         std::optional<qint64> audioMs; // where the recorder placed its first audio, once it said
+        qint64 doneMs = 0;             // when the recording was handed over
     };
     // Records with the key's moments.
     Take record(AudioRecorder& recorder, const Key& key);
@@ -208,6 +330,7 @@ TestCaptureSpan::Take TestCaptureSpan::record(AudioRecorder& recorder, const Key
         follow();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+    take.doneMs = Clock::system().monotonicMs();
     if (result && *result)
         take.path = (*result)->path;
     return take;
@@ -242,12 +365,13 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
     TestMicrophone mic(m_fifo, chunkMs, {stallEveryMs, stallEveryMs > 0 ? 2000 : 0});
     mic.start();
     QTest::qWait(300);
+    WatchedBackend backend;
     std::unique_ptr<AudioRecorder> recorder;
     QStringList faults;
     constexpr int takes = 10;
     for (int take = 0; take < takes; ++take) {
         if (!recorder || fresh)
-            recorder = std::make_unique<AudioRecorder>();
+            recorder = std::make_unique<AudioRecorder>(backend);
         // A hold starts at its threshold, 0.3 s after the key; a tap is read
         // when it comes up, and its dictation begins at its press; the next
         // tap's press ends it 1.5 s later.
@@ -275,12 +399,20 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
         // A delivery that was waiting when the stream opened is left out
         // whole: the first moments of a toggle may go with it.
         const qint64 startSlackMs = heldMs > 0 ? slackMs : std::max(slackMs, AudioTimeline::waitingMs);
-        const bool saidWhole = origin + Tones::firstMs(tones.said) <= guardMs + startSlackMs
+        // A pipe's audio says nothing of when it was captured: the sound
+        // server and the recorder know it only by when it came. Held up
+        // on its way (a server starved of the CPU), it came late every
+        // time, and the span's audio may come from that much earlier: by
+        // the least lateness of the reads that held what was said, among
+        // those the recorder had before it handed over.
+        const qint64 lateMs = std::max<qint64>(
+            0, leastLateMs(*backend.arrivals, tone(saidHz, 2), key.fromMs + guardMs, recorded.doneMs).value_or(0));
+        const bool saidWhole = origin + Tones::firstMs(tones.said) <= guardMs + startSlackMs + lateMs
                                && origin + Tones::lastMs(tones.said) >= spanMs - guardMs - slackMs
-                               && saidMs >= spanMs - 2 * guardMs - 2 * slackMs;
+                               && saidMs >= spanMs - 2 * guardMs - 2 * slackMs - lateMs;
         if (before || !saidWhole) {
             faults << QStringLiteral("take %1: %2 ms recorded of %3, placed from %8 ms; before the key %4 ms, "
-                                     "from %9 ms; said %5 ms, from %6 to %7 ms")
+                                     "from %9 ms; said %5 ms, from %6 to %7 ms; it came %10 ms late at the least")
                           .arg(take)
                           .arg(audio.frames() / 16)
                           .arg(spanMs)
@@ -289,7 +421,8 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
                           .arg(Tones::firstMs(tones.said))
                           .arg(Tones::lastMs(tones.said))
                           .arg(origin)
-                          .arg(Tones::firstMs(tones.before));
+                          .arg(Tones::firstMs(tones.before))
+                          .arg(lateMs);
         }
         QFile::remove(path);
     }
