@@ -395,7 +395,6 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
         const qint64 spanMs = key.untilMs - heardFrom;
         const qint64 origin = std::min<qint64>(recorded.audioMs.value_or(heardFrom) - heardFrom, 0);
         const qint64 saidMs = Tones::count(tones.said) * 10;
-        const bool before = Tones::count(tones.before) > 0;
         // A delivery that was waiting when the stream opened is left out
         // whole: the first moments of a toggle may go with it.
         const qint64 startSlackMs = heldMs > 0 ? slackMs : std::max(slackMs, AudioTimeline::waitingMs);
@@ -407,6 +406,10 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
         // those the recorder had before it handed over.
         const qint64 lateMs = std::max<qint64>(
             0, leastLateMs(*backend.arrivals, tone(saidHz, 2), key.fromMs + guardMs, recorded.doneMs).value_or(0));
+        // What came from before the key then lies that much, less the
+        // tone's guard, from the beginning at the most.
+        const bool before = Tones::count(tones.before) > 0
+                            && (lateMs <= guardMs || origin + Tones::lastMs(tones.before) > lateMs - guardMs + 10);
         const bool saidWhole = origin + Tones::firstMs(tones.said) <= guardMs + startSlackMs + lateMs
                                && origin + Tones::lastMs(tones.said) >= spanMs - guardMs - slackMs
                                && saidMs >= spanMs - 2 * guardMs - 2 * slackMs - lateMs;
