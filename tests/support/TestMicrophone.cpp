@@ -32,15 +32,27 @@ void TestMicrophone::say(const QByteArray& pcm)
 
 void TestMicrophone::playAt(const QByteArray& pcm, std::chrono::steady_clock::time_point at)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    m_beganCondition.wait_for(lock, std::chrono::seconds(30), [this] { return m_begun; });
     m_timed = pcm;
     m_timedFrom = std::chrono::duration_cast<std::chrono::microseconds>(at - m_started).count() * 16 / 1000;
 }
 
 std::chrono::steady_clock::time_point TestMicrophone::started()
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
+    m_beganCondition.wait_for(lock, std::chrono::seconds(30), [this] { return m_begun; });
     return m_started;
+}
+
+void TestMicrophone::begin()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_started = std::chrono::steady_clock::now();
+        m_begun = true;
+    }
+    m_beganCondition.notify_all();
 }
 
 void TestMicrophone::stop()
@@ -61,18 +73,17 @@ void TestMicrophone::run()
     // feeder runs at the sound server's own priority (where that is allowed).
     ::setpriority(PRIO_PROCESS, pid_t(::gettid()), -11);
     const int pipe = ::open(QFile::encodeName(m_fifo).constData(), O_WRONLY | O_NONBLOCK);
-    if (pipe < 0)
+    if (pipe < 0) {
+        begin();
         return;
+    }
     const qint64 bytesPerSecond = 16000 * 2;
     const qint64 chunk = bytesPerSecond * m_chunkMs / 1000;
     // A burst, or what a stall held, goes in whole.
     ::fcntl(pipe, F_SETPIPE_SZ, int(std::max<qint64>({16384, chunk, bytesPerSecond * (m_stall.pauseMs + 500) / 1000})));
     QElapsedTimer clock;
     clock.start();
-    {
-        std::lock_guard lock(m_mutex);
-        m_started = std::chrono::steady_clock::now();
-    }
+    begin();
     qint64 written = 0;
     // Longer chunks come as a device with long periods delivers them: each
     // once its last sample is due.

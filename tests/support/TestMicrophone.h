@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 // Feeds the test environment's microphone (the pipe named by
@@ -30,10 +31,10 @@ public:
     // Queues raw s16le 16 kHz mono samples.
     void say(const QByteArray& pcm);
     // Plays raw s16le 16 kHz mono samples from the moment at on, to the
-    // sample, over what is queued.
+    // sample, over what is queued. Waits until it has begun.
     void playAt(const QByteArray& pcm, std::chrono::steady_clock::time_point at);
     // When its first sample was due: a burst of chunkMs is written each
-    // chunkMs from then.
+    // chunkMs from then. Waits until it has begun.
     std::chrono::steady_clock::time_point started();
     void stop();
 
@@ -45,6 +46,9 @@ protected:
     void run() override;
 
 private:
+    // Its first sample is due now.
+    void begin();
+
     QString m_fifo;
     int m_chunkMs;
     Stall m_stall;
@@ -53,5 +57,8 @@ private:
     QByteArray m_timed;              // what playAt() asked for
     qint64 m_timedFrom = 0;          // its first sample's number, counted from the start
     std::chrono::steady_clock::time_point m_started;
+    // The thread may begin long after start() on a starved machine.
+    bool m_begun = false;
+    std::condition_variable m_beganCondition;
     std::atomic<bool> m_stop = false;
 };
