@@ -382,16 +382,30 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
         const Take recorded = record(*recorder, key);
         const QString& path = recorded.path;
         WavFile::Audio audio;
-        if (path.isEmpty() || !WavFile::read(path, &audio, nullptr) || audio.frames() == 0) {
-            faults << QStringLiteral("take %1: nothing recorded").arg(take);
-            continue;
-        }
-        const Tones tones = Tones::of(audio.channels.front());
+        const bool any = !path.isEmpty() && WavFile::read(path, &audio, nullptr) && audio.frames() > 0;
         // What the microphone could hear of the span: from the key, or from
         // when it was open if that came later. The recording begins there,
         // with silence until its first audio; earlier only by audio from
         // before this test saw the microphone open.
         const qint64 heardFrom = std::max(key.fromMs, recorded.openedMs);
+        if (heardFrom >= key.untilMs) {
+            // The test, held still, opened the microphone once the key was
+            // up: it heard nothing of the span, and no tone may be there.
+            const Tones tones = any ? Tones::of(audio.channels.front()) : Tones();
+            if (Tones::count(tones.before) + Tones::count(tones.said) + Tones::count(tones.after) > 0)
+                faults << QStringLiteral("take %1: the microphone opened %2 ms after the key came up, and the "
+                                         "recording holds tones")
+                              .arg(take)
+                              .arg(heardFrom - key.untilMs);
+            if (any)
+                QFile::remove(path);
+            continue;
+        }
+        if (!any) {
+            faults << QStringLiteral("take %1: nothing recorded").arg(take);
+            continue;
+        }
+        const Tones tones = Tones::of(audio.channels.front());
         const qint64 spanMs = key.untilMs - heardFrom;
         const qint64 origin = std::min<qint64>(recorded.audioMs.value_or(heardFrom) - heardFrom, 0);
         const qint64 saidMs = Tones::count(tones.said) * 10;
