@@ -40,17 +40,23 @@ void sayWaiting()
     DesktopNotifications::isAvailable(nullptr);
 }
 
-void sayDamaged(const QString& version)
+void sayDamaged(const UpdateTree::Recovery& recovery, const QString& root)
 {
     L10n::install();
+    const QString what = recovery.version.isEmpty()
+                             ? L10n::tr("An update was interrupted, and its record of what it changed is damaged, so it "
+                                        "could not be undone. Install Kesto Viruz again: unpack its release over %1.")
+                                   .arg(root)
+                             : L10n::tr("An update to version %1 was interrupted, and its record of what it changed is "
+                                        "damaged, so it could not be undone. Install Kesto Viruz %1 again: unpack its "
+                                        "release over %2.")
+                                   .arg(recovery.version, root);
     DesktopNotifications::show(
         L10n::tr("Kesto Viruz could not start"),
-        version.isEmpty()
-            ? L10n::tr("An update was interrupted, and its record of what it changed is damaged, so it could not be "
-                       "undone. Install Kesto Viruz again.")
-            : L10n::tr("An update to version %1 was interrupted, and its record of what it changed is damaged, so it "
-                       "could not be undone. Install Kesto Viruz %1 again.")
-                  .arg(version));
+        what + QLatin1Char(' ')
+            + L10n::tr("The next start then goes on. The previous version's files are kept in %1. To start the "
+                       "folder as it is instead, delete %2.")
+                  .arg(recovery.kept.isEmpty() ? root : recovery.kept.join(QStringLiteral(", ")), recovery.journal));
     DesktopNotifications::isAvailable(nullptr);
 }
 

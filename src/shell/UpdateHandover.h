@@ -19,8 +19,10 @@ UpdateStartup::AskRunning askRunning();
 // Tells the user, before this start waits, that an update is being finished.
 void sayWaiting();
 // Tells the user that an interrupted update of the install could be neither
-// undone nor finished, and that version is to be installed again.
-void sayDamaged(const QString& version);
+// undone nor finished: which version to install again and how, where the
+// previous version's files are kept, and which file to delete to start the
+// folder as it is.
+void sayDamaged(const UpdateTree::Recovery& recovery, const QString& root);
 // In the new version, build, once it runs: reports to the process waiting
 // for it, answers later starts as the version that confirmed itself, and
 // says "updated" once the install records it (tried again while the app

@@ -5,10 +5,13 @@
 #include "updater/UpdateTree.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 #include <algorithm>
+
+#include <climits>
 #include <vector>
 
 namespace {
@@ -33,13 +36,25 @@ QString parentOf(const QString& path)
 // files waiting to come back.
 bool updaterName(const QString& entryName)
 {
-    const QStringList own{UpdateJournal::fileName, UpdateJournal::temporaryPattern, UpdateJournal::lockName,
+    const QStringList own{UpdateJournal::fileName, UpdateJournal::temporaryPattern, UpdateJournal::lockName, UpdateJournal::doubtName,
                           UpdateJournal::stagingPrefix + QLatin1Char('*'), UpdateJournal::probePrefix + QLatin1Char('*')};
     for (const QString& part : entryName.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (QDir::match(own, part))
             return true;
     }
     return false;
+}
+
+// Whether a file system takes path, written under a folder whose own path
+// is prefixBytes long: no name longer than a folder entry holds, no path
+// longer than the system takes.
+bool placeable(const QString& path, qsizetype prefixBytes)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    if (prefixBytes + bytes.size() >= PATH_MAX)
+        return false;
+    const QList<QByteArray> parts = bytes.split('/');
+    return std::none_of(parts.cbegin(), parts.cend(), [](const QByteArray& part) { return part.size() > NAME_MAX; });
 }
 
 } // namespace
@@ -76,8 +91,12 @@ bool foldsCase(const QString& root)
 }
 
 QString check(ZipArchive::Reader& archive, const QString& program, const QString& offered, const QString& running,
-              Fault* fault, bool foldsCase)
+              Fault* fault, bool foldsCase, const QString& root)
 {
+    // Written into a staging folder beside the install first: ".../.kesto-update-<uuid>/new/".
+    const qsizetype prefixBytes = root.isEmpty() ? 0
+                                                 : QFile::encodeName(QDir(root).absolutePath()).size() + 1
+                                                       + UpdateJournal::stagingPrefix.size() + 36 + 5;
     if (fault)
         *fault = Fault::none;
     bool hasProgram = false;
@@ -103,6 +122,12 @@ QString check(ZipArchive::Reader& archive, const QString& program, const QString
                 refusal = QStringLiteral("a device, pipe or socket in the archive: ") + quoted(entry.name);
             else if (updaterName(*path))
                 refusal = QStringLiteral("a name the updater keeps for itself in the archive: ") + quoted(entry.name);
+            else if (!placeable(*path, prefixBytes))
+                refusal = QStringLiteral("a name in the archive too long to be placed (%1 bytes): %2")
+                              .arg(QFile::encodeName(*path).size())
+                              .arg(quoted(entry.name.left(120)));
+            else if (isFolder(entry) && *path == program)
+                refusal = QStringLiteral("a folder in the archive where the program goes: ") + quoted(entry.name);
             if (!refusal.isEmpty())
                 return false;
             if (path->isEmpty())
@@ -117,8 +142,15 @@ QString check(ZipArchive::Reader& archive, const QString& program, const QString
             lastFolder = folder;
             hasProgram = hasProgram || *path == program;
             if (!version && *path == QLatin1String(UpdateTree::versionFile)) {
+                // A version file that does not read whole is a damaged archive,
+                // not another version.
                 QString unreadable;
-                version = QString::fromUtf8(archive.content(entry, 256, &unreadable).value_or(QByteArray())).trimmed();
+                const std::optional<QByteArray> content = archive.content(entry, 256, &unreadable);
+                if (!content && entry.size <= 256) {
+                    refusal = QStringLiteral("the archive's version file cannot be read: ") + unreadable;
+                    return false;
+                }
+                version = QString::fromUtf8(content.value_or(QByteArray())).trimmed();
             }
             return true;
         },

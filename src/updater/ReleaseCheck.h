@@ -22,10 +22,11 @@ enum class Fault {
 // relative path program: safe names, no two written at one path (told apart
 // by case too where the install's file system folds it), only files and
 // folders, the program and a version file, the version equal to offered and
-// newer than running. "" when they can, else why not, lower-case, and which
-// fault. Goes through the archive once.
+// newer than running, and every name one that can be placed: in the
+// install at root when one is given, else anywhere. "" when they can, else
+// why not, lower-case, and which fault. Goes through the archive once.
 QString check(ZipArchive::Reader& archive, const QString& program, const QString& offered, const QString& running,
-              Fault* fault = nullptr, bool foldsCase = false);
+              Fault* fault = nullptr, bool foldsCase = false, const QString& root = QString());
 // Whether the file system of the folder root takes names that differ in
 // case alone for one name.
 bool foldsCase(const QString& root);

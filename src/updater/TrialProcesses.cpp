@@ -185,6 +185,40 @@ bool adopt()
     return ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
 }
 
+QList<qint64> holdDescendants(int waitMs)
+{
+    const pid_t self = ::getpid();
+    const QDeadlineTimer deadline(waitMs);
+    QList<qint64> held;
+    for (;;) {
+        const QList<Process> all = processes();
+        const QHash<pid_t, pid_t> parent = parents(all);
+        bool settled = true;
+        for (const Process& p : all) {
+            if (!p.live || !descends(p.pid, self, parent))
+                continue;
+            const QByteArray state = statFields(QString::number(p.pid)).value(0);
+            if (state == "T" || state == "t")
+                continue;
+            settled = false;
+            // Stopped by someone else before this looked, it is not this one's to let go.
+            if (!held.contains(p.pid)) {
+                held.append(p.pid);
+                ::kill(p.pid, SIGSTOP);
+            }
+        }
+        if (settled || deadline.hasExpired())
+            return held;
+        QThread::msleep(5);
+    }
+}
+
+void release(const QList<qint64>& held)
+{
+    for (const qint64 pid : held)
+        ::kill(pid_t(pid), SIGCONT);
+}
+
 int endDescendants(int waitMs)
 {
     const pid_t self = ::getpid();

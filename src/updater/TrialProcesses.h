@@ -3,6 +3,7 @@
 #include "updater/UpdateJournal.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // The processes of one trial start of a new version, found however they
@@ -26,6 +27,12 @@ void leave();
 // own, so that nothing the trial starts leaves the tree. False when the
 // system does not allow it.
 bool adopt();
+// Stops every process below this one that is not stopped already, and
+// waits up to waitMs for them to be: what they have done is then all they
+// do while their fate is decided. Those it stopped.
+QList<qint64> holdDescendants(int waitMs = 2000);
+// Lets processes holdDescendants() stopped go on.
+void release(const QList<qint64>& held);
 // Kills every process below this one, reaps those that are its children,
 // and waits up to waitMs for them to be gone; how many are still there.
 int endDescendants(int waitMs = 10 * 1000);

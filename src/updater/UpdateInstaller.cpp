@@ -271,7 +271,8 @@ void UpdateInstaller::downloaded()
             return {Verdict::Kind::damaged, QStringLiteral("unreadable archive: ") + reason, {}, {}};
         ReleaseCheck::Fault fault = ReleaseCheck::Fault::none;
         reason = ReleaseCheck::check(*archive, target.program, item.version, target.runningVersion, &fault,
-                                   inPlace && ReleaseCheck::foldsCase(target.installRoot));
+                                   inPlace && ReleaseCheck::foldsCase(target.installRoot),
+                                   inPlace ? target.installRoot : QString());
         if (fault == ReleaseCheck::Fault::refused)
             return {Verdict::Kind::damaged, reason, {}, {}};
         if (!reason.isEmpty())

@@ -1,5 +1,7 @@
 #include "updater/UpdateJournal.h"
 
+#include "updater/OlderSteps.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -52,9 +54,14 @@ std::optional<Step> stepFrom(const QJsonObject& o)
 {
     Step s;
     const QString kind = o.value(QStringLiteral("kind")).toString();
-    s.kind = kind == QStringLiteral("folder") ? Step::Kind::createdFolder
-             : kind == QStringLiteral("added") ? Step::Kind::added
-                                               : Step::Kind::replaced;
+    if (kind == QStringLiteral("folder"))
+        s.kind = Step::Kind::createdFolder;
+    else if (kind == QStringLiteral("added"))
+        s.kind = Step::Kind::added;
+    else if (kind == QStringLiteral("replaced"))
+        s.kind = Step::Kind::replaced;
+    else
+        return std::nullopt;
     s.path = o.value(QStringLiteral("path")).toString();
     s.staged = o.value(QStringLiteral("staged")).toString();
     s.aside = o.value(QStringLiteral("aside")).toString();
@@ -359,6 +366,8 @@ QString damageOf(const QString& root, const Journal& journal)
     }
     if (!last || !endsWithBreak || !endsWithProgram(*last))
         return damaged + QStringLiteral("they end before the program's");
+    if (const QString lost = OlderSteps::unaccounted(root, journal); !lost.isEmpty())
+        return damaged + lost;
     return QString();
 }
 
@@ -430,6 +439,12 @@ std::optional<Journal> read(const QString& root, QString* reason)
     } else {
         sound = sound && object.value(QStringLiteral("stepsFile")).toString() == stepsFileName;
     }
+    // A state it does not know is no state: a swap undone or finished by a
+    // guess at it could be a confirmed version taken out.
+    sound = sound
+            && QStringList{QStringLiteral("swapping"), QStringLiteral("placed"), QStringLiteral("committed"),
+                           QStringLiteral("undone")}
+                   .contains(journal.state);
     if (!sound) {
         *reason = QStringLiteral("the update journal is damaged");
         return std::nullopt;

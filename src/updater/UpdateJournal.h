@@ -24,6 +24,9 @@ inline const QString stagingPrefix = QStringLiteral(".kesto-update-");
 inline const QString lockName = QStringLiteral(".kesto-update.lock");
 // A file made only to learn whether the install can be written.
 inline const QString probePrefix = QStringLiteral(".kesto-write-");
+// What the install's program and version file were when a start found the
+// journal damaged: a later start tells a new install of them by it.
+inline const QString doubtName = QStringLiteral(".kesto-update.doubt");
 
 struct Step
 {

@@ -60,6 +60,11 @@ QStringList recoveryLines(const UpdateTree::Recovery& recovery)
         lines.append(QStringLiteral("an interrupted update can be neither undone nor finished: %1; the install was left as "
                                     "it is, and Kesto Viruz %2 must be installed again")
                          .arg(recovery.reason, recovery.version.isEmpty() ? QStringLiteral("(its version unknown)") : recovery.version));
+        if (!recovery.kept.isEmpty())
+            lines.append(QStringLiteral("kept for it: ") + recovery.kept.join(QStringLiteral(", ")));
+        lines.append(QStringLiteral("once it is installed again the next start goes on; to start the install as it is, "
+                                    "remove %1")
+                         .arg(recovery.journal));
         break;
     }
     if (!recovery.removed.isEmpty())

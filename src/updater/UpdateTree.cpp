@@ -1,5 +1,6 @@
 #include "updater/UpdateTree.h"
 
+#include "updater/DamagedSwap.h"
 #include "updater/ReleaseCheck.h"
 #include "updater/TrialProcesses.h"
 #include "updater/UpdateFeed.h"
@@ -206,25 +207,6 @@ bool confirmationHeld(const QString& root)
     return held;
 }
 
-// The build a swap puts in, for the user to install again: as its journal
-// names it, else as the staged or installed version file does.
-QString versionOf(const QString& root, const std::optional<Journal>& journal)
-{
-    if (journal && !journal->version.isEmpty())
-        return journal->version;
-    QStringList files;
-    if (journal)
-        files.append(QDir(root).filePath(journal->staging + QStringLiteral("/new/") + QLatin1String(UpdateTree::versionFile)));
-    files.append(QDir(root).filePath(QLatin1String(UpdateTree::versionFile)));
-    for (const QString& path : files) {
-        QFile file(path);
-        const QString build = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.read(64)).trimmed() : QString();
-        if (UpdateFeed::isValidVersion(build))
-            return build;
-    }
-    return QString();
-}
-
 // Whether running is the new version of the swap under root, and has
 // confirmed itself: it runs a file the swap brought in and answers as the
 // build the install now names.
@@ -353,11 +335,18 @@ bool confirm(const QString& root, QString* reason)
     return ok;
 }
 
+bool isConfirmed(const QString& root)
+{
+    QString why;
+    const std::optional<Journal> journal = UpdateJournal::read(root, &why);
+    return (journal && journal->state == committed) || confirmationHeld(root);
+}
+
 bool rollBack(const QString& root, QString* reason, bool* confirmed)
 {
     QString why;
     std::optional<Journal> journal = UpdateJournal::read(root, &why);
-    const bool kept = journal && journal->state == committed;
+    const bool kept = journal && (journal->state == committed || confirmationHeld(root));
     if (confirmed)
         *confirmed = kept;
     // Nothing of a version that did not confirm itself runs on.
@@ -394,7 +383,7 @@ Recovery recover(const QString& root, int waitMs, const std::function<std::optio
     const QDir dir(root);
     const bool journalThere = present(dir.filePath(UpdateJournal::fileName));
     const QStringList leftovers{UpdateJournal::stagingPrefix + QLatin1Char('*'), UpdateJournal::temporaryPattern,
-                                UpdateJournal::probePrefix + QLatin1Char('*')};
+                                UpdateJournal::probePrefix + QLatin1Char('*'), UpdateJournal::doubtName};
     const QStringList staged = dir.entryList(leftovers, QDir::AllEntries | QDir::Hidden | QDir::System);
     // A lock a killed process left goes too, once taken over.
     if (!journalThere && staged.isEmpty() && !present(dir.filePath(UpdateJournal::lockName)))
@@ -402,11 +391,11 @@ Recovery recover(const QString& root, int waitMs, const std::function<std::optio
     bool busy = false;
     const std::shared_ptr<QLockFile> held = lock(root, &busy, waitMs);
     if (!held && busy)
-        return {Recovery::Kind::busy, QStringLiteral("another process is updating ") + root, {}, {}};
+        return {Recovery::Kind::busy, QStringLiteral("another process is updating ") + root, {}, {}, {}, {}};
     // A folder this process may not write: a swap there stays as it is.
     if (!held)
         return {journalThere ? Recovery::Kind::failed : Recovery::Kind::unwritable,
-                root + QStringLiteral(" cannot be written"), {}, {}};
+                root + QStringLiteral(" cannot be written"), {}, {}, {}, {}};
     QString keep;
     if (present(dir.filePath(UpdateJournal::fileName))) {
         std::optional<Journal> journal = UpdateJournal::read(root, &recovery.reason);
@@ -444,8 +433,24 @@ Recovery recover(const QString& root, int waitMs, const std::function<std::optio
             if (!UpdateJournal::finishUndo(root, *journal, &recovery.reason))
                 recovery.kind = Recovery::Kind::failed;
         }
+        QString build;
         if (recovery.kind == Recovery::Kind::damaged) {
-            recovery.version = versionOf(root, journal);
+            recovery.version = DamagedSwap::versionOf(root, journal);
+            if (DamagedSwap::installedAgain(root, recovery.version, &build)) {
+                // The user did what they were told: the install is whole
+                // again, and what the swap kept goes with its record.
+                recovery.kind = Recovery::Kind::finished;
+                recovery.reason = QStringLiteral("Kesto Viruz %1 was installed again over an interrupted update (%2)")
+                                      .arg(build, recovery.reason);
+                std::error_code code;
+                fs::remove(native(dir.filePath(UpdateJournal::fileName)), code);
+                if (code) {
+                    recovery.kind = Recovery::Kind::failed;
+                    recovery.reason = QStringLiteral("cannot remove the update journal: ") + UpdateJournal::message(code);
+                }
+            } else {
+                recovery.journal = dir.absoluteFilePath(UpdateJournal::fileName);
+            }
         } else if (recovery.kind == Recovery::Kind::finished || undoneBefore) {
             if (!UpdateJournal::remove(root, *journal, &recovery.reason))
                 recovery.kind = Recovery::Kind::failed;
@@ -453,7 +458,15 @@ Recovery recover(const QString& root, int waitMs, const std::function<std::optio
         if (recovery.kind == Recovery::Kind::finished || recovery.kind == Recovery::Kind::undone)
             keep.clear();
     }
+    // A damaged record keeps every staging folder: which one holds the old
+    // files its steps set aside may be what was damaged.
+    const bool keepAll = recovery.kind == Recovery::Kind::damaged || recovery.kind == Recovery::Kind::failed;
     for (const QString& name : dir.entryList(leftovers, QDir::AllEntries | QDir::Hidden | QDir::System)) {
+        if (keepAll && (name.startsWith(UpdateJournal::stagingPrefix) || name == UpdateJournal::doubtName)) {
+            if (recovery.kind == Recovery::Kind::damaged && name != UpdateJournal::doubtName)
+                recovery.kept.append(DamagedSwap::keptIn(root, name));
+            continue;
+        }
         if (name == keep)
             continue;
         std::error_code code;
@@ -464,26 +477,41 @@ Recovery recover(const QString& root, int waitMs, const std::function<std::optio
     return recovery;
 }
 
-QString startsAs(const QString& program, const QString& version)
+QString buildOf(const QString& program, QString* why)
 {
-    step(QStringLiteral("run --version"));
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(program, {QStringLiteral("--version")});
     if (!process.waitForFinished(startTimeoutMs)) {
-        const QString why = process.error() == QProcess::FailedToStart ? process.errorString()
-                                                                         : QStringLiteral("no answer in 20 s");
+        *why = QStringLiteral("the new program did not start: ")
+               + (process.error() == QProcess::FailedToStart ? process.errorString() : QStringLiteral("no answer in 20 s"));
         process.kill();
         process.waitForFinished(1000);
-        return QStringLiteral("the new program did not start: ") + why;
+        return QString();
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QStringLiteral("the new program ended with code %1").arg(process.exitCode());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        *why = QStringLiteral("the new program ended with code %1").arg(process.exitCode());
+        return QString();
+    }
     static const QRegularExpression build(QStringLiteral("\\bbuild (\\S+)\\s*$"));
     const QString answer = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     const QRegularExpressionMatch match = build.match(answer);
-    if (!match.hasMatch() || UpdateFeed::compareVersions(match.captured(1), version) != 0)
-        return QStringLiteral("the new program reports \"%1\", not build %2").arg(answer.left(200), version);
+    if (!match.hasMatch() || !UpdateFeed::isValidVersion(match.captured(1))) {
+        *why = QStringLiteral("the new program reports \"%1\"").arg(answer.left(200));
+        return QString();
+    }
+    return match.captured(1);
+}
+
+QString startsAs(const QString& program, const QString& version)
+{
+    step(QStringLiteral("run --version"));
+    QString why;
+    const QString build = buildOf(program, &why);
+    if (build.isEmpty())
+        return why;
+    if (UpdateFeed::compareVersions(build, version) != 0)
+        return QStringLiteral("the new program reports build %1, not build %2").arg(build, version);
     return QString();
 }
 

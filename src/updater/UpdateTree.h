@@ -65,6 +65,9 @@ bool confirm(const QString& root, QString* reason = nullptr);
 // this process runs, on the journal, where a start sees it without asking
 // this process and without room on the disk. False when there is no journal.
 bool holdConfirmation(const QString& root);
+// Whether the new version of the swap under root confirmed itself: the
+// journal says so, or the new version holds its confirmation.
+bool isConfirmed(const QString& root);
 // The old files come back, unless the new version confirmed itself: then
 // the swap is finished instead and confirmed is set. False with why; the
 // journal then stays.
@@ -91,10 +94,18 @@ struct Recovery
     QString reason;      // lower-case, for the log
     QStringList removed; // leftovers removed, relative to root
     QString version;     // for damaged: the build the swap put in, for the user to install again
+    // For damaged: the journal, absolute, and what is kept for it: the
+    // staging folders, relative to root, with what each holds.
+    QString journal;
+    QStringList kept;
 };
 // Run at every start: finishes a committed swap, undoes any other one left
 // half-way (ending what its trial left running), and removes staging
-// folders and journal files no install needs. A swap whose new version
+// folders and journal files no install needs. A swap whose record is
+// damaged is left as it is, its staging folders with the old files kept,
+// until the install is seen installed again: its program and version file
+// changed since a start found it so, and both name the build the swap put
+// in or a later one. A swap whose new version
 // runs and holds its confirmation (holdConfirmation()), or answers
 // askRunning that it confirmed itself, is finished too, never undone and
 // never ended, however slow it is to answer: its confirmation may be what
@@ -106,6 +117,8 @@ Recovery recover(const QString& root, int waitMs = 0,
 // Runs program with "--version": "" when it answers with this build number,
 // else what went wrong.
 QString startsAs(const QString& program, const QString& version);
+// The build program answers "--version" with; "" with why when it does not.
+QString buildOf(const QString& program, QString* why);
 
 struct Install
 {

@@ -186,7 +186,14 @@ Outcome run(const Plan& plan, int timeoutMs, const std::function<QString()>& qui
         Log::write(QStringLiteral("the new version is running"));
         return Outcome::started;
     }
-    if (pid > 0) {
+    // A version that confirmed itself is the user's program, however late
+    // it is to say so: that is known before anything of it is ended, with
+    // the trial's processes held still while it is looked at.
+    const QList<qint64> held = pid > 0 ? TrialProcesses::holdDescendants() : QList<qint64>();
+    const bool confirmedBefore = UpdateTree::isConfirmed(plan.root);
+    if (confirmedBefore) {
+        TrialProcesses::release(held);
+    } else if (pid > 0) {
         // Its whole tree, which this process adopts as it goes: a launcher
         // that does not exec, leaves its own group or drops the mark leaves
         // the program it started behind when it ends.
@@ -202,6 +209,8 @@ Outcome run(const Plan& plan, int timeoutMs, const std::function<QString()>& qui
     // The next start, and its recovery, must not wait for this process.
     if (plan.lock)
         plan.lock->unlock();
+    if (confirmed && pid > 0 && !ended(pid))
+        return Outcome::started;
     if (stopSignal != 0 || !askedBefore.isEmpty())
         return Outcome::stopped;
     const QStringList arguments = confirmed ? QStringList() : QStringList{QLatin1String(revertedOption)};
@@ -241,6 +250,11 @@ Report reportReady(const QStringList& arguments, const QString& root)
         for (;;)
             ::pause();
     }
+    // It outlives the old process from before it confirms itself: once the
+    // journal says so, nothing the old one does, ending included, may take
+    // it out. The old process holds the trial still before it reads the
+    // journal, and ends it while the journal does not say so.
+    ::prctl(PR_SET_PDEATHSIG, 0);
     // Recorded before the old process hears of it: once this version has
     // said that it runs, no later start takes it out again.
     Report report;
@@ -251,8 +265,8 @@ Report reportReady(const QStringList& arguments, const QString& root)
     // Where the journal could not say so, a later start still finds this
     // version confirmed, without asking it and however long it takes to answer.
     UpdateTree::holdConfirmation(root);
-    // From here on this is the user's program: it outlives the old one.
-    ::prctl(PR_SET_PDEATHSIG, 0);
+    UpdateJournal::step(QStringLiteral("confirmed"));
+    // From here on this is the user's program, and so is what it starts.
     TrialProcesses::leave();
     QLocalSocket socket;
     socket.connectToServer(arguments.at(at + 1));

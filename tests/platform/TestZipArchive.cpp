@@ -20,6 +20,7 @@ private Q_SLOTS:
     void manyEntriesAreReadInBoundedMemory();
     void entriesThatAreNotWhatTheDirectorySaysAreRefused_data();
     void entriesThatAreNotWhatTheDirectorySaysAreRefused();
+    void anEntryUnlikeItsRecordIsNotUnpacked();
 };
 
 namespace {
@@ -284,6 +285,44 @@ void TestZipArchive::entriesThatAreNotWhatTheDirectorySaysAreRefused()
     // Read whole, the archive is refused the same way.
     QVERIFY(!ZipArchive::read(file.fileName(), &error));
     QVERIFY2(error.startsWith(words), qPrintable(error));
+}
+
+// What copy() is handed is compared with the directory record once more:
+// an entry that says another size than its record (kept from another
+// archive, or changed since it was checked) is not unpacked as if it were
+// the one checked.
+void TestZipArchive::anEntryUnlikeItsRecordIsNotUnpacked()
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("two.zip")));
+    const QByteArray archive = archiveOf({plain("a.txt", "hello world\n"), plain("b.txt", "bye\n")});
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(archive) == archive.size());
+    file.close();
+    ZipArchive::Reader reader;
+    QString error;
+    QVERIFY2(reader.open(file.fileName(), &error), qPrintable(error));
+    QList<ZipArchive::Entry> listed;
+    QVERIFY(reader.each(
+        [&](const ZipArchive::Entry& entry) {
+            listed.append(entry);
+            return true;
+        },
+        &error));
+    QCOMPARE(listed.size(), 2);
+    for (const qint64 change : {qint64(-1), qint64(1), qint64(1000)}) {
+        ZipArchive::Entry changed = listed.first();
+        changed.size += change;
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY2(!reader.copy(changed, out, &error),
+                 qPrintable(QStringLiteral("an entry whose size differs from its record by %1 was unpacked").arg(change)));
+        QCOMPARE(out.size(), 0);
+    }
+    // As listed, it is unpacked.
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QVERIFY2(reader.copy(listed.first(), out, &error), qPrintable(error));
+    QCOMPARE(out.data(), QByteArray("hello world\n"));
 }
 
 QTEST_GUILESS_MAIN(TestZipArchive)

@@ -104,16 +104,18 @@ QByteArray handMade(const QList<ZipArchive::Entry>& entries, const QList<Hostile
     QByteArray out;
     QByteArray directory;
     for (const Hostile& file : all) {
-        QByteArray extra;
+        QByteArray extraFields;
+        QByteArray& extra = extraFields;
         if (!file.unicodeName.isEmpty()) {
             put(extra, 0x7075, 2);
             put(extra, quint64(5 + file.unicodeName.size()), 2);
             put(extra, 1, 1);
-            put(extra, ZipBytes::crc32(file.name), 4);
+            put(extra, ZipBytes::crc32(file.unicodeCrcOf.isEmpty() ? file.name : file.unicodeCrcOf), 4);
             extra += file.unicodeName;
         }
-        const quint32 crc = ZipBytes::crc32(file.bytes);
+        const quint32 crc = ZipBytes::crc32(file.bytes) ^ (file.crcDamaged ? 1u : 0u);
         const auto header = [&](bool local, const QByteArray& name) -> QByteArray {
+            const QByteArray extra = local || !file.unicodeOnlyInLocal ? extraFields : QByteArray();
             QByteArray h;
             put(h, local ? 0x04034b50 : 0x02014b50, 4);
             if (!local)

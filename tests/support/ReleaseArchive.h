@@ -36,6 +36,9 @@ struct Hostile
     QByteArray localName = {};   // when set, the local header names this instead
     QByteArray unicodeName = {}; // when set, a Unicode path field names this
     quint32 mode = 0100644;
+    bool unicodeOnlyInLocal = false; // the Unicode path field in the local header alone
+    QByteArray unicodeCrcOf = {};    // when set, the field carries this name's CRC instead of name's
+    bool crcDamaged = false;         // the CRC stored is not that of bytes
 };
 // The bytes of an archive of entries (folders and files, modes as a release
 // has them) and then of hostile, each stored as it says.

@@ -1,4 +1,5 @@
 #include "platform/ZipArchive.h"
+#include "updater/ReleaseCheck.h"
 #include "updater/UpdateInstaller.h"
 #include "updater/UpdateTree.h"
 
@@ -16,6 +17,7 @@
 
 Q_DECLARE_METATYPE(QList<ZipArchive::Entry>)
 Q_DECLARE_METATYPE(QList<ReleaseArchive::Hostile>)
+Q_DECLARE_METATYPE(ReleaseCheck::Fault)
 
 // Checked releases put in place: only a whole archive of a newer release
 // reaches the install folder, all of it or none of it, with modes of the
@@ -37,6 +39,8 @@ private Q_SLOTS:
     void releasesOfAnyToolInstall();
     void whatIsCheckedIsWhatIsWritten_data();
     void whatIsCheckedIsWhatIsWritten();
+    void eachRefusalNamesItsCause_data();
+    void eachRefusalNamesItsCause();
     void failureHalfwayLeavesTheOldTree_data();
     void failureHalfwayLeavesTheOldTree();
     void keepsWhatItCannotInstallInDownloads();
@@ -148,6 +152,7 @@ void TestUpdateInstaller::releasesOfAnyToolInstall_data()
     QTest::newRow("Info-ZIP with ZIP64 sizes") << "zip -q -r -X -fz ../release.zip .";
     QTest::newRow("Info-ZIP through a pipe, with data descriptors") << "zip -q -r -X - . | cat > ../release.zip";
     QTest::newRow("a Unicode path field naming a file") << "";
+    QTest::newRow("a Unicode path field in the local header alone") << "local";
 }
 
 // Releases as other tools make them install as libzip's do, a name given
@@ -158,8 +163,10 @@ void TestUpdateInstaller::releasesOfAnyToolInstall()
     const QString unicode = QStringLiteral("share/kesto-viruz/o\u02bbzbek.txt");
     QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
     QByteArray bytes;
-    if (command.isEmpty()) {
-        bytes = ReleaseArchive::handMade(entries, {{"share/kesto-viruz/ozbek.txt", "salom", 0, {}, unicode.toUtf8()}});
+    if (command.isEmpty() || command == QStringLiteral("local")) {
+        ReleaseArchive::Hostile named{"share/kesto-viruz/ozbek.txt", "salom", 0, {}, unicode.toUtf8()};
+        named.unicodeOnlyInLocal = command == QStringLiteral("local");
+        bytes = ReleaseArchive::handMade(entries, {named});
     } else {
         entries.append({unicode, "salom", 0644});
         const QString tree = m_rig.m_temp.filePath(QStringLiteral("tree"));
@@ -222,6 +229,12 @@ void TestUpdateInstaller::whatIsCheckedIsWhatIsWritten_data()
     QTest::newRow("an LZMA member") << QList<Hostile>{{"share/kesto-viruz/b.bin", "]\0\0\x80\0", 14}};
     QTest::newRow("a local header naming another file")
         << QList<Hostile>{{"share/kesto-viruz/a.txt", "x", 0, "share/kesto-viruz/b.txt"}};
+    // A reader of the local headers would make another folder of it.
+    QTest::newRow("a folder whose local header names another")
+        << QList<Hostile>{{"share/kesto-viruz/extra/", {}, 0, "share/kesto-viruz/other/", {}, 040755}};
+    Hostile otherChecksum{"share/kesto-viruz/a.txt", "x", 0, {}, "share/kesto-viruz/b.txt"};
+    otherChecksum.unicodeCrcOf = "share/kesto-viruz/c.txt";
+    QTest::newRow("a Unicode path field carrying another name's checksum") << QList<Hostile>{otherChecksum};
 }
 
 // Whatever of an archive is refused, and wherever: it is told as damaged,
@@ -233,13 +246,65 @@ void TestUpdateInstaller::whatIsCheckedIsWhatIsWritten()
     auto installer = m_rig.make(m_rig.m_root->path());
     const QByteArray bytes = ReleaseArchive::handMade(ReleaseArchive::entries(QStringLiteral("120")), hostile);
     const UpdateInstaller::Outcome outcome = m_rig.run(*installer, m_rig.release(bytes));
-    QCOMPARE(outcome.kind, UpdateInstaller::Outcome::Kind::failed);
+    QVERIFY2(outcome.kind == UpdateInstaller::Outcome::Kind::failed,
+             qPrintable(QStringLiteral("an archive with %1 was not refused").arg(QLatin1String(QTest::currentDataTag()))));
     QVERIFY2(outcome.error.contains(QStringLiteral("damaged or was not signed")), qPrintable(outcome.error));
     QCOMPARE(m_rig.snapshot(m_rig.m_root->path()), before);
     QCOMPARE(QDir(m_rig.m_downloads->path()).entryList(QDir::Files), QStringList());
     QVERIFY(!QFile::exists(m_rig.m_temp.filePath(QStringLiteral("escape.txt"))));
     QCOMPARE(m_rig.m_relaunches, 0);
     QCOMPARE(m_rig.leftInTemp(), QStringList());
+}
+
+void TestUpdateInstaller::eachRefusalNamesItsCause_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<bool>("foldsCase");
+    QTest::addColumn<ReleaseCheck::Fault>("fault");
+    QTest::addColumn<QString>("cause");
+    using Hostile = ReleaseArchive::Hostile;
+    const QList<ZipArchive::Entry> release = ReleaseArchive::entries(QStringLiteral("120"));
+    const QList<ZipArchive::Entry> unnamed = release.first(release.size() - 1);
+    Hostile version{"share/kesto-viruz/version", "120\n"};
+    version.crcDamaged = true;
+    QTest::newRow("a version file whose checksum does not match")
+        << ReleaseArchive::handMade(unnamed, {version}) << false << ReleaseCheck::Fault::refused
+        << "the archive's version file cannot be read: share/kesto-viruz/version is damaged: its CRC does not match";
+    QTest::newRow("a folder where the program goes")
+        << ReleaseArchive::handMade(release.mid(1), {{"bin/kesto-viruz/", {}, 0, {}, {}, 040755}}) << false
+        << ReleaseCheck::Fault::refused << "a folder in the archive where the program goes";
+    const QByteArray longName = "share/" + QByteArray(300, 'n');
+    QTest::newRow("a name of 300 bytes") << ReleaseArchive::handMade(release, {{longName, "x"}}) << false
+                                         << ReleaseCheck::Fault::refused << "a name in the archive too long to be placed";
+    const QByteArray deep = "share/" + QByteArray(200, 'd').append('/').repeated(25) + "x";
+    QTest::newRow("a path of 5,000 bytes") << ReleaseArchive::handMade(release, {{deep, "x"}}) << false
+                                           << ReleaseCheck::Fault::refused << "a name in the archive too long to be placed";
+    const QByteArray twoCases = ReleaseArchive::handMade(release, {{"share/Bin/x", "1"}, {"share/bin/x", "2"}});
+    QTest::newRow("Bin/x and bin/x where case folds")
+        << twoCases << true << ReleaseCheck::Fault::refused << "two entries of the archive are written at one path";
+    QTest::newRow("Bin/x and bin/x where it does not") << twoCases << false << ReleaseCheck::Fault::none << "";
+}
+
+// A refusal says what is wrong with the archive, found before anything is
+// offered or written: a damaged version file is damaged, not another
+// version, and a name no file system takes is the archive's fault.
+void TestUpdateInstaller::eachRefusalNamesItsCause()
+{
+    QFETCH(QByteArray, archive);
+    QFETCH(bool, foldsCase);
+    QFETCH(ReleaseCheck::Fault, fault);
+    QFETCH(QString, cause);
+    ReleaseArchive::Opened opened(archive);
+    ReleaseCheck::Fault found = ReleaseCheck::Fault::none;
+    const QString reason = ReleaseCheck::check(opened.reader(), QStringLiteral("bin/kesto-viruz"), QStringLiteral("120"),
+                                               QStringLiteral("100"), &found, foldsCase, m_rig.m_root->path());
+    QVERIFY2(found == fault && (cause.isEmpty() ? reason.isEmpty() : reason.startsWith(cause)),
+             qPrintable(QStringLiteral("%1: expected fault %2 \"%3\", got fault %4 \"%5\"")
+                            .arg(QLatin1String(QTest::currentDataTag()))
+                            .arg(int(fault))
+                            .arg(cause)
+                            .arg(int(found))
+                            .arg(reason)));
 }
 
 void TestUpdateInstaller::failureHalfwayLeavesTheOldTree_data()

@@ -49,6 +49,11 @@ private Q_SLOTS:
     void aVersionThatConfirmedItselfIsNeverUndone();
     void aDamagedRecordLeavesTheInstallAsItIs_data();
     void aDamagedRecordLeavesTheInstallAsItIs();
+    void aDamagedJournalKeepsThePreviousVersion_data();
+    void aDamagedJournalKeepsThePreviousVersion();
+    void installingAgainOverADamagedSwapStarts_data();
+    void installingAgainOverADamagedSwapStarts();
+    void anOlderStepsFileThatLostALineIsLeftAsItIs();
     void theStepsAreOnTheDiskBeforeTheJournalNamesThem();
     void aKillAsTheJournalIsReplacedLeavesNothingBehind();
     void anUndoThatFailsManyTimesNamesTen();
@@ -60,6 +65,10 @@ private:
     // The tree a whole install of entries leaves.
     QMap<QString, QByteArray> installedTree(const QList<ZipArchive::Entry>& entries, const QString& version);
     QString startedBuild() const;
+    // Entries put in place by a child process stopped and killed at the step
+    // stopAt, or whole and not yet confirmed when it is "".
+    void placeUntil(const QString& stopAt, const QList<ZipArchive::Entry>& entries);
+    QString journalPath() const { return QDir(root()).filePath(QStringLiteral(".kesto-update.journal")); }
 
     // Whatever it logs or saves goes here, not into the home's data folder.
     TempDataDir m_data;
@@ -135,6 +144,24 @@ QString TestUpdateRecovery::startedBuild() const
     if (!run.waitForFinished(TestTime::ms(10000)) || run.exitCode() != 0)
         return QString();
     return QString::fromUtf8(run.readAllStandardOutput()).trimmed().section(QLatin1Char(' '), -1);
+}
+
+void TestUpdateRecovery::placeUntil(const QString& stopAt, const QList<ZipArchive::Entry>& entries)
+{
+    if (stopAt.isEmpty()) {
+        const std::shared_ptr<QLockFile> held = UpdateTree::lock(root());
+        QCOMPARE(UpdateTree::place(ReleaseArchive::Opened(entries).reader(), root(), program, QStringLiteral("120")).kind,
+                 UpdateTree::Result::Kind::installed);
+        return;
+    }
+    QProcess child;
+    child.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install"), root(), archive(entries), QStringLiteral("120"), stopAt});
+    QByteArray said;
+    QVERIFY2(Wait::forOutput(child, said, "stopped", 20000), said.constData());
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    // The lock the killed process left is taken over and let go.
+    QFile::remove(QDir(root()).filePath(QStringLiteral(".kesto-update.lock")));
 }
 
 void TestUpdateRecovery::killedAtEveryStepRecovers_data()
@@ -574,12 +601,201 @@ void TestUpdateRecovery::aDamagedRecordLeavesTheInstallAsItIs()
     start.recovery = UpdateTree::recover(root());
     QCOMPARE(start.recovery.kind, UpdateTree::Recovery::Kind::damaged);
     QCOMPARE(start.recovery.version, QStringLiteral("120"));
-    QCOMPARE(TreeSnapshot::of(root()), damaged);
+    // What it notes of the install, to tell a new install of it later, aside.
+    QMap<QString, QByteArray> after = TreeSnapshot::of(root());
+    QVERIFY(after.remove(QStringLiteral(".kesto-update.doubt")) == 1);
+    QCOMPARE(after, damaged);
     const QString log = UpdateStartup::logLines(start).join(QLatin1Char('\n'));
     QVERIFY2(!log.contains(QStringLiteral("undone:")) && log.contains(QStringLiteral("Kesto Viruz 120 must be installed again")),
              qPrintable(log));
     // Asked again, it says the same: nothing was changed by the first.
     QCOMPARE(UpdateTree::recover(root()).kind, UpdateTree::Recovery::Kind::damaged);
+}
+
+void TestUpdateRecovery::aDamagedJournalKeepsThePreviousVersion_data()
+{
+    QTest::addColumn<QString>("stopAt");
+    QTest::addColumn<QString>("damage");
+    for (const char* damage : {"cut", "emptied", "one byte flipped in its staging folder's name", "one byte flipped in its state"})
+        QTest::addRow("placed, journal %s", damage) << "" << damage;
+    QTest::addRow("half-swapped, journal cut") << "put in share/kesto-viruz/version" << "cut";
+}
+
+// The journal itself damaged on the disk: which steps were taken is not
+// known, so the old files set aside in the staging folder are the only way
+// back. They stay, the install is left as it is, and the log says where
+// they are and how to go on; or the install is put back whole.
+void TestUpdateRecovery::aDamagedJournalKeepsThePreviousVersion()
+{
+    QFETCH(QString, stopAt);
+    QFETCH(QString, damage);
+    const QMap<QString, QByteArray> original = TreeSnapshot::of(root());
+    QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
+    entries.append({QStringLiteral("share/icons/kesto-viruz.svg"), "<svg/>", 0644});
+    placeUntil(stopAt, entries);
+    QFile file(journalPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray journal = file.readAll();
+    file.close();
+    const QString staging = QJsonDocument::fromJson(journal).object().value(QStringLiteral("staging")).toString();
+    QVERIFY(!staging.isEmpty());
+    if (damage == QStringLiteral("cut"))
+        journal.truncate(journal.size() / 2);
+    else if (damage == QStringLiteral("emptied"))
+        journal.clear();
+    else if (damage.endsWith(QStringLiteral("name")))
+        journal[journal.indexOf(staging.toUtf8()) + staging.size() - 1] ^= 1;
+    else
+        journal[journal.indexOf("\"placed\"") + 3] ^= 1;
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(journal) == journal.size());
+    file.close();
+    const QMap<QString, QByteArray> damaged = TreeSnapshot::of(root());
+    const auto oldFiles = [&staging](const QMap<QString, QByteArray>& tree) {
+        QStringList names = tree.keys();
+        names.removeIf([&staging](const QString& name) { return !name.startsWith(staging + QStringLiteral("/old/")); });
+        return names;
+    };
+    QVERIFY(!oldFiles(damaged).isEmpty());
+
+    for (int start = 1; start <= 2; ++start) {
+        UpdateStartup::Start started;
+        started.recovery = UpdateTree::recover(root());
+        const QString log = UpdateStartup::logLines(started).join(QLatin1Char('\n'));
+        QMap<QString, QByteArray> after = TreeSnapshot::of(root());
+        after.remove(QStringLiteral(".kesto-update.doubt"));
+        if (started.recovery.kind == UpdateTree::Recovery::Kind::undone) {
+            QVERIFY2(after == original, qPrintable(QStringLiteral("told undone over a mixed tree: ") + log));
+            return;
+        }
+        QVERIFY2(started.recovery.kind == UpdateTree::Recovery::Kind::damaged, qPrintable(log));
+        QVERIFY2(after == damaged,
+                 qPrintable(QStringLiteral("start %1 changed the half-swapped install; the old files left: [%2]\n%3")
+                                .arg(start)
+                                .arg(oldFiles(after).join(QLatin1Char(' ')), log)));
+        // Where the previous version's files are, and how to go on.
+        QVERIFY2(log.contains(QDir(root()).filePath(staging) + QStringLiteral(" (old/, the previous version's files"))
+                     && log.contains(QStringLiteral("remove ") + journalPath()),
+                 qPrintable(log));
+    }
+}
+
+void TestUpdateRecovery::installingAgainOverADamagedSwapStarts_data()
+{
+    QTest::addColumn<QString>("build");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("the release it asked for") << "120" << true;
+    QTest::newRow("a later release") << "130" << true;
+    QTest::newRow("an earlier release") << "110" << false;
+}
+
+// What the message of a damaged swap asks for: the release unpacked over
+// the install, as a user does with the archive. The start after it finds
+// the install whole and runs it; one older than asked for is told again.
+void TestUpdateRecovery::installingAgainOverADamagedSwapStarts()
+{
+    QFETCH(QString, build);
+    QFETCH(bool, starts);
+    placeUntil(QStringLiteral("put in share/kesto-viruz/version"), ReleaseArchive::entries(QStringLiteral("120")));
+    // The staging folder named one letter off: its steps are not found.
+    QFile file(journalPath());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QByteArray journal = file.readAll();
+    journal[journal.indexOf("\"staging\": \".kesto-update-") + 29] ^= 1;
+    QVERIFY(file.seek(0) && file.write(journal) == journal.size());
+    file.close();
+    QCOMPARE(UpdateTree::recover(root()).kind, UpdateTree::Recovery::Kind::damaged);
+    // Asked again before anything was done: the same.
+    QCOMPARE(UpdateTree::recover(root()).kind, UpdateTree::Recovery::Kind::damaged);
+
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-q"), archive(ReleaseArchive::entries(build)),
+                                          QStringLiteral("-d"), root()});
+    QVERIFY(unzip.waitForFinished(TestTime::ms(30000)));
+    QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardError().constData());
+
+    UpdateStartup::Start started;
+    started.recovery = UpdateTree::recover(root());
+    const QString log = UpdateStartup::logLines(started).join(QLatin1Char('\n'));
+    if (!starts) {
+        QVERIFY2(started.recovery.kind == UpdateTree::Recovery::Kind::damaged, qPrintable(log));
+        QVERIFY(QFileInfo::exists(journalPath()));
+        return;
+    }
+    QVERIFY2(started.recovery.kind == UpdateTree::Recovery::Kind::finished,
+             qPrintable(QStringLiteral("the install of %1 over the damaged swap was not recognised: %2").arg(build, log)));
+    QCOMPARE(startedBuild(), build);
+    const QStringList left = QDir(root()).entryList({QStringLiteral(".kesto-*")}, QDir::AllEntries | QDir::Hidden | QDir::System);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+    QCOMPARE(UpdateTree::recover(root()).kind, UpdateTree::Recovery::Kind::nothing);
+}
+
+// A steps file as the version before this one wrote it, without the mark
+// of their count, that lost one line: undone by what is left, the install
+// would keep a file of the new version, with its old copy deleted. Every
+// line that shows missing is told damaged, and the install left as it is.
+void TestUpdateRecovery::anOlderStepsFileThatLostALineIsLeftAsItIs()
+{
+    QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
+    entries.append({QStringLiteral("share/icons/kesto-viruz.svg"), "<svg/>", 0644});
+    const QMap<QString, QByteArray> original = TreeSnapshot::of(root());
+    // A whole swap of entries, its journal and steps as the version before wrote them.
+    const auto olderSwap = [&]() -> QList<QByteArray> {
+        writeOldTree(root());
+        placeUntil({}, entries);
+        QFile file(journalPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QJsonObject journal = QJsonDocument::fromJson(file.readAll()).object();
+        file.close();
+        journal.remove(QStringLiteral("stepsMarked"));
+        journal.remove(QStringLiteral("version"));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        file.write(QJsonDocument(journal).toJson());
+        file.close();
+        QFile steps(QDir(root()).filePath(journal.value(QStringLiteral("staging")).toString() + QStringLiteral("/steps")));
+        if (!steps.open(QIODevice::ReadOnly))
+            return {};
+        QList<QByteArray> lines = steps.readAll().split('\n');
+        steps.close();
+        lines.removeIf([](const QByteArray& line) { return line.isEmpty() || line.startsWith("{\"end\""); });
+        return lines;
+    };
+    const auto rewrite = [this](const QList<QByteArray>& lines) {
+        QFile file(journalPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QFile steps(QDir(root()).filePath(QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("staging")).toString()
+                                          + QStringLiteral("/steps")));
+        QVERIFY(steps.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        steps.write(lines.join('\n') + '\n');
+    };
+    // Whole, it is undone as it was.
+    rewrite(olderSwap());
+    QCOMPARE(UpdateTree::recover(root()).kind, UpdateTree::Recovery::Kind::undone);
+    QCOMPARE(TreeSnapshot::of(root()), original);
+
+    for (int dropped = 0;; ++dropped) {
+        QList<QByteArray> lines = olderSwap();
+        QVERIFY(lines.size() >= 5);
+        // The program's line is the last: without it the list shows cut.
+        if (dropped == lines.size() - 1)
+            break;
+        // A folder the swap made cannot be told from one that was there.
+        if (lines.at(dropped).contains("\"kind\":\"folder\""))
+            continue;
+        const QByteArray lost = lines.takeAt(dropped);
+        rewrite(lines);
+        const QMap<QString, QByteArray> before = TreeSnapshot::of(root());
+
+        const UpdateTree::Recovery recovery = UpdateTree::recover(root());
+        QMap<QString, QByteArray> after = TreeSnapshot::of(root());
+        after.remove(QStringLiteral(".kesto-update.doubt"));
+        QVERIFY2(recovery.kind == UpdateTree::Recovery::Kind::damaged && after == before,
+                 qPrintable(QStringLiteral("without the line %1 the swap was %2: %3")
+                                .arg(QString::fromUtf8(lost))
+                                .arg(after == original ? QStringLiteral("undone whole") : QStringLiteral("changed by halves"))
+                                .arg(recovery.reason)));
+    }
 }
 
 // The steps reach the disk, and their final name, before the journal that

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void aQuitBeforeTheTrialStartsNothing();
     void socketsOfEndedTrialsAreRemoved();
     void aKillAfterTheNewVersionConfirmedLeavesNoSocket();
+    void aConfirmedVersionIsNeverEnded_data();
+    void aConfirmedVersionIsNeverEnded();
 
 private:
     QString root() const { return m_dir->filePath(QStringLiteral("install")); }
@@ -221,6 +223,65 @@ void TestUpdateTrialEnd::aKillAfterTheNewVersionConfirmedLeavesNoSocket()
     const auto left = [&temp] { return QDir(temp).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot); };
     QTRY_VERIFY2_WITH_TIMEOUT(left().isEmpty(), qPrintable(QStringLiteral("left in the temp folder: ") + left().join(QStringLiteral(", "))),
                               10000);
+}
+
+void TestUpdateTrialEnd::aConfirmedVersionIsNeverEnded_data()
+{
+    QTest::addColumn<bool>("terminated");
+    QTest::newRow("the trial's time runs out") << false;
+    QTest::newRow("the old side gets SIGTERM") << true;
+}
+
+// The new version held still right after it confirmed itself, before it
+// could tell the old side: the old side, whether its wait runs out or it is
+// told to end, finds the confirmation first and ends nothing of it.
+void TestUpdateTrialEnd::aConfirmedVersionIsNeverEnded()
+{
+    QFETCH(bool, terminated);
+    const QString trialPid = m_dir->filePath(QStringLiteral("trial.pid"));
+    QList<ZipArchive::Entry> entries = ReleaseArchive::entries(QStringLiteral("120"));
+    entries.first().bytes = ReleaseArchive::scriptProgram(
+        QStringLiteral("120"), m_dir->filePath(QStringLiteral("starts.log")),
+        QStringLiteral("echo $$ > '%1'\nexec '" KESTO_UPDATE_CHILD "' ready '%2' \"$@\"").arg(trialPid, root()));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KESTO_TEST_READY_STOP"), QStringLiteral("confirmed"));
+    child.setProcessEnvironment(environment);
+    // Long enough for the new version to start on a busy machine; it runs
+    // out soon after that once the new version is held still.
+    const int trialMs = terminated ? TestTime::ms(120000) : TestTime::ms(20000);
+    child.start(QStringLiteral(KESTO_UPDATE_CHILD), {QStringLiteral("install"), root(), archive(entries), QStringLiteral("120"),
+                                                    QStringLiteral("0"), QString::number(trialMs)});
+    QVERIFY(child.waitForStarted());
+    const auto state = [](pid_t pid) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+        return text.mid(text.lastIndexOf(')') + 2, 1);
+    };
+    pid_t trial = 0;
+    QDeadlineTimer deadline(trialMs);
+    while (!deadline.hasExpired() && (trial == 0 || state(trial) != "T")) {
+        if (trial == 0 && !ReleaseArchive::loggedLines(trialPid).isEmpty())
+            trial = pid_t(ReleaseArchive::loggedLines(trialPid).first().toInt());
+        QTest::qWait(20);
+    }
+    QVERIFY2(trial > 0 && state(trial) == "T",
+             qPrintable(QStringLiteral("the new version never held still once confirmed: ") + QString::fromUtf8(child.readAll())));
+    if (terminated)
+        child.terminate();
+    QVERIFY2(child.waitForFinished(TestTime::ms(terminated ? 10000 : trialMs + 30000)), "the old side did not end");
+    const QByteArray said = child.readAllStandardOutput();
+    QVERIFY2(state(trial) == "T",
+             qPrintable(QStringLiteral("the confirmed new version was ended by the old side (state \"%1\"); it said:\n%2")
+                            .arg(QString::fromLatin1(state(trial)), QString::fromUtf8(said))));
+    QVERIFY2(said.contains("result started"), said.constData());
+    // It stays the install's, and goes on when let go.
+    QFile version(QDir(root()).filePath(QStringLiteral("share/kesto-viruz/version")));
+    QVERIFY(version.open(QIODevice::ReadOnly));
+    QCOMPARE(version.readAll(), QByteArray("120\n"));
+    QVERIFY(!QFile::exists(QDir(root()).filePath(QStringLiteral(".kesto-update.journal"))));
+    QCOMPARE(::kill(trial, SIGCONT), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(state(trial).isEmpty() || state(trial) == "Z", TestTime::ms(20000));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateTrialEnd)

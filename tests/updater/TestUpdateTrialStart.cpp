@@ -416,7 +416,10 @@ void TestUpdateTrialStart::aDamagedRecordRunsNothingAndSaysWhatToDo()
     QCOMPARE(user.exitStatus(), QProcess::NormalExit);
     QCOMPARE(user.exitCode(), 1);
     QVERIFY2(processesOfInstall().isEmpty(), qPrintable(QStringList(processesOfInstall().values()).join(QLatin1Char(' '))));
-    QCOMPARE(TreeSnapshot::of(root()), damaged);
+    // What it notes of the install, to tell a new install of it later, aside.
+    QMap<QString, QByteArray> after = TreeSnapshot::of(root());
+    after.remove(QStringLiteral(".kesto-update.doubt"));
+    QCOMPARE(after, damaged);
     const QString log = AppLog::read(data());
     QVERIFY2(!log.contains(QStringLiteral("was undone")) && !log.contains(QStringLiteral(" ready\n"))
                  && log.contains(QStringLiteral("Kesto Viruz %1 must be installed again").arg(QString::fromLatin1(m_nextBuild))),
@@ -430,6 +433,23 @@ void TestUpdateTrialStart::aDamagedRecordRunsNothingAndSaysWhatToDo()
         return false;
     };
     QTRY_VERIFY_WITH_TIMEOUT(told(), 10000);
+
+    // Done as it says: the release unpacked over the install. The next start
+    // finds it whole and runs it.
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-o"), QStringLiteral("-q"), zip, QStringLiteral("-d"), root()});
+    QVERIFY(unzip.waitForFinished(TestTime::ms(30000)));
+    QVERIFY2(unzip.exitCode() == 0, unzip.readAllStandardError().constData());
+    QProcess again;
+    again.setProcessEnvironment(m_environment);
+    again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    again.start(program(), {});
+    QVERIFY(again.waitForStarted());
+    QVERIFY2(AppLog::waitFor(data(), QStringLiteral(" ready\n"), 30000),
+             qPrintable(QStringLiteral("the release unpacked over the install did not start (%1):\n%2")
+                            .arg(AppProcess::ending(again), AppLog::read(data()))));
+    QVERIFY(!QFileInfo::exists(root() + QStringLiteral("/.kesto-update.journal")));
+    endAll();
 }
 
 // The user presses Ctrl+Q in the window of the application that put the new

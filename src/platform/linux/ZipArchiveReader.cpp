@@ -137,7 +137,9 @@ struct Reader::Archive
         }
         return piece.mid(qsizetype(at - pieceAt), size);
     }
-    // The directory record at at; none with why.
+    // The directory record at at; none with why. A Unicode path field only
+    // its local header holds names it too, as a reader of the local headers
+    // would take it.
     std::optional<Record> recordAt(quint64 at, QString* why)
     {
         const qsizetype length = ZipRecords::lengthOf(directory(at, ZipRecords::directoryRecordSize));
@@ -145,7 +147,16 @@ struct Reader::Archive
             refuse(why, QStringLiteral("the archive's directory cannot be read"));
             return std::nullopt;
         }
-        return ZipRecords::record(directory(at, length), why);
+        std::optional<Record> record = ZipRecords::record(directory(at, length), why);
+        if (record && record->unicodeName.isEmpty() && record->local < end.directoryAt) {
+            const qsizetype localLength = ZipRecords::localLengthOf(readAt(record->local, ZipRecords::localHeaderSize));
+            // One that cannot be read is refused as its entry is unpacked.
+            const std::optional<ZipRecords::Local> local =
+                localLength < 0 ? std::nullopt : ZipRecords::local(readAt(record->local, localLength), nullptr);
+            if (local && local->rawName == record->rawName)
+                record->unicodeName = local->unicodeName;
+        }
+        return record;
     }
 };
 
@@ -243,8 +254,9 @@ bool Reader::verify(QString* error)
     QString why;
     const bool whole = walk(
         [&](const Entry& entry) {
-            return entry.name.endsWith(QLatin1Char('/')) || entry.symlink
-                   || unpack(entry, [](const char*, qint64) { return true; }, &why);
+            // A folder's local header is compared too: a reader of the local
+            // headers would make of it what they say.
+            return entry.symlink || unpack(entry, [](const char*, qint64) { return true; }, &why);
         },
         false, &why);
     return whole || refuse(error, why);

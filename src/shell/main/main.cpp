@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     if (start.recovery.kind == UpdateTree::Recovery::Kind::damaged) {
         for (const QString& line : UpdateStartup::logLines(start))
             Log::write(line);
-        UpdateHandover::sayDamaged(start.recovery.version);
+        UpdateHandover::sayDamaged(start.recovery, start.root);
         Log::flush();
         return 1;
     }

@@ -15,7 +15,8 @@
 // stop-at may name several steps, separated by commas.
 //   ready <root> <arguments...>
 // is the body of a release's program: it reports that it runs to the old
-// process waiting for it.
+// process waiting for it. KESTO_TEST_READY_STOP names a step of that report
+// ("confirmed") at which it stops itself with SIGSTOP.
 
 #include "platform/ZipArchive.h"
 #include "shell/QuitRequest.h"
@@ -32,6 +33,7 @@
 #include <QLockFile>
 #include <QWidget>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -59,6 +61,12 @@ int main(int argc, char** argv)
     if (windowed)
         args[1] = QStringLiteral("install");
     if (args.size() >= 2 && args.at(1) == QStringLiteral("ready")) {
+        if (const QString stopAt = qEnvironmentVariable("KESTO_TEST_READY_STOP"); !stopAt.isEmpty()) {
+            UpdateTree::setStepHook([stopAt](const QString& what) {
+                if (what == stopAt)
+                    ::raise(SIGSTOP);
+            });
+        }
         return args.size() > 2 && UpdateTrial::reportReady(args, args.at(2)).answered ? 0 : 1;
     }
     if (args.size() < 5 || args.at(1) != QStringLiteral("install"))
