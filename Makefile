@@ -1,8 +1,12 @@
 # make run    install dependencies, build (Release) and start Kesto Viruz
 # make test   install dependencies, build and run the whole suite headless
 #             (the stress harness runs in make sanitize)
-# make bench  build and run the benchmarks
+# make bench  build and run the benchmarks: the goals a user feels and every
+#             figure
 # make bench BASE=<commit>  run them beside another tree's, by turns
+# make bench-teeth  check the benchmarks themselves (each fails when broken,
+#                   each figure moves with its path); on a pass it writes
+#                   bench/teeth-passed, which .ci/run compares
 # make sanitize  build with AddressSanitizer and ThreadSanitizer and run the
 #                dictation tests and the stress harness under both
 
@@ -15,7 +19,7 @@ CMAKE_FLAGS ?=
 TEST_BUILD_FLAGS ?= -DKESTO_UPDATE_FEED_URL=http://127.0.0.1:9/kesto-update-feed.xml \
 	-DKESTO_UPDATE_PUBLIC_KEY=Ey7Il+pcJ1WJkJUwRhCmiLc1RFPdCgrhlSNo5oVwa4g=
 
-.PHONY: all deps configure build run test bench sanitize clean
+.PHONY: all deps configure build run test bench bench-build bench-teeth sanitize clean
 
 all: build
 
@@ -42,12 +46,15 @@ test: build
 	@. $(BUILD)/test-env/env && cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE stress; \
 		rc=$$?; cd $(CURDIR) && scripts/test-env stop $(BUILD)/test-env; exit $$rc
 
-bench: deps
-ifdef BASE
-	@BUILD_RELEASE=$(BUILD_RELEASE) JOBS=$(JOBS) bench/compare $(BASE)
-else
+bench-build: deps
 	@cmake -S . -B $(BUILD_RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTO_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD_RELEASE) -j $(JOBS) --target kesto_benchmarks
+
+ifdef BASE
+bench: deps
+	@BUILD_RELEASE=$(BUILD_RELEASE) JOBS=$(JOBS) bench/compare $(BASE)
+else
+bench: bench-build
 	@scripts/test-env start $(BUILD_RELEASE)/test-env >/dev/null
 	@rm -rf $(BUILD_RELEASE)/bench-figures
 	@bench/settle.sh $(BUILD_RELEASE)/bench-figures
@@ -55,6 +62,12 @@ else
 		rc=$$?; cd $(CURDIR) && scripts/test-env stop $(BUILD_RELEASE)/test-env; \
 		bench/summary.py $(BUILD_RELEASE)/bench-figures $(BUILD_RELEASE)/bench-summary.md || rc=1; exit $$rc
 endif
+
+bench-teeth: bench-build
+	@scripts/test-env start $(BUILD_RELEASE)/test-env >/dev/null
+	@. $(BUILD_RELEASE)/test-env/env && cd $(BUILD_RELEASE) && ctest -L teeth --no-tests=error --output-on-failure; \
+		rc=$$?; cd $(CURDIR) && scripts/test-env stop $(BUILD_RELEASE)/test-env; \
+		if [ $$rc -eq 0 ]; then bench/teeth-stamp --write; fi; exit $$rc
 
 sanitize: deps
 	@JOBS=$(JOBS) scripts/sanitize

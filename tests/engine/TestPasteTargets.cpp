@@ -18,7 +18,7 @@
 #include "WindowSearch.h"
 
 #include <QClipboard>
-#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
@@ -187,18 +187,35 @@ void TestPasteTargets::longTextArrivesWhole()
         QVERIFY(xterm.start(QStringLiteral("xterm"), {QStringLiteral("-e")}, QStringLiteral("XTerm"), false,
                             bytes.size()));
         QVERIFY(xterm.focus());
-        TextInjector::insert(text, QStringLiteral("paste"), QString(), FrontApplication::system().current().id);
+        std::optional<TextInjector::Outcome> outcome;
+        TextInjector::insert(text, QStringLiteral("paste"), QString(), FrontApplication::system().current().id,
+                             [&outcome](const TextInjector::Outcome& end) { outcome = end; });
         // It goes in pieces, each on the last one's read: the event loop
         // runs as the application's does, without QTest's pauses between
-        // turns.
-        QDeadlineTimer deadline(TestTime::ms(60000));
-        while (xterm.running() && xterm.received().size() < bytes.size() && !deadline.hasExpired()) {
+        // turns. Some 9,000 pieces take minutes on a busy computer, so the
+        // wait gives up only once nothing more arrived for a while.
+        QByteArray received;
+        QElapsedTimer sinceMore;
+        sinceMore.start();
+        while (xterm.running() && received.size() < bytes.size() && sinceMore.elapsed() < TestTime::ms(60000)) {
             QEventLoop turn;
             QTimer::singleShot(50, &turn, &QEventLoop::quit);
             turn.exec();
+            const qsizetype before = received.size();
+            received = xterm.received();
+            if (received.size() != before)
+                sinceMore.restart();
         }
-        QCOMPARE(xterm.received().size(), bytes.size());
-        QVERIFY(xterm.received() == bytes);
+        const QString paste = !outcome ? QStringLiteral("the paste was still going")
+                                       : QStringLiteral("the paste had ended (outcome %1)").arg(int(outcome->kind));
+        QVERIFY2(received.size() == bytes.size(), qPrintable(QStringLiteral("xterm received %1 of %2 bytes, nothing "
+                                                                            "more for a minute; %3")
+                                                                 .arg(received.size())
+                                                                 .arg(bytes.size())
+                                                                 .arg(paste)));
+        QVERIFY2(received == bytes, "xterm received as many bytes as were pasted, but other ones");
+        QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+        QCOMPARE(outcome->kind, TextInjector::Outcome::Kind::delivered);
     }
     QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::clipboard()->text(), QStringLiteral("the user's clipboard"), 10000);
 }

@@ -20,7 +20,7 @@ bool TerminalWindow::start(const QString& program, const QStringList& arguments,
                            bool confirmPaste, qint64 bytes)
 {
     const QString received = m_dir.filePath(QStringLiteral("received"));
-    const QString reader = bytes < 0 ? QStringLiteral("cat") : QStringLiteral("head -c %1").arg(bytes);
+    const QString reader = bytes < 0 ? QStringLiteral("cat") : QStringLiteral("stdbuf -o0 head -c %1").arg(bytes);
     const QString printer = m_printing
         ? QStringLiteral("(while :; do echo busy output; done) & ")
         : QString();
