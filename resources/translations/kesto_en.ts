@@ -2087,6 +2087,14 @@
         <translation>The recording had already ended.</translation>
     </message>
     <message>
+        <source>%1 s of the dictation is missing: the microphone sent no sound then. The text holds what came.</source>
+        <translation>%1 s of the dictation is missing: the microphone sent no sound then. The text holds what came.</translation>
+    </message>
+    <message>
+        <source>Part of the dictation is missing</source>
+        <translation>Part of the dictation is missing</translation>
+    </message>
+    <message>
         <source>The microphone sent no sound during the recording.</source>
         <translation>The microphone sent no sound during the recording.</translation>
     </message>

@@ -2100,6 +2100,14 @@
         <translation>Запись уже остановлена.</translation>
     </message>
     <message>
+        <source>%1 s of the dictation is missing: the microphone sent no sound then. The text holds what came.</source>
+        <translation>%1 с диктовки потеряно: микрофон в это время не передавал звук. В тексте — то, что пришло.</translation>
+    </message>
+    <message>
+        <source>Part of the dictation is missing</source>
+        <translation>Часть диктовки потеряна</translation>
+    </message>
+    <message>
         <source>The microphone sent no sound during the recording.</source>
         <translation>Во время записи микрофон не передал звука.</translation>
     </message>

@@ -2088,6 +2088,14 @@
         <translation>Yozuv allaqachon tugagan edi.</translation>
     </message>
     <message>
+        <source>%1 s of the dictation is missing: the microphone sent no sound then. The text holds what came.</source>
+        <translation>Diktovkaning %1 soniyasi yo‘q: o‘sha paytda mikrofondan ovoz kelmadi. Matnda kelgan qismi bor.</translation>
+    </message>
+    <message>
+        <source>Part of the dictation is missing</source>
+        <translation>Diktovkaning bir qismi yo‘q</translation>
+    </message>
+    <message>
         <source>The microphone sent no sound during the recording.</source>
         <translation>Yozuv davomida mikrofondan hech qanday ovoz kelmadi.</translation>
     </message>

@@ -246,7 +246,8 @@ void AudioRecorder::whenHeard(const std::shared_ptr<AudioTimeline>& timeline, qi
     m_clock.schedule(waitMs, this, [this, tail, timeline, waitMs] {
         if (!m_pendingStop || m_pendingStop->first != tail)
             return;
-        Log::write(QStringLiteral("the audio up to the end did not come within %1 s; keeping what came")
+        Log::write(QStringLiteral("stopped waiting for the audio up to the end after %1 s; the recording ends with "
+                                  "what came")
                        .arg(double(waitMs) / 1000.0, 0, 'f', 1));
         timeline->whenKnown(0, nullptr);
         runPendingStop();
@@ -417,7 +418,8 @@ void AudioRecorder::endOfFile(quint64 run, const CaptureRecording& recording, qi
         duration = 0;
     }
     if (duration > 0 && size >= 45) {
-        handOver(run, Recording{path, duration, recording.startedAt, recording.live});
+        handOver(run, Recording{path, duration, recording.startedAt, recording.live,
+                                double(recording.timeline->missingMs()) / 1000.0});
         return;
     }
     QFile::remove(path);

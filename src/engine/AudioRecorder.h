@@ -41,6 +41,9 @@ public:
         // Its upload made while recording; null when none was asked for or
         // the stream could not be kept (the recorder restarted mid-way).
         std::shared_ptr<LiveUpload> live;
+        // Seconds of what was said that the source never delivered (it
+        // dropped out, or stopped before the end): silence in the file.
+        double missing = 0;
         bool operator==(const Recording&) const = default;
     };
     using Completion = std::function<void(std::optional<Recording>)>;

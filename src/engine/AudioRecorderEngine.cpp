@@ -226,7 +226,8 @@ void AudioRecorder::stopEngine(Completion completion, std::optional<qint64> unti
         const bool heard = recording.timeline->heardAnything();
         if (frames > 0 && heard) {
             if (completion)
-                completion(Recording{recording.writer->path(), frames / recordingRate, recording.startedAt, live});
+                completion(Recording{recording.writer->path(), frames / recordingRate, recording.startedAt, live,
+                                     double(recording.timeline->missingMs()) / 1000.0});
             return;
         }
         Log::write(frames > 0 ? QStringLiteral("the microphone sent no audio from the recording's beginning on")

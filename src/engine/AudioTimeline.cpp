@@ -61,7 +61,8 @@ void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioIn
     // A buffer that comes a while after the last one begins a new delivery:
     // the one before it has all come.
     const bool first = !m_anchorMs;
-    if (first || now - m_lastPushAt >= deliveryGapMs) {
+    const bool delivery = first || now - m_lastPushAt >= deliveryGapMs;
+    if (delivery) {
         m_firstDelivery = first;
         m_longestGapMs = std::max(m_longestGapMs, now - (first ? m_openedMs : m_lastPushAt));
         m_wholeDeliveryAt = first ? -1 : m_deliveryAt;
@@ -76,10 +77,30 @@ void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioIn
         anchor = std::min(anchor, double(now) - double(timing->ageUs) / 1000.0 - double(before) * 1000.0 / m_rate);
         m_sourceLatencyMs = std::max(m_sourceLatencyMs, timing->sourceLatencyUs / 1000);
     }
-    m_anchorMs = first ? anchor : std::min(*m_anchorMs, anchor);
+    if (first) {
+        m_anchorMs = anchor;
+    } else if (anchor >= *m_anchorMs + dropoutMs) {
+        // Newer than the count places it: a read that has not caught up yet,
+        // or the source left a gap. Held apart until a later read tells.
+        if (!m_gapFrom && delivery) {
+            m_gapFrom = before;
+            m_gapAnchorMs = anchor;
+            m_gapSince = now;
+            m_gapMovedAt = now;
+        } else if (m_gapFrom && anchor < m_gapAnchorMs) {
+            if (anchor < m_gapAnchorMs - settleJumpMs)
+                m_gapMovedAt = now;
+            m_gapAnchorMs = anchor;
+        }
+    } else {
+        // The reads caught up: no audio was missing.
+        m_gapFrom.reset();
+        m_anchorMs = std::min(*m_anchorMs, anchor);
+    }
     // Small moves count from where the last big one left it, so that a
     // backlog read in small pieces still moves it.
     if (first || *m_anchorMs < m_movedTo - settleJumpMs) {
+        m_moveMs = first ? -1.0 : m_movedTo - *m_anchorMs;
         m_movedAt = now;
         m_movedTo = *m_anchorMs;
     }
@@ -124,6 +145,7 @@ void AudioTimeline::startAfresh(qint64 nowMs)
     m_backlog = 0;
     m_written.reset();
     m_firstDelivery = true;
+    m_gapFrom.reset();
     m_resumedAt = nowMs;
     m_openedMs = nowMs;
 }
@@ -185,11 +207,57 @@ qint64 AudioTimeline::mostFrames() const
 
 bool AudioTimeline::settled(qint64 nowMs) const
 {
+    if (m_gapFrom || nowMs - m_movedAt < settleMs)
+        return false;
     // Time alone does not tell: a source with long periods may not have sent
     // its next period yet, and the pieces of one period, read one after
-    // another, each place the moments later than the whole does.
+    // another, each place the moments later than the whole does. A move by
+    // no more than a read's jitter needs no later delivery to stand.
     const qint64 whole = nowMs - m_lastPushAt >= deliveryGapMs ? m_deliveryAt : m_wholeDeliveryAt;
-    return whole > m_movedAt && nowMs - m_movedAt >= settleMs;
+    return whole > m_movedAt || (m_moveMs >= 0 && m_moveMs <= double(smallMoveMs));
+}
+
+bool AudioTimeline::gapConfirmed(qint64 nowMs) const
+{
+    // A read held back catches up within the moments' settling, and a later
+    // delivery shows it; after a gap, every delivery stays as new.
+    return m_gapFrom && nowMs - m_gapSince >= settleMs && m_deliveryAt > m_gapSince;
+}
+
+void AudioTimeline::splitAtGap(qint64 nowMs)
+{
+    const qint64 at = *std::exchange(m_gapFrom, std::nullopt);
+    std::deque<Block> after;
+    while (!m_kept.empty() && m_kept.back().first >= at) {
+        after.push_front(std::move(m_kept.back()));
+        m_kept.pop_back();
+    }
+    const qint64 frames = m_frames;
+    const double gapFromMs = *m_anchorMs + double(at) * 1000.0 / m_rate;
+    // Where the audio after the gap begins, and its frames counted afresh.
+    const double anchor = m_gapAnchorMs + double(at) * 1000.0 / m_rate;
+    m_gaps.emplace_back(gapFromMs, anchor);
+    // The audio before the gap is all that stretch holds.
+    m_frames = at;
+    if (!m_written)
+        chooseBeginning();
+    const bool finished = std::exchange(m_finished, true);
+    flush(nowMs);
+    m_finished = finished;
+    m_continueMs = *m_anchorMs + double(*m_written) * 1000.0 / m_rate;
+    m_backlogSeconds += double(m_backlog) / m_rate;
+    m_frames = frames - at;
+    for (Block& block : after)
+        block.first -= at;
+    m_kept = std::move(after);
+    m_keptFrom = 0;
+    m_backlog = 0;
+    m_anchorMs = anchor;
+    m_movedAt = m_gapMovedAt;
+    m_movedTo = anchor;
+    m_moveMs = -1.0;
+    m_written.reset();
+    m_firstDelivery = false;
 }
 
 void AudioTimeline::chooseBeginning()
@@ -214,6 +282,9 @@ void AudioTimeline::chooseBeginning()
     const qint64 owed = (emptyUntil - emptyFrom) * m_rate / 1000;
     if (owed > 0)
         appendSilence(owed);
+    // A gap's silence is told with the gap.
+    if (!m_continueMs)
+        m_lateStartMs = std::max<qint64>(0, emptyUntil - emptyFrom);
 }
 
 void AudioTimeline::appendSilence(qint64 frames)
@@ -234,6 +305,10 @@ void AudioTimeline::flush(qint64 nowMs)
         }
         return;
     }
+    // A gap is placed once it is known to be one; until then nothing from
+    // it on is written, as where it belongs is not known.
+    if (m_gapFrom && (m_finished || gapConfirmed(nowMs)))
+        splitAtGap(nowMs);
     // Where the recording begins is chosen with settled moments only, known
     // end or not; once no more audio comes, with what came.
     if (!m_written) {
@@ -247,12 +322,17 @@ void AudioTimeline::flush(qint64 nowMs)
         m_continueMs ? std::optional<qint64>(std::llround(*m_continueMs)) : m_fromMs;
     m_written = std::max({*m_written, m_keptFrom, from ? frameAt(*from) : qint64(0)});
     // Once no more audio comes, all that came is old enough.
-    const qint64 limit = m_untilMs ? frameAt(*m_untilMs) : m_finished ? m_frames : frameAt(nowMs - holdBackMs);
+    qint64 limit = m_untilMs ? frameAt(*m_untilMs) : m_finished ? m_frames : frameAt(nowMs - holdBackMs);
+    if (m_gapFrom)
+        limit = std::min(limit, *m_gapFrom);
     // What the writer got before the beginning is left out at the end, and
     // so does not count against the span's length.
     const qint64 outside = m_untilMs ? headstart().frames : 0;
     while (!m_kept.empty()) {
         const Block& block = m_kept.front();
+        // What came after a gap is placed anew once the gap is known.
+        if (m_gapFrom && block.first >= *m_gapFrom)
+            break;
         const qint64 first = std::max(block.first, *m_written);
         qint64 to = std::min(block.end(), limit);
         if (m_untilMs)
@@ -293,7 +373,7 @@ bool AudioTimeline::knownLocked(qint64 ms, qint64 nowMs) const
 
 bool AudioTimeline::reachedLocked(qint64 ms) const
 {
-    return m_anchorMs && momentOf(m_frames) >= ms;
+    return m_anchorMs && !m_gapFrom && momentOf(m_frames) >= ms;
 }
 
 qint64 AudioTimeline::tailWaitMs() const
@@ -374,6 +454,33 @@ qint64 AudioTimeline::finish()
         Log::write(QStringLiteral("dropped %1 s of audio the source held from before its stream opened")
                        .arg(backlog, 0, 'f', 1));
     }
+    // The span's time the source left empty: its gaps, and the end its
+    // audio never reached. Both are silence in the file.
+    if (m_untilMs && m_written) {
+        const double until = double(*m_untilMs);
+        double gaps = 0;
+        for (const auto& [from, to] : m_gaps)
+            gaps += std::max(0.0, std::min(to, until) - std::max(from, m_beginMs));
+        double last = until;
+        if (m_anchorMs)
+            last = *m_anchorMs + double(m_frames) * 1000.0 / m_rate;
+        else if (m_continueMs)
+            last = *m_continueMs;
+        const double end = std::max(0.0, until - std::max(last, m_beginMs));
+        m_missingMs = qint64(std::llround(double(m_lateStartMs) + gaps + end));
+        if (m_lateStartMs >= 50) {
+            Log::write(QStringLiteral("the microphone's first audio came %1 s into the recording; that time is silence")
+                           .arg(double(m_lateStartMs) / 1000.0, 0, 'f', 1));
+        }
+        if (gaps >= 50) {
+            Log::write(QStringLiteral("the microphone sent nothing for %1 s inside the recording; that time is silence")
+                           .arg(gaps / 1000.0, 0, 'f', 1));
+        }
+        if (end >= 50) {
+            Log::write(QStringLiteral("the microphone's audio stopped %1 s before the end of the recording")
+                           .arg(end / 1000.0, 0, 'f', 1));
+        }
+    }
     auto inRecording = [this](qint64 frames) {
         return m_rate > 0 ? qint64(std::llround(double(frames) * recordingRate / m_rate)) : 0;
     };
@@ -393,6 +500,12 @@ bool AudioTimeline::overshot() const
 {
     std::lock_guard guard(m_lock);
     return m_overshoot > 0 || m_headstart > 0;
+}
+
+qint64 AudioTimeline::missingMs() const
+{
+    std::lock_guard guard(m_lock);
+    return m_missingMs;
 }
 
 bool AudioTimeline::heardAnything() const

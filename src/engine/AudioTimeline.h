@@ -34,8 +34,11 @@
 // an end whose audio never came ends the recording with the last audio that
 // came after its beginning, never with earlier audio. Time the source did not
 // fill is silence: the while a source takes to deliver after its stream
-// opened, and the time it was suspended, after which its audio is placed
-// afresh (what it then hands over at once from before is backlog too).
+// opened, the time it was suspended, after which its audio is placed afresh
+// (what it then hands over at once from before is backlog too), and the
+// time it dropped out: audio that comes after a gap, newer than counting the
+// frames places it, and never followed by a read that catches up, is placed
+// at its own moment, never moved earlier to close the gap.
 // push() and resumed() run on the audio thread, everything else on the main
 // thread.
 class AudioTimeline final
@@ -59,6 +62,13 @@ public:
     // How much longer than the source's longest gap between deliveries, or
     // its stated latency, a stop waits for the audio up to its end.
     static constexpr qint64 tailMarginMs = 3000;
+    // Audio newer than the stream's count places it by this much, for as
+    // long as the moments take to settle, follows a gap in the source.
+    static constexpr qint64 dropoutMs = 300;
+    // A move of the moments this small does not wait for another delivery
+    // to confirm it: a source whose deliveries come seconds apart would
+    // otherwise hold a stop that long.
+    static constexpr qint64 smallMoveMs = 30;
 
     AudioTimeline(Clock& clock, qint64 keepMs);
 
@@ -98,6 +108,9 @@ public:
     // Whether the recording got any of the source's own audio: none when
     // nothing came from its beginning on, only silence for time unfilled.
     bool heardAnything() const;
+    // How much of the recording's span the source left empty, once finished:
+    // its dropouts, and the end its audio never reached.
+    qint64 missingMs() const;
 
 private:
     // Stream frames [from, to) went to the writer at its frame at.
@@ -131,6 +144,12 @@ private:
     // Drops what is placed before the stream could have captured it.
     void dropBacklog(qint64 nowMs);
     bool settled(qint64 nowMs) const;
+    // Audio after a gap kept placing itself later than the count does, long
+    // enough that no late read explains it.
+    bool gapConfirmed(qint64 nowMs) const;
+    // The stream's audio before the gap goes to the writer; what came from
+    // the gap on is placed at its own moments, after silence.
+    void splitAtGap(qint64 nowMs);
     bool reachedLocked(qint64 ms) const;
     bool knownLocked(qint64 ms, qint64 nowMs) const;
     void completeLocked();
@@ -155,6 +174,7 @@ private:
     std::optional<double> m_anchorMs; // the moment of frame 0
     qint64 m_movedAt = 0;             // when a buffer last moved it
     double m_movedTo = 0;             // where that buffer put it
+    double m_moveMs = -1;             // by how much; -1 for its first placement
     qint64 m_lastPushAt = 0;          // when the last buffer came
     qint64 m_deliveryAt = 0;          // when the last delivery's first buffer came
     qint64 m_wholeDeliveryAt = -1;    // the same for the last one known to have all come
@@ -182,6 +202,17 @@ private:
     qint64 m_headstartHeard = 0;      // of them, the source's own
     std::vector<Written> m_writtenRanges; // of the first stretch
     bool m_finished = false;          // no more audio comes
+    // A gap not yet confirmed: the first frame after it, where the audio
+    // from there on places the anchor, and when it was first seen and last
+    // moved.
+    std::optional<qint64> m_gapFrom;
+    double m_gapAnchorMs = 0;
+    qint64 m_gapSince = 0;
+    qint64 m_gapMovedAt = 0;
+    // The moments the source left empty, [from, to), and when its audio ended.
+    std::vector<std::pair<double, double>> m_gaps;
+    qint64 m_lateStartMs = 0; // from the span's beginning to the source's first audio
+    qint64 m_missingMs = 0;
     std::optional<qint64> m_wishMs;
     std::function<void()> m_arrived;
 };

@@ -221,6 +221,7 @@ void HotkeyMonitor::handleToggleFlags(Modifiers flags, bool rightCommandKey, qin
 
 void HotkeyMonitor::handleOtherKey(bool mouse, bool escape)
 {
+    call(m_onOtherInput);
     if (!mouse && escape && (m_recording || m_externalRecording)) {
         Log::write(QStringLiteral("escape pressed, cancelling"));
         abandon();

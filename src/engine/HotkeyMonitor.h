@@ -40,6 +40,9 @@ public:
     void setOnPrepare(Moment callback) { m_onPrepare = std::move(callback); }
     // The press that was prepared for can no longer start anything.
     void setOnAbandon(std::function<void()> callback) { m_onAbandon = std::move(callback); }
+    // Another key or a mouse button went down: the user is doing something
+    // else than dictating.
+    void setOnOtherInput(std::function<void()> callback) { m_onOtherInput = std::move(callback); }
 
     HotkeyKind kind() const { return m_kind; }
     void setKind(HotkeyKind kind) { m_kind = kind; }
@@ -89,6 +92,7 @@ private:
     std::function<void(qint64, qint64)> m_onToggle;
     Moment m_onPrepare;
     std::function<void()> m_onAbandon;
+    std::function<void()> m_onOtherInput;
     HotkeyKind m_kind = HotkeyKind::controlFn;
     HotkeyMode m_mode = HotkeyMode::hold;
     double m_holdThreshold = 0.3;

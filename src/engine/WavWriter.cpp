@@ -313,7 +313,9 @@ bool WavWriter::writeAnew(const QString& folder, QString* error, qint64 skipByte
     // The old file, where it still lies, holds less than the new one.
     if (target != m_path && !m_inMemory && fileStillThere())
         QFile::remove(m_path);
-    Log::write(QStringLiteral("the recording was written anew to ") + target);
+    // Leaving out its start keeps it where it was: its caller says why.
+    if (target != m_path)
+        Log::write(QStringLiteral("the recording could not stay in its folder; it now lies at ") + target);
     StoreFile::noteWrite(m_path, QString());
     m_path = target;
     m_fileBytes = m_frames * 2;

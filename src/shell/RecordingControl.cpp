@@ -45,12 +45,20 @@ RecordingControl::RecordingControl(const DictationParts& parts, DictationStatus&
     connect(&m_state, &AppState::phaseChanged, this, [this] {
         if (m_state.phase() != Phase::recording)
             m_hotkey.setExternalRecording(false);
+        // The user sees how the recording that ended on its own came out
+        // once it is processed: the few seconds count from then.
+        const Phase before = std::exchange(m_phase, m_state.phase());
+        if (m_stopTapOwedSince && before == Phase::working && m_phase != Phase::working)
+            m_stopTapOwedSince = m_clock.monotonicMs();
     });
     connect(&m_recorder, &AudioRecorder::microphoneLost, this, &RecordingControl::microphoneLost);
+    // Whoever types or clicks meanwhile has moved on: their next tap starts.
+    m_hotkey.setOnOtherInput([this] { m_stopTapOwedSince.reset(); });
 }
 
 RecordingControl::~RecordingControl()
 {
+    m_hotkey.setOnOtherInput(nullptr);
     cancelTimer(m_levelTimer);
     cancelTimer(m_resumeTimer);
 }
@@ -87,12 +95,14 @@ void RecordingControl::toggleRecording(const Target& target, std::optional<qint6
 
 bool RecordingControl::owesStopTap() const
 {
-    return m_stopTapOwed && m_state.config().hotkeyMode == HotkeyMode::toggle;
+    if (!m_stopTapOwedSince || m_state.config().hotkeyMode != HotkeyMode::toggle)
+        return false;
+    return m_state.phase() == Phase::working || m_clock.monotonicMs() - *m_stopTapOwedSince < stopTapOwedMs;
 }
 
 void RecordingControl::takeStopTap()
 {
-    m_stopTapOwed = false;
+    m_stopTapOwedSince.reset();
     m_recorder.close();
     Log::write(QStringLiteral("tap taken as the end of the recording that had already ended"));
     // While its audio is transcribed the pill shows that.
@@ -102,7 +112,10 @@ void RecordingControl::takeStopTap()
 
 void RecordingControl::endedOnItsOwn()
 {
-    m_stopTapOwed = m_state.config().hotkeyMode == HotkeyMode::toggle;
+    if (m_state.config().hotkeyMode == HotkeyMode::toggle)
+        m_stopTapOwedSince = m_clock.monotonicMs();
+    else
+        m_stopTapOwedSince.reset();
 }
 
 void RecordingControl::tellNotTranscribed(const QString& message)
@@ -230,7 +243,7 @@ void RecordingControl::startRecording(const QString& source, const Target& reque
     }
     Log::write(QStringLiteral("recording started (") + source + QStringLiteral(") on ")
                + m_recorder.name(config.inputDeviceID));
-    m_stopTapOwed = false;
+    m_stopTapOwedSince.reset();
     GeminiClient(config).warmUp();
 
     m_state.setMicrophoneLost(false);
@@ -306,7 +319,8 @@ void RecordingControl::finishRecording(std::optional<qint64> untilMs)
         }
         self->m_status.play(QStringLiteral("Pop"));
         self->m_pipeline.transcribe(recording->path, recording->duration, self->m_state.source(),
-                                    self->m_state.target(), self->m_recordingApp, stoppedMs, recording->live);
+                                    self->m_state.target(), self->m_recordingApp, stoppedMs, recording->live,
+                                    recording->missing);
     }, untilMs);
 }
 

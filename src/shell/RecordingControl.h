@@ -35,6 +35,9 @@ public:
     // A recording whose audio begins this much after the moment asked for
     // is said to have started late.
     static constexpr qint64 lateStartMs = 100;
+    // A toggled recording that ended on its own takes the user's next tap as
+    // the stop they had meant while it is processed, and this long after.
+    static constexpr qint64 stopTapOwedMs = 4000;
 
     RecordingControl(const DictationParts& parts, DictationStatus& status, TranscriptionPipeline& pipeline,
                      QObject* parent = nullptr);
@@ -90,7 +93,8 @@ public:
 
 private:
     // A toggled recording the application ended (its microphone went, the
-    // sound server ended it) leaves the user's stop tap still to come.
+    // sound server ended it) leaves the user's stop tap still to come, for
+    // a few seconds after they are told and until they do something else.
     void endedOnItsOwn();
     bool owesStopTap() const;
     // That tap came: it starts nothing, and the user is told.
@@ -134,5 +138,6 @@ private:
     qint64 m_startedMs = 0;            // the moment it begins at, asked for or not
     bool m_startHeard = false;         // its start sound played
     bool m_pressRefused = false;       // the talk key's press, held now, was refused
-    bool m_stopTapOwed = false;        // see endedOnItsOwn()
+    std::optional<qint64> m_stopTapOwedSince; // see endedOnItsOwn()
+    Phase m_phase = Phase::idle;              // as it was at its last change
 };

@@ -41,6 +41,7 @@ struct TranscriptionPipeline::Job
 {
     QString recording; // the recorder's file, untrimmed
     double duration = 0;
+    double missing = 0;
     QString source;
     Target target;
     RecordingApp app;
@@ -104,13 +105,14 @@ TranscriptionPipeline::~TranscriptionPipeline() = default;
 
 void TranscriptionPipeline::transcribe(const QString& path, double duration, const QString& source,
                                        const Target& target, const RecordingApp& app, qint64 stoppedMs,
-                                       std::shared_ptr<LiveUpload> live)
+                                       std::shared_ptr<LiveUpload> live, double missing)
 {
     m_status.setPhase(Phase::working);
     Job job;
     job.recording = path;
     job.entryID = StaleRecordings::recordingId(path).value_or(job.entryID);
     job.duration = duration;
+    job.missing = missing;
     job.source = source;
     job.target = target;
     job.app = app;
@@ -325,6 +327,16 @@ void TranscriptionPipeline::succeeded(quint64 jobId, const NoteFiler::Transcript
     entry.audioFile = audioFile;
     if (delivered)
         entry.latency = double(deliveredMs - job.stoppedMs) / 1000.0;
+    // The text holds what came; the user hears that some of it did not.
+    if (job.missing >= missingNoticeSeconds) {
+        const QString missing = L10n::tr("%1 s of the dictation is missing: the microphone sent no sound then. The "
+                                         "text holds what came.")
+                                    .arg(job.missing, 0, 'f', 1);
+        entry.error = missing;
+        m_status.showNotice(missing);
+        if (!job.config.notificationsOff)
+            m_desktop.notify(L10n::tr("Part of the dictation is missing"), missing);
+    }
     m_status.addToHistory(entry);
     Q_EMIT statusChanged();
     // A recording the user asked to keep goes only once it has been kept.

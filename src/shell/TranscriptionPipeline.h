@@ -33,10 +33,16 @@ public:
                           DictationDelivery& delivery, QObject* parent = nullptr);
     ~TranscriptionPipeline() override;
 
+    // A recording that misses at least this many seconds of what was said
+    // (its microphone dropped out or stopped) says so with its text.
+    static constexpr double missingNoticeSeconds = 0.5;
+
     // Processing a finished recording; the pipeline owns the file from here,
-    // and its upload made while recording when there is one.
+    // and its upload made while recording when there is one. missing: the
+    // seconds of it the microphone never delivered.
     void transcribe(const QString& path, double duration, const QString& source, const Target& target,
-                    const RecordingApp& app, qint64 stoppedMs, std::shared_ptr<LiveUpload> live = nullptr);
+                    const RecordingApp& app, qint64 stoppedMs, std::shared_ptr<LiveUpload> live = nullptr,
+                    double missing = 0);
     // Trims the silences when the settings ask (publishing the trimming
     // stage); done gets the file to send: the trimmed copy or path itself.
     void prepareAudio(const QString& path, const Config& config, std::function<void(const QString&)> done);

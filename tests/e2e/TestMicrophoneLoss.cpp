@@ -31,6 +31,10 @@ private Q_SLOTS:
     // The server ends the recording's stream (pactl kill-source-output) while
     // the microphone stays: the same ending, and the next dictation works.
     void recordingEndsWhereTheServerEndedTheStream();
+    // The user reads that the recording ended and, seconds later, taps to
+    // dictate again: that tap starts, and the next one ends a dictation
+    // holding just the time between them.
+    void aTapLongAfterTheLossStartsTheNextDictation();
 
 private:
     // Adds the pipe source "lossmic" as the default microphone; its module's
@@ -281,6 +285,68 @@ void TestMicrophoneLoss::recordingEndsWhereTheServerEndedTheStream()
     QVERIFY(tapTalkKey());
     QTRY_COMPARE_WITH_TIMEOUT(history(data).size(), 2, 20000);
     QCOMPARE(history(data).first().toObject().value(QStringLiteral("text")).toString(), QStringLiteral("Hello again"));
+    mic.reset();
+    QVERIFY2(AppProcess::stop(app), qPrintable(AppProcess::ending(app)));
+}
+
+void TestMicrophoneLoss::aTapLongAfterTheLossStartsTheNextDictation()
+{
+    QVERIFY2(m_sound.started(), "the test's own sound server did not start");
+    QVERIFY2(m_bus.started(), "the test's own session bus did not start");
+    const QByteArray speech = TestMicrophone::speech(3.0);
+    QVERIFY2(!speech.isEmpty(), "espeak-ng and sox make the speech");
+    const QString fifo = m_dir.filePath(QStringLiteral("latemic.fifo"));
+    auto addMicrophone = [&fifo] {
+        const QString index = PrivateSoundServer::addPipeMicrophone(QStringLiteral("latemic"), fifo);
+        return !index.isEmpty() && PrivateSoundServer::pactl({QStringLiteral("set-default-source"), QStringLiteral("latemic")})
+            ? index
+            : QString();
+    };
+    const QString module = addMicrophone();
+    QVERIFY(!module.isEmpty());
+    auto mic = std::make_unique<TestMicrophone>(fifo);
+    mic->start();
+
+    FakeGemini gemini;
+    FakeNotificationServer notifications;
+    QVERIFY(notifications.isRegistered());
+    const QString data = m_dir.filePath(QStringLiteral("late"));
+    QProcess app;
+    QVERIFY2(startApp(app, data, gemini), qPrintable(AppLog::read(data)));
+
+    QVERIFY(tapTalkKey());
+    QVERIFY2(AppLog::waitFor(data, QStringLiteral("recording started"), 10000), qPrintable(AppLog::read(data)));
+    mic->say(speech.left(16000 * 2 * 3 / 2));
+    QTest::qWait(1500);
+    mic.reset();
+    QVERIFY(PrivateSoundServer::pactl({QStringLiteral("unload-module"), module}));
+    QVERIFY2(AppLog::waitFor(data, QStringLiteral("the microphone went away during the recording"), 10000),
+             qPrintable(AppLog::read(data)));
+    QTRY_COMPARE_WITH_TIMEOUT(history(data).size(), 1, 20000);
+    // Told, with nothing to stop, the user plugs the microphone back in and
+    // waits.
+    QVERIFY(!addMicrophone().isEmpty());
+    mic = std::make_unique<TestMicrophone>(fifo);
+    mic->start();
+    QTest::qWait(6000);
+
+    QElapsedTimer between;
+    between.start();
+    QVERIFY(tapTalkKey());
+    QVERIFY2(TestTime::waitFor([&] { return AppLog::read(data).count(QStringLiteral("recording started")) == 2; },
+                               10000),
+             qPrintable(QStringLiteral("the tap seconds after the recording ended by itself started nothing:\n")
+                        + AppLog::read(data)));
+    mic->say(speech);
+    QTest::qWait(3000);
+    const double tapped = between.elapsed() / 1000.0;
+    QVERIFY(tapTalkKey());
+    QTRY_COMPARE_WITH_TIMEOUT(history(data).size(), 2, 20000);
+    const QJsonObject entry = history(data).first().toObject();
+    QCOMPARE(entry.value(QStringLiteral("text")).toString(), QStringLiteral("Hello again"));
+    const double duration = entry.value(QStringLiteral("duration")).toDouble();
+    QVERIFY2(std::abs(duration - tapped) < 0.3,
+             qPrintable(QStringLiteral("%1 s recorded between taps %2 s apart").arg(duration).arg(tapped)));
     mic.reset();
     QVERIFY2(AppProcess::stop(app), qPrintable(AppProcess::ending(app)));
 }

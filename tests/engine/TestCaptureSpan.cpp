@@ -221,6 +221,11 @@ private Q_SLOTS:
     // A source that delivers every 3 s, released 0.4 s after one delivery:
     // the stop waits the 2.6 s for the next, which holds the last words.
     void aLongGapAcrossTheReleaseKeepsTheLastWords();
+    // A source that drops out for a while, or stops, mid-dictation: the
+    // time it sent nothing is silence in its place, nothing from after the
+    // release fills it, and the recording says how much is missing.
+    void aDropoutIsSilenceInItsPlace_data();
+    void aDropoutIsSilenceInItsPlace();
 
 private:
     struct Key
@@ -239,6 +244,7 @@ private:
         qint64 openedMs;               // when the microphone was open
         std::optional<qint64> audioMs; // where the recorder placed its first audio, once it said
         qint64 doneMs = 0;             // when the recording was handed over
+        double missing = 0;            // what the recording says its source left empty
     };
     // Records with the key's moments.
     Take record(AudioRecorder& recorder, const Key& key);
@@ -331,8 +337,10 @@ TestCaptureSpan::Take TestCaptureSpan::record(AudioRecorder& recorder, const Key
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     take.doneMs = Clock::system().monotonicMs();
-    if (result && *result)
+    if (result && *result) {
         take.path = (*result)->path;
+        take.missing = (*result)->missing;
+    }
     return take;
 }
 
@@ -516,6 +524,68 @@ void TestCaptureSpan::aLongGapAcrossTheReleaseKeepsTheLastWords()
                             .arg(spanMs)
                             .arg(Tones::lastMs(tones.said))
                             .arg(logEnd())));
+}
+
+void TestCaptureSpan::aDropoutIsSilenceInItsPlace_data()
+{
+    QTest::addColumn<qint64>("heldMs");
+    QTest::addColumn<qint64>("dropFromMs"); // from the hold's start
+    QTest::addColumn<qint64>("dropMs");
+    QTest::addColumn<int>("takes");
+    QTest::newRow("1 s inside a 3 s hold") << qint64(3000) << qint64(1000) << qint64(1000) << 10;
+    QTest::newRow("1 s across the key") << qint64(3000) << qint64(-500) << qint64(1000) << 10;
+    // It comes back only once the stop has stopped waiting for it.
+    QTest::newRow("stops 1.5 s into a 4 s hold") << qint64(4000) << qint64(1500) << qint64(9000) << 3;
+}
+
+void TestCaptureSpan::aDropoutIsSilenceInItsPlace()
+{
+    QFETCH(qint64, heldMs);
+    QFETCH(qint64, dropFromMs);
+    QFETCH(qint64, dropMs);
+    QFETCH(int, takes);
+    TestMicrophone mic(m_fifo);
+    mic.start();
+    QTest::qWait(300);
+    AudioRecorder recorder;
+    QStringList faults;
+    for (int take = 0; take < takes; ++take) {
+        const qint64 down = Clock::system().monotonicMs() + 1200 + take * 37;
+        const Key key{down, down + 300, down + 300, down + 300 + heldMs};
+        playAround(mic, key);
+        mic.dropOut(steady(key.fromMs + dropFromMs), dropMs);
+        const Take recorded = record(recorder, key);
+        WavFile::Audio audio;
+        if (recorded.path.isEmpty() || !WavFile::read(recorded.path, &audio, nullptr) || audio.frames() == 0) {
+            faults << QStringLiteral("take %1: nothing recorded").arg(take);
+            continue;
+        }
+        QFile::remove(recorded.path);
+        const Tones tones = Tones::of(audio.channels.front());
+        // Where the span's audio lies in the recording: it begins at the key,
+        // or, with the key inside the gap, with silence from there.
+        const qint64 gapFrom = std::max<qint64>(0, dropFromMs);
+        const qint64 gapTo = std::min(heldMs, dropFromMs + dropMs);
+        qint64 inGap = 0;
+        for (qint64 at = gapFrom + slackMs; at < gapTo - slackMs && at / 10 < tones.windows; at += 10)
+            inGap += tones.said.at(at / 10) || tones.after.at(at / 10) || tones.before.at(at / 10);
+        const qint64 missingMs = gapTo - gapFrom;
+        const bool missingTold = std::abs(recorded.missing * 1000 - double(missingMs)) <= 2.0 * slackMs + 100;
+        if (Tones::count(tones.after) > 0 || Tones::count(tones.before) > 0 || inGap > 0 || !missingTold) {
+            faults << QStringLiteral("take %1: %2 ms recorded of %3; after the release %4 ms, from %5 ms; before "
+                                     "the key %6 ms; in the %7 ms gap %8 ms of tones; %9 s said missing")
+                          .arg(take)
+                          .arg(audio.frames() / 16)
+                          .arg(heldMs)
+                          .arg(Tones::count(tones.after) * 10)
+                          .arg(Tones::firstMs(tones.after))
+                          .arg(Tones::count(tones.before) * 10)
+                          .arg(missingMs)
+                          .arg(inGap * 10)
+                          .arg(recorded.missing);
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n') + QStringLiteral("\nthe log ends:\n") + logEnd()));
 }
 
 QTEST_GUILESS_MAIN(TestCaptureSpan)

@@ -5,6 +5,7 @@
 #include "core/Config.h"
 #include "core/Log.h"
 #include "engine/AudioRecorder.h"
+#include "engine/AudioTimeline.h"
 #include "engine/WavFile.h"
 
 #include <QtTest>
@@ -63,6 +64,20 @@ private Q_SLOTS:
     void aResumedSourceFillsTheGapWithSilence();
     // All the source sent was placed before the key: nothing is handed over.
     void audioOnlyFromBeforeTheKeyIsNoRecording();
+    // Nothing came until after the release: the silence padded for the
+    // span is no recording either.
+    void audioOnlyFromAfterTheReleaseIsNoRecording();
+    // The source's first delivery, right after its stream opened, held what
+    // it had from before: none of it goes in, however late the key.
+    void aFirstDeliveryHoldingABacklogIsLeftOutWhole();
+    // A read after the end's delivery moves the moments: the end is where
+    // the settled moments put it.
+    void theEndWaitsForTheMomentsToSettle();
+    // A source that drops out: what it sends after the gap sits at its own
+    // moments, the gap is silence, nothing from after the release comes in,
+    // and the recording says how much is missing.
+    void aDropoutIsSilenceInItsPlace_data();
+    void aDropoutIsSilenceInItsPlace();
 
 private:
     // The microphone delivers these parts, in the order given, each when its
@@ -536,6 +551,15 @@ void TestRecordingSpan::aResumedSourceFillsTheGapWithSilence()
     const auto said = std::find_if(samples.begin(), samples.end(), [](float x) { return x != 0; });
     QCOMPARE(std::distance(samples.begin(), said), 800 * 16);
     QCOMPARE(std::lround(*said * 32768.0f), firstSaid);
+    // A move by less than the moments settle by cuts nothing from the start
+    // (and so the upload made while recording stands): the silence padded
+    // before the audio is no audio placed before the key.
+    Log::flush();
+    QFile log(Log::filePath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const bool cut = log.readAll().contains("before its beginning; left out");
+    QVERIFY2(cut == (earlierMs >= qint64(AudioTimeline::settleJumpMs)),
+             "the split before the key counted the padded silence: the audio's start was cut for a rounding step");
 }
 
 void TestRecordingSpan::audioOnlyFromBeforeTheKeyIsNoRecording()
@@ -556,6 +580,115 @@ void TestRecordingSpan::audioOnlyFromBeforeTheKeyIsNoRecording()
     QVERIFY(result.has_value());
     QCOMPARE(*result, std::nullopt);
     QCOMPARE(QDir(Config::recordingsDirectory()).entryList(QDir::Files), QStringList());
+}
+
+void TestRecordingSpan::audioOnlyFromAfterTheReleaseIsNoRecording()
+{
+    m_recorder->prepare(QString(), false);
+    play(fragments(1600, 4000, 0), true);
+    runTo(320);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 300), std::nullopt);
+    runTo(1500);
+    const std::optional<AudioRecorder::Recording> recording = stopPlaying(1500);
+    QVERIFY2(!recording, "a recording made only of the silence padded for time the source left empty was handed over");
+    QCOMPARE(QDir(Config::recordingsDirectory()).entryList(QDir::Files), QStringList());
+}
+
+void TestRecordingSpan::aFirstDeliveryHoldingABacklogIsLeftOutWhole()
+{
+    // The stream opens at 0; 90 ms later the source hands over at once the
+    // second it held from before, with the first 20 ms heard since; from
+    // then on its reads come 70 ms after their audio, with no timing.
+    m_recorder->prepare(QString(), false);
+    play(QList<Part>{{-1000, 0, 90}} + fragments(0, 4000, 70), false);
+    runTo(100);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 50), std::nullopt);
+    runTo(1600);
+    const std::optional<AudioRecorder::Recording> recording = stopPlaying(1500);
+    QVERIFY(recording);
+    WavFile::Audio audio;
+    QVERIFY(WavFile::read(recording->path, &audio, nullptr));
+    const std::vector<float>& samples = audio.channels.front();
+    const qint64 backlog = std::count_if(samples.begin(), samples.end(), [](float x) { return x < 0; });
+    QVERIFY2(backlog == 0, qPrintable(QStringLiteral("the first delivery's backlog was not left out whole: %1 ms of "
+                                                     "audio from before the stream opened in the recording")
+                                          .arg(backlog / 16)));
+}
+
+void TestRecordingSpan::theEndWaitsForTheMomentsToSettle()
+{
+    // Read on time, with the server's timing. From 1900 on the server says
+    // each read is 20 ms older than it looked, and from 2100 on, 100 ms
+    // after the end's delivery, 300 ms older.
+    m_recorder->prepare(QString(), false);
+    FakeInputStream* stream = m_backend->lastStream();
+    auto hearTimed = [this, stream](qint64 toMs) {
+        while (m_clock->monotonicMs() < toMs) {
+            m_clock->advance(10);
+            const qint64 now = m_clock->monotonicMs();
+            const qint64 olderMs = now <= 1900 ? 0 : now <= 2100 ? 20 : 300;
+            stream->feed(block(now - 10), AudioInputStream::Timing{(10 + olderMs) * 1000, 0});
+        }
+    };
+    hearTimed(400);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, 300), std::nullopt);
+    hearTimed(2000);
+    const std::optional<AudioRecorder::Recording> recording =
+        stopAndWait(2000, [&hearTimed, this](int) { hearTimed(m_clock->monotonicMs() + 10); });
+    QVERIFY(recording);
+    const qint64 last = span(recording->path).second;
+    QVERIFY2(last == 2290, qPrintable(QStringLiteral("the end was taken as known before the moments settled: the "
+                                                     "recording ends with the audio of %1 ms, not of 2290 ms")
+                                          .arg(last)));
+}
+
+void TestRecordingSpan::aDropoutIsSilenceInItsPlace_data()
+{
+    QTest::addColumn<bool>("timed");
+    QTest::addColumn<qint64>("gapFrom"); // the source captured nothing in [gapFrom, gapTo)
+    QTest::addColumn<qint64>("gapTo");
+    // Held from 1300 to 4300.
+    QTest::newRow("1 s inside") << false << qint64(2300) << qint64(3300);
+    QTest::newRow("1 s inside, timed") << true << qint64(2300) << qint64(3300);
+    QTest::newRow("across the key") << false << qint64(800) << qint64(1800);
+    QTest::newRow("across the key, timed") << true << qint64(800) << qint64(1800);
+    QTest::newRow("across the release") << false << qint64(3800) << qint64(4800);
+}
+
+void TestRecordingSpan::aDropoutIsSilenceInItsPlace()
+{
+    QFETCH(bool, timed);
+    QFETCH(qint64, gapFrom);
+    QFETCH(qint64, gapTo);
+    constexpr qint64 from = 1300;
+    constexpr qint64 until = 4300;
+    m_recorder->prepare(QString(), false);
+    play(fragments(0, gapFrom, 0) + fragments(gapTo, 8000, 0), timed);
+    runTo(from + 50);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, from), std::nullopt);
+    runTo(until);
+    const std::optional<AudioRecorder::Recording> recording = stopPlaying(until);
+    QVERIFY(recording);
+    WavFile::Audio audio;
+    QVERIFY(WavFile::read(recording->path, &audio, nullptr));
+    const std::vector<float>& samples = audio.channels.front();
+    // Every 10 ms of the span holds the audio captured then, or silence
+    // where the source sent none.
+    QStringList misplaced;
+    for (qint64 at = from; at < until; at += 10) {
+        const qsizetype index = qsizetype((at - from) * 16 + 8);
+        const qint64 expected = at >= gapFrom && at < gapTo ? 0 : at;
+        const qint64 held = index < qsizetype(samples.size()) ? std::lround(samples[index] * 32768.0f) : -1;
+        if (held != expected)
+            misplaced << QStringLiteral("%1 ms holds %2").arg(at).arg(held);
+    }
+    const qint64 after = std::count_if(samples.begin(), samples.end(),
+                                       [](float x) { return std::lround(x * 32768.0f) >= until; });
+    QVERIFY2(after == 0, qPrintable(QStringLiteral("%1 ms of audio from after the release").arg(after / 16)));
+    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.mid(0, 8).join(QStringLiteral("; "))));
+    const double missing = double(std::min(gapTo, until) - std::max(gapFrom, from)) / 1000.0;
+    QVERIFY2(std::abs(recording->missing - missing) < 0.03,
+             qPrintable(QStringLiteral("%1 s said missing of %2").arg(recording->missing).arg(missing)));
 }
 
 QTEST_GUILESS_MAIN(TestRecordingSpan)

@@ -25,8 +25,10 @@ private Q_SLOTS:
     void shortRecordingsAreDroppedAndTold();
     void aRecordingWithoutSoundIsTold();
     // A toggled recording the microphone's loss ended: the user's next tap
-    // is the stop they meant.
+    // is the stop they meant, unless they waited or did something else.
     void theTapAfterARecordingEndedOnItsOwnStartsNothing();
+    void aTapLaterThanTheEndStartsARecording_data();
+    void aTapLaterThanTheEndStartsARecording();
     void cancelKeepsOnlyALongRecording_data();
     void cancelKeepsOnlyALongRecording();
     void ownWindowIsNamedForPeople();
@@ -218,6 +220,45 @@ void TestDictationControl::theTapAfterARecordingEndedOnItsOwnStartsNothing()
     QTRY_VERIFY(rig.state.phase() != Phase::recording && rig.state.phase() != Phase::working);
     rig.controller->startRecording("mac", Target::frontApp(), rig.clock.monotonicMs());
     QCOMPARE(rig.state.phase(), Phase::recording);
+}
+
+void TestDictationControl::aTapLaterThanTheEndStartsARecording_data()
+{
+    QTest::addColumn<qint64>("waitMs");   // after the user was told
+    QTest::addColumn<bool>("otherInput"); // a key typed meanwhile
+    QTest::newRow("6 s later") << qint64(6000) << false;
+    QTest::newRow("a key typed") << qint64(500) << true;
+}
+
+void TestDictationControl::aTapLaterThanTheEndStartsARecording()
+{
+    QFETCH(qint64, waitMs);
+    QFETCH(bool, otherInput);
+    DictationRig& rig = *m_rig;
+    rig.state.updateConfig([](Config& config) { config.hotkeyMode = HotkeyMode::toggle; });
+    auto tap = [&rig] {
+        const qint64 now = rig.clock.monotonicMs();
+        rig.controller->prepareRecording();
+        rig.controller->toggleRecording(Target::frontApp(), now, now);
+    };
+    tap();
+    rig.feed(1.0);
+    rig.backend.lastStream()->lose();
+    QTRY_VERIFY(rig.state.phase() != Phase::recording && rig.state.phase() != Phase::working);
+    rig.clock.advance(waitMs);
+    if (otherInput)
+        rig.hotkey.handleKeyDown(false);
+
+    // The tap meant to start starts, and the one after it ends that
+    // dictation with what was said between them, nothing of the wait.
+    tap();
+    QVERIFY2(rig.state.phase() == Phase::recording, "a tap long after the recording ended by itself was swallowed");
+    QCOMPARE(rig.log().count("recording started"), 2);
+    rig.feed(3.0);
+    const qsizetype before = rig.state.history().entries.size();
+    tap();
+    QTRY_COMPARE(rig.state.history().entries.size(), before + 1);
+    QCOMPARE(rig.state.history().entries.first().duration, 3.0);
 }
 
 void TestDictationControl::cancelKeepsOnlyALongRecording_data()

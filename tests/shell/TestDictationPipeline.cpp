@@ -21,6 +21,9 @@ private Q_SLOTS:
 
     void dictationReachesTheFrontAppAndHistory_data();
     void dictationReachesTheFrontAppAndHistory();
+    // The microphone stops delivering before the user stops: the text of
+    // what came goes in, and the user hears how much is missing.
+    void aDictationMissingItsEndSaysSo();
     void refusedM4a_data();
     void refusedM4a();
     void brokenLiveEncodingStillReachesTheService_data();
@@ -84,6 +87,33 @@ void TestDictationPipeline::dictate(double seconds, bool pause, const Target& ta
     rig.controller->finishRecording();
     DictationService::waitWhileWorking(rig);
     QVERIFY(rig.state.phase() != Phase::working);
+}
+
+void TestDictationPipeline::aDictationMissingItsEndSaysSo()
+{
+    DictationRig& rig = *m_rig;
+    m_gemini->enqueue(FakeGemini::Reply::text(transcript).on("POST"));
+    rig.record(1.5);
+    rig.clock.advance(2500);
+    rig.controller->finishRecording();
+    // The stop waits a while for the audio up to its end, which never comes.
+    QDeadlineTimer handedOver(TestTime::ms(20000));
+    while (!rig.sounds.played.contains("Pop") && rig.state.phase() == Phase::working && !handedOver.hasExpired()) {
+        rig.clock.advance(100);
+        QTest::qWait(5);
+    }
+    DictationService::waitWhileWorking(rig);
+
+    QCOMPARE(rig.desktop.inserts.size(), 1);
+    QCOMPARE(rig.desktop.inserts.first().text, expanded);
+    const QString told("2.5 s of the dictation is missing: the microphone sent no sound then. The text holds what came.");
+    QCOMPARE(rig.state.doneText(), std::optional<QString>(told));
+    QVERIFY(rig.desktop.notifications.contains(std::make_pair(QString("Part of the dictation is missing"), told)));
+    QCOMPARE(rig.state.history().entries.size(), 1);
+    const HistoryEntry entry = rig.state.history().entries.first();
+    QCOMPARE(entry.status, HistoryEntry::Status::done);
+    QCOMPARE(entry.text, expanded);
+    QCOMPARE(entry.error, std::optional<QString>(told));
 }
 
 void TestDictationPipeline::dictationReachesTheFrontAppAndHistory_data()

@@ -17,12 +17,23 @@ PrivateSoundServer::~PrivateSoundServer()
     end();
 }
 
+bool PrivateSoundServer::pipeWire()
+{
+    return qEnvironmentVariable("KESTO_TEST_SOUND_SERVER") == QLatin1String("pipewire");
+}
+
 bool PrivateSoundServer::kill()
 {
     if (m_daemon.state() == QProcess::NotRunning)
         return false;
     m_daemon.kill();
-    return m_daemon.waitForFinished(TestTime::ms(5000));
+    bool ended = m_daemon.waitForFinished(TestTime::ms(5000));
+    for (const std::unique_ptr<QProcess>& helper : m_helpers) {
+        helper->kill();
+        ended = helper->waitForFinished(TestTime::ms(5000)) && ended;
+    }
+    m_helpers.clear();
+    return ended;
 }
 
 bool PrivateSoundServer::restart()
@@ -34,12 +45,29 @@ bool PrivateSoundServer::restart()
 
 void PrivateSoundServer::end()
 {
-    if (m_daemon.state() == QProcess::NotRunning)
-        return;
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(TestTime::ms(3000)))
-        m_daemon.kill();
-    m_daemon.waitForFinished(TestTime::ms(1000));
+    auto stop = [](QProcess& process) {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(TestTime::ms(3000)))
+            process.kill();
+        process.waitForFinished(TestTime::ms(1000));
+    };
+    stop(m_daemon);
+    // The session manager before the server it manages.
+    for (auto it = m_helpers.rbegin(); it != m_helpers.rend(); ++it)
+        stop(**it);
+    m_helpers.clear();
+}
+
+bool PrivateSoundServer::run(QProcess& process, const QString& program, const QStringList& arguments,
+                             const QProcessEnvironment& environment)
+{
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ChildProcess::endsWithTest(process);
+    process.start(program, arguments);
+    return process.waitForStarted(TestTime::ms(5000));
 }
 
 bool PrivateSoundServer::launch()
@@ -55,19 +83,37 @@ bool PrivateSoundServer::launch()
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
     environment.remove(QStringLiteral("PULSE_SERVER"));
-    m_daemon.setProcessEnvironment(environment);
-    m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    ChildProcess::endsWithTest(m_daemon);
-    // Audio comes over the socket, not in memory shared with the clients:
-    // on a busy machine the server's count of such memory once failed its
-    // own assertion and the server aborted in the middle of a test.
-    m_daemon.start(QStringLiteral("pulseaudio"),
-                   {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                    QStringLiteral("--disallow-exit"), QStringLiteral("--log-level=error"), QStringLiteral("--disable-shm=yes"),
-                    QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix"),
-                    QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=testspeaker")});
-    if (!m_daemon.waitForStarted(TestTime::ms(5000)))
-        return false;
+    if (pipeWire()) {
+        // Its own configuration only: none of the user's.
+        environment.remove(QStringLiteral("PIPEWIRE_REMOTE"));
+        environment.remove(QStringLiteral("PIPEWIRE_RUNTIME_DIR"));
+        auto pipewire = std::make_unique<QProcess>();
+        if (!run(*pipewire, QStringLiteral("pipewire"), {}, environment))
+            return false;
+        m_helpers.push_back(std::move(pipewire));
+        const QDeadlineTimer up(TestTime::ms(10000));
+        while (!QFile::exists(runtime + QStringLiteral("/pipewire-0")) && !up.hasExpired())
+            QThread::msleep(20);
+        auto session = std::make_unique<QProcess>();
+        if (!run(*session, QStringLiteral("wireplumber"), {}, environment))
+            return false;
+        m_helpers.push_back(std::move(session));
+        if (!run(m_daemon, QStringLiteral("pipewire-pulse"), {}, environment))
+            return false;
+    } else {
+        // Audio comes over the socket, not in memory shared with the
+        // clients: on a busy machine the server's count of such memory once
+        // failed its own assertion and the server aborted in the middle of
+        // a test.
+        if (!run(m_daemon, QStringLiteral("pulseaudio"),
+                 {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                  QStringLiteral("--disallow-exit"), QStringLiteral("--log-level=error"),
+                  QStringLiteral("--disable-shm=yes"), QStringLiteral("-L"),
+                  QStringLiteral("module-native-protocol-unix"), QStringLiteral("-L"),
+                  QStringLiteral("module-null-sink sink_name=testspeaker")},
+                 environment))
+            return false;
+    }
 
     // The server is ready once its socket takes connections (a killed
     // server's socket file stays behind until the next one replaces it).
@@ -83,7 +129,10 @@ bool PrivateSoundServer::launch()
             info.start(QStringLiteral("pactl"), {QStringLiteral("info")});
             if (info.waitForFinished(TestTime::ms(5000)) && info.exitStatus() == QProcess::NormalExit && info.exitCode() == 0) {
                 qputenv("PULSE_SERVER", server.toUtf8());
-                return true;
+                // The silent speaker, which PulseAudio was given at its start.
+                return !pipeWire()
+                    || pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                              QStringLiteral("sink_name=testspeaker")});
             }
         }
         QThread::msleep(50);

@@ -3,11 +3,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <vector>
+
 // A sound server of this test program's own, with one silent speaker
 // ("testspeaker"), so that the streams it lists are only the ones the test
 // plays: other tests running beside it play their own sounds into the shared
 // server. Made before anything in the program talks to the sound server, as a
-// member of the test object; the server ends with it.
+// member of the test object; the server ends with it. PulseAudio, or with
+// KESTO_TEST_SOUND_SERVER=pipewire, PipeWire with pipewire-pulse and
+// WirePlumber.
 class PrivateSoundServer final {
 public:
     PrivateSoundServer();
@@ -30,9 +35,15 @@ public:
 
 private:
     bool launch();
+    // Starts one of the server's processes, ending with the test.
+    bool run(QProcess& process, const QString& program, const QStringList& arguments,
+             const QProcessEnvironment& environment);
     void end();
+    static bool pipeWire();
 
     QTemporaryDir m_dir;
-    QProcess m_daemon;
+    // PipeWire itself and its session manager, started before the daemon.
+    std::vector<std::unique_ptr<QProcess>> m_helpers;
+    QProcess m_daemon; // the server clients talk to
     bool m_started = false;
 };

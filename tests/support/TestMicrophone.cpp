@@ -38,6 +38,14 @@ void TestMicrophone::playAt(const QByteArray& pcm, std::chrono::steady_clock::ti
     m_timedFrom = std::chrono::duration_cast<std::chrono::microseconds>(at - m_started).count() * 16 / 1000;
 }
 
+void TestMicrophone::dropOut(std::chrono::steady_clock::time_point at, qint64 ms)
+{
+    std::unique_lock lock(m_mutex);
+    m_beganCondition.wait_for(lock, std::chrono::seconds(30), [this] { return m_begun; });
+    m_dropFrom = std::chrono::duration_cast<std::chrono::microseconds>(at - m_started).count() * 16 / 1000;
+    m_dropTo = m_dropFrom + ms * 16;
+}
+
 std::chrono::steady_clock::time_point TestMicrophone::started()
 {
     std::unique_lock lock(m_mutex);
@@ -100,6 +108,7 @@ void TestMicrophone::run()
                 msleep(ulong(m_stall.everyMs - into));
         }
         QByteArray block;
+        bool dropped = false;
         {
             std::lock_guard lock(m_mutex);
             block = m_queue.left(chunk);
@@ -112,8 +121,9 @@ void TestMicrophone::run()
             if (from < to)
                 std::memcpy(block.data() + (from - first) * 2, m_timed.constData() + (from - m_timedFrom) * 2,
                             size_t((to - from) * 2));
+            dropped = first < m_dropTo && first + chunk / 2 > m_dropFrom;
         }
-        if (::write(pipe, block.constData(), size_t(block.size())) < 0 && errno != EAGAIN)
+        if (!dropped && ::write(pipe, block.constData(), size_t(block.size())) < 0 && errno != EAGAIN)
             break;
         written += chunk;
         const qint64 ahead = written * 1000 / bytesPerSecond - clock.elapsed();

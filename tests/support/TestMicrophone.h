@@ -33,6 +33,10 @@ public:
     // Plays raw s16le 16 kHz mono samples from the moment at on, to the
     // sample, over what is queued. Waits until it has begun.
     void playAt(const QByteArray& pcm, std::chrono::steady_clock::time_point at);
+    // From the moment at on, for ms, the microphone delivers nothing and
+    // never will: the audio of that time is lost, as from a source that
+    // drops out (or, for long enough, stops). Its moments go on.
+    void dropOut(std::chrono::steady_clock::time_point at, qint64 ms);
     // When its first sample was due: a burst of chunkMs is written each
     // chunkMs from then. Waits until it has begun.
     std::chrono::steady_clock::time_point started();
@@ -56,6 +60,8 @@ private:
     QByteArray m_queue;
     QByteArray m_timed;              // what playAt() asked for
     qint64 m_timedFrom = 0;          // its first sample's number, counted from the start
+    qint64 m_dropFrom = 0;           // the samples [m_dropFrom, m_dropTo) are never written
+    qint64 m_dropTo = 0;
     std::chrono::steady_clock::time_point m_started;
     // The thread may begin long after start() on a starved machine.
     bool m_begun = false;
