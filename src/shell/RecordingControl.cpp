@@ -45,6 +45,8 @@ RecordingControl::RecordingControl(const DictationParts& parts, DictationStatus&
     connect(&m_state, &AppState::phaseChanged, this, [this] {
         if (m_state.phase() != Phase::recording)
             m_hotkey.setExternalRecording(false);
+        // Pressed for the recording, it is no key of the text being typed.
+        m_desktop.setEscapeCancels(m_state.phase() == Phase::recording);
     });
     connect(&m_recorder, &AudioRecorder::microphoneLost, this, &RecordingControl::microphoneLost);
 }
