@@ -9,22 +9,25 @@ namespace Notifier {
 
 namespace {
 
-void send(const std::function<bool()>& show)
+bool send(const std::function<bool()>& show)
 {
     QString error;
     if (!DesktopNotifications::isAvailable(&error)) {
         Log::write(QStringLiteral("notification dropped: ") + error);
-        return;
+        return false;
     }
-    if (!show())
+    if (!show()) {
         Log::write(QStringLiteral("notification dropped: the session bus refused it"));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
-void post(const QString& title, const QString& body)
+bool post(const QString& title, const QString& body)
 {
-    send([&] { return DesktopNotifications::show(title, body); });
+    return send([&] { return DesktopNotifications::show(title, body); });
 }
 
 void postTagged(const QString& tag, const QString& title, const QString& body)

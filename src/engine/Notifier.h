@@ -5,8 +5,9 @@
 // Desktop notifications for failed dictations. Main thread.
 namespace Notifier {
 
-// Shows a notification; without a server it is dropped, with a log line.
-void post(const QString& title, const QString& body);
+// Shows a notification; without a server it is dropped, with a log line,
+// and false comes back.
+bool post(const QString& title, const QString& body);
 // The same, replacing the one posted under tag, until withdraw(tag).
 void postTagged(const QString& tag, const QString& title, const QString& body);
 void withdraw(const QString& tag);

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 // Synthetic input for the focused window of the desktop: key strokes with
 // modifiers and Unicode text. Safe to call from any thread; typing runs on
@@ -87,6 +88,15 @@ public:
     // put back as it was. False when the application did not show that it
     // read them all (the keyboard then stays as it is).
     virtual bool finishTyping() { return true; }
+
+    // The application's own controls, which never stop typing: they act on
+    // a recording, not on the text being typed. Any thread.
+    // Clicks on these windows (the pill, which takes no focus and moves no
+    // text cursor).
+    virtual void setOwnWindows(const std::vector<quint64>& windows) { Q_UNUSED(windows) }
+    // While on, Escape cancels a recording. Turned off, it still covers the
+    // presses made before, however late typing reads them.
+    virtual void setEscapeOwn(bool own) { Q_UNUSED(own) }
 
     // The desktop's injector (XTest on X11).
     static KeyInjector& system();

@@ -13,11 +13,13 @@
 #include "shell/WindowActions.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class LiveUpload;
 class HUDPanel;
@@ -43,7 +45,8 @@ public:
 
     explicit DictationController(const Parts& parts, QObject* parent = nullptr);
 
-    void setHUD(HUDPanel* hud) { m_status.setHUD(hud); }
+    // Clicks on the pill act on the dictation, never on a text being typed.
+    void setHUD(HUDPanel* hud);
     // Whether the main window is the active window of the active application.
     void setMainWindowIsKey(std::function<bool()> isKey) { m_recording.setMainWindowIsKey(std::move(isKey)); }
     void setMainWindowOnScreen(std::function<bool()> onScreen)
@@ -127,6 +130,11 @@ Q_SIGNALS:
     void statusChanged();
 
 private:
+    void tellOwnWindows();
+
+    DictationDesktop& m_desktop;
+    QPointer<HUDPanel> m_hud;
+    std::vector<quint64> m_ownWindows;
     DictationStatus m_status;
     DictationDelivery m_delivery;
     TranscriptionPipeline m_pipeline;

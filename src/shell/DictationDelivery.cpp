@@ -1,6 +1,7 @@
 #include "shell/DictationDelivery.h"
 
 #include "core/L10n.h"
+#include "core/Log.h"
 #include "platform/FrontApplication.h"
 #include "shell/DictationDesktop.h"
 #include "shell/DictationStatus.h"
@@ -16,6 +17,8 @@ DictationDelivery::DictationDelivery(AppState& state, FrontApplication& frontApp
     , m_clock(clock)
     , m_status(status)
 {
+    connect(&m_state, &AppState::phaseChanged, this, &DictationDelivery::tellUntoldLater);
+    connect(&m_state, &AppState::dictationChanged, this, &DictationDelivery::tellUntoldLater);
     QPointer<DictationDelivery> self(this);
     m_desktop.setWaitingForKeys([self](TextInjector::Wait wait) {
         if (self)
@@ -238,12 +241,47 @@ void DictationDelivery::finished(const TextInjector::Outcome& outcome, const QUu
         });
     }
     if (pillBusy()) {
-        if (!m_state.config().notificationsOff)
-            m_desktop.notify(L10n::tr("The previous dictation"), what.message);
+        // Without a notification, the pill tells it once the dictation under
+        // way has shown its own end; History and the tray keep it then.
+        if (m_state.config().notificationsOff
+            || !m_desktop.notify(L10n::tr("The previous dictation"), what.message)) {
+            Log::write(QStringLiteral("the previous text's outcome waits for the pill: no notification was shown"));
+            m_untold.push_back({what.message, what.failure});
+            tellUntoldLater();
+        }
         return;
     }
-    if (what.failure)
-        m_status.fail(what.message);
+    tell(what.message, what.failure);
+}
+
+void DictationDelivery::tell(const QString& message, bool failure)
+{
+    if (failure)
+        m_status.fail(message);
     else
-        m_status.showNotice(what.message);
+        m_status.showNotice(message);
+}
+
+bool DictationDelivery::pillFree() const
+{
+    return m_state.phase() == Phase::idle && !m_state.doneText();
+}
+
+void DictationDelivery::tellUntoldLater()
+{
+    // Never from inside another change of the pill.
+    if (m_untold.empty() || m_tellQueued || !pillFree())
+        return;
+    m_tellQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_tellQueued = false;
+            if (m_untold.empty() || !pillFree())
+                return;
+            const Untold next = m_untold.front();
+            m_untold.pop_front();
+            tell(next.message, next.failure);
+        },
+        Qt::QueuedConnection);
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <deque>
 #include <optional>
 
 class DictationDesktop;
@@ -54,8 +55,19 @@ private:
     // The user hears how a text went whatever else is under way: on the pill,
     // or in a notification while a new dictation has it.
     void finished(const TextInjector::Outcome& outcome, const QUuid& entryID);
+    void tell(const QString& message, bool failure);
+    // What could not be told while a new dictation had the pill, told there
+    // one after another once it is free.
+    void tellUntoldLater();
     void waitingForKeys(TextInjector::Wait wait);
     bool pillBusy() const;
+    bool pillFree() const;
+
+    struct Untold
+    {
+        QString message;
+        bool failure = false;
+    };
 
     AppState& m_state;
     FrontApplication& m_frontApp;
@@ -64,4 +76,6 @@ private:
     DictationStatus& m_status;
     int m_typing = 0; // typings asked for and not over yet
     bool m_waitingForKeys = false; // a text waits before its next key
+    std::deque<Untold> m_untold;
+    bool m_tellQueued = false;
 };

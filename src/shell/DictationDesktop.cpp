@@ -3,6 +3,7 @@
 #include "engine/MediaControl.h"
 #include "engine/Notifier.h"
 #include "engine/TextInjector.h"
+#include "platform/KeyInjector.h"
 
 namespace {
 
@@ -20,12 +21,14 @@ public:
     {
         TextInjector::setWaitingForKeys(std::move(observer));
     }
-    void notify(const QString& title, const QString& body) override { Notifier::post(title, body); }
+    bool notify(const QString& title, const QString& body) override { return Notifier::post(title, body); }
     void notifyTagged(const QString& tag, const QString& title, const QString& body) override
     {
         Notifier::postTagged(tag, title, body);
     }
     void withdraw(const QString& tag) override { Notifier::withdraw(tag); }
+    void setOwnWindows(const std::vector<quint64>& windows) override { KeyInjector::system().setOwnWindows(windows); }
+    void setEscapeCancels(bool cancels) override { KeyInjector::system().setEscapeOwn(cancels); }
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <vector>
 
 // What a dictation does to the rest of the desktop besides the microphone:
 // pausing other applications' media, putting the text into the front
@@ -27,7 +28,8 @@ public:
     // Hears what a text waits for (the user's keys, another program's hold
     // on the keyboard), and none when it goes on.
     virtual void setWaitingForKeys(std::function<void(TextInjector::Wait)> observer) { Q_UNUSED(observer) }
-    virtual void notify(const QString& title, const QString& body) = 0;
+    // False when it could not be shown (no notification server).
+    virtual bool notify(const QString& title, const QString& body) = 0;
     // A notification that stays until withdrawn; a later one of the same tag
     // takes its place.
     virtual void notifyTagged(const QString& tag, const QString& title, const QString& body)
@@ -36,6 +38,10 @@ public:
         notify(title, body);
     }
     virtual void withdraw(const QString& tag) { Q_UNUSED(tag) }
+    // The application's own controls never stop a text being typed: clicks
+    // on its windows (the pill), and Escape while it cancels a recording.
+    virtual void setOwnWindows(const std::vector<quint64>& windows) { Q_UNUSED(windows) }
+    virtual void setEscapeCancels(bool cancels) { Q_UNUSED(cancels) }
 
     // The desktop's own media players, key injection and notifications.
     static DictationDesktop& system();

@@ -50,6 +50,8 @@ RecordingControl::RecordingControl(const DictationParts& parts, DictationStatus&
         const Phase before = std::exchange(m_phase, m_state.phase());
         if (m_stopTapOwedSince && before == Phase::working && m_phase != Phase::working)
             m_stopTapOwedSince = m_clock.monotonicMs();
+        // Pressed for the recording, it is no key of the text being typed.
+        m_desktop.setEscapeCancels(m_state.phase() == Phase::recording);
     });
     connect(&m_recorder, &AudioRecorder::microphoneLost, this, &RecordingControl::microphoneLost);
     // Whoever types or clicks meanwhile has moved on: their next tap starts.

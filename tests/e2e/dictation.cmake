@@ -15,3 +15,11 @@ if(TARGET kesto-viruz AND TARGET kesto-test-text-window AND EXISTS ${PROJECT_SOU
     ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>" "KESTO_TEXT_WINDOW=$<TARGET_FILE:kesto-test-text-window>")
   add_dependencies(TestDeliveryEndToEnd kesto-viruz kesto-test-text-window)
 endif()
+# The pill's controls and Escape during the next recording, while the last
+# text is still typed; its outcome told without a notification service.
+if(TARGET kesto-viruz AND TARGET kesto-test-text-window AND EXISTS ${PROJECT_SOURCE_DIR}/tests/support/FakeGemini.h)
+  kesto_add_test(TestPillControlsEndToEnd SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestPillControlsEndToEnd.cpp
+    LINK kesto_shell Qt6::Widgets LABELS x11 audio dbus TIMEOUT 300
+    ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>" "KESTO_TEXT_WINDOW=$<TARGET_FILE:kesto-test-text-window>")
+  add_dependencies(TestPillControlsEndToEnd kesto-viruz kesto-test-text-window)
+endif()

@@ -51,3 +51,8 @@ add_dependencies(TestNoTargetInFront kesto-test-text-window)
 kesto_add_test(TestTypingInterrupted SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestTypingInterrupted.cpp LINK kesto_engine
   PkgConfig::KESTO_TEST_XTST LABELS x11 ENV ${KESTO_TEXT_WINDOW} TIMEOUT 300)
 add_dependencies(TestTypingInterrupted kesto-test-text-window)
+# A long text typed while the application's own controls are used: a click
+# on its own window, and Escape while it cancels a recording.
+kesto_add_test(TestTypingPastOwnControls SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestTypingPastOwnControls.cpp
+  LINK kesto_engine Qt6::Widgets PkgConfig::KESTO_TEST_XTST LABELS x11 ENV ${KESTO_TEXT_WINDOW} TIMEOUT 300)
+add_dependencies(TestTypingPastOwnControls kesto-test-text-window)

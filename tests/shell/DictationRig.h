@@ -54,6 +54,7 @@ struct RecordingDesktop final : DictationDesktop
     std::function<void()> undo;
     QList<Insert> inserts;
     QList<std::pair<QString, QString>> notifications;
+    bool notifying = true; // a notification server runs
     // Says, for the last insert, how it went.
     TextInjector::Finished finished;
     // Tells the delivery what a text waits for, or that it goes on.
@@ -72,7 +73,13 @@ struct RecordingDesktop final : DictationDesktop
         inserts << Insert{text, method, newline, frontAppId};
         finished = std::move(done);
     }
-    void notify(const QString& title, const QString& body) override { notifications << std::pair{title, body}; }
+    bool notify(const QString& title, const QString& body) override
+    {
+        if (!notifying)
+            return false;
+        notifications << std::pair{title, body};
+        return true;
+    }
     void setWaitingForKeys(std::function<void(TextInjector::Wait)> observer) override
     {
         waitingForKeys = std::move(observer);

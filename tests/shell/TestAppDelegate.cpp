@@ -131,7 +131,11 @@ struct NotifyingDesktop final : DictationDesktop
     bool pauseMedia(std::function<void()>) override { return false; }
     void resumeMedia() override {}
     void insert(const QString&, const QString&, const QString&, const QString&, TextInjector::Finished) override {}
-    void notify(const QString& title, const QString& body) override { notifications << std::pair{title, body}; }
+    bool notify(const QString& title, const QString& body) override
+    {
+        notifications << std::pair{title, body};
+        return true;
+    }
 };
 
 QJsonObject readyConfig()

@@ -1,5 +1,6 @@
 #include "DictationRig.h"
 
+#include "engine/AudioTimeline.h"
 #include "shell/DictationDelivery.h"
 #include "shell/NoteJob.h"
 
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void textWaitingForKeysShowsOnThePill();
     void textWaitingDuringADictationIsNotified_data();
     void textWaitingDuringADictationIsNotified();
+    void stoppedTextUntoldDuringADictationShowsAfterIt_data();
+    void stoppedTextUntoldDuringADictationShowsAfterIt();
     void filingTitlesAndFilesANewNote();
     void noteJobs_data();
     void noteJobs();
@@ -226,6 +229,73 @@ void TestDictationDelivery::textWaitingDuringADictationIsNotified()
     QCOMPARE(rig.state.phase(), Phase::recording);
     rig.desktop.waitingForKeys(TextInjector::Wait::none);
     QCOMPARE(rig.desktop.notifications, told);
+}
+
+void TestDictationDelivery::stoppedTextUntoldDuringADictationShowsAfterIt_data()
+{
+    QTest::addColumn<bool>("serverRuns");
+    QTest::addColumn<bool>("notificationsOff");
+    QTest::addColumn<bool>("nextCancelled"); // else it is too short and fails
+    QTest::newRow("no notification server, next cancelled") << false << false << true;
+    QTest::newRow("no notification server, next fails") << false << false << false;
+    QTest::newRow("notifications off") << true << true << true;
+}
+
+// A text that stops while a new dictation has the pill, with no notification
+// to tell it, is told on the pill once that dictation has shown its end;
+// History and the tray's message keep it.
+void TestDictationDelivery::stoppedTextUntoldDuringADictationShowsAfterIt()
+{
+    QFETCH(bool, serverRuns);
+    QFETCH(bool, notificationsOff);
+    QFETCH(bool, nextCancelled);
+    DictationRig& rig = *m_rig;
+    rig.desktop.notifying = serverRuns;
+    rig.state.updateConfig([&](Config& config) {
+        config.insertMethod = "type";
+        config.notificationsOff = notificationsOff;
+    });
+    const QString first = "Typing stopped after 40 characters: another window came to the front. The rest is on the "
+                          "clipboard.";
+    HistoryEntry entry;
+    entry.text = "one two three";
+    rig.controller->deliver(entry.text, Target::frontApp(), {std::nullopt, "org.example.editor"}, std::nullopt,
+                            entry.id);
+    rig.state.updateHistory([&](History& history) { history.add(entry); });
+    QVERIFY(rig.desktop.finished);
+    const TextInjector::Finished finishedFirst = rig.desktop.finished;
+    rig.controller->deliver("four", Target::frontApp(), {std::nullopt, "org.example.editor"}, std::nullopt);
+    const TextInjector::Finished finishedSecond = rig.desktop.finished;
+
+    rig.record(0.2);
+    finishedFirst({TextInjector::Outcome::Kind::focusLeft, 40});
+    finishedSecond({TextInjector::Outcome::Kind::focusLeft, 0});
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.state.phase(), Phase::recording);
+    QCOMPARE(rig.state.message(), QString());
+    QVERIFY(rig.desktop.notifications.isEmpty());
+    QCOMPARE(rig.state.history().entries.first().error, std::optional<QString>(first));
+
+    if (nextCancelled) {
+        rig.controller->cancelRecording();
+    } else {
+        rig.controller->finishRecording();
+        rig.clock.advance(AudioTimeline::settleMs);
+        QTRY_COMPARE(rig.state.message(), QString("The recording was too short to transcribe."));
+        rig.clock.advance(DictationController::failedMs);
+    }
+    // One after the other, each for a failure's time.
+    QTRY_COMPARE(rig.state.phase(), Phase::failed);
+    QCOMPARE(rig.state.message(), first);
+    rig.clock.advance(DictationController::failedMs);
+    QTRY_COMPARE(rig.state.message(), QString("Not sent: another window came to the front. The text is on the "
+                                              "clipboard."));
+    QCOMPARE(rig.state.phase(), Phase::failed);
+    rig.clock.advance(DictationController::failedMs);
+    QCOMPARE(rig.state.phase(), Phase::idle);
+    QCoreApplication::processEvents();
+    QCOMPARE(rig.state.phase(), Phase::idle);
+    QVERIFY(rig.desktop.notifications.isEmpty());
 }
 
 void TestDictationDelivery::filingTitlesAndFilesANewNote()

@@ -82,7 +82,7 @@ struct BusDesktop final : DictationDesktop
     {
         inserted << text;
     }
-    void notify(const QString& title, const QString& body) override { Notifier::post(title, body); }
+    bool notify(const QString& title, const QString& body) override { return Notifier::post(title, body); }
     void notifyTagged(const QString& tag, const QString& title, const QString& body) override
     {
         Notifier::postTagged(tag, title, body);

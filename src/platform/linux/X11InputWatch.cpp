@@ -2,6 +2,9 @@
 
 #include "platform/Clock.h"
 #include "platform/linux/X11Display.h"
+#include "platform/linux/X11Keycodes.h"
+
+#include <algorithm>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -61,11 +64,19 @@ void X11InputWatch::watchButtons(bool watch)
 
 void X11InputWatch::read()
 {
-    while (m_display && XPending(m_display) > 0) {
+    if (!m_display)
+        return;
+    // Once a recording has ended, every Escape pressed before is on the
+    // connection after a round trip, and still judged as the recording's.
+    const quint64 ends = m_escapeEnds.load();
+    if (ends != m_endsJudged)
+        XSync(m_display, False);
+    while (XPending(m_display) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
         handle(event);
     }
+    m_endsJudged = ends;
 }
 
 void X11InputWatch::handle(XEvent& event)
@@ -86,9 +97,12 @@ void X11InputWatch::handle(XEvent& event)
     if (cookie->evtype == XI_RawButtonPress) {
         // Buttons 4 to 7 are the wheel's: scrolling moves no text cursor.
         const int button = static_cast<const XIRawEvent*>(cookie->data)->detail;
-        m_clicked = m_clicked || button < 4 || button > 7;
+        if (!m_clicked && (button < 4 || button > 7))
+            m_clicked = !pointerOnOwnWindow();
     } else if (cookie->evtype == XI_RawKeyPress) {
-        m_rawKeys.push_back(static_cast<const XIRawEvent*>(cookie->data)->detail);
+        const int code = static_cast<const XIRawEvent*>(cookie->data)->detail;
+        if (code != X11Keycodes::Escape || !escapeOwn())
+            m_rawKeys.push_back(code);
     }
     XFreeEventData(m_display, cookie);
 }
@@ -102,6 +116,7 @@ void X11InputWatch::markStart()
     m_rawKeys.clear();
     m_rawPresses = 0;
     m_ownPresses = 0;
+    m_endsJudged = m_escapeEnds.load();
     sampleServerTime();
 }
 
@@ -140,6 +155,54 @@ bool X11InputWatch::keyboardTaken(unsigned long focus)
         sampleServerTime();
     }
     return status == AlreadyGrabbed || status == GrabFrozen;
+}
+
+void X11InputWatch::setOwnWindows(const std::vector<quint64>& windows)
+{
+    const std::lock_guard lock(m_ownMutex);
+    m_ownWindows = windows;
+}
+
+void X11InputWatch::setEscapeOwn(bool own)
+{
+    if (own)
+        m_escapeOwn = true;
+    else if (m_escapeOwn.exchange(false))
+        ++m_escapeEnds;
+}
+
+bool X11InputWatch::escapeOwn() const
+{
+    return m_escapeOwn || m_escapeEnds.load() != m_endsJudged;
+}
+
+bool X11InputWatch::pointerOnOwnWindow()
+{
+    std::vector<quint64> own;
+    {
+        const std::lock_guard lock(m_ownMutex);
+        own = m_ownWindows;
+    }
+    if (own.empty())
+        return false;
+    // Down from the root to the window under the pointer, through a window
+    // manager's frame if there is one.
+    Window under = DefaultRootWindow(m_display);
+    for (int depth = 0; depth < 16; ++depth) {
+        Window root = 0;
+        Window child = 0;
+        int rootX = 0;
+        int rootY = 0;
+        int x = 0;
+        int y = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(m_display, under, &root, &child, &rootX, &rootY, &x, &y, &mask) || child == 0)
+            return false;
+        if (std::find(own.begin(), own.end(), quint64(child)) != own.end())
+            return true;
+        under = child;
+    }
+    return false;
 }
 
 void X11InputWatch::sampleServerTime()

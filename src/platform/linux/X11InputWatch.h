@@ -2,7 +2,9 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 struct _XDisplay;
@@ -45,9 +47,19 @@ public:
     // focused window, as while a menu is open); focus is the focused window.
     bool keyboardTaken(unsigned long focus);
 
+    // The application's own controls (see KeyInjector): a click on one of
+    // windows, and Escape while it cancels a recording, are not the user's
+    // input into the text. Any thread.
+    void setOwnWindows(const std::vector<quint64>& windows);
+    void setEscapeOwn(bool own);
+
 private:
     void watchButtons(bool watch);
     void sampleServerTime();
+    // Whether the pointer is over one of the own windows now: read right
+    // after the click, it is where the click went.
+    bool pointerOnOwnWindow();
+    bool escapeOwn() const;
 
     _XDisplay* m_display = nullptr;
     int m_xinput = -1; // XInput's major opcode; -1 without it
@@ -63,4 +75,12 @@ private:
     qint64 m_rawPresses = 0;
     qint64 m_ownPresses = 0;
     bool m_mapChanged = false;
+
+    std::mutex m_ownMutex;
+    std::vector<quint64> m_ownWindows;
+    std::atomic<bool> m_escapeOwn{false};
+    // Escape stops being the application's own only once every press made
+    // before that has been read (see read()).
+    std::atomic<quint64> m_escapeEnds{0}; // times it stopped
+    quint64 m_endsJudged = 0;             // of those, the ones read past
 };

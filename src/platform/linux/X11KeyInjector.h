@@ -59,6 +59,8 @@ public:
     bool userHoldsKeys() override;
     quint64 focusWindow() override;
     TypedLosses typedLosses() override;
+    void setOwnWindows(const std::vector<quint64>& windows) override { m_watch.setOwnWindows(windows); }
+    void setEscapeOwn(bool own) override { m_watch.setEscapeOwn(own); }
 
     // How many characters can be mapped at once (two per spare keycode).
     int spareSlots() const;
