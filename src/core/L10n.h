@@ -37,6 +37,8 @@ struct QtText
 {
     const char* context;
     const char* source;
+    // Qt's disambiguation of the text, where it gives one.
+    const char* comment = nullptr;
 };
 
 // Qt's texts the application's tables translate where the system's Qt has no

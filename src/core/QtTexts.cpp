@@ -10,7 +10,19 @@ namespace L10n {
 
 namespace {
 
+struct Disambiguated
+{
+    const char* source;
+    const char* comment;
+};
+
+// The kind of a folder in the file dialog's detail view.
+constexpr Disambiguated folder = QT_TRANSLATE_NOOP3("QAbstractFileIconProvider", "Folder", "All other platforms");
+
 const QtText texts[] = {
+    {"QAbstractFileIconProvider", folder.source, folder.comment},
+    {"QAbstractFileIconProvider", QT_TRANSLATE_NOOP("QAbstractFileIconProvider", "Drive")},
+    {"QAbstractFileIconProvider", QT_TRANSLATE_NOOP("QAbstractFileIconProvider", "Unknown")},
     {"QDialogButtonBox", QT_TRANSLATE_NOOP("QDialogButtonBox", "OK")},
     {"QFileDialog", QT_TRANSLATE_NOOP("QFileDialog", "Back")},
     {"QFileDialog", QT_TRANSLATE_NOOP("QFileDialog", "File")},

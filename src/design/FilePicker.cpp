@@ -3,9 +3,12 @@
 #include "design/Palette.h"
 #include "design/components/FocusReturn.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QRegularExpression>
+#include <QTreeView>
 
 namespace {
 
@@ -40,16 +43,36 @@ void lookLikeTheApplication(QFileDialog& dialog)
     dialog.setPalette(colours);
 }
 
+// The detail view's column titles whole, however long in the language.
+void fitColumnTitles(QFileDialog& dialog)
+{
+    for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
+        QHeaderView* header = view->header();
+        for (int section = 0; section < header->count(); ++section)
+            header->resizeSection(section, std::max(header->sectionSize(section), header->sectionSizeHint(section)));
+    }
+}
+
+// A folder to start in: the one given when it is a real path, else home,
+// never the folder the application was started from.
+QString startFolder(const QString& path)
+{
+    if (!path.isEmpty() && QFileInfo(path).isAbsolute())
+        return QFileInfo(path).absolutePath();
+    return QDir::homePath();
+}
+
 class DialogFilePicker final : public FilePicker
 {
 public:
     QString openFile(QWidget* parent, const QString& title, const QString& filter) override
     {
         const FocusReturn focus;
-        QFileDialog dialog(parent, title, {}, filter);
+        QFileDialog dialog(parent, title, QDir::homePath(), filter);
         dialog.setObjectName(QStringLiteral("openDialog"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         lookLikeTheApplication(dialog);
+        fitColumnTitles(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
         return dialog.selectedFiles().constFirst();
@@ -60,9 +83,10 @@ public:
     {
         const FocusReturn focus;
         const QFileInfo suggested(suggestedPath);
-        QFileDialog dialog(parent, title, suggested.absolutePath(), filter);
+        QFileDialog dialog(parent, title, startFolder(suggestedPath), filter);
         dialog.setObjectName(QStringLiteral("saveDialog"));
         lookLikeTheApplication(dialog);
+        fitColumnTitles(dialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.selectFile(suggested.fileName());

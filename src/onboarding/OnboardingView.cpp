@@ -8,6 +8,7 @@
 #include "design/components/DefaultButton.h"
 #include "design/components/FocusChain.h"
 #include "design/components/FocusGuard.h"
+#include "design/components/SScrollBar.h"
 #include "design/components/SButton.h"
 #include "design/components/TextLabel.h"
 #include "onboarding/AccessibilityStep.h"
@@ -23,6 +24,7 @@
 #include "onboarding/TryItStep.h"
 
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,7 +65,9 @@ OnboardingView::OnboardingView(AppState& state, Callbacks callbacks, Capabilitie
     , m_primary(new SButton({}, ButtonVariant::Primary, ControlSize::Md))
 {
     setObjectName(QStringLiteral("onboarding"));
-    setFixedSize(designSize);
+    // The window sets the size: the design's, or less on a small screen,
+    // where the step scrolls between the header and the footer.
+    resize(designSize);
     m_header->setObjectName(QStringLiteral("header"));
     m_intro->setObjectName(QStringLiteral("intro"));
     m_back->setObjectName(QStringLiteral("back"));
@@ -91,11 +95,26 @@ OnboardingView::OnboardingView(AppState& state, Callbacks callbacks, Capabilitie
     footer->addWidget(m_counter);
     footer->addWidget(m_primary);
 
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("stepScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setVerticalScrollBar(new SScrollBar(Qt::Vertical, scroll));
+    scroll->setWidget(m_stepArea);
+    m_stepArea->setAutoFillBackground(false);
+    // The step keeps the room it has at the design size; a shorter window
+    // scrolls it rather than squeeze its controls.
+    m_stepArea->setMinimumHeight(designSize.height() - m_header->sizeHint().height() - footerHeight);
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(m_header);
-    column->addWidget(m_stepArea, 1);
+    column->addWidget(scroll, 1);
     column->addWidget(m_footer);
 
     connect(m_header, &OnboardingHeader::picked, this, [this](int index) {

@@ -59,11 +59,13 @@ DictationCard::DictationCard(AppState& state, QWidget* parent)
     m_status->setAlignment(Qt::AlignRight);
     m_progress->setObjectName(QStringLiteral("dictationProgress"));
     m_progress->setFont(statusType.font());
-    // A long stage sentence (Uzbek, Russian) wraps under itself rather than
-    // lose its end: the card is narrow.
-    m_progress->setMinimumHeight(20);
+    m_progress->setFixedHeight(int(std::ceil(statusType.lineHeight())));
     m_progress->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_progress->setWordWrap(true);
+    // Never wrapped: the card is narrow, so where a stage's sentence does not
+    // fit beside the title, the title gives way to it while it shows.
+    m_progress->setWordWrap(false);
+    m_progress->setElided(true);
+    m_status->setFixedHeight(int(std::ceil(statusType.lineHeight())));
     m_hint->setWordWrap(true);
     m_hint->setObjectName(QStringLiteral("dictationHint"));
     m_button->setObjectName(QStringLiteral("dictationButton"));
@@ -132,6 +134,16 @@ QString DictationCard::statusText() const
     return m_progress->isHidden() ? m_status->text() : m_progress->text();
 }
 
+QWidget* DictationCard::heading() const
+{
+    return m_heading;
+}
+
+QWidget* DictationCard::progressLabel() const
+{
+    return m_progress;
+}
+
 QList<Keycap*> DictationCard::keycaps() const
 {
     QList<Keycap*> caps;
@@ -152,6 +164,9 @@ void DictationCard::refresh()
     const Phase phase = m_state.phase();
     m_status->setVisible(!now.progress);
     m_progress->setVisible(now.progress);
+    const bool alone = now.progress && m_sentencesCrowd;
+    m_heading->setVisible(!alone);
+    m_progress->setAlignment((alone ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
     m_status->setText(now.status);
     m_status->setColor(statusColour(phase));
     QPalette palette = m_progress->palette();
@@ -211,27 +226,30 @@ void DictationCard::resizeEvent(QResizeEvent* event)
     // The hint wraps to the card's width, never cut.
     const QMargins margins = layout()->contentsMargins();
     m_hint->setFixedHeight(m_hint->heightForWidth(width() - margins.left() - margins.right()));
-    reserveStatusHeight();
+    measureSentences();
 }
 
-void DictationCard::reserveStatusHeight()
+void DictationCard::measureSentences()
 {
     const QMargins margins = layout()->contentsMargins();
-    const int room = width() - margins.left() - margins.right() - m_heading->minimumWidth() - m_title->spacing();
-    if (room <= 0)
+    const int row = width() - margins.left() - margins.right();
+    if (row <= 0)
         return;
-    QStringList statuses{L10n::tr("Ready"), L10n::tr("Listening…"), L10n::tr("Error")};
+    const int beside = row - m_heading->minimumWidth() - m_title->spacing();
     // Every sentence of every stage, the later ones of a long wait too.
+    const QFontMetrics metrics(m_progress->font());
+    int widest = 0;
     for (DictationStage stage : DictationStages::all()) {
         for (int seconds = 0; seconds <= 12; ++seconds)
-            statuses << DictationStages::message(stage, seconds);
+            widest = std::max(widest, metrics.horizontalAdvance(DictationStages::message(stage, seconds)));
     }
-    const QFontMetrics metrics(m_progress->font());
-    int height = int(std::ceil(statusType.lineHeight()));
-    for (const QString& status : std::as_const(statuses))
-        height = std::max(height, metrics.boundingRect(QRect(0, 0, room, 10000), Qt::TextWordWrap, status).height());
-    m_status->setFixedHeight(height);
-    m_progress->setFixedHeight(height);
+    // One rule for all of them, so the title does not come and go as the
+    // sentences take turns.
+    const bool crowd = widest > beside;
+    if (crowd != m_sentencesCrowd) {
+        m_sentencesCrowd = crowd;
+        refresh();
+    }
 }
 
 void DictationCard::paintEvent(QPaintEvent*)

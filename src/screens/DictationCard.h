@@ -31,6 +31,9 @@ public:
     static Look look(const AppState& state);
 
     QString statusText() const;
+    // The status row's widgets, for checking that a sentence fits (tests).
+    QWidget* heading() const;
+    QWidget* progressLabel() const;
     QList<Keycap*> keycaps() const;
     SButton* button() const { return m_button; }
     QString hint() const;
@@ -42,9 +45,8 @@ protected:
 private:
     void refresh();
     void rebuildKeys();
-    // The status keeps one height, the tallest any status of a dictation
-    // needs beside the title, so the card never jumps as they take turns.
-    void reserveStatusHeight();
+    // Whether the stages' sentences, on one line, fit beside the title.
+    void measureSentences();
 
     AppState& m_state;
     TextLabel* m_heading;
@@ -55,4 +57,5 @@ private:
     QStringList m_keyLabels;
     TextLabel* m_hint;
     SButton* m_button;
+    bool m_sentencesCrowd = false;
 };

@@ -6,6 +6,7 @@
 #include "design/Surface.h"
 #include "design/Theme.h"
 #include "design/components/FocusGuard.h"
+#include "design/components/SScrollBar.h"
 #include "design/components/SIconButton.h"
 #include "design/components/SInput.h"
 #include "design/components/TrafficLights.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,8 +59,26 @@ Sidebar::Sidebar(AppState& state, bool drawsTrafficLights, QWidget* parent)
     column->setSpacing(0);
     column->addWidget(header(drawsTrafficLights));
 
+    // On a window too short for the whole column, the search and the
+    // navigation scroll; the dictation card and the settings button stay.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("sidebarScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setVerticalScrollBar(new SScrollBar(Qt::Vertical, scroll));
+    auto* top = new QWidget(scroll);
+    top->setObjectName(QStringLiteral("sidebarTop"));
+    top->setAutoFillBackground(false);
+    auto* topColumn = new QVBoxLayout(top);
+    topColumn->setContentsMargins(0, 0, 0, 0);
+    topColumn->setSpacing(0);
+
     // Made in the order Tab visits them, top to bottom.
-    m_search = new SInput(L10n::tr("Search"), ControlSize::Sm, this);
+    m_search = new SInput(L10n::tr("Search"), ControlSize::Sm, top);
     m_search->setObjectName(QStringLiteral("search"));
     m_search->setIcon(QStringLiteral("search"));
     m_search->setSunken(true);
@@ -67,7 +87,7 @@ Sidebar::Sidebar(AppState& state, bool drawsTrafficLights, QWidget* parent)
     auto* searchBox = new QVBoxLayout;
     searchBox->setContentsMargins(14, 2, 14, 10);
     searchBox->addWidget(m_search);
-    column->addLayout(searchBox);
+    topColumn->addLayout(searchBox);
     connect(m_search, &SInput::textChanged, this, &Sidebar::searchEdited);
     connect(&state, &AppState::searchFocusRequested, m_search, &SInput::requestFocus);
     m_search->lineEdit()->installEventFilter(this);
@@ -76,18 +96,20 @@ Sidebar::Sidebar(AppState& state, bool drawsTrafficLights, QWidget* parent)
     nav->setContentsMargins(12, 6, 12, 6);
     nav->setSpacing(2);
     for (const Destination& destination : destinations) {
-        auto* item = new NavItem(L10n::tr(destination.title), QString::fromLatin1(destination.icon), this);
+        auto* item = new NavItem(L10n::tr(destination.title), QString::fromLatin1(destination.icon), top);
         item->setObjectName(QStringLiteral("nav-") + rawValue(destination.screen));
         const Screen screen = destination.screen;
         connect(item, &NavItem::clicked, this, [this, screen] { m_state.setScreen(screen); });
         nav->addWidget(item);
         m_nav.append({screen, item});
     }
-    auto* meetings = new MeetingsRow(this);
+    auto* meetings = new MeetingsRow(top);
     meetings->setObjectName(QStringLiteral("nav-meetings"));
     nav->addWidget(meetings);
-    column->addLayout(nav);
-    column->addStretch(1);
+    topColumn->addLayout(nav);
+    topColumn->addStretch(1);
+    scroll->setWidget(top);
+    column->addWidget(scroll, 1);
 
     m_card = new DictationCard(state, this);
     auto* cardBox = new QVBoxLayout;

@@ -48,7 +48,7 @@ MainWindow::MainWindow(AppState& state, AppActions& actions, MainView::PanelFact
 {
     setWindowTitle(QStringLiteral("Kesto Viruz"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    setMinimumSize(smallestSize);
+    WindowFrame::setDesignedSize(this, smallestSize, false);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

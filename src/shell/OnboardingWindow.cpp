@@ -1,6 +1,7 @@
 #include "shell/OnboardingWindow.h"
 
 #include "design/Theme.h"
+#include "shell/WindowFrame.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -9,7 +10,8 @@ OnboardingWindow::OnboardingWindow(QWidget* content, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setWindowTitle(QStringLiteral("Kesto Viruz"));
-    setFixedSize(size);
+    // Smaller only on a screen that cannot hold it; the steps scroll then.
+    WindowFrame::setDesignedSize(this, size, true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);

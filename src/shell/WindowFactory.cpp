@@ -36,7 +36,7 @@ WindowFactory WindowFactory::plain()
     factory.mainWindow = [](AppState&) {
         auto* window = new QWidget;
         window->setWindowTitle(QStringLiteral("Kesto Viruz"));
-        window->setMinimumSize(960, 640);
+        WindowFrame::setDesignedSize(window, QSize(960, 640), false);
         WindowFrame::centre(window);
         return window;
     };

@@ -6,10 +6,12 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -49,6 +51,36 @@ WindowFrame::PillRoom& pillRoom()
     return room;
 }
 
+// A screen's available area in whole pixels of the screen: at a fractional
+// scale, the last part-pixel is left out, so a window as large as the area
+// never reaches past it by rounding.
+QRect usableArea(const QScreen* screen)
+{
+    QRect area = screen->availableGeometry();
+    const qreal ratio = screen->devicePixelRatio();
+    if (ratio != std::floor(ratio))
+        area.adjust(0, 0, -1, -1);
+    return area;
+}
+
+const char* const designedSizeKey = "kestoDesignedSize";
+const char* const designedFixedKey = "kestoDesignedFixed";
+
+// A designed size the screen cannot hold gives way to it.
+void capToScreen(QWidget* window, const QSize& extra, const QRect& available)
+{
+    const QVariant designed = window->property(designedSizeKey);
+    if (!designed.isValid())
+        return;
+    const QSize size = WindowFrame::capped(designed.toSize(), extra, available);
+    if (window->property(designedFixedKey).toBool()) {
+        if (window->minimumSize() != size || window->maximumSize() != size)
+            window->setFixedSize(size);
+    } else if (window->minimumSize() != size) {
+        window->setMinimumSize(size);
+    }
+}
+
 void place(QWidget* window, const QRect& frame, const QScreen* screen)
 {
     if (!screen)
@@ -56,11 +88,11 @@ void place(QWidget* window, const QRect& frame, const QScreen* screen)
     QWindow* handle = shownHandle(window);
     const QMargins margins = handle ? WindowPlacement::frameExtents(handle) : QMargins();
     const QSize extra(margins.left() + margins.right(), margins.top() + margins.bottom());
+    capToScreen(window, handle ? extra : titleBand(window), usableArea(screen));
     // A window about to open goes clear of the pill where it fits; one on
     // show stays where the user has it (the pill steps aside).
-    const QRect available = handle ? screen->availableGeometry()
-                                   : WindowFrame::roomFor(window->minimumSize() + titleBand(window),
-                                                          screen->availableGeometry());
+    const QRect available = handle ? usableArea(screen)
+                                   : WindowFrame::roomFor(window->minimumSize() + titleBand(window), usableArea(screen));
     const QRect target = WindowFrame::fitted(frame, window->minimumSize() + extra, available);
     if (target.size() != frame.size())
         window->resize(target.size() - extra);
@@ -161,6 +193,22 @@ QScreen* screenOf(const QRect& frame)
     return best ? best : screenUnderPointer();
 }
 
+void setDesignedSize(QWidget* window, const QSize& size, bool fixed)
+{
+    window->setProperty(designedSizeKey, size);
+    window->setProperty(designedFixedKey, fixed);
+    if (fixed)
+        window->setFixedSize(size);
+    else
+        window->setMinimumSize(size);
+}
+
+QSize capped(const QSize& designed, const QSize& extra, const QRect& available)
+{
+    const QSize room = (available.size() - extra).expandedTo(QSize(1, 1));
+    return designed.boundedTo(room);
+}
+
 void fit(QWidget* window)
 {
     const QRect frame = frameOf(window);
@@ -169,14 +217,19 @@ void fit(QWidget* window)
 
 void centre(QWidget* window, const QWidget* over)
 {
-    QRect frame = frameOf(window);
     const QRect overFrame = over ? frameOf(over) : QRect();
     const bool onScreen = over && over->isVisible() && !over->isMinimized();
     QScreen* screen = onScreen ? screenOf(overFrame) : screenUnderPointer();
     if (!screen)
         return;
+    // Centred at the size the screen holds.
+    const QWindow* handle = shownHandle(window);
+    const QMargins margins = handle ? WindowPlacement::frameExtents(handle) : QMargins();
+    capToScreen(window, handle ? QSize(margins.left() + margins.right(), margins.top() + margins.bottom()) : titleBand(window),
+                usableArea(screen));
+    QRect frame = frameOf(window);
     frame.moveCenter(onScreen ? overFrame.center()
-                              : roomFor(frame.size() + titleBand(window), screen->availableGeometry()).center());
+                              : roomFor(frame.size() + titleBand(window), usableArea(screen)).center());
     place(window, frame, screen);
 }
 

@@ -35,6 +35,16 @@ void setPillRoom(PillRoom room);
 // there; else all of it.
 QRect roomFor(const QSize& size, const QRect& available);
 
+// A window's size as designed, fixed or its least size. It holds where the
+// screen holds it; elsewhere it is capped to the screen's available area,
+// frame included, each time the window is placed, and the window's content
+// scrolls instead, so that every control stays on the screen.
+void setDesignedSize(QWidget* window, const QSize& size, bool fixed);
+
+// Of the designed size, what a screen's available area holds for a window
+// with a frame of extra around it.
+QSize capped(const QSize& designed, const QSize& extra, const QRect& available);
+
 // Fits a window's frame into its screen's available area.
 void fit(QWidget* window);
 

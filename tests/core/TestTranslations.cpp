@@ -350,7 +350,11 @@ void TestTranslations::qtTextsTheInterfaceShows()
     QStringList found;
     for (const L10n::QtText& text : L10n::qtTexts()) {
         contexts.insert(QLatin1String(text.context));
-        if (russian.translate(text.context, text.source).isEmpty())
+        // Qt 6 moved the file icon provider's texts out of the file dialog's
+        // context; the system's table still has them there.
+        const bool moved = qstrcmp(text.context, "QAbstractFileIconProvider") == 0;
+        if (russian.translate(text.context, text.source, text.comment).isEmpty()
+            && !(moved && !russian.translate("QFileDialog", text.source).isEmpty()))
             found.append(QStringLiteral("not a text of Qt (no Russian): ") + QLatin1String(text.context)
                          + QStringLiteral(": \"") + QString::fromUtf8(text.source) + QLatin1Char('"'));
     }

@@ -3,6 +3,7 @@
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -51,22 +52,23 @@ void TestQtTexts::inTheInterfaceLanguage_data()
     QTest::addColumn<QString>("cancel");
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("yes");
+    QTest::addColumn<QString>("folder");
 
     QTest::newRow("Russian") << "ru"
                              << QStringList{u"&Отменить действие"_qs, u"&Повторить действие"_qs, u"&Вырезать"_qs,
                                             u"&Копировать"_qs, u"В&ставить"_qs, u"Удалить"_qs, u"Выделить всё"_qs}
                              << u"Скопировать &адрес ссылки"_qs << u"&Сохранить"_qs << u"Отмена"_qs
-                             << u"&Имя файла:"_qs << u"&Да"_qs;
+                             << u"&Имя файла:"_qs << u"&Да"_qs << u"Папка"_qs;
     QTest::newRow("Uzbek") << "uz"
                            << QStringList{u"&Ortga qaytarish"_qs, u"&Qayta bajarish"_qs, u"&Kesib olish"_qs, u"&Nusxa olish"_qs,
                                           u"&Qoʻyish"_qs, u"Oʻchirish"_qs, u"Hammasini belgilash"_qs}
                            << u"&Havola manzilidan nusxa olish"_qs << u"&Saqlash"_qs << u"Bekor qilish"_qs
-                           << u"Fayl &nomi:"_qs << u"&Ha"_qs;
+                           << u"Fayl &nomi:"_qs << u"&Ha"_qs << u"Jild"_qs;
     QTest::newRow("English") << "en"
                              << QStringList{u"&Undo"_qs, u"&Redo"_qs, u"Cu&t"_qs, u"&Copy"_qs, u"&Paste"_qs,
                                             u"Delete"_qs, u"Select All"_qs}
                              << u"Copy &Link Location"_qs << u"&Save"_qs << u"Cancel"_qs << u"File &name:"_qs
-                             << u"&Yes"_qs;
+                             << u"&Yes"_qs << u"Folder"_qs;
 }
 
 void TestQtTexts::inTheInterfaceLanguage()
@@ -78,6 +80,7 @@ void TestQtTexts::inTheInterfaceLanguage()
     QFETCH(QString, cancel);
     QFETCH(QString, fileName);
     QFETCH(QString, yes);
+    QFETCH(QString, folder);
 
     L10n::install(language);
 
@@ -117,6 +120,8 @@ void TestQtTexts::inTheInterfaceLanguage()
     for (const QLabel* label : dialog.findChildren<QLabel*>())
         labels.append(label->text());
     QVERIFY2(labels.contains(fileName), qPrintable(labels.join(u", ")));
+    // The kind of a folder in the detail view's list.
+    QCOMPARE(QFileIconProvider().type(QFileInfo(QDir::tempPath())), folder);
 
     QMessageBox box(QMessageBox::Question, QString(), QString(), QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(box.button(QMessageBox::Yes)->text(), yes);

@@ -284,12 +284,16 @@ void TestSidebar::titleHoldsBesideTheProgress_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<DictationStage>("stage");
     QTest::addColumn<int>("seconds");
-    QTest::newRow("en, transcribing") << QStringLiteral("en") << DictationStage::transcribing << 0;
-    QTest::newRow("en, long wait") << QStringLiteral("en") << DictationStage::transcribing << 40;
-    QTest::newRow("ru, long wait") << QStringLiteral("ru") << DictationStage::transcribing << 40;
-    QTest::newRow("ru, organizing") << QStringLiteral("ru") << DictationStage::organizing << 0;
-    QTest::newRow("uz, long wait") << QStringLiteral("uz") << DictationStage::transcribing << 40;
-    QTest::newRow("uz, shortening") << QStringLiteral("uz") << DictationStage::trimming << 0;
+    // Whether the language's sentences fit beside the title: the English
+    // ones are too long for that, and take the title's place while they show.
+    QTest::addColumn<bool>("beside");
+    QTest::newRow("en, transcribing") << QStringLiteral("en") << DictationStage::transcribing << 0 << false;
+    QTest::newRow("en, long wait") << QStringLiteral("en") << DictationStage::transcribing << 40 << false;
+    QTest::newRow("en, preparing") << QStringLiteral("en") << DictationStage::preparing << 0 << false;
+    QTest::newRow("ru, long wait") << QStringLiteral("ru") << DictationStage::transcribing << 40 << true;
+    QTest::newRow("ru, organizing") << QStringLiteral("ru") << DictationStage::organizing << 0 << true;
+    QTest::newRow("uz, long wait") << QStringLiteral("uz") << DictationStage::transcribing << 40 << true;
+    QTest::newRow("uz, shortening") << QStringLiteral("uz") << DictationStage::trimming << 0 << true;
 }
 
 void TestSidebar::titleHoldsBesideTheProgress()
@@ -297,6 +301,7 @@ void TestSidebar::titleHoldsBesideTheProgress()
     QFETCH(QString, language);
     QFETCH(DictationStage, stage);
     QFETCH(int, seconds);
+    QFETCH(bool, beside);
     L10n::install(language);
     const auto english = qScopeGuard([] { L10n::install(QStringLiteral("en")); });
 
@@ -315,43 +320,40 @@ void TestSidebar::titleHoldsBesideTheProgress()
         QVERIFY2(title->text() != QStringLiteral("Dictation"), "the translation is not loaded");
     QVERIFY(progress->isVisible());
     QVERIFY(!progress->text().isEmpty());
-    // The whole title shows; the sentence takes what is left, beside it.
-    QVERIFY2(title->width() >= title->sizeHint().width(),
-             qPrintable(QStringLiteral("%1 of %2").arg(title->width()).arg(title->sizeHint().width())));
-    QVERIFY(progress->width() > 0);
-    QVERIFY(progress->geometry().left() >= title->geometry().right());
+    QCOMPARE(title->isVisible(), beside);
+    // The whole title shows, the sentence beside it; or the sentence alone.
+    if (beside) {
+        QVERIFY2(title->width() >= title->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 of %2").arg(title->width()).arg(title->sizeHint().width())));
+        QVERIFY(progress->geometry().left() >= title->geometry().right());
+    }
     QVERIFY(progress->geometry().right() <= sidebar.dictationCard()->contentsRect().right());
-    // All of it: wrapped within its width, never cut.
-    const QRect needed = progress->fontMetrics().boundingRect(QRect(0, 0, progress->contentsRect().width(), 1000),
-                                                              Qt::TextWordWrap, progress->text());
-    QVERIFY2(needed.height() <= progress->contentsRect().height(),
-             qPrintable(QStringLiteral("%1 needs %2 px, has %3").arg(progress->text()).arg(needed.height()).arg(progress->contentsRect().height())));
+    // All of it, on one line.
+    const int needed = progress->fontMetrics().horizontalAdvance(progress->text());
+    QVERIFY2(needed <= progress->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 needs %2 px, has %3").arg(progress->text()).arg(needed).arg(progress->contentsRect().width())));
+    QVERIFY(progress->contentsRect().height() < 2 * progress->fontMetrics().height());
 }
 
 void TestSidebar::everyStatusFitsOneLine_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<bool>("dark");
-    // The translations are worded to fit; the English sentences take two
-    // lines in a place kept for them.
-    QTest::addColumn<bool>("oneLine");
     for (const char* language : {"en", "ru", "uz"}) {
-        const bool translated = QByteArray(language) != "en";
-        QTest::addRow("%s, light", language) << QString::fromLatin1(language) << false << translated;
-        QTest::addRow("%s, dark", language) << QString::fromLatin1(language) << true << translated;
+        QTest::addRow("%s, light", language) << QString::fromLatin1(language) << false;
+        QTest::addRow("%s, dark", language) << QString::fromLatin1(language) << true;
     }
 }
 
 // Every status of a dictation in the sidebar of a 1280×800 window, one after
 // the other as a dictation goes (a Retry's "Trying again…" after the longer
-// sentences of the first try): each whole beside the title, on one line
-// where the words allow, and the card keeps its place and size throughout. A sheet of the card at every
-// stage goes to KESTO_GALLERY_DIR.
+// sentences of the first try): each whole on one line, and the card keeps its
+// place and size throughout. A sheet of the card at every stage goes to
+// KESTO_GALLERY_DIR.
 void TestSidebar::everyStatusFitsOneLine()
 {
     QFETCH(QString, language);
     QFETCH(bool, dark);
-    QFETCH(bool, oneLine);
     L10n::install(language);
     Theme::instance().setMode(dark ? Theme::Mode::Dark : Theme::Mode::Light);
     const auto restore = qScopeGuard([] {
@@ -409,7 +411,6 @@ void TestSidebar::everyStatusFitsOneLine()
         steps.at(i).second();
         QCoreApplication::processEvents();
         const QRect now(card->mapTo(&view, QPoint(0, 0)), card->size());
-        // The sentence of a stage wraps if it must; a fixed status never does.
         const bool sentence = progress->isVisible();
         const QString text = sentence ? progress->text() : status->text();
         texts << text;
@@ -425,7 +426,7 @@ void TestSidebar::everyStatusFitsOneLine()
                             .arg(place.x()).arg(place.y()).arg(place.width()).arg(place.height())
                             .arg(now.x()).arg(now.y()).arg(now.width()).arg(now.height());
         const int kept = sentence ? progress->contentsRect().height() : status->height();
-        if ((oneLine && needed > room) || (!sentence && needed > room) || high > kept)
+        if (needed > room || high > kept)
             problems << QStringLiteral("%1: \"%2\" needs %3 px, has %4; %5 high of %6")
                             .arg(steps.at(i).first, text)
                             .arg(needed)

@@ -8,3 +8,13 @@ kesto_add_test(TestWindowsOnScreen SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestWindows
 # pictures show the pill at rest, not mid-way through its resize).
 kesto_add_test(TestPillClearOfWindows SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestPillClearOfWindows.cpp
   LINK kesto_shell LABELS x11 ENV "KESTO_GALLERY_DIR=${CMAKE_BINARY_DIR}/gallery" "KESTO_ANIMATIONS=off")
+# Every window on small scaled screens with a panel along the bottom: frames
+# inside the free area, every control on the screen (scrolled to), the wizard
+# walked through by the mouse; pictures of each window, light and dark.
+add_executable(TestSmallScreens ${CMAKE_CURRENT_LIST_DIR}/TestSmallScreens.cpp)
+target_link_libraries(TestSmallScreens PRIVATE kesto_test_support Qt6::Test kesto_shell)
+foreach(small "1366x768@1.5+30" "1366x768@1.25+30" "1280x720@1+30")
+  string(REGEX REPLACE "[^0-9]+" "_" tag "${small}")
+  kesto_register_test(TestSmallScreens_${tag} TestSmallScreens "x11" "" "KESTO_SMALL_SCREEN=${small}"
+    "KESTO_GALLERY_DIR=${CMAKE_BINARY_DIR}/gallery")
+endforeach()

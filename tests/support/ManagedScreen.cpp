@@ -29,7 +29,7 @@ ManagedScreen::~ManagedScreen()
     }
 }
 
-QString ManagedScreen::start(QSize pixels)
+QString ManagedScreen::start(QSize pixels, int bottomPanel)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -68,7 +68,10 @@ QString ManagedScreen::start(QSize pixels)
     if (!config.open(QIODevice::WriteOnly))
         return QStringLiteral("no openbox configuration");
     config.write("<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
-                 "<placement><policy>Smart</policy><center>no</center></placement>\n</openbox_config>\n");
+                 "<placement><policy>Smart</policy><center>no</center></placement>\n");
+    if (bottomPanel > 0)
+        config.write(QStringLiteral("<margins><bottom>%1</bottom></margins>\n").arg(bottomPanel).toUtf8());
+    config.write("</openbox_config>\n");
     config.close();
     const QByteArray configPath = QFile::encodeName(config.fileName());
     m_manager = spawn({"openbox", "--sm-disable", "--config-file", configPath.constData()});

@@ -25,8 +25,9 @@ public:
     ~ManagedScreen();
 
     // Starts Xvfb of pixels and openbox and points DISPLAY at them; why not,
-    // when not.
-    QString start(QSize pixels);
+    // when not. A bottom panel of that many pixels is kept clear of windows,
+    // as a desktop's panel is (the screen's available area ends above it).
+    QString start(QSize pixels, int bottomPanel = 0);
 
     // Waits up to 10 s for the window manager to take the screen; false
     // when it did not.
