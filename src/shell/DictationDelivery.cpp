@@ -1,5 +1,6 @@
 #include "shell/DictationDelivery.h"
 
+#include "core/Instance.h"
 #include "core/L10n.h"
 #include "platform/FrontApplication.h"
 #include "shell/DictationDesktop.h"
@@ -232,6 +233,7 @@ void DictationDelivery::finished(const TextInjector::Outcome& outcome, const QUu
                     continue;
                 HistoryEntry entry = kept;
                 entry.error = what.message;
+                entry.outcomeBy = Instance::id();
                 history.update(entry);
                 break;
             }
