@@ -35,7 +35,7 @@ public:
         QString editText; // the buffer an editor opens with
         // While editing: the entry's text as it is now, when it changed
         // elsewhere since the editor opened; empty when it did not.
-        QString arrival;
+        QString arrival = {};
         bool elsewhere = false; // the entry was made on another computer
     };
 
