@@ -1,4 +1,5 @@
 #include "core/AppState.h"
+#include "core/Instance.h"
 #include "core/L10n.h"
 #include "design/Onest.h"
 #include "design/components/EmptyStateView.h"
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void editingAnotherEntryReplacesTheBuffer();
     void rowsRebuildWithoutLosingTheEditor();
     void editArrivingWhileEditingIsKeptBesideTheSave();
+    void deliveryWarningSaysWhichComputerItIsOf();
     void copyPutsTheTextOnTheClipboard();
     void deleteRemovesTheAudio();
     void cardsShowTheirParts();
@@ -481,6 +483,22 @@ void TestHistoryScreen::editArrivingWhileEditingIsKeptBesideTheSave()
                  qPrintable(told->last().at(1).toString()));
     }
     screen.reset();
+}
+
+void TestHistoryScreen::deliveryWarningSaysWhichComputerItIsOf()
+{
+    const QString warning = QStringLiteral("The application did not take the text. It is on the clipboard.");
+    HistoryEntry here = made(QStringLiteral("said here"), now);
+    here.error = warning;
+    here.outcomeBy = Instance::id();
+    HistoryEntry there = made(QStringLiteral("said there"), now.addSecs(-60));
+    there.error = warning;
+    there.outcomeBy = QStringLiteral("0123456789abcdef");
+    setEntries({here, there});
+    QVERIFY(open());
+    QCOMPARE(m_screen->card(here.id)->note()->text(), warning);
+    // Its clipboard is the other computer's.
+    QCOMPARE(m_screen->card(there.id)->note()->text(), QStringLiteral("On another computer: ") + warning);
 }
 
 void TestHistoryScreen::copyPutsTheTextOnTheClipboard()
