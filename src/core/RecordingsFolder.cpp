@@ -119,12 +119,13 @@ void forgetGone()
     QFile file(beganPath());
     if (!file.open(QIODevice::ReadOnly))
         return;
+    static const QRegularExpression extension(QStringLiteral("\\.[a-z0-9]+$"));
     QByteArray kept;
     bool dropped = false;
     while (!file.atEnd()) {
         const QByteArray line = file.readLine();
         const QString name = QString::fromUtf8(line).trimmed();
-        const QString stem = QString(name).remove(QRegularExpression(QStringLiteral("\\.[a-z0-9]+$")));
+        const QString stem = QString(name).remove(extension);
         bool there = false;
         for (const QString& folder : all()) {
             const QStringList found = QDir(folder).entryList({stem + QStringLiteral(".*")}, QDir::Files);
