@@ -1936,6 +1936,14 @@
         </translation>
     </message>
     <message>
+        <source>On another computer: %1</source>
+        <translation>On another computer: %1</translation>
+    </message>
+    <message>
+        <source>Changed elsewhere while you edit it: “%1”. Saving keeps both versions.</source>
+        <translation>Changed elsewhere while you edit it: “%1”. Saving keeps both versions.</translation>
+    </message>
+    <message>
         <source>The application did not take the text. It is on the clipboard.</source>
         <translation>The application did not take the text. It is on the clipboard.</translation>
     </message>

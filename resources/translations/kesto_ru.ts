@@ -1944,6 +1944,14 @@
         </translation>
     </message>
     <message>
+        <source>On another computer: %1</source>
+        <translation>На другом компьютере: %1</translation>
+    </message>
+    <message>
+        <source>Changed elsewhere while you edit it: “%1”. Saving keeps both versions.</source>
+        <translation>Изменено в другом месте, пока вы правите: «%1». При сохранении останутся обе версии.</translation>
+    </message>
+    <message>
         <source>The application did not take the text. It is on the clipboard.</source>
         <translation>Приложение не приняло текст. Он в буфере обмена.</translation>
     </message>

@@ -1937,6 +1937,14 @@
         </translation>
     </message>
     <message>
+        <source>On another computer: %1</source>
+        <translation>Boshqa kompyuterda: %1</translation>
+    </message>
+    <message>
+        <source>Changed elsewhere while you edit it: “%1”. Saving keeps both versions.</source>
+        <translation>Siz tahrirlayotganingizda boshqa joyda oʻzgardi: «%1». Saqlash ikkala nusxani ham qoldiradi.</translation>
+    </message>
+    <message>
         <source>The application did not take the text. It is on the clipboard.</source>
         <translation>Ilova matnni qabul qilmadi. U almashuv buferida.</translation>
     </message>

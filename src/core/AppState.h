@@ -80,6 +80,11 @@ public:
     // has, a merge takes the note as the newest edit (it is being typed now)
     // and keeps the other side's version aside.
     void setNoteEditing(const QUuid& id, bool editing);
+    // An editor's change of a History entry: edited is the version opened
+    // with the user's change. When the entry changed meanwhile (the other
+    // computer's edit arrived), both versions are kept and the user told, as
+    // for two edits made apart; otherwise it is an edit of the entry.
+    void saveHistoryEdit(const HistoryEntry& opened, const HistoryEntry& edited);
 
     // The dictation being recorded.
     QString source() const { return m_source; }
@@ -319,6 +324,7 @@ private:
     std::optional<DataFolder::Identity> m_folder; // the data folder the stores were read from
     MergeNews m_news;
     QSet<QString> m_unreadConflictCopies; // not merged: left for the user
+    QSet<QString> m_unknownBeside;        // told once: names of no known client
     QSet<QUuid> m_editingNotes;
     bool m_quietMerge = false;
     // When each kind of arrival was last told.

@@ -4,8 +4,10 @@
 
 #include "core/ConflictCopies.h"
 #include "core/Format.h"
+#include "core/Instance.h"
 #include "core/L10n.h"
 #include "core/Log.h"
+#include "core/MergeById.h"
 #include "core/StoreMerge.h"
 #include "platform/Clock.h"
 
@@ -278,6 +280,28 @@ void AppState::mergeConflictCopies()
             return copy.has_value();
         };
     };
+    // A copy under a name no client here is known to give is left alone,
+    // but said once: the user may be looking for what it holds.
+    auto tellUnknown = [this](const QString& storePath, const std::function<bool(const QByteArray&)>& holdsRecords) {
+        for (const QString& path : ConflictCopies::unknownBeside(storePath)) {
+            if (m_unknownBeside.contains(path))
+                continue;
+            m_unknownBeside.insert(path);
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly) || !holdsRecords(file.readAll()))
+                continue;
+            Log::write(QStringLiteral("%1 lies beside %2 and holds records, but is no copy this application knows; left it as it is")
+                           .arg(QFileInfo(path).fileName(), QFileInfo(storePath).fileName()));
+        }
+    };
+    tellUnknown(History::filePath(), [](const QByteArray& bytes) {
+        const std::optional<History> history = History::decode(bytes);
+        return history && !history->entries.isEmpty();
+    });
+    tellUnknown(NotesStore::filePath(), [](const QByteArray& bytes) {
+        const std::optional<NotesStore> notes = NotesStore::decode(bytes);
+        return notes && !notes->notes.isEmpty();
+    });
     const auto noPast = [](const auto& copy) { return std::decay_t<decltype(copy)>(); };
     each(History::filePath(), mergeCopy(m_history, &AppState::mergeHistory, noPast));
     each(NotesStore::filePath(), mergeCopy(m_notes, &AppState::mergeNotes, noPast));
@@ -343,6 +367,32 @@ void AppState::tellMerged()
     Q_EMIT dataFolderMerged(titles.first(), text);
 }
 
+void AppState::saveHistoryEdit(const HistoryEntry& opened, const HistoryEntry& edited)
+{
+    // What arrived meanwhile is in memory first.
+    followDataFolder();
+    const auto current = std::find_if(m_history.entries.cbegin(), m_history.entries.cend(),
+                                      [&opened](const HistoryEntry& e) { return e.id == opened.id; });
+    // As stored: a merge meanwhile may have left the same entry with its date in whole seconds.
+    if (current != m_history.entries.cend() && current->content() == opened.content()) {
+        updateHistory([&edited](History& history) { history.update(edited); });
+        return;
+    }
+    // An edit of the version the user saw, not of the one held now: merged
+    // with it as the other computer's edit is, so that neither is lost.
+    HistoryEntry mine = edited;
+    mine.sanitize();
+    mine.rev = opened.rev.next(Instance::id(), opened.content());
+    History withEdit = m_history;
+    withEdit.entries.removeIf([&mine](const HistoryEntry& e) { return e.id == mine.id; });
+    withEdit.entries.prepend(mine);
+    History base;
+    base.entries = {opened};
+    m_news = {};
+    mergeHistory(withEdit, base, MergeSide::keptCopy);
+    tellMerged();
+}
+
 template <typename Store>
 void AppState::saveMerged(const Store& store)
 {
@@ -356,8 +406,12 @@ bool AppState::mergeHistory(const History& other, const History& base, MergeSide
     const History before = asStored(m_history);
     const History kept = asStored(other);
     const bool fromDisk = side == MergeSide::disk;
+    // Memory holds every edit made here: the file cannot carry more of them.
+    const QString own = fromDisk ? Instance::id() : QString();
     const StoreMerge::History merged
-        = StoreMerge::history(asStored(base), fromDisk ? before : kept, fromDisk ? kept : before);
+        = StoreMerge::history(asStored(base), fromDisk ? before : kept, fromDisk ? kept : before, own);
+    if (fromDisk && editedAsOwnElsewhere(before.entries, kept.entries, own))
+        Instance::renew();
     const QList<HistoryEntry> copies = newCopies(merged.history.entries, before.entries);
     for (const HistoryEntry& copy : copies)
         m_news.keptTwice << copy.date;
@@ -380,8 +434,11 @@ bool AppState::mergeNotes(const NotesStore& other, const NotesStore& base, Merge
     const NotesStore before = asStored(m_notes);
     const NotesStore kept = asStored(other);
     const bool fromDisk = side == MergeSide::disk;
-    const StoreMerge::Notes merged = StoreMerge::notes(asStored(base), fromDisk ? before : kept,
-                                                       fromDisk ? kept : before, fromDisk ? m_editingNotes : QSet<QUuid>());
+    const QString own = fromDisk ? Instance::id() : QString();
+    const StoreMerge::Notes merged = StoreMerge::notes(asStored(base), fromDisk ? before : kept, fromDisk ? kept : before,
+                                                       fromDisk ? m_editingNotes : QSet<QUuid>(), own);
+    if (fromDisk && editedAsOwnElsewhere(before.notes, kept.notes, own))
+        Instance::renew();
     const QList<Note> copies = newCopies(merged.store.notes, before.notes);
     if (!copies.isEmpty()) {
         Log::write(QStringLiteral("%1 notes were edited in two places; both versions are kept").arg(copies.size()));
@@ -410,7 +467,12 @@ bool AppState::mergeConfig(const Config& other, const Config& base, MergeSide si
     const Config before = asStored(m_config);
     const Config kept = asStored(other);
     const bool fromDisk = side == MergeSide::disk;
-    Config merged = StoreMerge::config(asStored(base), fromDisk ? before : kept, fromDisk ? kept : before);
+    const QString own = fromDisk ? Instance::id() : QString();
+    Config merged = StoreMerge::config(asStored(base), fromDisk ? before : kept, fromDisk ? kept : before, own);
+    if (fromDisk
+        && (editedAsOwnElsewhere(before.vocabulary, kept.vocabulary, own)
+            || editedAsOwnElsewhere(before.snippets, kept.snippets, own)))
+        Instance::renew();
     merged.sanitize();
     const Config onDisk = fromDisk ? kept : before;
     const bool wordsChanged = merged.vocabulary != before.vocabulary || merged.snippets != before.snippets;

@@ -6,6 +6,7 @@
 #include "core/IsoDate.h"
 #include "core/Log.h"
 #include "core/StoreFile.h"
+#include "core/StoreSeal.h"
 #include "core/TextUtil.h"
 #include "core/Vocabulary.h"
 #include "platform/DataFolder.h"
@@ -85,6 +86,8 @@ QJsonObject HistoryEntry::toJson() const
         o.insert(QStringLiteral("audioFile"), *audioFile);
     if (error)
         o.insert(QStringLiteral("error"), *error);
+    if (outcomeBy)
+        o.insert(QStringLiteral("outcomeBy"), *outcomeBy);
     o.insert(QStringLiteral("offline"), offline);
     if (latency && std::isfinite(*latency))
         o.insert(QStringLiteral("latency"), *latency);
@@ -142,7 +145,7 @@ std::optional<HistoryEntry> HistoryEntry::fromJson(const QJsonValue& value)
                     && readKey(o, "model", isString, toString, e.model)
                     && readKey(o, "source", isString, toString, e.source) && optionalText("appName", e.appName)
                     && optionalText("appBundleID", e.appBundleID) && optionalText("audioFile", e.audioFile)
-                    && optionalText("error", e.error)
+                    && optionalText("error", e.error) && optionalText("outcomeBy", e.outcomeBy)
                     && readKey(o, "offline", [](const QJsonValue& v) { return v.isBool(); },
                                [](const QJsonValue& v) { return v.toBool(); }, e.offline)
                     && readKey(o, "latency", isNumber, [&hasLatency](const QJsonValue& v) {
@@ -359,17 +362,19 @@ QByteArray History::encode() const
     // Left out when there are none, as files without it were written.
     if (!deleted.isEmpty())
         o.insert(QStringLiteral("deleted"), deleted.toJson());
-    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+    return StoreSeal::sealed(o);
 }
 
 std::optional<History> History::decode(const QByteArray& bytes, int* unreadable)
 {
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    const QJsonValue list = document.object().value(QStringLiteral("entries"));
-    if (!document.isObject() || !list.isArray())
+    QJsonObject object = document.object();
+    const QJsonValue list = object.value(QStringLiteral("entries"));
+    // Whatever parts of it parse, a file that is not whole holds no version.
+    if (!document.isObject() || !list.isArray() || !StoreSeal::unseal(object))
         return std::nullopt;
     History history;
-    history.deleted = Tombstones::fromJson(document.object().value(QStringLiteral("deleted")));
+    history.deleted = Tombstones::fromJson(object.value(QStringLiteral("deleted")));
     const QJsonArray array = list.toArray();
     history.entries.reserve(array.size());
     for (const QJsonValue& value : array) {

@@ -33,6 +33,9 @@ struct HistoryEntry
     Status status = Status::done;
     std::optional<QString> audioFile;       // file name inside the "audio" folder
     std::optional<QString> error;
+    // The instance (Instance::id) that wrote what became of the text into
+    // error: on another computer, that computer's clipboard and windows.
+    std::optional<QString> outcomeBy;
     bool offline = false;
     std::optional<double> latency;          // seconds from end of recording to result
     Revision rev = {};

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <algorithm>
 #include <functional>
 
 // Two versions of one store's records (the application's, mine, and the
@@ -31,13 +32,40 @@ bool sameContent(T a, T b)
     return a == b;
 }
 
+// Whether theirs carries more edits made under own (this instance's id)
+// than mine, which holds every edit this instance made: another computer
+// edits under the same id, and counting edits cannot tell the two apart.
+template <typename T>
+bool editedAsOwnElsewhere(const T& mine, const T& theirs, const QString& own)
+{
+    if (own.isEmpty())
+        return false;
+    const qint64 here = mine.rev.edits.value(own);
+    return here > 0 && theirs.rev.edits.value(own) > here;
+}
+
+template <typename T>
+bool editedAsOwnElsewhere(const QList<T>& mine, const QList<T>& theirs, const QString& own)
+{
+    QHash<QUuid, const T*> mineById;
+    for (const T& item : mine)
+        mineById.insert(item.id, &item);
+    return std::any_of(theirs.cbegin(), theirs.cend(), [&](const T& item) {
+        const T* here = mineById.value(item.id);
+        return here && editedAsOwnElsewhere(*here, item, own);
+    });
+}
+
 // base: the record as the application last read or wrote it, for two first
 // versions (written by an older version of the app, which keeps no revisions).
+// own: the instance mine is of, when mine is what memory holds.
 template <typename T>
-Descent descent(const T& mine, const T& theirs, const T* base)
+Descent descent(const T& mine, const T& theirs, const T* base, const QString& own = {})
 {
     if (sameContent(mine, theirs))
         return Descent::same;
+    if (editedAsOwnElsewhere(mine, theirs, own))
+        return Descent::apart;
     if (!mine.rev.isEmpty() && !theirs.rev.isEmpty()) {
         if (mine.rev == theirs.rev)
             return Descent::apart;
@@ -68,7 +96,8 @@ struct Merged
 // Both computers must choose alike, so it depends on the versions alone.
 template <typename T>
 Merged<T> mergeRecords(const QList<T>& base, const QList<T>& mine, const QList<T>& theirs, const Tombstones& deleted,
-                       const std::function<bool(const T& mine, const T& theirs)>& mineInPlace)
+                       const std::function<bool(const T& mine, const T& theirs)>& mineInPlace,
+                       const QString& own = {})
 {
     QHash<QUuid, const T*> baseById;
     for (const T& item : base)
@@ -94,7 +123,7 @@ Merged<T> mergeRecords(const QList<T>& base, const QList<T>& mine, const QList<T
             continue;
         }
         T merged = item;
-        switch (descent(item, *other, baseById.value(item.id))) {
+        switch (descent(item, *other, baseById.value(item.id), own)) {
         case Descent::same:
         case Descent::mine:
             break;

@@ -5,6 +5,7 @@
 #include "core/IsoDate.h"
 #include "core/L10n.h"
 #include "core/StoreFile.h"
+#include "core/StoreSeal.h"
 #include "core/TextUtil.h"
 #include "core/Vocabulary.h"
 
@@ -422,19 +423,21 @@ QByteArray NotesStore::encode() const
         o.insert(QStringLiteral("deletedNotes"), deletedNotes.toJson());
     if (!deletedFolders.isEmpty())
         o.insert(QStringLiteral("deletedFolders"), deletedFolders.toJson());
-    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+    return StoreSeal::sealed(o);
 }
 
 std::optional<NotesStore> NotesStore::decode(const QByteArray& bytes, int* unreadable)
 {
     const QJsonDocument document = QJsonDocument::fromJson(bytes);
-    const QJsonValue folderList = document.object().value(QStringLiteral("folders"));
-    const QJsonValue noteList = document.object().value(QStringLiteral("notes"));
-    if (!document.isObject() || !folderList.isArray() || !noteList.isArray())
+    QJsonObject object = document.object();
+    const QJsonValue folderList = object.value(QStringLiteral("folders"));
+    const QJsonValue noteList = object.value(QStringLiteral("notes"));
+    // Whatever parts of it parse, a file that is not whole holds no version.
+    if (!document.isObject() || !folderList.isArray() || !noteList.isArray() || !StoreSeal::unseal(object))
         return std::nullopt;
     NotesStore store;
-    store.deletedNotes = Tombstones::fromJson(document.object().value(QStringLiteral("deletedNotes")));
-    store.deletedFolders = Tombstones::fromJson(document.object().value(QStringLiteral("deletedFolders")));
+    store.deletedNotes = Tombstones::fromJson(object.value(QStringLiteral("deletedNotes")));
+    store.deletedFolders = Tombstones::fromJson(object.value(QStringLiteral("deletedFolders")));
     for (const QJsonValue& value : folderList.toArray()) {
         const auto id = JsonUuid::parse(value.toObject().value(QStringLiteral("id")));
         const QJsonValue name = value.toObject().value(QStringLiteral("name"));

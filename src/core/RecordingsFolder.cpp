@@ -1,6 +1,7 @@
 #include "core/RecordingsFolder.h"
 
 #include "core/Config.h"
+#include "core/Instance.h"
 #include "core/Log.h"
 #include "core/StoreFile.h"
 #include "platform/DataFolder.h"
@@ -8,7 +9,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QSysInfo>
 
@@ -20,47 +23,21 @@ namespace {
 // Left free for the stores' own saves after a recording is moved in.
 constexpr qint64 margin = 64 * 1024;
 
-// Where the machine has no id of its own (some containers): one made here
-// once, kept in the user's state folder, never in the data folder that other
-// computers share.
-QByteArray storedComputerId()
+QMutex beganMutex;
+
+// The names of the recordings begun here, one a line, beside the instance id.
+QString beganPath()
 {
-    QString state = qEnvironmentVariable("XDG_STATE_HOME");
-    if (state.isEmpty() || QDir::isRelativePath(state))
-        state = QDir::home().filePath(QStringLiteral(".local/state"));
-    const QString folder = QDir(state).filePath(QStringLiteral("kesto-viruz"));
-    const QString path = QDir(folder).filePath(QStringLiteral("computer-id"));
-    QFile stored(path);
-    if (stored.open(QIODevice::ReadOnly)) {
-        const QByteArray id = stored.readAll().trimmed();
-        if (!id.isEmpty())
-            return id;
-        stored.close();
-    }
-    if (!DataFolder::ensure(folder))
-        return {};
-    QByteArray id(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(id.data()), id.size() / 4);
-    id = id.toHex();
-    // Made by one start only: a second one reads what the first wrote.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return stored.open(QIODevice::ReadOnly) ? stored.readAll().trimmed() : QByteArray();
-    const bool written = ::write(fd, id.constData(), std::size_t(id.size())) == id.size();
-    ::close(fd);
-    return written ? id : QByteArray();
+    return QDir(Config::fallbackDirectory()).filePath(QStringLiteral("recordings-begun"));
 }
 
-} // namespace
-
-namespace RecordingsFolder {
-
-QString computerMark()
+// The mark names carried before they were made from the instance id: the
+// machine's id and the user. Recordings that an earlier version left are
+// recognised by it until a list of them is kept.
+QString machineMark()
 {
     static const QString mark = [] {
         QByteArray machine = QSysInfo::machineUniqueId();
-        if (machine.isEmpty())
-            machine = storedComputerId();
         if (machine.isEmpty())
             machine = QSysInfo::machineHostName().toUtf8();
         const QByteArray key = "kesto-viruz recordings\n" + machine + '\n' + QByteArray::number(::getuid());
@@ -69,10 +46,99 @@ QString computerMark()
     return mark;
 }
 
+QString markOf(const QString& name)
+{
+    static const QRegularExpression mark(QStringLiteral("\\.([0-9a-f]{12})\\."));
+    return mark.match(name).captured(1);
+}
+
+void writeBegun(const QString& name)
+{
+    QMutexLocker lock(&beganMutex);
+    if (!DataFolder::ensure(Config::fallbackDirectory()))
+        return;
+    const QByteArray path = QFile::encodeName(beganPath());
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        Log::write(QStringLiteral("could not write down the recording begun: ") + name);
+        return;
+    }
+    const QByteArray line = name.toUtf8() + '\n';
+    if (::write(fd, line.constData(), std::size_t(line.size())) != line.size())
+        Log::write(QStringLiteral("could not write down the recording begun: ") + name);
+    ::close(fd);
+}
+
+} // namespace
+
+namespace RecordingsFolder {
+
+QString ownMark()
+{
+    const QByteArray key = "kesto-viruz recordings\n" + Instance::id().toLatin1();
+    return QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(12));
+}
+
 QString newName(const QUuid& id, const QString& extension, bool phone)
 {
-    return QStringLiteral("kesto-") + (phone ? QStringLiteral("phone-") : QString())
-           + id.toString(QUuid::WithoutBraces).toUpper() + u'.' + computerMark() + u'.' + extension;
+    const QString name = QStringLiteral("kesto-") + (phone ? QStringLiteral("phone-") : QString())
+                         + id.toString(QUuid::WithoutBraces).toUpper() + u'.' + ownMark() + u'.' + extension;
+    writeBegun(name);
+    return name;
+}
+
+bool isOwn(const QString& name)
+{
+    // A recording's copies (".trimmed.wav", the encoded one) are of the recording begun.
+    static const QRegularExpression copy(QStringLiteral("(\\.trimmed)?\\.[a-z0-9]+$"));
+    QString begun = name;
+    begun.remove(copy);
+    QMutexLocker lock(&beganMutex);
+    QFile file(beganPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        // Nothing written down yet: recordings of an earlier version, named by the machine.
+        const QString mark = markOf(name);
+        return !file.exists() && (mark == machineMark() || mark == ownMark());
+    }
+    while (!file.atEnd()) {
+        QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.remove(copy) == begun)
+            return true;
+    }
+    return false;
+}
+
+void claim(const QString& name)
+{
+    writeBegun(name);
+}
+
+void forgetGone()
+{
+    QMutexLocker lock(&beganMutex);
+    QFile file(beganPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    static const QRegularExpression extension(QStringLiteral("\\.[a-z0-9]+$"));
+    QByteArray kept;
+    bool dropped = false;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        const QString name = QString::fromUtf8(line).trimmed();
+        const QString stem = QString(name).remove(extension);
+        bool there = false;
+        for (const QString& folder : all()) {
+            const QStringList found = QDir(folder).entryList({stem + QStringLiteral(".*")}, QDir::Files);
+            there = there || !found.isEmpty();
+        }
+        if (there && !name.isEmpty())
+            kept += name.toUtf8() + '\n';
+        else
+            dropped = true;
+    }
+    file.close();
+    if (dropped)
+        StoreFile::writeCopy(beganPath(), kept, StoreFile::Access::owner);
 }
 
 bool hasRoom(const QString& folder, qint64 bytes)

@@ -32,15 +32,25 @@ QString moveIn(const QString& name);
 // Whether the file system of folder has bytes free beyond a small margin.
 bool hasRoom(const QString& folder, qint64 bytes);
 
-// This computer's mark, the same at every start: twelve hex digits made from
-// the machine's id and the user. The name of every recording made here
-// carries it, for the data folder may be shared with other computers (a sync
-// client), and what another one is still recording is not this one's to
-// recover.
-QString computerMark();
+// This app's mark on the data folder: twelve hex digits made from its
+// instance id (Instance), the same at every start. The name of every
+// recording made here carries it, for the data folder may be shared with
+// other computers (a sync client), and what another one is still recording
+// is not this one's to recover.
+QString ownMark();
 // A new recording's file name: "kesto-" ("phone-" for an upload) + the id in
-// upper case + "." + this computer's mark + "." + extension.
+// upper case + "." + this app's mark + "." + extension. The name is written
+// down outside the data folder as begun here (see isOwn).
 QString newName(const QUuid& id, const QString& extension, bool phone = false);
+// Whether the recording of that file name was begun here, by what this
+// computer wrote down, never by its name alone: a cloned disk brings along
+// the instance id, and the mark with it, but not the recordings the clone
+// begins since.
+bool isOwn(const QString& name);
+// Writes down a recording taken over from another computer as this one's.
+void claim(const QString& name);
+// Forgets the recordings that are in neither folder any more.
+void forgetGone();
 
 // A new recording's id, which its file name carries: a time-ordered UUID
 // (version 7) holding the moment the recording began, so that what a crash

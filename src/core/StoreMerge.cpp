@@ -77,13 +77,13 @@ void dropRedundantCopies(QList<T>& records)
 
 namespace StoreMerge {
 
-History history(const ::History& base, const ::History& mine, const ::History& theirs)
+History history(const ::History& base, const ::History& mine, const ::History& theirs, const QString& own)
 {
     History out;
     out.history.deleted = mine.deleted;
     out.history.deleted.unite(theirs.deleted);
     Merged<HistoryEntry> merged = mergeRecords<HistoryEntry>(base.entries, mine.entries, theirs.entries,
-                                                             out.history.deleted, lesserContent<HistoryEntry>);
+                                                             out.history.deleted, lesserContent<HistoryEntry>, own);
     QList<HistoryEntry>& entries = merged.records;
     out.keptTwice = keepBeside<HistoryEntry>(entries, merged.apart, out.history.deleted,
                                              [&entries](HistoryEntry& copy, const HistoryEntry& original) {
@@ -101,7 +101,8 @@ History history(const ::History& base, const ::History& mine, const ::History& t
     return out;
 }
 
-Notes notes(const NotesStore& base, const NotesStore& mine, const NotesStore& theirs, const QSet<QUuid>& editing)
+Notes notes(const NotesStore& base, const NotesStore& mine, const NotesStore& theirs, const QSet<QUuid>& editing,
+            const QString& own)
 {
     Notes out;
     NotesStore& store = out.store;
@@ -116,7 +117,7 @@ Notes notes(const NotesStore& base, const NotesStore& mine, const NotesStore& th
         return m.updated != t.updated ? m.updated > t.updated : lesserContent(m, t);
     };
     Merged<Note> merged
-        = mergeRecords<Note>(base.notes, mine.notes, theirs.notes, store.deletedNotes, mineInPlace);
+        = mergeRecords<Note>(base.notes, mine.notes, theirs.notes, store.deletedNotes, mineInPlace, own);
     out.keptTwice = keepBeside<Note>(merged.records, merged.apart, store.deletedNotes,
                                      [](Note& copy, const Note& original) { copy.copyOf = original.id; });
     dropRedundantCopies(merged.records);
@@ -131,12 +132,12 @@ Notes notes(const NotesStore& base, const NotesStore& mine, const NotesStore& th
         return lesserContent(m, t);
     };
     store.folders = mergeRecords<NoteFolder>(base.folders, mine.folders, theirs.folders, store.deletedFolders,
-                                             renamedInPlace)
+                                             renamedInPlace, own)
                         .records;
     return out;
 }
 
-Config config(const Config& base, const Config& mine, const Config& theirs)
+Config config(const Config& base, const Config& mine, const Config& theirs, const QString& own)
 {
     const QJsonObject b = QJsonDocument::fromJson(base.encode()).object();
     const QJsonObject m = QJsonDocument::fromJson(mine.encode()).object();
@@ -157,11 +158,11 @@ Config config(const Config& base, const Config& mine, const Config& theirs)
     merged.deletedSnippets = mine.deletedSnippets;
     merged.deletedSnippets.unite(theirs.deletedSnippets);
     Merged<VocabularyWord> words = mergeRecords<VocabularyWord>(base.vocabulary, mine.vocabulary, theirs.vocabulary,
-                                                                merged.deletedWords, lesserContent<VocabularyWord>);
+                                                                merged.deletedWords, lesserContent<VocabularyWord>, own);
     keepBeside<VocabularyWord>(words.records, words.apart, merged.deletedWords, [](VocabularyWord&, const VocabularyWord&) {});
     merged.vocabulary = words.records;
     Merged<Snippet> snippets = mergeRecords<Snippet>(base.snippets, mine.snippets, theirs.snippets,
-                                                     merged.deletedSnippets, lesserContent<Snippet>);
+                                                     merged.deletedSnippets, lesserContent<Snippet>, own);
     keepBeside<Snippet>(snippets.records, snippets.apart, merged.deletedSnippets, [](Snippet&, const Snippet&) {});
     merged.snippets = snippets.records;
     return merged;

@@ -22,7 +22,8 @@ struct History
     // Entries edited apart: the versions kept beside, made by this merge.
     QList<HistoryEntry> keptTwice;
 };
-History history(const ::History& base, const ::History& mine, const ::History& theirs);
+// own: the instance whose memory mine is, when it is (see editedAsOwnElsewhere).
+History history(const ::History& base, const ::History& mine, const ::History& theirs, const QString& own = {});
 
 struct Notes
 {
@@ -31,10 +32,11 @@ struct Notes
     QList<Note> keptTwice;
 };
 // A note being typed into (editing) keeps its place: the editor holds it.
-Notes notes(const NotesStore& base, const NotesStore& mine, const NotesStore& theirs, const QSet<QUuid>& editing = {});
+Notes notes(const NotesStore& base, const NotesStore& mine, const NotesStore& theirs, const QSet<QUuid>& editing = {},
+            const QString& own = {});
 
 // Each setting as the side that changed it has it (theirs when both did);
 // words and snippets record by record, one edited apart on both kept twice.
-Config config(const Config& base, const Config& mine, const Config& theirs);
+Config config(const Config& base, const Config& mine, const Config& theirs, const QString& own = {});
 
 } // namespace StoreMerge

@@ -5,6 +5,7 @@
 #include "core/History.h"
 #include "core/Log.h"
 #include "core/NotesStore.h"
+#include "platform/DataFolder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,9 +45,21 @@ StoreWatch::~StoreWatch()
         m_clock.cancel(*m_lookTimer);
 }
 
+void StoreWatch::setFolderWatchable(std::function<bool(const QString&)> watchable)
+{
+    m_folderWatchable = std::move(watchable);
+}
+
+bool StoreWatch::folderWatchable() const
+{
+    return m_folderWatchable ? m_folderWatchable(Config::directory()) : DataFolder::watchable(Config::directory());
+}
+
 void StoreWatch::start()
 {
-    if (!arm())
+    // A watch that would stay silent about the other computer's writes is
+    // not one: such a folder is looked at instead.
+    if (!folderWatchable() || !arm())
         lookLater();
 }
 
@@ -130,7 +143,7 @@ void StoreWatch::lookLater()
     }
     m_lookTimer = m_clock.schedule(lookEveryMs, this, [this] {
         m_lookTimer.reset();
-        if (arm())
+        if (folderWatchable() && arm())
             m_looking = false;
         else
             lookLater();

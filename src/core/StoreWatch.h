@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 class AppState;
@@ -28,18 +29,24 @@ public:
     static constexpr qint64 quietMs = 300;
     static constexpr qint64 longestWaitMs = 1000;
     // Where the system watches nothing (its watches used up, the folder
-    // gone), the files are looked at this often instead.
+    // gone, a network or FUSE file system), the files are looked at this
+    // often instead.
     static constexpr qint64 lookEveryMs = 2000;
 
     StoreWatch(AppState& state, Clock& clock, QObject* parent = nullptr);
     ~StoreWatch() override;
 
+    // Whether the folder's file system tells the watch of every change
+    // (DataFolder::watchable unless replaced, as tests do); where it does
+    // not, the files are looked at every lookEveryMs as well. Before start().
+    void setFolderWatchable(std::function<bool(const QString& folder)> watchable);
     void start();
 
 private:
     // Watches what is there now under the watched names; false when some of
     // it could not be watched.
     bool arm();
+    bool folderWatchable() const;
     void signOfChange();
     void merge();
     void lookLater();
@@ -52,4 +59,5 @@ private:
     std::optional<qint64> m_firstSignMs;
     std::optional<Clock::TimerId> m_lookTimer;
     bool m_looking = false;
+    std::function<bool(const QString&)> m_folderWatchable;
 };

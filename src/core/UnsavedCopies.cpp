@@ -2,6 +2,7 @@
 
 #include "core/Config.h"
 #include "core/StoreFile.h"
+#include "core/StoreSeal.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,9 @@ QString pathFor(const QString& storePath)
 bool write(const QString& storePath, const QByteArray& storeBytes, const StoreFile::Known& base, QString* error)
 {
     QJsonObject object = QJsonDocument::fromJson(storeBytes).object();
+    // The store's sum would not fit once the keys below join it: the copy
+    // is read back whole or not at all, as this file's own.
+    StoreSeal::unseal(object);
     const QJsonDocument baseDocument = QJsonDocument::fromJson(base.bytes);
     if (baseDocument.isObject()) {
         object.insert(baseKey, baseDocument.object());

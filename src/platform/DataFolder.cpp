@@ -5,8 +5,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace DataFolder {
@@ -103,6 +106,43 @@ bool sameFileSystem(const QString& a, const QString& b)
     };
     const std::optional<dev_t> first = device(a);
     return first && first == device(b);
+}
+
+bool watchable(const QString& folder)
+{
+    QString existing = QDir::cleanPath(QDir(folder).absolutePath());
+    struct statfs info {};
+    while (::statfs(QFile::encodeName(existing).constData(), &info) != 0) {
+        const QString parent = QFileInfo(existing).path();
+        if (parent == existing)
+            return false;
+        existing = parent;
+    }
+    // Local file systems whose every change passes through this kernel.
+    static const unsigned long local[] = {
+        0xEF53,     // ext2, ext3, ext4
+        0x58465342, // xfs
+        0x9123683E, // btrfs
+        0x01021994, // tmpfs
+        0x858458F6, // ramfs
+        0xF2F52010, // f2fs
+        0x52654973, // reiserfs
+        0x3153464A, // jfs
+        0x2FC12FC1, // zfs
+        0xCA451A4E, // bcachefs
+        0x794C7630, // overlayfs
+        0x4D44,     // vfat
+        0x2011BAB0, // exfat
+        0x7366746E, // ntfs3
+        0x5346544E, // ntfs
+        0x482B,     // hfsplus
+        0xE0F5E1E2, // erofs
+        0x73717368, // squashfs
+        0x9660,     // iso9660
+        0x15013346, // udf
+    };
+    const auto type = static_cast<unsigned long>(info.f_type) & 0xFFFFFFFFul;
+    return std::find(std::begin(local), std::end(local), type) != std::end(local);
 }
 
 } // namespace DataFolder

@@ -38,4 +38,11 @@ std::optional<Identity> identity(const QString& folder);
 // folders), lie on one file system: one filling up fills the other.
 bool sameFileSystem(const QString& a, const QString& b);
 
+// Whether the kernel's file watch hears of every change to the folder: true
+// only for file systems of this computer's own disks and memory. A network
+// file system (NFS, SMB), a FUSE mount (bindfs, sshfs, a cloud drive) or one
+// not known here also changes without any word to the watch. A folder not
+// there yet is judged by where it would be made.
+bool watchable(const QString& folder);
+
 } // namespace DataFolder

@@ -54,7 +54,13 @@ void discard(Part*& part)
 
 } // namespace
 
-EntryCard::Look EntryCard::look(const HistoryEntry& entry, bool editing, bool retrying)
+EntryCard::Look EntryCard::look(const Model& model)
+{
+    return look(model.entry, model.editing, model.retrying, model.arrival, model.elsewhere);
+}
+
+EntryCard::Look EntryCard::look(const HistoryEntry& entry, bool editing, bool retrying, const QString& arrival,
+                                bool elsewhere)
 {
     using Status = HistoryEntry::Status;
     Look look;
@@ -90,8 +96,13 @@ EntryCard::Look EntryCard::look(const HistoryEntry& entry, bool editing, bool re
 
     // A text delivered only in part (the rest left on the clipboard) keeps
     // its message beside the whole text.
+    // Its clipboard is the other computer's: said so, or the user looks for the text here.
     if (entry.status == Status::done && entry.error && !entry.error->trimmed().isEmpty())
-        look.note = *entry.error;
+        look.note = elsewhere ? L10n::tr("On another computer: %1").arg(*entry.error) : *entry.error;
+    // The other computer's edit arrived while this one is open: the user
+    // sees it before Save, which keeps both.
+    if (editing && !arrival.isEmpty())
+        look.note = L10n::tr("Changed elsewhere while you edit it: “%1”. Saving keeps both versions.").arg(arrival);
 
     look.badge = entry.status == Status::discarded;
     if (!hasText)
@@ -135,7 +146,7 @@ EntryCard::EntryCard(const Model& model, QWidget* parent)
     m_column->setSpacing(12);
     buildMeta();
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
-    m_look = look(model.entry, model.editing, model.retrying);
+    m_look = look(model);
     apply();
 }
 
@@ -146,7 +157,7 @@ void EntryCard::setModel(const Model& model)
     // An editor opened afresh starts from the screen's buffer.
     if (editingChanged && m_editor)
         discard(m_editor);
-    m_look = look(model.entry, model.editing, model.retrying);
+    m_look = look(model);
     apply();
 }
 

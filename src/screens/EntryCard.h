@@ -33,6 +33,10 @@ public:
         bool editing = false;
         bool retrying = false;
         QString editText; // the buffer an editor opens with
+        // While editing: the entry's text as it is now, when it changed
+        // elsewhere since the editor opened; empty when it did not.
+        QString arrival = {};
+        bool elsewhere = false; // the entry was made on another computer
     };
 
     // What the card shows for a model.
@@ -46,7 +50,9 @@ public:
         qreal opacity = 1.0;
         bool operator==(const Look&) const = default;
     };
-    static Look look(const HistoryEntry& entry, bool editing, bool retrying);
+    static Look look(const HistoryEntry& entry, bool editing, bool retrying, const QString& arrival = {},
+                     bool elsewhere = false);
+    static Look look(const Model& model);
     // "Safari · 14:05 · 1.4 s · 0:12 · 34 words"
     static QString metaText(const HistoryEntry& entry);
     // The room the card's shadow takes around it.

@@ -3,6 +3,7 @@
 #include "core/AppGlyph.h"
 #include "core/AppState.h"
 #include "core/Format.h"
+#include "core/Instance.h"
 #include "core/L10n.h"
 #include "design/Palette.h"
 #include "design/components/EmptyStateView.h"
@@ -86,6 +87,7 @@ void HistoryScreen::applyPreset(const Preset& start)
     m_showDiscarded = start.showDiscarded;
     m_editingID = start.editingID;
     m_editText = start.editText;
+    m_editBase = start.editingID ? stored(*start.editingID) : std::nullopt;
     if (start.clearArmed)
         m_clear->arm();
     else
@@ -332,7 +334,11 @@ const HistoryEntry& HistoryScreen::entryOf(const RowData& data) const
 
 EntryCard::Model HistoryScreen::modelOf(const HistoryEntry& entry) const
 {
-    return {entry, m_editingID == entry.id, m_state.retrying().contains(entry.id), m_editText};
+    const bool editing = m_editingID == entry.id;
+    const bool arrived = editing && m_editBase && m_editBase->id == entry.id && m_editBase->content() != entry.content();
+    const bool elsewhere = entry.outcomeBy && *entry.outcomeBy != Instance::id();
+    return {entry, editing, m_state.retrying().contains(entry.id), m_editText, arrived ? entry.text : QString(),
+            elsewhere};
 }
 
 QWidget* HistoryScreen::createRow(int row, QWidget* parent)
@@ -383,7 +389,7 @@ int HistoryScreen::estimateRow(int row, int width) const
     const HistoryIndex::Entry* cached = editing || retrying ? nullptr : &m_index.current().at(data.entry);
     if (cached && cached->estimateWidth == width)
         return cached->estimate;
-    const EntryCard::Look look = EntryCard::look(entry, editing, retrying);
+    const EntryCard::Look look = EntryCard::look(modelOf(entry));
     // The meta row: the buttons' 30, or the tile's 22 beside a lone Delete.
     int height = 17 + 13 + (entry.text.isEmpty() ? 22 : 30);
     if (look.transcript == EntryCard::Look::Transcript::text) {
@@ -438,6 +444,8 @@ void HistoryScreen::edit(const QUuid& id)
     // Another entry's unsaved changes give way to this one's text.
     m_editText = entry->text;
     m_editingID = id;
+    // What the user sees is what the edit is of, whatever arrives meanwhile.
+    m_editBase = entry;
     reload();
 }
 
@@ -450,13 +458,15 @@ void HistoryScreen::cancelEditing()
 void HistoryScreen::save(const QUuid& id)
 {
     const QString text = m_editText.trimmed();
-    std::optional<HistoryEntry> entry = stored(id);
+    std::optional<HistoryEntry> opened = m_editBase && m_editBase->id == id ? m_editBase : stored(id);
     // A blank buffer or a vanished entry stores nothing and keeps the editor.
-    if (text.isEmpty() || !entry)
+    if (text.isEmpty() || !opened || !stored(id))
         return;
-    entry->text = text;
+    HistoryEntry edited = *opened;
+    edited.text = text;
     m_editingID.reset();
-    m_state.updateHistory([&entry](History& history) { history.update(*entry); });
+    m_editBase.reset();
+    m_state.saveHistoryEdit(*opened, edited);
 }
 
 void HistoryScreen::copy(const QUuid& id)

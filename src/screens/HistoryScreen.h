@@ -116,6 +116,8 @@ private:
     bool m_aside = false;
     std::optional<QUuid> m_editingID;
     QString m_editText;
+    // The entry as the editor opened it.
+    std::optional<HistoryEntry> m_editBase;
     TwoStepConfirm* m_clear;
     TextLabel* m_stats = nullptr;
     SButton* m_discarded = nullptr;

@@ -1,5 +1,6 @@
 #include "shell/DictationDelivery.h"
 
+#include "core/Instance.h"
 #include "core/L10n.h"
 #include "core/Log.h"
 #include "platform/FrontApplication.h"
@@ -235,6 +236,7 @@ void DictationDelivery::finished(const TextInjector::Outcome& outcome, const QUu
                     continue;
                 HistoryEntry entry = kept;
                 entry.error = what.message;
+                entry.outcomeBy = Instance::id();
                 history.update(entry);
                 break;
             }

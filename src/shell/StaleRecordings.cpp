@@ -35,13 +35,14 @@ const QRegularExpression& namePattern()
     return pattern;
 }
 
-// One of the files another computer is still making: its mark is not this
-// computer's, it lies in the data folder (the fallback folder is this
+// One of the files another computer is still making: this one did not begin
+// it (whatever its mark: a clone of this computer names its recordings
+// alike), it lies in the data folder (the fallback folder is this
 // computer's alone) and it changed less than a day ago. It is left as it is.
 bool anotherComputersLive(const QFileInfo& file, const QDateTime& now)
 {
     const QRegularExpressionMatch match = namePattern().match(file.fileName());
-    if (!match.hasMatch() || match.captured(3).isEmpty() || match.captured(3) == RecordingsFolder::computerMark())
+    if (!match.hasMatch() || match.captured(3).isEmpty() || RecordingsFolder::isOwn(file.fileName()))
         return false;
     if (file.absolutePath() != QFileInfo(Config::recordingsDirectory()).absoluteFilePath())
         return false;
@@ -103,13 +104,14 @@ void takeOver(QFileInfo& file)
 {
     const QRegularExpressionMatch match = namePattern().match(file.fileName());
     const QString mark = match.captured(3);
-    if (mark.isEmpty() || mark == RecordingsFolder::computerMark())
+    if (mark.isEmpty() || RecordingsFolder::isOwn(file.fileName()))
         return;
     QString name = file.fileName();
-    name.replace(match.capturedStart(3), mark.size(), RecordingsFolder::computerMark());
+    name.replace(match.capturedStart(3), mark.size(), RecordingsFolder::ownMark());
     const QString taken = file.dir().filePath(name);
     if (!QFileInfo::exists(taken) && QFile::rename(file.absoluteFilePath(), taken))
         file = QFileInfo(taken);
+    RecordingsFolder::claim(file.fileName());
 }
 
 bool holdsSound(const QFileInfo& file)
@@ -278,6 +280,7 @@ Outcome tidy(AppState& state, const QDateTime& now)
     for (const HistoryEntry& entry : std::as_const(recovered))
         kept.remove(entry.id);
     outcome.kept = int(kept.size());
+    RecordingsFolder::forgetGone();
     return outcome;
 }
 

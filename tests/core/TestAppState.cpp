@@ -13,6 +13,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+
+#include <sys/stat.h>
+
 class TestAppState final : public QObject
 {
     Q_OBJECT
@@ -36,6 +40,7 @@ private Q_SLOTS:
     void actionsDoNothingUntilInstalled();
     void backupCopiedOverTheFilesIsMergedNotWrittenOver();
     void historyChangedElsewhereIsTakenNotPutBack();
+    void sameRecordsInAnotherOrderAreNotWrittenBack();
     void wordsWithoutIdsAreNotDoubledByAReread();
     void refusedSaveIsKeptElsewhereBeforeItIsTold();
 };
@@ -441,6 +446,46 @@ void TestAppState::historyChangedElsewhereIsTakenNotPutBack()
     }
     QCOMPARE(told.size(), 1);
     QCOMPARE(told.first().first().toString(), QStringLiteral("The data folder changed on disk; History now holds both"));
+}
+
+void TestAppState::sameRecordsInAnotherOrderAreNotWrittenBack()
+{
+    TempDataDir dir;
+    FakeClock clock;
+    AppState state(clock);
+    // Two dictations of one second: either order is newest first.
+    const QDateTime said = QDateTime::currentDateTimeUtc().addSecs(-60);
+    HistoryEntry one;
+    one.text = QStringLiteral("one");
+    one.date = said;
+    HistoryEntry two = one;
+    two.id = QUuid::createUuid();
+    two.text = QStringLiteral("two");
+    state.updateHistory([&](History& h) {
+        h.add(one);
+        h.add(two);
+    });
+    // The other computer holds them the other way round; its sync client
+    // puts its file in place.
+    History elsewhere = *History::decode(dir.read(QStringLiteral("history.json")));
+    std::reverse(elsewhere.entries.begin(), elsewhere.entries.end());
+    QSaveFile synced(dir.filePath(QStringLiteral("history.json")));
+    QVERIFY(synced.open(QIODevice::WriteOnly));
+    synced.write(elsewhere.encode());
+    QVERIFY(synced.commit());
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(dir.filePath(QStringLiteral("history.json"))).constData(), &before), 0);
+
+    state.mergeChangedOnDisk();
+
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(dir.filePath(QStringLiteral("history.json"))).constData(), &after), 0);
+    // Written back, it would wake the other computer's sync client, whose
+    // merge writes its order back: the two would write in turn for ever.
+    QVERIFY2(after.st_ino == before.st_ino && after.st_mtim.tv_sec == before.st_mtim.tv_sec
+                 && after.st_mtim.tv_nsec == before.st_mtim.tv_nsec,
+             "a merge that changed nothing but the order of the records wrote history.json again");
+    QCOMPARE(state.history().entries.size(), 2);
 }
 
 void TestAppState::wordsWithoutIdsAreNotDoubledByAReread()

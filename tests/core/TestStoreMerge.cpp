@@ -15,6 +15,7 @@ private Q_SLOTS:
     void history();
     void notes_data();
     void notes();
+    void noteBeingTypedIntoKeepsItsPlace();
     void folderRenamedOnOneSideKeepsItsName();
     void settings_data();
     void settings();
@@ -253,6 +254,22 @@ void TestStoreMerge::notes()
     for (const Note& note : merged.store.notes)
         QVERIFY(std::any_of(merged.store.folders.cbegin(), merged.store.folders.cend(),
                             [&note](const NoteFolder& f) { return f.id == note.folderID; }));
+}
+
+void TestStoreMerge::noteBeingTypedIntoKeepsItsPlace()
+{
+    // Typed into here before the other computer's later edit arrived: the
+    // editor holds this version, so it stays the note, and the other is kept beside.
+    const NotesStore first = store(QStringLiteral("n=old@1"));
+    const NotesStore mine = store(QStringLiteral("n=typed@5+A"), first);
+    const NotesStore theirs = store(QStringLiteral("n=disk@43+B"), first);
+    const StoreMerge::Notes merged = StoreMerge::notes(first, mine, theirs, {idOf(QStringLiteral("n"))});
+    const Note* inPlace = merged.store.note(idOf(QStringLiteral("n")));
+    QVERIFY(inPlace);
+    QVERIFY2(inPlace->body == QLatin1String("typed"),
+             "the note being typed into lost its place to a later edit made elsewhere");
+    QCOMPARE(merged.keptTwice.size(), 1);
+    QCOMPARE(merged.keptTwice.first().body, QStringLiteral("disk"));
 }
 
 void TestStoreMerge::folderRenamedOnOneSideKeepsItsName()

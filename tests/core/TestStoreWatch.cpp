@@ -3,9 +3,11 @@
 #include "core/StoreWatch.h"
 #include "platform/Clock.h"
 
+#include "FakeClock.h"
 #include "TempDataDir.h"
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QSaveFile>
 #include <QtTest>
 
@@ -51,6 +53,10 @@ private Q_SLOTS:
     void changeOnDiskShowsWhileIdle();
     void ownSavesAreNotReadAgain();
     void arrivalsAreToldOnceInAWhile();
+    void changesThatNeverStopAreMergedWithinTheLongestWait();
+    void folderNothingWatchesIsLookedAt();
+    void stitchedFileIsWaitedForNeverMerged_data();
+    void stitchedFileIsWaitedForNeverMerged();
 };
 
 void TestStoreWatch::changeOnDiskShowsWhileIdle_data()
@@ -195,6 +201,133 @@ void TestStoreWatch::arrivalsAreToldOnceInAWhile()
                                  3000);
     }
     QCOMPARE(told.count(), 1);
+}
+
+namespace {
+
+// The other computer's dictation, as its sync client renames it into place.
+bool bringFromThere(const TempDataDir& dir, const QString& text)
+{
+    History history = History::decode(dir.read(QStringLiteral("history.json"))).value_or(History());
+    HistoryEntry entry;
+    entry.text = text;
+    history.entries.prepend(entry);
+    QSaveFile file(dir.filePath(QStringLiteral("history.json")));
+    return file.open(QIODevice::WriteOnly) && file.write(history.encode()) > 0 && file.commit();
+}
+
+bool holds(const AppState& state, const QString& text)
+{
+    return std::any_of(state.history().entries.cbegin(), state.history().entries.cend(),
+                       [&text](const HistoryEntry& e) { return e.text == text; });
+}
+
+} // namespace
+
+void TestStoreWatch::changesThatNeverStopAreMergedWithinTheLongestWait()
+{
+    TempDataDir dir;
+    FakeClock clock;
+    AppState state(clock);
+    state.updateHistory([](History& h) { h.add(HistoryEntry()); });
+    StoreWatch watch(state, clock);
+    watch.start();
+    // A sync client that writes every 200 ms for 3 s: the watch never sees
+    // 300 ms of quiet, and must not wait for it.
+    std::optional<qint64> mergedAt;
+    for (qint64 at = 0; at < 3000; at += 200) {
+        const Clock::TimerId before = clock.scheduledCount();
+        QVERIFY(bringFromThere(dir, fromThere + QString::number(at)));
+        // The watch heard of it: it set its timer again.
+        QTRY_VERIFY(clock.scheduledCount() > before);
+        clock.advance(200);
+        if (!mergedAt && holds(state, fromThere + QStringLiteral("0")))
+            mergedAt = at + 200;
+    }
+    QVERIFY2(mergedAt && *mergedAt <= StoreWatch::longestWaitMs,
+             "the folder watch waited for quiet past its longest wait while the files kept changing");
+}
+
+void TestStoreWatch::folderNothingWatchesIsLookedAt()
+{
+    TempDataDir dir;
+    AppState state(Clock::system());
+    state.updateHistory([](History& h) { h.add(HistoryEntry()); });
+    // A network or FUSE mount: the system's watch hears nothing of what
+    // the other computer writes there.
+    StoreWatch watch(state, Clock::system());
+    watch.setFolderWatchable([](const QString&) { return false; });
+    watch.start();
+    QVERIFY(bringFromThere(dir, fromThere));
+    QTRY_VERIFY2_WITH_TIMEOUT(holds(state, fromThere), "a change in a folder nothing watches was never read", 5000);
+}
+
+void TestStoreWatch::stitchedFileIsWaitedForNeverMerged_data()
+{
+    QTest::addColumn<bool>("finishes");
+    QTest::newRow("the writer finishes") << true;
+    QTest::newRow("the writer was killed") << false;
+}
+
+void TestStoreWatch::stitchedFileIsWaitedForNeverMerged()
+{
+    QFETCH(bool, finishes);
+    TempDataDir dir;
+    AppState state(Clock::system());
+    const QDateTime said = QDateTime::currentDateTimeUtc().addSecs(-60);
+    HistoryEntry first;
+    first.text = QStringLiteral("AAAA");
+    first.date = said;
+    HistoryEntry second = first;
+    second.id = QUuid::createUuid();
+    second.text = QStringLiteral("BBBB");
+    second.date = said.addSecs(-1);
+    state.updateHistory([&](History& h) {
+        h.add(second);
+        h.add(first);
+    });
+    const QString path = dir.filePath(QStringLiteral("history.json"));
+    const QByteArray old = dir.read(QStringLiteral("history.json"));
+    // Another program rewrites the file in place without emptying it first,
+    // and stops halfway: its new beginning and the old end, which line up
+    // byte for byte, parse as one file in which the first entry took new
+    // text and the second kept the old.
+    History rewritten = *History::decode(old);
+    rewritten.entries[0].text = QStringLiteral("CCCC");
+    rewritten.entries[1].text = QStringLiteral("DDDD");
+    const QByteArray theirs = rewritten.encode();
+    QCOMPARE(theirs.size(), old.size());
+    const qsizetype half = theirs.indexOf("DDDD") - 8;
+    QVERIFY(QJsonDocument::fromJson(theirs.left(half) + old.mid(half)).isObject());
+
+    StoreWatch watch(state, Clock::system());
+    watch.start();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QCOMPARE(file.write(theirs.left(half)), half);
+    QVERIFY(file.flush());
+    auto holdsText = [&state](const QString& text) { return holds(state, text); };
+    QTRY_VERIFY2_WITH_TIMEOUT(StoreFile::isSettling(path) || holdsText(QStringLiteral("CCCC")),
+                              "the half-rewritten file was neither waited for nor read", 5000);
+    QVERIFY2(!holdsText(QStringLiteral("CCCC")), "a file stitched from two versions was merged");
+    if (finishes) {
+        QCOMPARE(file.write(theirs.mid(half)), theirs.size() - half);
+        file.close();
+        QTRY_VERIFY_WITH_TIMEOUT(holdsText(QStringLiteral("DDDD")), 10000);
+        QVERIFY(holdsText(QStringLiteral("CCCC")));
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("*.broken-*")}), QStringList());
+    } else {
+        file.close();
+        // Set aside once it stops changing, for whoever wants its bytes;
+        // what the application holds is written in its place.
+        QTRY_COMPARE_WITH_TIMEOUT(QDir(dir.path()).entryList({QStringLiteral("history.json.broken-*")}).size(), 1,
+                                  10000);
+        QTRY_VERIFY_WITH_TIMEOUT(History::decode(dir.read(QStringLiteral("history.json"))).has_value(), 5000);
+        QCOMPARE(History::decode(dir.read(QStringLiteral("history.json")))->encode(),
+                 History::decode(state.history().encode())->encode());
+        QVERIFY(holdsText(QStringLiteral("AAAA")) && holdsText(QStringLiteral("BBBB")));
+    }
+    QVERIFY(!holdsText(QStringLiteral("CCCC")) || !holdsText(QStringLiteral("BBBB")));
 }
 
 QTEST_GUILESS_MAIN(TestStoreWatch)

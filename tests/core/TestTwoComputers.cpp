@@ -2,6 +2,7 @@
 
 #include "core/AppState.h"
 #include "core/DataActions.h"
+#include "core/Instance.h"
 #include "core/StoreFile.h"
 
 #include <QSignalSpy>
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void entriesAddedOnBothSidesReachBoth_data();
     void entriesAddedOnBothSidesReachBoth();
     void entryEditedOnBothSidesIsKeptTwiceAndToldOnBoth();
+    void clonesSharingAnInstanceIdLoseNoEdit();
     void deletionReachesBothAndStays_data();
     void deletionReachesBothAndStays();
     void plainCopyOfAnOldBackupLosesNothingSaidSince_data();
@@ -184,6 +186,53 @@ void TestTwoComputers::entryEditedOnBothSidesIsKeptTwiceAndToldOnBoth()
         QVERIFY2(told->first().at(1).toString().contains(QStringLiteral("kept twice")),
                  qPrintable(told->first().at(1).toString()));
     }
+}
+
+void TestTwoComputers::clonesSharingAnInstanceIdLoseNoEdit()
+{
+    SyncedFolders sync;
+    // b is a clone of a: its state folder, instance id and all, was copied
+    // from a's, on a computer that looks the same.
+    QString idOfA;
+    sync.on(Side::a, [&idOfA](AppState&) { idOfA = Instance::id(); });
+    QString stateOfB;
+    sync.on(Side::b, [&stateOfB](AppState&) { stateOfB = Config::fallbackDirectory(); });
+    QVERIFY(QDir().mkpath(stateOfB));
+    sync.on(Side::a, [&stateOfB](AppState&) {
+        QFile::remove(QDir(stateOfB).filePath(QStringLiteral("instance")));
+        QVERIFY(QFile::copy(QDir(Config::fallbackDirectory()).filePath(QStringLiteral("instance")),
+                            QDir(stateOfB).filePath(QStringLiteral("instance"))));
+    });
+    sync.on(Side::b, [&idOfA](AppState&) { QCOMPARE(Instance::id(), idOfA); });
+    add(sync, Side::a, QStringLiteral("draft"), 600);
+    sync.copy(Side::a, Side::b);
+
+    auto edit = [&sync](Side side, const QString& from, const QString& text) {
+        sync.on(side, [&](AppState& state) {
+            HistoryEntry entry = *entryWith(state, from);
+            entry.text = text;
+            state.updateHistory([&entry](History& history) { history.update(entry); });
+        });
+    };
+    QSignalSpy toldA(&sync.state(Side::a), &AppState::dataFolderMerged);
+    // One edit on a; two on b: b's version counts more edits under the shared id.
+    edit(Side::a, QStringLiteral("draft"), QStringLiteral("edited on a"));
+    edit(Side::b, QStringLiteral("draft"), QStringLiteral("edited on b"));
+    edit(Side::b, QStringLiteral("edited on b"), QStringLiteral("edited twice on b"));
+    sync.copy(Side::b, Side::a);
+    sync.copy(Side::a, Side::b);
+
+    const QStringList both{QStringLiteral("edited on a"), QStringLiteral("edited twice on b")};
+    for (const Side side : {Side::a, Side::b}) {
+        QVERIFY2(textsOf(sync, side) == both, qPrintable(QStringLiteral("an edit under a shared instance id was lost: ")
+                                                          + textsOf(sync, side).join(QStringLiteral(", "))));
+        QCOMPARE(textsOnDisk(sync, side), both);
+    }
+    QCOMPARE(toldA.size(), 1);
+    // From now on the two edit under ids of their own.
+    QString idNow;
+    sync.on(Side::a, [&idNow](AppState&) { idNow = Instance::id(); });
+    sync.on(Side::b, [&idNow](AppState&) { QVERIFY(Instance::id() != idNow); });
 }
 
 void TestTwoComputers::deletionReachesBothAndStays_data()
@@ -363,6 +412,15 @@ void TestTwoComputers::conflictCopiesOfASyncClientAreMergedAndRemoved_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("Syncthing") << QStringLiteral("history.sync-conflict-20261214-101010-ABCDEFG.json");
     QTest::newRow("Nextcloud") << QStringLiteral("history (conflicted copy 2026-12-14 101010).json");
+    QTest::newRow("ownCloud, older") << QStringLiteral("history_conflict-20261214-101010.json");
+    QTest::newRow("Dropbox") << QStringLiteral("history (Jo's conflicted copy 2026-12-14).json");
+    QTest::newRow("Unison") << QStringLiteral("history (conflict_on_2026-12-15).json");
+    QTest::newRow("Unison, a second one") << QStringLiteral("history (conflict #1_on_2026-12-15).json");
+    QTest::newRow("Resilio") << QStringLiteral("history.Conflict.json");
+    QTest::newRow("rclone bisync") << QStringLiteral("history.json.conflict1");
+    QTest::newRow("rclone bisync, suffix before the extension") << QStringLiteral("history.conflict2.json");
+    QTest::newRow("OneDrive") << QStringLiteral("history-DESKTOP-8K2J3LQ.json");
+    QTest::newRow("onedrive for Linux") << QStringLiteral("history-workstation-safeBackup-0001.json");
 }
 
 void TestTwoComputers::conflictCopiesOfASyncClientAreMergedAndRemoved()

@@ -1,9 +1,11 @@
 #include "core/AppState.h"
+#include "core/Instance.h"
 #include "core/L10n.h"
 #include "design/Onest.h"
 #include "design/components/EmptyStateView.h"
 #include "design/components/SButton.h"
 #include "design/components/SIconButton.h"
+#include "design/components/TextLabel.h"
 #include "screens/AudioBox.h"
 #include "screens/EditBox.h"
 #include "screens/HistoryScreen.h"
@@ -12,6 +14,7 @@
 #include "screens/TranscriptText.h"
 
 #include "FakeClock.h"
+#include "SyncedFolders.h"
 #include "TempDataDir.h"
 
 #include <QClipboard>
@@ -114,6 +117,8 @@ private Q_SLOTS:
     void editAndSave();
     void editingAnotherEntryReplacesTheBuffer();
     void rowsRebuildWithoutLosingTheEditor();
+    void editArrivingWhileEditingIsKeptBesideTheSave();
+    void deliveryWarningSaysWhichComputerItIsOf();
     void copyPutsTheTextOnTheClipboard();
     void deleteRemovesTheAudio();
     void cardsShowTheirParts();
@@ -425,6 +430,75 @@ void TestHistoryScreen::rowsRebuildWithoutLosingTheEditor()
     QVERIFY(box->editor()->hasFocus());
     QCOMPARE(m_screen->card(b.id)->transcript(), other);
     QCOMPARE(other->toPlainText(), QStringLiteral("bravo, corrected"));
+}
+
+void TestHistoryScreen::editArrivingWhileEditingIsKeptBesideTheSave()
+{
+    using Side = SyncedFolders::Side;
+    SyncedFolders sync;
+    const HistoryEntry said = made(QStringLiteral("said"), QDateTime::currentDateTimeUtc().addSecs(-60));
+    sync.on(Side::a, [&said](AppState& state) { state.updateHistory([&said](History& h) { h.add(said); }); });
+    sync.copy(Side::a, Side::b);
+    QSignalSpy toldA(&sync.state(Side::a), &AppState::dataFolderMerged);
+    QSignalSpy toldB(&sync.state(Side::b), &AppState::dataFolderMerged);
+
+    // The History editor open on a.
+    std::unique_ptr<HistoryScreen> screen;
+    sync.on(Side::a, [&screen](AppState& state) {
+        screen = std::make_unique<HistoryScreen>(state, state.actions());
+        screen->resize(900, 700);
+        screen->show();
+    });
+    QVERIFY(QTest::qWaitForWindowExposed(screen.get()));
+    QTest::mouseClick(screen->card(said.id)->actionButton(QStringLiteral("pencil")), Qt::LeftButton);
+    QVERIFY(screen->card(said.id)->editBox());
+    QTest::keyClicks(screen->card(said.id)->editBox()->editor(), QStringLiteral(" EA1"));
+
+    // b's edit of the entry arrives meanwhile.
+    sync.on(Side::b, [](AppState& state) {
+        HistoryEntry entry = state.history().entries.first();
+        entry.text = QStringLiteral("said EB1");
+        state.updateHistory([&entry](History& h) { h.update(entry); });
+    });
+    sync.copy(Side::b, Side::a);
+    EntryCard* card = screen->card(said.id);
+    QVERIFY(card->editBox());
+    QCOMPARE(card->editBox()->text(), QStringLiteral("said EA1"));
+    QVERIFY2(card->note() && card->note()->text().contains(QStringLiteral("said EB1")),
+             "the editor did not show the other computer's edit of the entry it is editing");
+
+    sync.on(Side::a, [&card](AppState&) { QTest::mouseClick(card->saveButton(), Qt::LeftButton); });
+    const QList<QString> both{QStringLiteral("said EA1"), QStringLiteral("said EB1")};
+    auto sorted = [](QList<QString> list) {
+        list.sort();
+        return list;
+    };
+    QVERIFY2(sorted(texts(sync.state(Side::a).history().entries)) == both,
+             "Save overwrote the edit that arrived while the editor was open");
+    sync.copy(Side::a, Side::b);
+    QCOMPARE(sorted(texts(sync.state(Side::b).history().entries)), both);
+    for (QSignalSpy* told : {&toldA, &toldB}) {
+        QVERIFY(!told->isEmpty());
+        QVERIFY2(told->last().at(1).toString().contains(QStringLiteral("kept twice")),
+                 qPrintable(told->last().at(1).toString()));
+    }
+    screen.reset();
+}
+
+void TestHistoryScreen::deliveryWarningSaysWhichComputerItIsOf()
+{
+    const QString warning = QStringLiteral("The application did not take the text. It is on the clipboard.");
+    HistoryEntry here = made(QStringLiteral("said here"), now);
+    here.error = warning;
+    here.outcomeBy = Instance::id();
+    HistoryEntry there = made(QStringLiteral("said there"), now.addSecs(-60));
+    there.error = warning;
+    there.outcomeBy = QStringLiteral("0123456789abcdef");
+    setEntries({here, there});
+    QVERIFY(open());
+    QCOMPARE(m_screen->card(here.id)->note()->text(), warning);
+    // Its clipboard is the other computer's.
+    QCOMPARE(m_screen->card(there.id)->note()->text(), QStringLiteral("On another computer: ") + warning);
 }
 
 void TestHistoryScreen::copyPutsTheTextOnTheClipboard()

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void recordingNames();
     void recoveredRecordingKeepsItsTime_data();
     void recoveredRecordingKeepsItsTime();
+    void anotherComputersRecordingsAreLeftToIt_data();
     void anotherComputersRecordingsAreLeftToIt();
     void secondInstanceActivatesTheFirst();
     void instancesOfOtherDataFoldersRunSideBySide();
@@ -241,8 +242,17 @@ void TestStartupPieces::recoveredRecordingKeepsItsTime()
     QCOMPARE(entry.duration, 3.0);
 }
 
+void TestStartupPieces::anotherComputersRecordingsAreLeftToIt_data()
+{
+    QTest::addColumn<bool>("sameMark");
+    QTest::newRow("a mark of its own") << false;
+    // A clone of this computer's disk: the same instance id, so the same mark.
+    QTest::newRow("this computer's mark") << true;
+}
+
 void TestStartupPieces::anotherComputersRecordingsAreLeftToIt()
 {
+    QFETCH(bool, sameMark);
     TempDataDir data;
     const QString folder = Config::recordingsDirectory();
     QVERIFY(QDir().mkpath(folder));
@@ -250,8 +260,8 @@ void TestStartupPieces::anotherComputersRecordingsAreLeftToIt()
     auto name = [](const QUuid& id, const QString& mark, const QString& extension) -> QString {
         return QStringLiteral("kesto-") + id.toString(QUuid::WithoutBraces).toUpper() + u'.' + mark + u'.' + extension;
     };
-    const QString elsewhere = QStringLiteral("0123456789ab");
-    QVERIFY(elsewhere != RecordingsFolder::computerMark());
+    const QString elsewhere = sameMark ? RecordingsFolder::ownMark() : QStringLiteral("0123456789ab");
+    QVERIFY(sameMark || elsewhere != RecordingsFolder::ownMark());
 
     // This computer's dictation, killed while it was being transcribed.
     const QUuid own = RecordingsFolder::newId(now.addSecs(-120));

@@ -22,6 +22,8 @@ public:
     void advance(qint64 ms);
     void setNow(const QDateTime& now);
     int pendingTimers() const { return int(m_timers.size()); }
+    // How many timers were ever scheduled: grows when a rule reacts to an event.
+    TimerId scheduledCount() const { return m_lastId; }
     // How far ahead the earliest timer falls due; none when nothing waits.
     std::optional<qint64> nextDueIn() const;
 
