@@ -56,7 +56,7 @@ struct QuietDesktop final : DictationDesktop
     bool pauseMedia(std::function<void()>) override { return false; }
     void resumeMedia() override {}
     void insert(const QString&, const QString&, const QString&, const QString&, TextInjector::Finished) override {}
-    void notify(const QString&, const QString&) override {}
+    bool notify(const QString&, const QString&) override { return true; }
     void notifyTagged(const QString&, const QString&, const QString&) override {}
     void withdraw(const QString&) override {}
 };
