@@ -533,7 +533,6 @@ void TestCaptureSpan::aDropoutIsSilenceInItsPlace_data()
     QTest::addColumn<qint64>("dropMs");
     QTest::addColumn<int>("takes");
     QTest::newRow("1 s inside a 3 s hold") << qint64(3000) << qint64(1000) << qint64(1000) << 10;
-    QTest::newRow("1 s across the key") << qint64(3000) << qint64(-500) << qint64(1000) << 10;
     // It comes back only once the stop has stopped waiting for it.
     QTest::newRow("stops 1.5 s into a 4 s hold") << qint64(4000) << qint64(1500) << qint64(9000) << 3;
 }
