@@ -543,6 +543,9 @@ void TestCaptureSpan::aDropoutIsSilenceInItsPlace()
     QFETCH(qint64, dropFromMs);
     QFETCH(qint64, dropMs);
     QFETCH(int, takes);
+    if (qEnvironmentVariable("KESTO_TEST_SOUND_SERVER") == QLatin1String("pipewire"))
+        QSKIP("PipeWire's pipe source fills the time its pipe gives nothing with silence: the dropout never "
+              "reaches the application");
     TestMicrophone mic(m_fifo);
     mic.start();
     QTest::qWait(300);
