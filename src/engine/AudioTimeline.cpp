@@ -72,14 +72,25 @@ void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioIn
     // Its last frame was captured at the latest now; the server may say it
     // was earlier (read late). Its word is taken only for earlier: between
     // two of its reports a burst of audio looks newer than it is.
-    double anchor = double(now) - double(m_frames) * 1000.0 / m_rate;
-    if (timing) {
+    const double arrival = double(now) - double(m_frames) * 1000.0 / m_rate;
+    double anchor = arrival;
+    // An age the server extrapolated from a report older than the audio
+    // counts the time the source may have left empty since: after a gap it
+    // is not taken until a report as new as the audio comes.
+    const bool extrapolated = timing && timing->extrapolated;
+    if (timing && !timing->extrapolated)
+        m_afterGap = false;
+    if (timing && !(extrapolated && (m_gapFrom || m_afterGap)))
         anchor = std::min(anchor, double(now) - double(timing->ageUs) / 1000.0 - double(before) * 1000.0 / m_rate);
+    if (timing)
         m_sourceLatencyMs = std::max(m_sourceLatencyMs, timing->sourceLatencyUs / 1000);
-    }
+    // Whether the audio is newer than placed: by its arrival, when the
+    // server's word on it may be stale.
+    const double fresh = extrapolated ? arrival : anchor;
     if (first) {
         m_anchorMs = anchor;
-    } else if (anchor >= *m_anchorMs + dropoutMs) {
+    } else if (fresh >= *m_anchorMs + dropoutMs) {
+        anchor = fresh;
         // Newer than the count places it: a read that has not caught up yet,
         // or the source left a gap. Held apart until a later read tells.
         if (!m_gapFrom && delivery) {
@@ -258,6 +269,7 @@ void AudioTimeline::splitAtGap(qint64 nowMs)
     m_moveMs = -1.0;
     m_written.reset();
     m_firstDelivery = false;
+    m_afterGap = true;
 }
 
 void AudioTimeline::chooseBeginning()

@@ -209,6 +209,7 @@ private:
     double m_gapAnchorMs = 0;
     qint64 m_gapSince = 0;
     qint64 m_gapMovedAt = 0;
+    bool m_afterGap = false; // split at a gap, with no timing as new as its audio since
     // The moments the source left empty, [from, to), and when its audio ended.
     std::vector<std::pair<double, double>> m_gaps;
     qint64 m_lateStartMs = 0; // from the span's beginning to the source's first audio

@@ -21,12 +21,16 @@ public:
     // long before the read its first frame was captured (negative for the
     // monitor of an output that renders ahead), and the latency the source
     // itself states; and whether the source was suspended before this
-    // read, so that its audio follows a gap.
+    // read, so that its audio follows a gap. The age is extrapolated when
+    // the read's audio came after the server's last report of its timing:
+    // right while the source delivered all along, too old after it dropped
+    // out.
     struct Timing
     {
         qint64 ageUs = 0;
         qint64 sourceLatencyUs = 0;
         bool resumed = false;
+        bool extrapolated = false;
         bool operator==(const Timing&) const = default;
     };
     // The timing is none when the server gave none for the read.

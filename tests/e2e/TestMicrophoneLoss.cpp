@@ -236,6 +236,8 @@ void TestMicrophoneLoss::recordingEndsWhereTheMicrophoneWent()
 
 void TestMicrophoneLoss::recordingEndsWhereTheServerEndedTheStream()
 {
+    if (qEnvironmentVariable("KESTO_TEST_SOUND_SERVER") == QLatin1String("pipewire"))
+        QSKIP("pipewire-pulse has no command interface that ends one record stream");
     QVERIFY2(m_sound.started(), "the test's own sound server did not start");
     QVERIFY2(m_bus.started(), "the test's own session bus did not start");
     const QByteArray speech = TestMicrophone::speech(1.5);

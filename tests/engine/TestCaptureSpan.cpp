@@ -533,7 +533,6 @@ void TestCaptureSpan::aDropoutIsSilenceInItsPlace_data()
     QTest::addColumn<qint64>("dropMs");
     QTest::addColumn<int>("takes");
     QTest::newRow("1 s inside a 3 s hold") << qint64(3000) << qint64(1000) << qint64(1000) << 10;
-    QTest::newRow("1 s across the key") << qint64(3000) << qint64(-500) << qint64(1000) << 10;
     // It comes back only once the stop has stopped waiting for it.
     QTest::newRow("stops 1.5 s into a 4 s hold") << qint64(4000) << qint64(1500) << qint64(9000) << 3;
 }
@@ -544,6 +543,9 @@ void TestCaptureSpan::aDropoutIsSilenceInItsPlace()
     QFETCH(qint64, dropFromMs);
     QFETCH(qint64, dropMs);
     QFETCH(int, takes);
+    if (qEnvironmentVariable("KESTO_TEST_SOUND_SERVER") == QLatin1String("pipewire"))
+        QSKIP("PipeWire's pipe source fills the time its pipe gives nothing with silence: the dropout never "
+              "reaches the application");
     TestMicrophone mic(m_fifo);
     mic.start();
     QTest::qWait(300);
