@@ -8,3 +8,7 @@ kesto_add_test(TestWindowsOnScreen SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestWindows
 # pictures show the pill at rest, not mid-way through its resize).
 kesto_add_test(TestPillClearOfWindows SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestPillClearOfWindows.cpp
   LINK kesto_shell LABELS x11 ENV "KESTO_GALLERY_DIR=${CMAKE_BINARY_DIR}/gallery" "KESTO_ANIMATIONS=off")
+# The pill with no free place on a small screen at scale 1.5 and 1.25: beside the
+# wizard's and the Phone screen's controls, never over one.
+kesto_add_test(TestPillBesideControls SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestPillBesideControls.cpp
+  LINK kesto_shell LABELS x11 ENV "KESTO_GALLERY_DIR=${CMAKE_BINARY_DIR}/gallery" "KESTO_ANIMATIONS=off")
