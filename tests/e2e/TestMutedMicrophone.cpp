@@ -106,7 +106,7 @@ void TestMutedMicrophone::silencedMicrophone()
     }
     QProcess app;
     QVERIFY(AppProcess::start(app, AppProcess::environment(data.path(), gemini.url())));
-    const auto stopApp = qScopeGuard([&app] { AppProcess::stop(app); });
+    const auto stopApp = qScopeGuard([&app] { (void)AppProcess::stop(app); });
     QVERIFY2(AppLog::waitFor(data.path(), QStringLiteral(" ready\n"), 20000), qPrintable(AppLog::read(data.path())));
 
     if (!duringRecording) {
