@@ -2125,6 +2125,14 @@
         <source>The text waits while another program holds the keyboard.</source>
         <translation>The text waits while another program holds the keyboard.</translation>
     </message>
+    <message>
+        <source>The microphone is muted in the sound settings.</source>
+        <translation>The microphone is muted in the sound settings.</translation>
+    </message>
+    <message>
+        <source>The microphone&apos;s volume is at zero in the sound settings.</source>
+        <translation>The microphone&apos;s volume is at zero in the sound settings.</translation>
+    </message>
 </context>
 <context>
     <name>QAbstractFileIconProvider</name>

@@ -2139,6 +2139,14 @@
         <source>The text waits while another program holds the keyboard.</source>
         <translation>Текст ждёт, пока другая программа держит клавиатуру.</translation>
     </message>
+    <message>
+        <source>The microphone is muted in the sound settings.</source>
+        <translation>Микрофон выключен в настройках звука.</translation>
+    </message>
+    <message>
+        <source>The microphone&apos;s volume is at zero in the sound settings.</source>
+        <translation>Громкость микрофона в настройках звука на нуле.</translation>
+    </message>
 </context>
 <context>
     <name>QAbstractFileIconProvider</name>

@@ -2126,6 +2126,14 @@
         <source>The text waits while another program holds the keyboard.</source>
         <translation>Boshqa dastur klaviaturani band qilib turibdi, matn kutmoqda.</translation>
     </message>
+    <message>
+        <source>The microphone is muted in the sound settings.</source>
+        <translation>Mikrofon ovoz sozlamalarida oʻchirib qoʻyilgan.</translation>
+    </message>
+    <message>
+        <source>The microphone&apos;s volume is at zero in the sound settings.</source>
+        <translation>Mikrofon ovozi ovoz sozlamalarida nolga tushirilgan.</translation>
+    </message>
 </context>
 <context>
     <name>QAbstractFileIconProvider</name>

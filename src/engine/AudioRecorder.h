@@ -96,6 +96,7 @@ public:
     QList<Input> inputs() const;
     // "System default", the device's name, or "Not connected".
     QString name(const QString& id) const;
+    AudioBackend& backend() const { return m_backend; }
     // Whether a capture device can be opened; answered on the main thread.
     void requestPermission(std::function<void(bool)> answer);
 

@@ -50,6 +50,25 @@ Rule rule(double sampleRate, double keepSeconds, double maxSeconds)
     return r;
 }
 
+bool heardNothing(const QString& path)
+{
+    WavFile::Stored audio;
+    if (!audio.open(path, nullptr) || audio.frames() < 1)
+        return false;
+    const qint64 frames = audio.frames();
+    const qint64 window = std::max<qint64>(1, audio.format().sampleRate / 50);
+    std::vector<float> samples(std::size_t(std::min(window, frames)));
+    for (int channel = 0; channel < audio.format().channels; ++channel) {
+        for (qint64 s = 0; s < frames; s += window) {
+            const qint64 count = std::min(window, frames - s);
+            audio.decode(channel, s, count, samples.data());
+            if (windowLevel(samples.data(), count) >= nothingHeardLevel)
+                return false;
+        }
+    }
+    return true;
+}
+
 std::optional<QString> trimSilence(const QString& path, double keepSeconds)
 {
     QElapsedTimer started;

@@ -18,6 +18,12 @@ std::optional<QString> trimSilence(const QString& path, double keepSeconds);
 // The level in dB full scale of one window of count samples.
 float windowLevel(const float* samples, qint64 count);
 
+// Whether a finished recording holds nothing but silence: every window
+// below nothingHeardLevel, as a muted microphone or one turned all the way
+// down gives. False when the audio cannot be read.
+bool heardNothing(const QString& path);
+inline constexpr float nothingHeardLevel = -60.0f;
+
 // A window strictly below this level (dB) is silent.
 inline constexpr float silenceThreshold = -45.0f;
 

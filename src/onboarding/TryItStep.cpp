@@ -138,6 +138,8 @@ TryItStep::TryItStep(AppState& state, std::function<void(const Config&)> onSave,
     cover->addStretch(1);
     m_box->setCover(m_cover);
     connect(m_box, &SampleBox::pressed, this, [this] { m_editor->setFocus(Qt::MouseFocusReason); });
+    // The whole box stands for its editor (the floating pill keeps off it).
+    m_box->setFocusProxy(m_editor);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -97,6 +97,15 @@ public:
     };
     virtual Sources allSources() const;
 
+    // What the sound server does to a microphone's sound before anyone
+    // records it: nothing, or silences it all.
+    enum class Silenced { no, muted, volumeZero };
+    virtual Silenced silenced(const QString& id) const
+    {
+        Q_UNUSED(id);
+        return Silenced::no;
+    }
+
     // Whether a capture device can actually be opened; answered on the main thread.
     virtual void probeCapture(std::function<void(bool)> answer) = 0;
 

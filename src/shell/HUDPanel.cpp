@@ -14,8 +14,11 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
+#include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 
@@ -111,6 +114,9 @@ HUDPanel::HUDPanel(AppState& state, std::function<void()> onToggle, std::functio
     });
     // The application's own windows opening, moving or closing may uncover
     // the pill's place or take it.
+    m_controlsSettle = new QTimer(this);
+    m_controlsSettle->setSingleShot(true);
+    connect(m_controlsSettle, &QTimer::timeout, this, &HUDPanel::applyLayout);
     qApp->installEventFilter(this);
     WindowFrame::setPillRoom([this](const QRect& available) { return pillRoom(available); });
 }
@@ -145,18 +151,16 @@ void HUDPanel::restorePosition(const Config& config)
 
 QRect HUDPanel::frameFor(QPointF anchor, int width, const std::optional<QRect>& available)
 {
-    qreal x = anchor.x() - width / 2.0;
-    qreal bottom = anchor.y();
+    // Whole pixels, the pill's own width: a frame wider than the pill (a
+    // centre between two pixels rounded outward) leaves a column the pill
+    // never paints, a dark sliver at a fractional scale.
+    int left = int(std::lround(anchor.x() - width / 2.0));
+    int bottom = int(std::lround(anchor.y()));
     if (available) {
-        const QRectF v(*available);
-        x = std::min(std::max(x, v.left()), v.right() - width);
-        bottom = std::min(std::max(bottom, v.top() + height), v.bottom());
+        left = std::min(std::max(left, available->left()), available->right() + 1 - width);
+        bottom = std::min(std::max(bottom, available->top() + height), available->bottom() + 1);
     }
-    // Whole pixels, rounded outward.
-    const int left = int(std::floor(x));
-    const int right = int(std::ceil(x + width));
-    const int top = int(std::floor(bottom - height));
-    return QRect(left, top, right - left, height);
+    return QRect(left, bottom - height, width, height);
 }
 
 void HUDPanel::applyLayout()
@@ -180,15 +184,35 @@ void HUDPanel::applyLayout()
     std::optional<QRect> available;
     if (screen)
         available = screen->availableGeometry();
-    QRect frame = frameFor(p, m_panelWidth, available);
-    if (available)
-        frame = clearOfWindows(frame, *available);
+    if (!available) {
+        const QRect frame = frameFor(p, m_panelWidth, available);
+        if (frame != current)
+            setGeometry(frame);
+        placeShadow();
+        return;
+    }
+    // The whole pill where it covers no control and no other program's
+    // dialog; else its small form. The controls are looked for only when no
+    // place is clear of every window.
+    const HUDView::Kind kind = m_view->kind();
+    const QRect wholeWanted = frameFor(p, m_view->rowWidth(kind, false), available);
+    Obstacles in = obstacles(false);
+    QRect whole = placeFor(wholeWanted, *available, in);
+    if (covered(whole, in.windows) > 0) {
+        in = obstacles(true);
+        whole = placeFor(wholeWanted, *available, in);
+    }
+    const bool compact = covered(whole, in.controls) > 0 || covered(whole, in.dialogs) > 0;
+    m_view->setCompact(compact);
+    m_shadowView->setCompact(compact);
+    const QRect frame = placeFor(frameFor(p, m_panelWidth, available), *available, in);
     if (frame != current)
         setGeometry(frame);
     placeShadow();
-    // Another program's dialog too large to step aside from (a file chooser
-    // that fills the screen): the pill hides until it goes.
-    setAside(covered(frame, m_otherDialogs->frames()) > 0);
+    // Another program's dialog that leaves no room (a file chooser that
+    // fills the screen): the idle pill hides until it goes; a dictation
+    // keeps showing, small.
+    setAside(kind == HUDView::Kind::idle && covered(frame, in.dialogs) > 0);
 }
 
 void HUDPanel::setAside(bool aside)
@@ -203,9 +227,53 @@ void HUDPanel::setAside(bool aside)
     syncShadow();
 }
 
-QList<QRect> HUDPanel::appWindowFrames() const
+namespace {
+
+bool takesInput(const QWidget* widget)
 {
-    QList<QRect> frames;
+    return widget->isVisible()
+        && (widget->focusPolicy() != Qt::NoFocus || widget->focusProxy() || widget->inherits("QAbstractButton")
+            || widget->inherits("QAbstractSlider"));
+}
+
+// What the user works with in a window: a widget that takes the keyboard or
+// a click and holds no such widget itself (the button, not the page it sits
+// on), or the area that stands for it (a box whose focus goes to the field
+// in it); where it shows: a control scrolled half out of its page leaves the
+// rest free.
+QList<QRect> controlsOf(QWidget* window, const QRect& frame)
+{
+    const QList<QWidget*> widgets = window->findChildren<QWidget*>();
+    QSet<const QWidget*> holders;
+    for (const QWidget* widget : widgets) {
+        // A text area's own scroll bar leaves it a control.
+        if (!widget->isVisible() || widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        for (const QWidget* up = widget->parentWidget(); up && up != window && !holders.contains(up);
+             up = up->parentWidget())
+            holders.insert(up);
+    }
+    QList<QRect> controls;
+    for (QWidget* widget : widgets) {
+        if (widget->window() != window || !widget->isEnabled() || !takesInput(widget))
+            continue;
+        QWidget* area = widget;
+        while (area->parentWidget() && area->parentWidget() != window && area->parentWidget()->focusProxy() == area)
+            area = area->parentWidget();
+        if (area == widget && holders.contains(widget))
+            continue;
+        const QRect shown = area->visibleRegion().boundingRect();
+        if (!shown.isEmpty())
+            controls << QRect(area->mapToGlobal(shown.topLeft()), shown.size()).intersected(frame);
+    }
+    return controls;
+}
+
+} // namespace
+
+HUDPanel::Obstacles HUDPanel::obstacles(bool withControls) const
+{
+    Obstacles in;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window == this || window == m_shadowWindow || !window->isVisible() || window->isMinimized())
             continue;
@@ -217,42 +285,61 @@ QList<QRect> HUDPanel::appWindowFrames() const
         QRect frame = window->frameGeometry();
         if (frame == window->geometry() && !window->windowFlags().testFlag(Qt::FramelessWindowHint))
             frame = WindowFrame::frameOf(window);
-        frames << frame;
+        in.windows << frame;
+        if (withControls)
+            in.controls << controlsOf(window, frame);
     }
-    return frames + m_otherDialogs->frames();
+    in.dialogs = m_otherDialogs->frames();
+    return in;
 }
 
-QRect HUDPanel::clearOfWindows(const QRect& wanted, const QRect& available) const
+QRect HUDPanel::placeFor(const QRect& wanted, const QRect& available, const Obstacles& in) const
 {
-    const QList<QRect> windows = appWindowFrames();
+    const QList<QRect> windows = in.windows + in.dialogs;
     if (covered(wanted, windows) == 0)
         return wanted;
-    // Beside, above or below each window in the way, kept on the screen; the
-    // place that covers least of the windows, then the one nearest the
-    // wanted place.
+    // Beside, above or below each window, dialog or control in the way,
+    // kept on the screen.
     const auto onScreen = [&available](QRect frame) {
-        frame.moveLeft(std::clamp(frame.left(), available.left(), available.right() + 1 - frame.width()));
-        frame.moveTop(std::clamp(frame.top(), available.top(), available.bottom() + 1 - frame.height()));
+        frame.moveLeft(std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() + 1 - frame.width())));
+        frame.moveTop(std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() + 1 - frame.height())));
         return frame;
     };
     QList<QRect> places{wanted};
-    for (const QRect& window : windows) {
-        places << onScreen(wanted.translated(window.left() - windowGap - wanted.right() - 1, 0))
-               << onScreen(wanted.translated(window.right() + 1 + windowGap - wanted.left(), 0))
-               << onScreen(wanted.translated(0, window.top() - windowGap - wanted.bottom() - 1))
-               << onScreen(wanted.translated(0, window.bottom() + 1 + windowGap - wanted.top()));
+    for (const QList<QRect>* list : {&windows, &in.controls}) {
+        for (const QRect& window : *list) {
+            places << onScreen(wanted.translated(window.left() - windowGap - wanted.right() - 1, 0))
+                   << onScreen(wanted.translated(window.right() + 1 + windowGap - wanted.left(), 0))
+                   << onScreen(wanted.translated(0, window.top() - windowGap - wanted.bottom() - 1))
+                   << onScreen(wanted.translated(0, window.bottom() + 1 + windowGap - wanted.top()));
+        }
     }
-    QRect best = wanted;
-    qint64 bestCovered = covered(wanted, windows);
-    qint64 bestDistance = 0;
-    for (const QRect& place : places) {
+    // Beside a control, and beside it along the line it was moved to: a
+    // place between two controls.
+    const qsizetype first = places.size();
+    for (qsizetype i = 1; i < first; ++i) {
+        for (const QRect& control : in.controls) {
+            if (!places[i].intersects(control))
+                continue;
+            places << onScreen(places[i].translated(control.left() - windowGap - places[i].right() - 1, 0))
+                   << onScreen(places[i].translated(control.right() + 1 + windowGap - places[i].left(), 0));
+        }
+    }
+    // Least of other programs' dialogs, then of the controls, then of the
+    // windows; then the nearest.
+    using Cost = std::tuple<qint64, qint64, qint64, qint64>;
+    const auto cost = [&](const QRect& place) {
         const QPoint moved = place.center() - wanted.center();
-        const qint64 distance = qint64(moved.x()) * moved.x() + qint64(moved.y()) * moved.y();
-        const qint64 cover = covered(place, windows);
-        if (cover < bestCovered || (cover == bestCovered && distance < bestDistance)) {
+        return Cost{covered(place, in.dialogs), covered(place, in.controls), covered(place, windows),
+                    qint64(moved.x()) * moved.x() + qint64(moved.y()) * moved.y()};
+    };
+    QRect best = wanted;
+    Cost bestCost = cost(wanted);
+    for (const QRect& place : places) {
+        const Cost c = cost(place);
+        if (c < bestCost) {
             best = place;
-            bestCovered = cover;
-            bestDistance = distance;
+            bestCost = c;
         }
     }
     return best;
@@ -266,7 +353,7 @@ std::optional<QRect> HUDPanel::pillRoom(const QRect& available) const
     if (!available.contains(p.toPoint()))
         return std::nullopt;
     // The widest the pill is while the user dictates.
-    const int widest = std::max(m_panelWidth, m_view->rowWidth(HUDView::Kind::listening));
+    const int widest = std::max(m_panelWidth, m_view->rowWidth(HUDView::Kind::listening, false));
     return frameFor(p, widest, available);
 }
 
@@ -277,20 +364,38 @@ bool HUDPanel::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Hide:
     case QEvent::Move:
     case QEvent::Resize:
-    case QEvent::WindowStateChange:
-        if (watched != this && watched != m_shadowWindow && watched->isWidgetType()
-            && static_cast<QWidget*>(watched)->isWindow() && !m_layoutPending) {
-            m_layoutPending = true;
-            QMetaObject::invokeMethod(this, [this] {
-                m_layoutPending = false;
-                applyLayout();
-            }, Qt::QueuedConnection);
-        }
+    case QEvent::WindowStateChange: {
+        if (!watched->isWidgetType() || watched == this || watched == m_shadowWindow)
+            break;
+        const auto* widget = static_cast<QWidget*>(watched);
+        const QWidget* window = widget->window();
+        if (window == this || window == m_shadowWindow)
+            break;
+        // A window at once; its controls (a step of the wizard, a page
+        // scrolled) once they settle.
+        scheduleLayout(widget->isWindow() ? 0 : 60);
         break;
+    }
     default:
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void HUDPanel::scheduleLayout(int delayMs)
+{
+    if (delayMs > 0) {
+        if (!m_controlsSettle->isActive())
+            m_controlsSettle->start(delayMs);
+        return;
+    }
+    if (m_layoutPending)
+        return;
+    m_layoutPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_layoutPending = false;
+        applyLayout();
+    }, Qt::QueuedConnection);
 }
 
 void HUDPanel::anchorToFrame()

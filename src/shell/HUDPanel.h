@@ -4,6 +4,7 @@
 
 #include <QPointF>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -24,7 +25,10 @@ struct Config;
 // the pill window is masked to its capsule. It never covers the
 // application's own windows: they open clear of its place, and when one
 // comes over it anyway the pill steps aside; so it does for other
-// programs' dialogs, and hides while one leaves it no room.
+// programs' dialogs. With no free place it lies beside the windows'
+// controls, never over them, in its small form when the whole pill finds
+// no such place; over another program's dialog that leaves it no room it
+// shows a dictation in that small form and hides while idle.
 class HUDPanel final : public QWidget
 {
     Q_OBJECT
@@ -78,11 +82,19 @@ private:
     void syncShadow();
     void updateMask();
     QRect shadowFrame() const;
-    // The application's own windows on show, as the window manager framed
-    // them, and other applications' dialogs.
-    QList<QRect> appWindowFrames() const;
-    // The wanted frame, or a place beside the windows in its way.
-    QRect clearOfWindows(const QRect& wanted, const QRect& available) const;
+    struct Obstacles
+    {
+        QList<QRect> windows;  // the application's own, as framed
+        QList<QRect> controls; // their buttons, fields and lists on show
+        QList<QRect> dialogs;  // other programs' dialogs
+    };
+    Obstacles obstacles(bool withControls) const;
+    // The place for a frame of the wanted one's size: clear of every
+    // window if there is one, else clear of the controls and the other
+    // programs' dialogs, else the one covering least of them; the nearest
+    // to the wanted place among equals.
+    QRect placeFor(const QRect& wanted, const QRect& available, const Obstacles& obstacles) const;
+    void scheduleLayout(int delayMs);
 
     AppState& m_state;
     Clock& m_clock;
@@ -97,6 +109,7 @@ private:
     bool m_composited = true;
     bool m_syncingShadow = false;
     bool m_layoutPending = false;
+    QTimer* m_controlsSettle = nullptr; // one layout for a burst of child widgets moving
     bool m_ordered = false; // shown unless aside
     bool m_aside = false;
 };

@@ -187,14 +187,18 @@ QString HUDView::rowText(Kind kind) const
     return {};
 }
 
-int HUDView::rowWidth(Kind kind) const
+int HUDView::rowWidth(Kind kind, bool compact) const
 {
+    if (compact && kind != Kind::listening)
+        return height;
     switch (kind) {
     case Kind::idle:
         return height;
     case Kind::listening: {
-        const qreal inner = PulseDot::size + gap + textWidth(labelType, listeningLabel(m_state)) + gap
-            + m_wave.size().width() + gap + std::max(elapsedMinWidth, textWidth(timeType, elapsedText(m_state, m_clock.now())));
+        const qreal elapsed = std::max(elapsedMinWidth, textWidth(timeType, elapsedText(m_state, m_clock.now())));
+        const qreal inner = compact ? PulseDot::size + gap + elapsed
+                                    : PulseDot::size + gap + textWidth(labelType, listeningLabel(m_state)) + gap
+                                          + m_wave.size().width() + gap + elapsed;
         return int(std::ceil(leading + inner + gap + cancelSize + gap + stopSize + trailing));
     }
     case Kind::thinking:
@@ -256,6 +260,14 @@ void HUDView::followProgress()
     m_progressStage = stage;
     m_progressStart = started;
     m_progress->setProgress(started, [this](const QDateTime& at) { return m_state.processingMessage(at); });
+}
+
+void HUDView::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    refresh();
 }
 
 void HUDView::refresh()
@@ -422,6 +434,11 @@ void HUDView::paintRow(QPainter& painter, Kind kind, const QRectF& capsule, qrea
     painter.setOpacity(opacity);
     const qreal w = rowWidth(kind);
     const QRectF row(capsule.center().x() - w / 2, capsule.y(), w, height);
+    if (m_compact && kind != Kind::idle && kind != Kind::listening) {
+        paintCompactIcon(painter, kind, row);
+        painter.restore();
+        return;
+    }
     switch (kind) {
     case Kind::idle: {
         const bool granted = m_state.accessibilityGranted();
@@ -451,6 +468,21 @@ void HUDView::paintRow(QPainter& painter, Kind kind, const QRectF& capsule, qrea
     painter.restore();
 }
 
+void HUDView::paintCompactIcon(QPainter& painter, Kind kind, const QRectF& row)
+{
+    const char* icon = "sparkles";
+    const ColorToken* colour = &Palette::purple600;
+    if (kind == Kind::done) {
+        icon = m_state.doneOngoing() ? "keyboard" : "circle-check";
+        colour = m_state.doneOngoing() ? &Palette::textBody : &Palette::green600;
+    } else if (kind == Kind::failed) {
+        icon = "triangle-alert";
+        colour = &Palette::amber600;
+    }
+    Icon::paint(painter, QString::fromLatin1(icon), QRectF(row.center().x() - 9, row.center().y() - 9, 18, 18), 18,
+                *colour, 1.75);
+}
+
 void HUDView::paintListening(QPainter& painter, const QRectF& row)
 {
     const qreal middle = row.center().y();
@@ -459,18 +491,21 @@ void HUDView::paintListening(QPainter& painter, const QRectF& row)
     PulseDot::paint(painter, QPointF(x + PulseDot::size / 2, middle), Palette::red600.color(), animated(), time);
     x += PulseDot::size + gap;
 
-    const QString label = listeningLabel(m_state);
-    const qreal labelWidth = textWidth(labelType, label);
-    labelType.draw(painter, QRectF(x, middle - 10, labelWidth, 20), label, Palette::textSecondary);
-    x += labelWidth + gap;
+    if (!m_compact) {
+        const QString label = listeningLabel(m_state);
+        const qreal labelWidth = textWidth(labelType, label);
+        labelType.draw(painter, QRectF(x, middle - 10, labelWidth, 20), label, Palette::textSecondary);
+        x += labelWidth + gap;
 
-    const QSizeF wave = m_wave.size();
-    const QPointF waveOrigin(x, middle - wave.height() / 2);
-    if (animated())
-        m_wave.paintAnimated(painter, waveOrigin, Palette::brand.color(), m_state.level(), QDateTime::currentDateTime());
-    else
-        m_wave.paintStill(painter, waveOrigin, Palette::brand.color(), m_state.level());
-    x += wave.width() + gap;
+        const QSizeF wave = m_wave.size();
+        const QPointF waveOrigin(x, middle - wave.height() / 2);
+        if (animated())
+            m_wave.paintAnimated(painter, waveOrigin, Palette::brand.color(), m_state.level(),
+                                 QDateTime::currentDateTime());
+        else
+            m_wave.paintStill(painter, waveOrigin, Palette::brand.color(), m_state.level());
+        x += wave.width() + gap;
+    }
 
     const QString elapsed = elapsedText(m_state, m_clock.now());
     const qreal elapsedWidth = std::max(elapsedMinWidth, textWidth(timeType, elapsed));

@@ -50,8 +50,16 @@ public:
     Kind kind() const { return m_kind; }
     static Kind kindFor(const AppState& state);
 
-    // The ideal width of a kind's row for the current state.
-    int rowWidth(Kind kind) const;
+    // The ideal width of a kind's row for the current state, in the form
+    // shown now.
+    int rowWidth(Kind kind) const { return rowWidth(kind, m_compact); }
+    int rowWidth(Kind kind, bool compact) const;
+
+    // The small form, for a pill with no free place: the listening row
+    // keeps its dot, time and buttons; the other kinds keep only their icon,
+    // their text moving to the tooltip.
+    void setCompact(bool compact);
+    bool compact() const { return m_compact; }
     // A message row's text as it shows, line by line (one or two).
     QStringList messageLinesShown(Kind kind) const;
     // The capsule as drawn now, centred in the view.
@@ -97,6 +105,7 @@ private:
     void updateTexts();
     void paintRow(QPainter& painter, Kind kind, const QRectF& capsule, qreal opacity);
     void paintListening(QPainter& painter, const QRectF& row);
+    void paintCompactIcon(QPainter& painter, Kind kind, const QRectF& row);
     void paintIconAndText(QPainter& painter, const QRectF& row, const char* icon, qreal iconSize,
                           const ColorToken& iconColour, const QString& text, const ColorToken& textColour);
     QString rowText(Kind kind) const;
@@ -131,4 +140,5 @@ private:
     QPoint m_pressGlobal;
     QPoint m_windowOrigin;
     int m_reportedWidth = 0;
+    bool m_compact = false;
 };

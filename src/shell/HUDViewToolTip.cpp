@@ -96,9 +96,13 @@ QString HUDView::toolTipFor(Kind kind) const
     case Kind::failed:
         return m_state.message().trimmed().isEmpty() ? L10n::tr("Something went wrong")
                                                      : ToolTipText::plain(m_state.message().trimmed());
-    case Kind::listening:
     case Kind::thinking:
     case Kind::done:
+        // The small form shows only the icon.
+        if (m_compact)
+            return ToolTipText::plain(rowText(kind));
+        break;
+    case Kind::listening:
         break;
     }
     return {};

@@ -5,7 +5,10 @@
 #include "engine/AudioRecorder.h"
 #include "engine/GeminiClient.h"
 #include "engine/HotkeyMonitor.h"
+#include "core/Background.h"
+#include "engine/AudioTrimmer.h"
 #include "engine/LiveUpload.h"
+#include "engine/MicEngine.h"
 #include "engine/MicLevelMeter.h"
 #include "platform/FrontApplication.h"
 #include "shell/DictationDesktop.h"
@@ -128,6 +131,26 @@ void RecordingControl::tellNotTranscribed(const QString& message)
         m_desktop.notify(L10n::tr("Not transcribed"), message);
 }
 
+std::optional<QString> RecordingControl::silencedMicrophone() const
+{
+    AudioBackend& backend = m_recorder.backend();
+    // The one the recorder takes: the chosen one, or the default when it is gone.
+    QString id = m_state.config().inputDeviceID;
+    if (id.isEmpty() || !MicEngine::inputDevice(backend, id))
+        id = backend.defaultInputId();
+    if (id.isEmpty())
+        return std::nullopt;
+    switch (backend.silenced(id)) {
+    case AudioBackend::Silenced::muted:
+        return L10n::tr("The microphone is muted in the sound settings.");
+    case AudioBackend::Silenced::volumeZero:
+        return L10n::tr("The microphone's volume is at zero in the sound settings.");
+    case AudioBackend::Silenced::no:
+        break;
+    }
+    return std::nullopt;
+}
+
 void RecordingControl::sayStillTranscribing()
 {
     Log::write(QStringLiteral("recording refused: the last dictation is still being transcribed"));
@@ -229,6 +252,20 @@ void RecordingControl::startRecording(const QString& source, const Target& reque
         m_pausedMedia = false;
     }
 
+    // A microphone the sound settings silence would record nothing: said
+    // before anything is recorded.
+    if (const std::optional<QString> silenced = silencedMicrophone()) {
+        resumeMedia();
+        Log::write(QStringLiteral("recording did not start: the microphone is muted or at zero volume"));
+        if (fromMs && config.hotkeyMode == HotkeyMode::hold && source == QLatin1String("mac"))
+            m_status.failWhileHeld(*silenced);
+        else
+            m_status.fail(*silenced);
+        m_status.play(QStringLiteral("Basso"));
+        if (!m_mainWindowOnScreen() && !config.notificationsOff)
+            m_desktop.notify(L10n::tr("Recording did not start"), *silenced);
+        return;
+    }
     const LiveUpload::Settings live{config.trimSilence, config.keepSilenceSeconds};
     if (const std::optional<AudioFailure> failure =
             m_recorder.start(config.inputDeviceID, config.noiseReduction, live, fromMs)) {
@@ -319,10 +356,25 @@ void RecordingControl::finishRecording(std::optional<qint64> untilMs)
             end(L10n::tr("The recording was too short to transcribe."));
             return;
         }
-        self->m_status.play(QStringLiteral("Pop"));
-        self->m_pipeline.transcribe(recording->path, recording->duration, self->m_state.source(),
-                                    self->m_state.target(), self->m_recordingApp, stoppedMs, recording->live,
-                                    recording->missing);
+        // Only silence is not sent: nothing to transcribe, and the user
+        // learns why, a microphone muted meanwhile named.
+        const QString path = recording->path;
+        Background::run(self.data(), [path] { return AudioTrimmer::heardNothing(path); },
+                        [self, stoppedMs, recording = *recording, end](bool silent) {
+                            if (!self)
+                                return;
+                            if (silent) {
+                                Log::write(QStringLiteral("the recording held only silence; dropped"));
+                                QFile::remove(recording.path);
+                                end(self->silencedMicrophone().value_or(
+                                    L10n::tr("The microphone sent no sound during the recording.")));
+                                return;
+                            }
+                            self->m_status.play(QStringLiteral("Pop"));
+                            self->m_pipeline.transcribe(recording.path, recording.duration, self->m_state.source(),
+                                                        self->m_state.target(), self->m_recordingApp, stoppedMs,
+                                                        recording.live, recording.missing);
+                        });
     }, untilMs);
 }
 

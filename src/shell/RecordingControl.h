@@ -102,6 +102,9 @@ private:
     // The dictation ends without a transcript: the pill, the error sound
     // and, with the main window away, a notification say why.
     void tellNotTranscribed(const QString& message);
+    // Why the microphone about to record, or just recorded, gives only
+    // silence: muted or turned down in the sound settings; none otherwise.
+    std::optional<QString> silencedMicrophone() const;
     void sayStillTranscribing();
     void refuseTakenKey();
     // The start sound once the recording's audio has begun; the pill told

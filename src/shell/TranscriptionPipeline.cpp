@@ -228,7 +228,9 @@ GeminiOnProgress TranscriptionPipeline::transcriptionProgress()
 
 bool TranscriptionPipeline::isOffline(const GeminiError& error)
 {
-    return error.kind == GeminiError::Kind::network && error.unreachable;
+    // Only a network that is not there: a refused connection, a time-out or
+    // a connection lost happen with the network up, and are told as such.
+    return error.kind == GeminiError::Kind::network && error.cause == GeminiError::Cause::noConnection;
 }
 
 void TranscriptionPipeline::send(quint64 jobId)

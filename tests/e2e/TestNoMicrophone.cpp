@@ -137,9 +137,7 @@ void TestNoMicrophone::talkKeyWithoutAMicrophone()
     twinState.setMessage(message);
     twinState.setPhase(AppState::Phase::failed);
     HUDView twin(twinState, HUDView::Layer::Content, Clock::system());
-    // The window is centred on a whole pixel and rounded outward: an odd
-    // pill is one pixel wider on screen.
-    const int failedWidth = twin.rowWidth(HUDView::Kind::failed) + twin.rowWidth(HUDView::Kind::failed) % 2;
+    const int failedWidth = twin.rowWidth(HUDView::Kind::failed);
     QCOMPARE(twin.messageLinesShown(HUDView::Kind::failed).join(u' '), message);
 
     // Held as a dictation is: past the hold time, then let go.

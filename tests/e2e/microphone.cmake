@@ -20,3 +20,10 @@ if(TARGET kesto-viruz AND TARGET kesto_shell)
     LINK kesto_shell Qt6::DBus LABELS x11 TIMEOUT 180 ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>")
   add_dependencies(TestNoMicrophone kesto-viruz)
 endif()
+
+# A microphone muted or turned down in the sound server of the test's own.
+if(TARGET kesto-viruz AND EXISTS ${PROJECT_SOURCE_DIR}/tests/support/FakeGemini.h)
+  kesto_add_test(TestMutedMicrophone SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestMutedMicrophone.cpp
+    LINK Qt6::DBus LABELS x11 TIMEOUT 180 ENV "KESTO_APP=$<TARGET_FILE:kesto-viruz>")
+  add_dependencies(TestMutedMicrophone kesto-viruz)
+endif()

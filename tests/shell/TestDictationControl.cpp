@@ -154,8 +154,10 @@ void TestDictationControl::shortRecordingsAreDroppedAndTold()
     rig.controller->finishRecording();
     QTRY_VERIFY(rig.log().contains("recorded "));
     if (kept) {
-        QCOMPARE(rig.sounds.played, (QStringList{"Tink", "Pop"}));
-        QCOMPARE(rig.state.phase(), Phase::working);
+        // Sent once the recording is known to hold sound; the failure
+        // without a key may follow at once.
+        QTRY_VERIFY(rig.sounds.played.size() >= 2);
+        QCOMPARE(rig.sounds.played.mid(0, 2), (QStringList{"Tink", "Pop"}));
         QTRY_COMPARE(rig.state.phase(), Phase::failed); // no key in this rig
     } else {
         QCOMPARE(rig.sounds.played, (QStringList{"Tink", "Basso"}));

@@ -350,16 +350,24 @@ void TestDictationPipeline::serverErrorsAreRetriedFirst()
 
 void TestDictationPipeline::offlineOnlyWhenTheNetworkFailed_data()
 {
-    QTest::addColumn<bool>("tls");
+    QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("offline");
-    QTest::newRow("nothing listens") << false << true;
-    QTest::newRow("a server refuses the TLS handshake") << true << false;
+    QTest::addColumn<QString>("message");
+    // A host no name service knows: as without a network.
+    QTest::newRow("the host not found") << QStringLiteral("http://kesto-gemini.invalid") << true
+                                        << QStringLiteral("Could not reach Gemini: no internet connection.");
+    // The network is up and answers, with a refusal.
+    QTest::newRow("nothing listens") << QStringLiteral("http://127.0.0.1:%1") << false
+                                     << QStringLiteral("Could not reach Gemini: the connection was refused.");
+    QTest::newRow("a server refuses the TLS handshake") << QStringLiteral("https://127.0.0.1:%1") << false
+                                                        << QString();
 }
 
 void TestDictationPipeline::offlineOnlyWhenTheNetworkFailed()
 {
-    QFETCH(bool, tls);
+    QFETCH(QString, url);
     QFETCH(bool, offline);
+    QFETCH(QString, message);
     // Answers every connection in plain text, which no TLS client accepts.
     QTcpServer server;
     QVERIFY(server.listen(QHostAddress::LocalHost));
@@ -368,13 +376,16 @@ void TestDictationPipeline::offlineOnlyWhenTheNetworkFailed()
             socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
     });
     const quint16 port = server.serverPort();
+    const bool tls = url.startsWith(QLatin1String("https"));
     if (!tls)
         server.close();
-    qputenv("KESTO_GEMINI_URL", QByteArray(tls ? "https" : "http") + "://127.0.0.1:" + QByteArray::number(port));
+    qputenv("KESTO_GEMINI_URL", (url.contains(QLatin1String("%1")) ? url.arg(port) : url).toUtf8());
     dictate(1.0);
     const HistoryEntry entry = m_rig->state.history().entries.first();
     QCOMPARE(entry.status, HistoryEntry::Status::failed);
     QCOMPARE(entry.offline, offline);
+    if (!message.isEmpty())
+        QCOMPARE(entry.error.value_or(QString()), message);
     QVERIFY(entry.audioFile);
 }
 

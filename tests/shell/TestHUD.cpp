@@ -43,6 +43,8 @@ private Q_SLOTS:
     void widthGrowsAtOnceAndShrinksLater();
     void narrowerReportsRestartTheShrink();
     void defaultAndSavedPosition();
+    void frameIsThePillsOwnWidth_data();
+    void frameIsThePillsOwnWidth();
     void clickAndDrag();
     void dropSnapsBackOnScreen();
     void hidingTakesTheShadowAlong();
@@ -183,8 +185,7 @@ void TestHUD::kinds()
     HUDView* view = m_panel->view();
     QCOMPARE(view->kind(), kind);
     QCOMPARE(m_panel->geometry().height(), 52);
-    // The frame is rounded outward to whole pixels around the anchor.
-    QVERIFY(m_panel->width() - view->rowWidth(kind) <= 1 && m_panel->width() >= view->rowWidth(kind));
+    QCOMPARE(m_panel->width(), view->rowWidth(kind));
     QCOMPARE(view->capsuleWidth(), qreal(view->rowWidth(kind)));
 
     const QImage image = capture();
@@ -425,6 +426,30 @@ void TestHUD::defaultAndSavedPosition()
     config.hudY.reset();
     m_panel->restorePosition(config);
     QCOMPARE(m_panel->geometry().bottom() + 1, available.bottom() + 1 - 24);
+}
+
+void TestHUD::frameIsThePillsOwnWidth_data()
+{
+    QTest::addColumn<QPointF>("anchor");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QRect>("frame");
+    // The centre of a 1366-pixel screen at scale 1.5, between two points.
+    QTest::newRow("idle, centre a third in") << QPointF(455.33, 488) << 52 << QRect(429, 436, 52, 52);
+    QTest::newRow("odd width, whole centre") << QPointF(455, 488) << 333 << QRect(289, 436, 333, 52);
+    QTest::newRow("odd width, half centre") << QPointF(455.5, 488.5) << 333 << QRect(289, 437, 333, 52);
+    // Kept inside, the upper bound winning.
+    QTest::newRow("past the right edge") << QPointF(905.5, 600) << 333 << QRect(910 - 333, 512 - 52, 333, 52);
+    QTest::newRow("past the left and top") << QPointF(-4, 3) << 52 << QRect(0, 0, 52, 52);
+}
+
+void TestHUD::frameIsThePillsOwnWidth()
+{
+    QFETCH(QPointF, anchor);
+    QFETCH(int, width);
+    QFETCH(QRect, frame);
+    // A frame wider than the pill leaves a column it never paints: a dark
+    // sliver at its edge at scale 1.5.
+    QCOMPARE(HUDPanel::frameFor(anchor, width, QRect(0, 0, 910, 512)), frame);
 }
 
 void TestHUD::clickAndDrag()

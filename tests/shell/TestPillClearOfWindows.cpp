@@ -9,6 +9,7 @@
 #include "onboarding/OnboardingView.h"
 #include "shell/AppWindows.h"
 #include "shell/HUDPanel.h"
+#include "shell/HUDView.h"
 #include "shell/MainWindow.h"
 
 #include <QApplication>
@@ -213,7 +214,8 @@ void TestPillClearOfWindows::otherApplicationsDialog_data()
     QTest::newRow("idle") << false << false;
     QTest::newRow("listening") << true << false;
     // A chooser that knows no scale, at twice its size on a screen at scale
-    // 2: no room is left beside it, and the pill hides until it closes.
+    // 2: no room is left beside it; the idle pill hides until it closes, a
+    // dictation shows small.
     QTest::newRow("fills the screen, idle") << false << true;
     QTest::newRow("fills the screen, listening") << true << true;
 }
@@ -267,7 +269,19 @@ Gtk.main()
         checkClear(frame, nullptr, QStringLiteral("other-dialog-%1").arg(listening ? "listening" : "idle"));
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!m_hud->isVisible() && !m_hud->shadowWindow()->isVisible(), 10000);
+    if (listening) {
+        // The dictation still shows, in the small form: its time, stop and
+        // cancel at hand, no wider than it needs.
+        QTRY_VERIFY_WITH_TIMEOUT(m_hud->isVisible() && m_hud->view()->compact(), 10000);
+        QVERIFY(m_hud->view()->stopButton()->isVisible() && m_hud->view()->cancelButton()->isVisible());
+        // Narrowed once the shrink's wait is over.
+        QTRY_VERIFY_WITH_TIMEOUT((m_clock->advance(HUDPanel::shrinkDelayMs),
+                                  m_hud->width() == m_hud->view()->rowWidth(HUDView::Kind::listening, true)),
+                                 10000);
+        QVERIFY(m_hud->width() < m_hud->view()->rowWidth(HUDView::Kind::listening, false) * 2 / 3);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!m_hud->isVisible() && !m_hud->shadowWindow()->isVisible(), 10000);
+    }
     const QString gallery = qEnvironmentVariable("KESTO_GALLERY_DIR");
     if (!gallery.isEmpty()) {
         QCoreApplication::processEvents();
@@ -278,7 +292,7 @@ Gtk.main()
     // Back once the dialog is gone.
     dialog.closeWriteChannel();
     QVERIFY(dialog.waitForFinished(TestTime::ms(10000)));
-    QTRY_VERIFY_WITH_TIMEOUT(m_hud->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_hud->isVisible() && !m_hud->view()->compact(), 10000);
     QVERIFY(!m_hud->isAside());
 }
 

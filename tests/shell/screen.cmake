@@ -18,3 +18,7 @@ foreach(small "1366x768@1.5+30" "1366x768@1.25+30" "1280x720@1+30")
   kesto_register_test(TestSmallScreens_${tag} TestSmallScreens "x11" "" "KESTO_SMALL_SCREEN=${small}"
     "KESTO_GALLERY_DIR=${CMAKE_BINARY_DIR}/gallery")
 endforeach()
+# The pill with no free place on a small screen at scale 1.5 and 1.25: beside the
+# wizard's and the Phone screen's controls, never over one.
+kesto_add_test(TestPillBesideControls SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestPillBesideControls.cpp
+  LINK kesto_shell LABELS x11 ENV "KESTO_GALLERY_DIR=${CMAKE_BINARY_DIR}/gallery" "KESTO_ANIMATIONS=off")

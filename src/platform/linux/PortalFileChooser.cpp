@@ -7,6 +7,7 @@
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,6 +35,9 @@ constexpr int methodTimeoutMs = 5000;
 
 // How often the wait looks for the portal's dialog on screen.
 constexpr int lookMs = 250;
+// A dialog closed answers at once; after this long without an answer none
+// is coming.
+constexpr int closedDialogMs = 2000;
 
 // Whether a window the desktop shows for parent (one that names it as the
 // window it belongs to) is on screen: the portal's dialog. Window managers
@@ -304,11 +308,31 @@ std::optional<QString> PortalFileChooser::choose(const QString& method, quint64 
     };
     QElapsedTimer unseen;
     unseen.start();
+    bool seen = false;
+    // The portal's front process gone while its dialog is open: what the
+    // user chooses there can no longer reach us.
+    bool frontGone = false;
+    QDBusServiceWatcher front(portalService, bus, QDBusServiceWatcher::WatchForUnregistration);
+    connect(&front, &QDBusServiceWatcher::serviceUnregistered, &loop, [&] {
+        frontGone = true;
+        // A dialog that went with it leaves the choice unmade: asked again
+        // at once, by our own dialog.
+        if (!m_dialogShown())
+            abandon(QStringLiteral("the desktop portal ended while its file dialog was open, before a choice"));
+    });
     QTimer look;
     connect(&look, &QTimer::timeout, &loop, [&] {
-        if (m_dialogShown())
+        if (m_dialogShown()) {
+            seen = true;
             unseen.restart();
-        else if (unseen.elapsed() >= unseenDialogMs) {
+        } else if (frontGone) {
+            abandon(seen ? QStringLiteral("the desktop portal ended while its file dialog was open; the choice "
+                                          "made in it could not arrive")
+                         : QStringLiteral("the desktop portal ended before its file dialog showed"));
+        } else if (seen && unseen.elapsed() >= closedDialogMs) {
+            // Shown, closed, and no answer came: the portal lost it.
+            abandon(QStringLiteral("the desktop's file dialog closed without an answer from the portal"));
+        } else if (unseen.elapsed() >= unseenDialogMs) {
             // Later dialogs are the application's own: this portal does not show them.
             m_ready = false;
             abandon(QStringLiteral("the desktop's file dialog did not show in %1 s").arg(unseenDialogMs / 1000));

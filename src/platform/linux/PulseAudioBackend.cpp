@@ -62,6 +62,16 @@ AudioBackend::Sources PulseAudioBackend::allSources() const
     return all;
 }
 
+AudioBackend::Silenced PulseAudioBackend::silenced(const QString& id) const
+{
+    const std::optional<PulseSourceWatch::Source> found = source(id);
+    if (!found)
+        return Silenced::no;
+    if (found->muted)
+        return Silenced::muted;
+    return found->volumeZero ? Silenced::volumeZero : Silenced::no;
+}
+
 std::optional<PulseSourceWatch::Source> PulseAudioBackend::source(const QString& id) const
 {
     for (const PulseSourceWatch::Source& source : m_sources.sources(answerWaitMs).microphones) {

@@ -25,6 +25,7 @@ public:
                                                 QString* error) override;
     void probeCapture(std::function<void(bool)> answer) override;
     Sources allSources() const override;
+    Silenced silenced(const QString& id) const override;
 
 private:
     std::optional<PulseSourceWatch::Source> source(const QString& id) const;

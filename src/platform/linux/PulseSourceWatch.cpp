@@ -5,6 +5,7 @@
 #include <pulse/context.h>
 #include <pulse/introspect.h>
 #include <pulse/subscribe.h>
+#include <pulse/volume.h>
 
 #include <utility>
 
@@ -172,7 +173,7 @@ void PulseSourceWatch::learned(const pa_source_info& info)
     format.setChannelCount(info.sample_spec.channels);
     format.setSampleFormat(sampleFormat(info.sample_spec.format));
     Source source{QString::fromUtf8(info.name), QString::fromUtf8(info.description ? info.description : info.name),
-                  format};
+                  format, info.mute != 0, pa_cvolume_max(&info.volume) == PA_VOLUME_MUTED};
     // A source changes as streams come and go; only what we keep of it counts.
     const auto known = m_sources.find(info.index);
     if (known != m_sources.end() && known->second == source)

@@ -34,6 +34,8 @@ public:
         QString name;        // the server's name; the id the settings store
         QString description; // for people
         QAudioFormat format; // what it runs in natively
+        bool muted = false;      // muted in the sound settings
+        bool volumeZero = false; // its volume turned all the way down
         bool operator==(const Source&) const = default;
     };
 
