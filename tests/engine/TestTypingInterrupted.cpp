@@ -447,7 +447,9 @@ void TestTypingInterrupted::altTapStopsBeforeTheMenuBar()
     key(XK_Alt_L, true);
     key(XK_Alt_L, false);
     QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(window.text().size() >= outcome->typed, 20000);
+    QTRY_VERIFY2_WITH_TIMEOUT(window.text().size() >= outcome->typed,
+                              "keys told as typed are not in the window: they went to the menu bar after the Alt tap",
+                              20000);
     QTest::qWait(500);
     const QString typed = window.text();
     QVERIFY2(typed.size() < text.size(), "typing was over before the tap: the case shows nothing");

@@ -427,7 +427,9 @@ X11KeyInjector::Stroke X11KeyInjector::look(unsigned int& mods, int& keycode, qu
     if (ownKeysym != 0) {
         // A key the injector sends for itself means the keysym in the group
         // in force, or else in the first group that has it (a Latin letter
-        // in a Cyrillic layout), locked around the key.
+        // in a Cyrillic layout), locked around the key. The map is read
+        // afresh for it: its notice may not have come yet.
+        m_layout.load(m_display, m_spare.keycodes());
         auto key = m_layout.keyFor(ownKeysym, {0, now.group});
         for (int other = 0; (!key || key->shift) && other < m_layout.groupCount(); ++other) {
             key = m_layout.keyFor(ownKeysym, {0, other});
