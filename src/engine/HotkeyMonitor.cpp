@@ -1,6 +1,7 @@
 #include "engine/HotkeyMonitor.h"
 
 #include "core/Log.h"
+#include "platform/KeyInjector.h"
 #include "platform/Permissions.h"
 
 namespace {
@@ -73,6 +74,7 @@ KeySource::Modifiers HotkeyMonitor::chord(HotkeyKind kind)
 void HotkeyMonitor::start()
 {
     stop();
+    KeyInjector::setTalkKeys(chord(m_kind));
     Log::write(QStringLiteral("hotkey monitor starting, kind=") + rawValue(m_kind) + QStringLiteral(" accessibility=")
                + (Permissions::accessibility().granted ? QStringLiteral("true") : QStringLiteral("false")));
     QString error;

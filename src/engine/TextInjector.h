@@ -102,8 +102,8 @@ struct Outcome
         windowClosed, // the text's window closed before it was all in: the rest is on the clipboard
         keyboardTaken, // another program held the keyboard (an open menu) before it was all in: the rest is on the clipboard
         clicked,      // the user pressed a mouse button while it was typed: the rest is on the clipboard
-        keyPressed,   // the user pressed a key (not a modifier) while it was typed: the rest is on the clipboard
-        layoutChanged, // the keyboard's layout changed so that no key types the rest: it is on the clipboard
+        keyPressed,   // the user pressed a key (not a modifier, or Alt or Super alone) while it was typed: the rest is on the clipboard
+        layoutChanged, // the keyboard map was replaced, or its layout changed so that no key types the rest: it is on the clipboard
         noWindow,     // no application window was in front when it was asked for: it is on the clipboard
         unsure,       // the application read it only long after the paste key: it may not have gone in whole, so it stays on the clipboard
     };

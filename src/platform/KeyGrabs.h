@@ -15,6 +15,7 @@ namespace KeyGrabs {
 // chord: the keys as KeySource flags (Command is the Right Alt key). True
 // when another client holds a grab on one of the chord's keys with the
 // others as its modifiers; nothing when it cannot tell, and error says why.
+// One thread only (the interface's).
 std::optional<bool> takenByAnother(KeySource::Modifiers chord, QString* error = nullptr);
 
 } // namespace KeyGrabs

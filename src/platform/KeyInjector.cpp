@@ -4,10 +4,14 @@
 
 #include <QThread>
 
+#include <atomic>
+
 namespace {
 
 // How often a wait for the user's keys looks again.
 constexpr int pollMs = 10;
+
+std::atomic<int> talkChord{0};
 
 } // namespace
 
@@ -15,6 +19,16 @@ KeyInjector& KeyInjector::system()
 {
     static X11KeyInjector injector;
     return injector;
+}
+
+void KeyInjector::setTalkKeys(KeySource::Modifiers chord)
+{
+    talkChord = chord.toInt();
+}
+
+KeySource::Modifiers KeyInjector::talkKeys()
+{
+    return KeySource::Modifiers::fromInt(talkChord.load());
 }
 
 void KeyInjector::awaitUserKeys()

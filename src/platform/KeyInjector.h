@@ -55,8 +55,8 @@ public:
         windowClosed,  // the typing's window is gone
         keyboardTaken, // another client holds the keyboard (an open menu)
         clicked,       // the user pressed a mouse button since typing began
-        keyPressed,    // the user pressed a key other than a modifier since typing began
-        layoutChanged, // the keyboard's layout or map changed and no key types the next character
+        keyPressed,    // the user pressed a key other than a modifier, or tapped Alt or Super, since typing began
+        layoutChanged, // the keyboard map was replaced, or no key types the next character
     };
     // Sends the characters of text as key strokes, whatever the layout, its
     // group and the lock keys (as they are at each key), and returns how
@@ -100,6 +100,10 @@ public:
 
     // The desktop's injector (XTest on X11).
     static KeyInjector& system();
+    // The modifiers of the talk key: the user's tap of one of them starts or
+    // stops a dictation, and stops no typing. Any thread.
+    static void setTalkKeys(KeySource::Modifiers chord);
+    static KeySource::Modifiers talkKeys();
 
 protected:
     quint64 typingWindow() const { return m_typingWindow; }

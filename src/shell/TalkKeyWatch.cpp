@@ -40,7 +40,7 @@ void TalkKeyWatch::schedule()
 {
     if (m_timer)
         m_clock.cancel(*m_timer);
-    m_timer = m_clock.schedule(checkMs, this, [this] {
+    m_timer = m_clock.schedule(m_periodMs, this, [this] {
         m_timer.reset();
         check();
         schedule();

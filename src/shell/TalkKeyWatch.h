@@ -30,6 +30,9 @@ public:
     // the first time in a run the key is found held: that press starts
     // nothing, so that the user is told before both programs act on it.
     bool refusesPress();
+    // How often it is asked from the next time on (checkMs unless a test
+    // asks more often).
+    void setPeriodMs(qint64 ms) { m_periodMs = ms; }
 
 private:
     void check();
@@ -39,6 +42,7 @@ private:
     Clock& m_clock;
     std::optional<HotkeyKind> m_kind;
     std::optional<Clock::TimerId> m_timer;
+    qint64 m_periodMs = checkMs;
     // What the log last said of the key being watched.
     enum class Said { nothing, unknown, free, taken };
     Said m_said = Said::nothing;

@@ -2,7 +2,8 @@
 // in keys that mean it there: a Java Swing text area, which turns typed
 // characters beyond the first plane into others and drops a line break
 // typed as Shift+Return, gets a text with emoji and line breaks exact, asked
-// to be typed or pasted; and Emacs, where Ctrl+V scrolls, gets the paste.
+// to be typed or pasted; and Emacs, where Ctrl+V scrolls, gets the paste,
+// in the Russian group of a keyboard too.
 #include "core/Log.h"
 #include "engine/TextInjector.h"
 #include "platform/FrontApplication.h"
@@ -15,7 +16,55 @@
 #include <QGuiApplication>
 #include <QtTest>
 
+#include <QProcess>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
 #include <optional>
+
+namespace {
+
+// English and Russian layouts, the Russian group in force, for one case
+// when asked; the display's own English one afterwards.
+class RussianGroup final
+{
+public:
+    explicit RussianGroup(bool on)
+        : m_x(on ? XOpenDisplay(nullptr) : nullptr)
+    {
+        if (!m_x)
+            return;
+        m_set = QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us,ru")})
+            == 0;
+        XkbLockGroup(m_x, XkbUseCoreKbd, 1);
+        XSync(m_x, False);
+    }
+    ~RussianGroup()
+    {
+        if (!m_x)
+            return;
+        XkbLockGroup(m_x, XkbUseCoreKbd, 0);
+        XSync(m_x, False);
+        XCloseDisplay(m_x);
+        QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")});
+    }
+    Q_DISABLE_COPY_MOVE(RussianGroup)
+    bool ready() const { return !m_x || m_set; }
+    // The group in force now.
+    int group() const
+    {
+        XkbStateRec state;
+        XkbGetState(m_x, XkbUseCoreKbd, &state);
+        return state.group;
+    }
+
+private:
+    Display* m_x;
+    bool m_set = false;
+};
+
+} // namespace
 
 class TestDeliveryTargets final : public QObject
 {
@@ -40,10 +89,12 @@ void TestDeliveryTargets::editorGetsTheTextExact_data()
     QTest::addColumn<QString>("editor");
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("newline");
-    QTest::newRow("Swing, typed") << "Swing" << "type" << "shiftReturn";
-    QTest::newRow("Swing, typed with Alt+Return") << "Swing" << "type" << "optionReturn";
-    QTest::newRow("Swing, pasted") << "Swing" << "paste" << "shiftReturn";
-    QTest::newRow("Emacs, pasted") << "Emacs" << "paste" << "shiftReturn";
+    QTest::addColumn<bool>("russian"); // in the Russian group of a keyboard, whose keys of Y and V type Н and М
+    QTest::newRow("Swing, typed") << "Swing" << "type" << "shiftReturn" << false;
+    QTest::newRow("Swing, typed with Alt+Return") << "Swing" << "type" << "optionReturn" << false;
+    QTest::newRow("Swing, pasted") << "Swing" << "paste" << "shiftReturn" << false;
+    QTest::newRow("Emacs, pasted") << "Emacs" << "paste" << "shiftReturn" << false;
+    QTest::newRow("Emacs, pasted in the Russian group") << "Emacs" << "paste" << "shiftReturn" << true;
 }
 
 void TestDeliveryTargets::editorGetsTheTextExact()
@@ -51,6 +102,9 @@ void TestDeliveryTargets::editorGetsTheTextExact()
     QFETCH(QString, editor);
     QFETCH(QString, method);
     QFETCH(QString, newline);
+    QFETCH(bool, russian);
+    const RussianGroup group(russian);
+    QVERIFY(group.ready());
     EditorWindow window;
     QVERIFY2(window.start(editor), qPrintable(editor + QStringLiteral(" did not start")));
     const QString appId = FrontApplication::system().current().id;
@@ -71,6 +125,8 @@ void TestDeliveryTargets::editorGetsTheTextExact()
     QTRY_VERIFY2_WITH_TIMEOUT((received = window.text()) == text, qPrintable(TextDifference::describe(received, text)),
                               10000);
     QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QStringLiteral("the user's clipboard"), 5000);
+    if (russian)
+        QCOMPARE(group.group(), 1);
 }
 
 QTEST_MAIN(TestDeliveryTargets)

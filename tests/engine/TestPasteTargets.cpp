@@ -90,6 +90,38 @@ private:
     Display* m_x;
 };
 
+// English and Russian layouts, the Russian group in force, for one case
+// when asked; the display's own English one afterwards.
+class RussianGroup final
+{
+public:
+    explicit RussianGroup(bool on)
+        : m_x(on ? XOpenDisplay(nullptr) : nullptr)
+    {
+        if (!m_x)
+            return;
+        m_set = QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us,ru")})
+            == 0;
+        XkbLockGroup(m_x, XkbUseCoreKbd, 1);
+        XSync(m_x, False);
+    }
+    ~RussianGroup()
+    {
+        if (!m_x)
+            return;
+        XkbLockGroup(m_x, XkbUseCoreKbd, 0);
+        XSync(m_x, False);
+        XCloseDisplay(m_x);
+        QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")});
+    }
+    Q_DISABLE_COPY_MOVE(RussianGroup)
+    bool ready() const { return !m_x || m_set; }
+
+private:
+    Display* m_x;
+    bool m_set = false;
+};
+
 } // namespace
 
 class TestPasteTargets final : public QObject
@@ -405,16 +437,19 @@ void TestPasteTargets::rxvtQuestionIsAnsweredInPlace_data()
 {
     QTest::addColumn<QString>("answer"); // the key the user presses
     QTest::addColumn<bool>("capsLock");
-    QTest::newRow("y") << "y" << false;
-    QTest::newRow("n") << "n" << false;
+    QTest::addColumn<bool>("russian"); // in the Russian group, whose key of N types Т
+    QTest::newRow("y") << "y" << false << false;
+    QTest::newRow("n") << "n" << false << false;
     // urxvt swallows any other key and keeps asking: the next dictation's
     // first keys would answer it.
-    QTest::newRow("Escape") << "Escape" << false;
-    QTest::newRow("Return") << "Return" << false;
-    QTest::newRow("Y") << "shift+y" << false;
+    QTest::newRow("Escape") << "Escape" << false << false;
+    QTest::newRow("Return") << "Return" << false << false;
+    QTest::newRow("Y") << "shift+y" << false << false;
     // The application's n closes it as the lower-case letter it takes, not
-    // as the N that Caps Lock would make of it.
-    QTest::newRow("Escape, Caps Lock on") << "Escape" << true;
+    // as the N that Caps Lock would make of it, nor as the letter of the
+    // Russian group on its key.
+    QTest::newRow("Escape, Caps Lock on") << "Escape" << true << false;
+    QTest::newRow("Escape, Russian group") << "Escape" << false << true;
 }
 
 // rxvt-unicode asks in the terminal before it pastes a line break: y pastes
@@ -424,7 +459,10 @@ void TestPasteTargets::rxvtQuestionIsAnsweredInPlace()
 {
     QFETCH(QString, answer);
     QFETCH(bool, capsLock);
+    QFETCH(bool, russian);
     const bool pastes = answer == QLatin1String("y");
+    const RussianGroup group(russian);
+    QVERIFY(group.ready());
     TerminalWindow terminal;
     QVERIFY(terminal.start(QStringLiteral("urxvt"), {QStringLiteral("-e")}, QStringLiteral("URxvt")));
     QVERIFY(terminal.focus());

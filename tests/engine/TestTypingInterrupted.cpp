@@ -28,6 +28,8 @@
 
 #include <optional>
 
+#include <signal.h>
+
 Q_DECLARE_METATYPE(TextInjector::Outcome::Kind)
 
 namespace {
@@ -42,6 +44,23 @@ QString latinText(int length)
     for (int i = 1; text.size() < length; ++i)
         text += sentence + (i % 8 == 0 ? QLatin1Char('\n') : QLatin1Char(' '));
     return text.left(length).trimmed();
+}
+
+// The outcome's kind as the log and a failure name it.
+const char* kindName(TextInjector::Outcome::Kind kind)
+{
+    using Kind = TextInjector::Outcome::Kind;
+    switch (kind) {
+    case Kind::delivered: return "delivered";
+    case Kind::restPasted: return "restPasted";
+    case Kind::focusLeft: return "focusLeft";
+    case Kind::windowClosed: return "windowClosed";
+    case Kind::keyPressed: return "keyPressed";
+    case Kind::layoutChanged: return "layoutChanged";
+    case Kind::clicked: return "clicked";
+    case Kind::keyboardTaken: return "keyboardTaken";
+    default: return "another outcome";
+    }
 }
 
 // The test display's keyboard for one test: a layout with its options,
@@ -80,6 +99,10 @@ private Q_SLOTS:
     void noKeyAfterAClick();
     void pasteWaitsWhileTheKeyboardIsHeld();
     void terminalPasteLeavesTheLayout();
+    void stopsWhenTheWindowOrMapGoes_data();
+    void stopsWhenTheWindowOrMapGoes();
+    void altTapStopsBeforeTheMenuBar();
+    void groupToggleWithSuperIsFollowed();
 
 private:
     int group() const;
@@ -351,6 +374,123 @@ void TestTypingInterrupted::terminalPasteLeavesTheLayout()
                               10000);
     QCOMPARE(outcome->kind, TextInjector::Outcome::Kind::delivered);
     QCOMPARE(group(), 0);
+}
+
+void TestTypingInterrupted::stopsWhenTheWindowOrMapGoes_data()
+{
+    QTest::addColumn<bool>("closeWindow");
+    QTest::addColumn<TextInjector::Outcome::Kind>("told");
+    // A target reads each key with the map it has when it gets to it: a key
+    // chosen for a new map may reach it before the map does, and one chosen
+    // for the old map after.
+    QTest::newRow("keyboard map replaced") << false << TextInjector::Outcome::Kind::layoutChanged;
+    // Told as closed, not as another window in front: nothing is to be
+    // brought back there.
+    QTest::newRow("window closed") << true << TextInjector::Outcome::Kind::windowClosed;
+}
+
+// A long text stops where the window or the keyboard map goes mid-text: a
+// clean prefix in the window, the rest on the clipboard, and why.
+void TestTypingInterrupted::stopsWhenTheWindowOrMapGoes()
+{
+    QFETCH(bool, closeWindow);
+    QFETCH(TextInjector::Outcome::Kind, told);
+    Layout layout;
+    TextWindowClient window;
+    QVERIFY(window.start(qEnvironmentVariable("KESTO_TEXT_WINDOW")));
+    QVERIFY(window.focus());
+    const QString text = latinText(6000);
+    std::optional<TextInjector::Outcome> outcome;
+    TextInjector::insert(text, QStringLiteral("type"), QString(), FrontApplication::system().current().id,
+                         [&outcome](const TextInjector::Outcome& done) { outcome = done; });
+    QVERIFY2(waitForLength([&window] { return window.text(); }, 320), "typing did not begin");
+    QString typed;
+    if (closeWindow) {
+        ::kill(pid_t(window.processId()), SIGKILL);
+    } else {
+        // German: Y and Z change places, and most signs move.
+        QVERIFY(layout.set(QStringLiteral("de"), QString()));
+        typed = window.text();
+        QVERIFY2(typed.size() < text.size(), "typing was over before the map changed: the case shows nothing");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 60000);
+    QVERIFY2(outcome->kind == told,
+             qPrintable(QStringLiteral("told %1 after %2 characters where %3 was due")
+                            .arg(QLatin1String(kindName(outcome->kind)))
+                            .arg(outcome->typed)
+                            .arg(QLatin1String(kindName(told)))));
+    QCOMPARE(QGuiApplication::clipboard()->text(), text.mid(outcome->typed));
+    if (!closeWindow) {
+        QTRY_VERIFY_WITH_TIMEOUT(window.text().size() >= outcome->typed, 20000);
+        QTest::qWait(300);
+        typed = window.text();
+        QVERIFY2(typed == text.left(outcome->typed), qPrintable(TextDifference::describe(typed, text.left(outcome->typed))));
+    }
+}
+
+// An Alt tap of the user's mid-text, into a Qt window whose menu bar takes
+// the keyboard on Alt's release: typing stops there, not one key goes to
+// the menu, and the count told is what the window holds.
+void TestTypingInterrupted::altTapStopsBeforeTheMenuBar()
+{
+    TextWindowClient window;
+    qputenv("KESTO_TEXT_WINDOW_MENU_BAR", "1");
+    const bool started = window.start(qEnvironmentVariable("KESTO_TEXT_WINDOW"));
+    qunsetenv("KESTO_TEXT_WINDOW_MENU_BAR");
+    QVERIFY(started);
+    QVERIFY(window.focus());
+    const QString text = latinText(6000);
+    std::optional<TextInjector::Outcome> outcome;
+    TextInjector::insert(text, QStringLiteral("type"), QString(), FrontApplication::system().current().id,
+                         [&outcome](const TextInjector::Outcome& done) { outcome = done; });
+    QVERIFY2(waitForLength([&window] { return window.text(); }, 320), "typing did not begin");
+    key(XK_Alt_L, true);
+    key(XK_Alt_L, false);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 60000);
+    QTRY_VERIFY2_WITH_TIMEOUT(window.text().size() >= outcome->typed,
+                              "keys told as typed are not in the window: they went to the menu bar after the Alt tap",
+                              20000);
+    QTest::qWait(500);
+    const QString typed = window.text();
+    QVERIFY2(typed.size() < text.size(), "typing was over before the tap: the case shows nothing");
+    QVERIFY2(outcome->kind == TextInjector::Outcome::Kind::keyPressed,
+             qPrintable(QStringLiteral("an Alt tap was told %1").arg(QLatin1String(kindName(outcome->kind)))));
+    QVERIFY2(typed + QGuiApplication::clipboard()->text() == text,
+             qPrintable(QStringLiteral("keys went to the menu bar: ")
+                        + TextDifference::describe(typed + QGuiApplication::clipboard()->text(), text)));
+    QCOMPARE(outcome->typed, typed.size());
+}
+
+// Super+Space switching the layout group (as a desktop binds it) mid-text:
+// the switch is followed, and the text arrives whole.
+void TestTypingInterrupted::groupToggleWithSuperIsFollowed()
+{
+    Layout layout;
+    QVERIFY(layout.set(QStringLiteral("us,ru"), QStringLiteral("grp:win_space_toggle")));
+    TextTarget client;
+    QVERIFY(client.start(QStringLiteral("GTK text view")));
+    const QString text = latinText(6000);
+    std::optional<TextInjector::Outcome> outcome;
+    TextInjector::insert(text, QStringLiteral("type"), QString(), FrontApplication::system().current().id,
+                         [&outcome](const TextInjector::Outcome& done) { outcome = done; });
+    QVERIFY2(waitForLength([&client] { return client.text(); }, 320), "typing did not begin");
+    key(XK_Super_L, true);
+    key(XK_space, true);
+    key(XK_space, false);
+    key(XK_Super_L, false);
+    QCOMPARE(group(), 1);
+    QVERIFY2(client.text().size() < text.size(), "typing was over before the switch: the case shows nothing");
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 120000);
+    // A busy box gets the rest pasted: whole all the same.
+    using Kind = TextInjector::Outcome::Kind;
+    QVERIFY2(outcome->kind == Kind::delivered || outcome->kind == Kind::restPasted,
+             qPrintable(QStringLiteral("the group switch was taken as %1 after %2 characters")
+                            .arg(QLatin1String(kindName(outcome->kind)))
+                            .arg(outcome->typed)));
+    QString received;
+    QTRY_VERIFY2_WITH_TIMEOUT((received = client.text()) == text, qPrintable(TextDifference::describe(received, text)),
+                              20000);
+    QCOMPARE(group(), 1);
 }
 
 QTEST_MAIN(TestTypingInterrupted)

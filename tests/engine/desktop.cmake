@@ -33,7 +33,7 @@ add_dependencies(TestPasteTargets kesto-test-text-window kesto-test-early-reader
 # A Java Swing text area and Emacs, each given a text with emoji and line
 # breaks in keys that mean it there.
 kesto_add_test(TestDeliveryTargets SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestDeliveryTargets.cpp LINK kesto_engine
-  LABELS x11 ENV "KESTO_SWING_SOURCE=${PROJECT_SOURCE_DIR}/tests/support/programs/SwingTextArea.java" TIMEOUT 300)
+  PkgConfig::KESTO_TEST_XTST LABELS x11 ENV "KESTO_SWING_SOURCE=${PROJECT_SOURCE_DIR}/tests/support/programs/SwingTextArea.java" TIMEOUT 300)
 # The talk key held or tapped by the test while a text is typed or pasted
 # into real clients.
 kesto_add_test(TestDeliveryKeys SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestDeliveryKeys.cpp LINK kesto_engine
@@ -56,3 +56,8 @@ add_dependencies(TestTypingInterrupted kesto-test-text-window)
 kesto_add_test(TestTypingPastOwnControls SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestTypingPastOwnControls.cpp
   LINK kesto_engine Qt6::Widgets PkgConfig::KESTO_TEST_XTST LABELS x11 ENV ${KESTO_TEXT_WINDOW} TIMEOUT 300)
 add_dependencies(TestTypingPastOwnControls kesto-test-text-window)
+# IBus over XIM (xterm) and over Qt's module (a Qt window) between the keys
+# and the target: a mixed-script text arrives exact or told.
+kesto_add_test(TestInputMethodTargets SOURCES ${CMAKE_CURRENT_LIST_DIR}/TestInputMethodTargets.cpp LINK kesto_engine
+  PkgConfig::KESTO_TEST_XTST LABELS x11 dbus ENV ${KESTO_TEXT_WINDOW} TIMEOUT 300)
+add_dependencies(TestInputMethodTargets kesto-test-text-window)

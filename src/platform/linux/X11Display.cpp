@@ -20,6 +20,13 @@ int recordError(Display*, XErrorEvent* event)
 
 std::atomic<bool> lost{false};
 
+// Between the openings and closings of connections and the server grabs.
+std::mutex& grabGate()
+{
+    static std::mutex gate;
+    return gate;
+}
+
 // Returning from both keeps Xlib from ending the process when a connection
 // breaks (the default handler would exit on the spot).
 int ignoreIOError(Display*)
@@ -53,7 +60,11 @@ _XDisplay* open(QString* error)
             *error = QStringLiteral("no X display (DISPLAY is not set)");
         return nullptr;
     }
-    Display* display = XOpenDisplay(name.constData());
+    Display* display = nullptr;
+    {
+        std::lock_guard<std::mutex> gate(grabGate());
+        display = XOpenDisplay(name.constData());
+    }
     if (display)
         keepProcessOnLoss(display);
     if (!display && error)
@@ -63,8 +74,24 @@ _XDisplay* open(QString* error)
 
 void close(_XDisplay* display)
 {
-    if (display)
-        XCloseDisplay(display);
+    if (!display)
+        return;
+    std::lock_guard<std::mutex> gate(grabGate());
+    XCloseDisplay(display);
+}
+
+ServerGrab::ServerGrab(_XDisplay* display)
+    : m_display(display)
+{
+    grabGate().lock();
+    XGrabServer(m_display);
+}
+
+ServerGrab::~ServerGrab()
+{
+    XUngrabServer(m_display);
+    XFlush(m_display);
+    grabGate().unlock();
 }
 
 bool hasExtension(_XDisplay* display, const char* name)

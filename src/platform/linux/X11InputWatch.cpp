@@ -87,7 +87,8 @@ void X11InputWatch::handle(XEvent& event)
         return;
     }
     if (m_xkbEvents >= 0 && event.type == m_xkbEvents) {
-        const int kind = reinterpret_cast<XkbEvent&>(event).any.xkb_type;
+        const XkbEvent& xkb = reinterpret_cast<XkbEvent&>(event);
+        const int kind = xkb.any.xkb_type;
         m_mapChanged = m_mapChanged || kind == XkbMapNotify || kind == XkbNewKeyboardNotify;
         return;
     }
@@ -113,9 +114,7 @@ void X11InputWatch::markStart()
     XSync(m_display, False);
     read();
     m_clicked = false;
-    m_rawKeys.clear();
-    m_rawPresses = 0;
-    m_ownPresses = 0;
+    forgetUserKeys();
     m_endsJudged = m_escapeEnds.load();
     sampleServerTime();
 }
@@ -126,12 +125,25 @@ void X11InputWatch::markEnd()
     XFlush(m_display);
 }
 
-bool X11InputWatch::userKeyPressed(const std::function<bool(int)>& isModifier)
+X11InputWatch::UserKeys X11InputWatch::userKeys(const std::function<bool(int)>& isModifier,
+                                                 const std::function<bool(int)>& isMenuModifier)
 {
-    for (int code : m_rawKeys)
-        m_rawPresses += isModifier(code) ? 0 : 1;
+    for (int code : m_rawKeys) {
+        if (!isModifier(code))
+            ++m_rawPresses;
+        else if (isMenuModifier(code))
+            m_menuModifier = true;
+    }
     m_rawKeys.clear();
-    return m_rawPresses > m_ownPresses;
+    return {m_rawPresses > m_ownPresses, m_menuModifier};
+}
+
+void X11InputWatch::forgetUserKeys()
+{
+    m_rawKeys.clear();
+    m_rawPresses = 0;
+    m_ownPresses = 0;
+    m_menuModifier = false;
 }
 
 bool X11InputWatch::takeMapChanged()

@@ -38,11 +38,22 @@ public:
     bool clicked() const { return m_clicked; }
     // The typing pressed a key of its own (never a modifier).
     void ownKeyPressed() { ++m_ownPresses; }
-    // Whether a key that is no modifier (as isModifier tells) went down
-    // since markStart() that the typing did not send.
-    bool userKeyPressed(const std::function<bool(int)>& isModifier);
+    // The keys of the user's that went down since markStart() or the last
+    // forgetUserKeys(): one that is no modifier (as isModifier tells) and
+    // that the typing did not send, and a modifier that on its own may take
+    // the focus to a menu bar (as isMenuModifier tells: Alt, Super, Meta).
+    struct UserKeys
+    {
+        bool key = false;
+        bool menuModifier = false;
+    };
+    UserKeys userKeys(const std::function<bool(int)>& isModifier, const std::function<bool(int)>& isMenuModifier);
+    // The keys so far were followed (they switched the layout group); asked
+    // once the raw event of every key the typing sent has been read.
+    void forgetUserKeys();
     // Whether the keyboard map changed since the last call.
     bool takeMapChanged();
+
     // Whether a client holds the keyboard (its keys go there, not to the
     // focused window, as while a menu is open); focus is the focused window.
     bool keyboardTaken(unsigned long focus);
@@ -74,6 +85,7 @@ private:
     // is asked.
     qint64 m_rawPresses = 0;
     qint64 m_ownPresses = 0;
+    bool m_menuModifier = false;
     bool m_mapChanged = false;
 
     std::mutex m_ownMutex;

@@ -116,7 +116,11 @@ namespace KeyGrabs {
 
 std::optional<bool> takenByAnother(KeySource::Modifiers chord, QString* error)
 {
-    Display* display = X11Display::open(error);
+    // Asked again and again: the connection stays open, since opening one
+    // waits on the server for as long as any client holds it grabbed.
+    static Display* display = nullptr;
+    if (!display)
+        display = X11Display::open(error);
     if (!display)
         return std::nullopt;
     XModifierKeymap* map = XGetModifierMapping(display);
@@ -142,7 +146,6 @@ std::optional<bool> takenByAnother(KeySource::Modifiers chord, QString* error)
     }
     XSync(display, False);
     XFreeModifiermap(map);
-    X11Display::close(display);
     return taken;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/linux/X11ClientProcess.h"
 #include "platform/linux/X11Display.h"
 #include "platform/linux/X11InjectedKeys.h"
+#include "platform/linux/X11InputMethod.h"
 #include "platform/linux/X11Keycodes.h"
 #include "platform/linux/X11TargetProof.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -97,9 +99,28 @@ void X11KeyInjector::fakeKey(int keycode, bool press, unsigned long delayMs)
     XTestFakeKeyEvent(m_display, unsigned(keycode), press ? True : False, delayMs);
 }
 
+X11KeyInjector::Lock X11KeyInjector::ask()
+{
+    ++m_askers;
+    Lock lock(m_mutex);
+    --m_askers;
+    return lock;
+}
+
+void X11KeyInjector::letAskersIn(Lock& lock)
+{
+    if (m_askers.load() == 0)
+        return;
+    XFlush(m_display);
+    lock.unlock();
+    while (m_askers.load() > 0)
+        std::this_thread::yield();
+    lock.lock();
+}
+
 bool X11KeyInjector::userHoldsKeys()
 {
-    Lock lock(m_mutex);
+    Lock lock = ask();
     return ensureDisplay() && holdsKeys();
 }
 
@@ -160,7 +181,7 @@ quint64 X11KeyInjector::focusedTopLevel()
 
 quint64 X11KeyInjector::focusWindow()
 {
-    Lock lock(m_mutex);
+    Lock lock = ask();
     if (!ensureDisplay())
         return 0;
     return focusedTopLevel();
@@ -170,7 +191,7 @@ KeyInjector::TypedLosses X11KeyInjector::typedLosses()
 {
     pid_t pid = 0;
     {
-        Lock lock(m_mutex);
+        Lock lock = ask();
         if (!ensureDisplay())
             return {};
         Window focus = 0;
@@ -197,7 +218,7 @@ bool X11KeyInjector::isAvailable(QString* error)
 {
     if (m_ready)
         return true;
-    Lock lock(m_mutex);
+    Lock lock = ask();
     const bool ok = ensureDisplay();
     if (!ok && error)
         *error = m_error;
@@ -269,14 +290,11 @@ void X11KeyInjector::reloadMap()
 
 KeyInjector::Press X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
 {
-    Lock lock(m_mutex);
+    Lock lock = ask();
     if (!ensureDisplay())
         return Press::sent;
-    const int keycode = XKeysymToKeycode(m_display, keysymOf(key));
-    if (keycode == 0)
-        return Press::sent;
     const bool letter = key == Key::Y || key == Key::N;
-    switch (stroke(maskOf(modifiers), keycode, 0, 0, letter)) {
+    switch (stroke(maskOf(modifiers), 0, 0, 0, letter, keysymOf(key))) {
     case Stroke::userKeys:
         return Press::userKeys;
     case Stroke::keyboardTaken:
@@ -292,37 +310,36 @@ bool X11KeyInjector::typeKey(Key key, KeySource::Modifiers modifiers)
     setStopped(Stop::none);
     if (!ensureDisplay())
         return true;
-    const int keycode = XKeysymToKeycode(m_display, keysymOf(key));
-    if (keycode == 0)
-        return true;
-    const bool sent = strokeIntoWindow(lock, maskOf(modifiers), keycode, 0) == Stroke::sent;
+    const Stroke end = strokeIntoWindow(lock, maskOf(modifiers), 0, 0, keysymOf(key));
     XFlush(m_display);
-    return sent;
+    // A key no group has is left out, as before.
+    return end == Stroke::sent || end == Stroke::keyMoved;
 }
 
 X11KeyInjector::Stroke X11KeyInjector::stroke(unsigned int mods, int keycode, quint64 window, unsigned long keysym,
-                                               bool letter)
+                                               bool letter, unsigned long ownKeysym)
 {
     // The looks at the user's keys, at the focus, at the keyboard and its
     // state, and the key events are one step for the server: no other
     // client's key (a remote desktop's), focus change, grab or group lock
-    // comes between them.
-    XGrabServer(m_display);
+    // comes between them. The grab holds only a few round trips on this
+    // connection, never a wait for anything else (see ServerGrab).
+    X11Display::ServerGrab grab(m_display);
     unsigned int locked = 0;
-    const Stroke end = look(mods, keycode, window, keysym, locked);
-    if (end != Stroke::sent) {
-        XUngrabServer(m_display);
-        XFlush(m_display);
+    int group = -1;
+    const Stroke end = look(mods, keycode, window, keysym, ownKeysym, locked, group);
+    if (end != Stroke::sent)
         return end;
-    }
     // A letter that answers a question is the lower-case one it takes,
     // whatever Caps Lock or Shift Lock say: they are let go around it.
     const unsigned int lifted = letter ? locked & (LockMask | ShiftMask) : 0;
-    if (lifted != 0)
-        XkbLockModifiers(m_display, XkbUseCoreKbd, lifted, 0);
     // The server itself waits before the press, so the gap holds however
     // late the requests reach it.
     const unsigned long gap = keycode == m_lastKey ? equalKeyGapMs : 0;
+    if (group >= 0)
+        XkbLockGroup(m_display, XkbUseCoreKbd, unsigned(group));
+    if (lifted != 0)
+        XkbLockModifiers(m_display, XkbUseCoreKbd, lifted, 0);
     if (mods != 0)
         XkbLockModifiers(m_display, XkbUseCoreKbd, mods, mods);
     fakeKey(keycode, true, gap);
@@ -331,14 +348,29 @@ X11KeyInjector::Stroke X11KeyInjector::stroke(unsigned int mods, int keycode, qu
         XkbLockModifiers(m_display, XkbUseCoreKbd, mods, 0);
     if (lifted != 0)
         XkbLockModifiers(m_display, XkbUseCoreKbd, lifted, lifted);
+    if (group >= 0)
+        XkbLockGroup(m_display, XkbUseCoreKbd, unsigned(m_lockedGroup));
     m_lastKey = keycode;
-    XUngrabServer(m_display);
-    XFlush(m_display);
     return end;
 }
 
-X11KeyInjector::Stroke X11KeyInjector::look(unsigned int& mods, int keycode, quint64 window, unsigned long keysym,
-                                             unsigned int& locked)
+bool X11KeyInjector::isMenuModifier(int code) const
+{
+    // The talk key's own taps start and stop dictations.
+    if ((X11Keycodes::modifierOf(code) & KeyInjector::talkKeys()) != 0)
+        return false;
+    const unsigned long keysym = m_layout.keysymOf(code, false, {});
+    switch (keysym) {
+    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R:
+    case XK_Super_L: case XK_Super_R: case XK_Hyper_L: case XK_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
+X11KeyInjector::Stroke X11KeyInjector::look(unsigned int& mods, int& keycode, quint64 window, unsigned long keysym,
+                                             unsigned long ownKeysym, unsigned int& locked, int& group)
 {
     if (holdsKeys())
         return Stroke::userKeys;
@@ -348,17 +380,35 @@ X11KeyInjector::Stroke X11KeyInjector::look(unsigned int& mods, int keycode, qui
         setStopped(Stop::clicked);
         return Stroke::stopped;
     }
+    if (m_watch.takeMapChanged()) {
+        reloadMap();
+        // The target reads the new map when it gets to it, maybe after keys
+        // chosen for it: the text stops here rather than change on the way.
+        if (window != 0) {
+            setStopped(Stop::layoutChanged);
+            return Stroke::stopped;
+        }
+    }
+    // Only typing lets go of the locks: a chord keeps the user's.
+    X11KeyboardLayout::State now;
+    const bool known = keyboardState(window != 0, now, locked);
+    const int lastGroup = std::exchange(m_lookGroup, known ? now.group : m_lookGroup);
     // A key of the user's may open a menu (the menu key, Shift+F10) whose
     // grab comes only after the target has asked other programs (whether
-    // there is something to paste): the keys that follow would reach the
-    // menu first. The talk key and the other modifiers only hold typing.
-    if (window != 0 && m_watch.userKeyPressed([this](int code) { return isModifierKey(code); })) {
-        setStopped(Stop::keyPressed);
-        return Stroke::stopped;
+    // there is something to paste), and an Alt or Super tap may take the
+    // focus to a menu bar: the keys that follow would reach the menu. Keys
+    // that switched the layout group are followed; the talk key and the
+    // other modifiers only hold typing.
+    if (window != 0) {
+        const auto keys = m_watch.userKeys([this](int code) { return isModifierKey(code); },
+                                           [this](int code) { return isMenuModifier(code); });
+        if ((keys.key || keys.menuModifier) && known && now.group != lastGroup) {
+            m_watch.forgetUserKeys();
+        } else if (keys.key || keys.menuModifier) {
+            setStopped(Stop::keyPressed);
+            return Stroke::stopped;
+        }
     }
-    const bool mapChanged = m_watch.takeMapChanged();
-    if (mapChanged)
-        reloadMap();
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);
@@ -372,11 +422,32 @@ X11KeyInjector::Stroke X11KeyInjector::look(unsigned int& mods, int keycode, qui
         setStopped(Stop::keyboardTaken);
         return Stroke::stopped;
     }
-    // Only typing lets go of the locks: a chord keeps the user's.
-    X11KeyboardLayout::State now;
-    if (!keyboardState(window != 0, now, locked))
+    if (!known)
         return Stroke::sent;
-    if (keysym != 0 && (mapChanged || m_layout.keysymOf(keycode, (mods & ShiftMask) != 0, now) != keysym)) {
+    if (ownKeysym != 0) {
+        // A key the injector sends for itself means the keysym in the group
+        // in force, or else in the first group that has it (a Latin letter
+        // in a Cyrillic layout), locked around the key. The map is read
+        // afresh for it: its notice may not have come yet.
+        m_layout.load(m_display, m_spare.keycodes());
+        auto key = m_layout.keyFor(ownKeysym, {0, now.group});
+        for (int other = 0; (!key || key->shift) && other < m_layout.groupCount(); ++other) {
+            key = m_layout.keyFor(ownKeysym, {0, other});
+            if (key && !key->shift && other != now.group) {
+                const int groups = m_layout.groupCount();
+                group = ((m_lockedGroup + other - now.group) % groups + groups) % groups;
+            }
+        }
+        if (!key || key->shift) {
+            group = -1;
+            keycode = XKeysymToKeycode(m_display, ownKeysym);
+        } else {
+            keycode = key->keycode;
+        }
+        if (keycode == 0)
+            return Stroke::keyMoved;
+    }
+    if (keysym != 0 && m_layout.keysymOf(keycode, (mods & ShiftMask) != 0, now) != keysym) {
         m_state = now;
         return Stroke::keyMoved;
     }
@@ -386,10 +457,10 @@ X11KeyInjector::Stroke X11KeyInjector::look(unsigned int& mods, int keycode, qui
 }
 
 X11KeyInjector::Stroke X11KeyInjector::strokeIntoWindow(Lock& lock, unsigned int mods, int keycode,
-                                                         unsigned long keysym)
+                                                         unsigned long keysym, unsigned long ownKeysym)
 {
     for (;;) {
-        const Stroke end = stroke(mods, keycode, typingWindow(), keysym);
+        const Stroke end = stroke(mods, keycode, typingWindow(), keysym, false, ownKeysym);
         switch (end) {
         case Stroke::sent:
             m_typedInto = m_knownFocus;
@@ -429,6 +500,7 @@ bool X11KeyInjector::keyboardState(bool letGo, X11KeyboardLayout::State& state, 
     }
     locked = now.locked_mods & ~lockKeys;
     state = {unsigned(now.base_mods | now.latched_mods | locked), now.group};
+    m_lockedGroup = now.locked_group;
     return true;
 }
 
@@ -459,10 +531,10 @@ void X11KeyInjector::prepareTyping(const QString& text, quint64 window)
     m_watch.markStart();
     if (m_watch.takeMapChanged())
         reloadMap();
-    XGrabServer(m_display);
     unsigned int locked = 0;
     keyboardState(true, m_state, locked);
-    XUngrabServer(m_display);
+    m_lookGroup = m_state.group;
+    m_throughInputMethod = X11InputMethod::between(m_display, window);
     XFlush(m_display);
     for (char32_t codePoint : text.toUcs4()) {
         const unsigned long keysym = keysymFor(codePoint);
@@ -494,6 +566,8 @@ qsizetype X11KeyInjector::typeText(const QString& text)
         starts.push_back(start);
     }
     for (size_t i = 0; i < keysyms.size(); ++i) {
+        // A question of another thread's waits for one key, not the text.
+        letAskersIn(lock);
         const unsigned long keysym = keysyms[i];
         // A character with no key is not typed, nor what follows it.
         if (keysym == NoSymbol) {
@@ -549,6 +623,10 @@ bool X11KeyInjector::place(Lock& lock, unsigned long keysym, const std::vector<u
         spare = false;
         return true;
     }
+    // An input method reads keys with the map it took at its start: a spare
+    // key means nothing there. The rest goes by paste.
+    if (m_throughInputMethod)
+        return false;
     spare = true;
     const Slot* mapped = m_spare.slotOf(keysym);
     // A map the target never showed it read gives its keys no meaning yet.

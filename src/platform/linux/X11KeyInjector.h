@@ -15,12 +15,18 @@
 struct _XDisplay;
 
 // XTest key strokes on a connection of its own. Each key is chosen for the
-// keyboard as it is at that key, read in the server grab that sends it: its
-// layout group (switched by the user or locked by another program) and the
-// modifiers latched or locked there. A character that no key of the layout
-// types there, with Shift or without, is typed through a spare keycode (one
-// without symbols), two characters per keycode (plain and with Shift), which
-// types the same in every group. Caps Lock and Shift Lock are let go for the
+// keyboard as it is at that key, read just before it is sent: its layout
+// group (switched by the user or locked by another program) and the
+// modifiers latched or locked there, read in the server grab that sends it
+// (a few round trips on this connection, while no connection of the
+// process's is opened or closed: see X11Display::ServerGrab). A character that no key of the
+// layout types there, with Shift or without, is typed through a spare
+// keycode (one without symbols), two characters per keycode (plain and with
+// Shift), which types the same in every group; not where an input method
+// reads the keys with a map of its own (see X11InputMethod): there the rest
+// of the text goes by paste. Keys the injector sends for itself (a paste
+// chord, an answer) are chosen by keysym in the group in force, or with the
+// first group that has it locked around the key. Caps Lock and Shift Lock are let go for the
 // typing and locked again after it (unless the user tapped them meanwhile),
 // so that they change no character. Modifiers of the injector's own keys
 // (Shift for a capital, Ctrl+Shift for a terminal's paste) are locked around
@@ -29,9 +35,12 @@ struct _XDisplay;
 //
 // Typing goes on only while the keys go where the user would type them: the
 // typing's window has the focus, no other client holds the keyboard (an
-// open menu takes the keys) and no mouse button, nor any key but a modifier,
-// went down since typing began (a click into another field, a context menu
-// opened by its key).
+// open menu takes the keys), the keyboard map was not replaced (the target
+// would read keys with whichever map it has then) and no mouse button, nor
+// any key but a modifier, nor Alt or Super alone, went down since typing
+// began (a click into another field, a context menu opened by its key, a
+// menu bar that takes Alt's release), unless those keys switched the
+// layout group, which is followed.
 //
 // A client reads a keycode's meaning when it handles the key event, with the
 // keyboard map it last fetched. So the spare keycodes change meaning only in
@@ -70,6 +79,10 @@ private:
     using Lock = std::unique_lock<std::mutex>;
     enum class Stroke { sent, userKeys, keyboardTaken, stopped, keyMoved };
 
+    // The lock over the connection for a question of another thread's
+    // (the interface's), which typing lets in between two keys.
+    Lock ask();
+    void letAskersIn(Lock& lock);
     bool ensureDisplay();
     // Sends one key event, and tells the talk key's watcher it is ours.
     void fakeKey(int keycode, bool press, unsigned long delayMs = 0);
@@ -80,16 +93,25 @@ private:
     // must type it in the keyboard's state now; else nothing is sent
     // (keyMoved) and m_state is that state. A letter is sent as the
     // lower-case one, whatever the locks.
-    Stroke stroke(unsigned int mods, int keycode, quint64 window, unsigned long keysym, bool letter = false);
-    // The looks of stroke(), inside its grab; mods becomes the modifiers to
-    // lock for the key, locked those locked already.
-    Stroke look(unsigned int& mods, int keycode, quint64 window, unsigned long keysym, unsigned int& locked);
+    // With ownKeysym (a key the injector sends for itself: a paste chord's,
+    // an answer), keycode is chosen for it by look().
+    Stroke stroke(unsigned int mods, int keycode, quint64 window, unsigned long keysym, bool letter = false,
+                  unsigned long ownKeysym = 0);
+    // The looks of stroke(), inside its grab; mods becomes the
+    // modifiers to lock for the key, locked those locked already; group the
+    // group to lock around it (-1 for the one in force).
+    Stroke look(unsigned int& mods, int& keycode, quint64 window, unsigned long keysym, unsigned long ownKeysym,
+                unsigned int& locked, int& group);
     // The same into the typing's window, waiting (without the lock) while
     // the user holds keys.
-    Stroke strokeIntoWindow(Lock& lock, unsigned int mods, int keycode, unsigned long keysym);
+    Stroke strokeIntoWindow(Lock& lock, unsigned int mods, int keycode, unsigned long keysym,
+                            unsigned long ownKeysym = 0);
     bool holdsKeys();
     // A key of the server's modifier map, or one of the talk keys.
     bool isModifierKey(int code) const;
+    // Alt, Super or Meta, which alone may take the focus to a menu bar;
+    // never a key of the talk key's.
+    bool isMenuModifier(int code) const;
     // The top-level window around window (the child of the root); 0 when it
     // holds no application (see X11ApplicationWindow).
     quint64 topLevel(unsigned long window);
@@ -120,6 +142,7 @@ private:
     bool restoreMap(Lock& lock);
 
     std::mutex m_mutex;
+    std::atomic<int> m_askers{0}; // threads waiting for m_mutex in ask()
     std::atomic<bool> m_ready{false}; // the display is open
     _XDisplay* m_display = nullptr;
     QString m_error;
@@ -133,6 +156,9 @@ private:
     bool m_mapUnread = false;     // the target gave no proof it read the last map change
     bool m_gaveUp = false;        // this typing waited in vain: nothing more needs a proof
     unsigned int m_userLocks = 0; // Caps Lock and Shift Lock the user has on, let go of while typing
+    int m_lookGroup = 0;          // the layout group at the last look
+    int m_lockedGroup = 0;        // the locked group at the last look
+    bool m_throughInputMethod = false; // the typing's window reads keys through an input method
     unsigned int m_altMask = 0x8; // Mod1, where Alt is on nearly every map
     unsigned long m_pingToken = 0;
     unsigned long m_typedInto = 0; // the focused window the last keys went to

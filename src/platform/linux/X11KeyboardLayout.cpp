@@ -61,3 +61,13 @@ std::optional<X11KeyboardLayout::Key> X11KeyboardLayout::keyFor(unsigned long ke
         return std::nullopt;
     return key->second;
 }
+
+int X11KeyboardLayout::groupCount() const
+{
+    if (!m_map)
+        return 0;
+    int groups = 0;
+    for (int code = m_map->min_key_code; code <= m_map->max_key_code; ++code)
+        groups = std::max(groups, int(XkbKeyNumGroups(m_map, code)));
+    return groups;
+}

@@ -41,6 +41,8 @@ public:
     unsigned long keysymOf(int keycode, bool shift, State state) const;
     // A key of the layout that types keysym in state; none when no key does.
     std::optional<Key> keyFor(unsigned long keysym, State state);
+    // How many groups the layout has (the most any key has).
+    int groupCount() const;
 
 private:
     _XkbDesc* m_map = nullptr;

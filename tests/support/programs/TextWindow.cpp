@@ -6,11 +6,15 @@
 //   clipboard-image          -> "ok" (a small fixed image)
 //   clipboard                -> "clipboard <base64 text> <image key or "-">"
 // At start it prints "ready <window id>". Argument 1, if any, is the
-// application name (and so the window's WM_CLASS).
+// application name (and so the window's WM_CLASS). With
+// KESTO_TEXT_WINDOW_MENU_BAR set, the field sits under a menu bar, which an
+// Alt tap gives the keyboard.
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
@@ -54,11 +58,22 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc > 1)
         QCoreApplication::setApplicationName(QString::fromLocal8Bit(argv[1]));
-    QPlainTextEdit edit;
-    edit.setWindowTitle(QStringLiteral("Text window"));
-    edit.resize(400, 300);
-    edit.show();
-    edit.activateWindow();
+    QMainWindow main;
+    auto* field = new QPlainTextEdit;
+    QPlainTextEdit& edit = *field;
+    QWidget* top = field;
+    if (qEnvironmentVariableIsSet("KESTO_TEXT_WINDOW_MENU_BAR")) {
+        QMenu* file = main.menuBar()->addMenu(QStringLiteral("&File"));
+        file->addAction(QStringLiteral("&New"));
+        file->addAction(QStringLiteral("&Open"));
+        main.menuBar()->addMenu(QStringLiteral("&Edit"))->addAction(QStringLiteral("&Undo"));
+        main.setCentralWidget(field);
+        top = &main;
+    }
+    top->setWindowTitle(QStringLiteral("Text window"));
+    top->resize(400, 300);
+    top->show();
+    top->activateWindow();
     edit.setFocus();
 
     QByteArray pending;
@@ -99,6 +114,9 @@ int main(int argc, char** argv)
         }
     });
 
-    reply("ready " + QByteArray::number(quint64(edit.winId())));
-    return app.exec();
+    reply("ready " + QByteArray::number(quint64(top->winId())));
+    const int status = app.exec();
+    if (top == field)
+        delete field;
+    return status;
 }
