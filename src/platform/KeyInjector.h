@@ -89,10 +89,10 @@ public:
     // read them all (the keyboard then stays as it is).
     virtual bool finishTyping() { return true; }
 
-    // The application's own controls, which never stop typing: they act on
-    // a recording, not on the text being typed. Any thread.
-    // Clicks on these windows (the pill, which takes no focus and moves no
-    // text cursor).
+    // The application's own controls never stop typing: they act on a
+    // recording, not on the text being typed. Any thread.
+    // Clicks on these windows are its own (the pill, which takes no focus
+    // and moves no text cursor).
     virtual void setOwnWindows(const std::vector<quint64>& windows) { Q_UNUSED(windows) }
     // While on, Escape cancels a recording. Turned off, it still covers the
     // presses made before, however late typing reads them.

@@ -152,8 +152,10 @@ void TestPillControlsEndToEnd::controlOfTheNextRecordingLeavesTheLastText()
     // Long enough to be still typing when the next recording is under way.
     const QString first = TypingSample::plain(12000);
     const QString second = QStringLiteral("And the second thought.");
+    const bool stops = control == QLatin1String("Stop");
     m_gemini.enqueue(FakeGemini::Reply::text(first).on(QStringLiteral("POST")));
-    m_gemini.enqueue(FakeGemini::Reply::text(second).on(QStringLiteral("POST")));
+    if (stops)
+        m_gemini.enqueue(FakeGemini::Reply::text(second).on(QStringLiteral("POST")));
     const int before = int(history().size());
     const qsizetype cancelledBefore = count(QStringLiteral("recording cancelled"));
     firstDictationArrives(client);
@@ -163,7 +165,6 @@ void TestPillControlsEndToEnd::controlOfTheNextRecordingLeavesTheLastText()
     if (QTest::currentTestFailed())
         return;
 
-    const bool stops = control == QLatin1String("Stop");
     if (stops) {
         m_mic->say(m_speech);
         QTest::qWait(1000);

@@ -59,8 +59,8 @@ public:
     bool keyboardTaken(unsigned long focus);
 
     // The application's own controls (see KeyInjector): a click on one of
-    // windows, and Escape while it cancels a recording, are not the user's
-    // input into the text. Any thread.
+    // these windows, and Escape while it cancels a recording, are not the
+    // user's input into the text. Any thread.
     void setOwnWindows(const std::vector<quint64>& windows);
     void setEscapeOwn(bool own);
 
