@@ -280,8 +280,14 @@ void TestSmallScreens::click(QWidget* target)
     const qreal ratio = target->devicePixelRatioF();
     const QString x = QString::number(qRound(middle.x() * ratio));
     const QString y = QString::number(qRound(middle.y() * ratio));
-    ManagedScreen::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), x, y,
-                                                   QStringLiteral("click"), QStringLiteral("1")});
+    // From elsewhere onto it, as a hand would: the button sees the pointer
+    // arrive before the press.
+    ManagedScreen::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                                   QStringLiteral("1"), QStringLiteral("1")});
+    QTRY_VERIFY(!target->underMouse());
+    ManagedScreen::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), x, y});
+    QTRY_VERIFY(target->underMouse());
+    ManagedScreen::run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void TestSmallScreens::wizardStepsByMouse()
@@ -307,6 +313,8 @@ void TestSmallScreens::wizardStepsByMouse()
         if (step + 1 == OnboardingSteps::count)
             break;
         click(view->primaryButton());
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY2_WITH_TIMEOUT(int(view->step()) == step + 1,
                                   qPrintable(QStringLiteral("a click on Next left the wizard on ") + name), 10000);
     }
