@@ -108,7 +108,7 @@ OnboardingView::OnboardingView(AppState& state, Callbacks callbacks, Capabilitie
     m_stepArea->setAutoFillBackground(false);
     // The step keeps the room it has at the design size; a shorter window
     // scrolls it rather than squeeze its controls.
-    m_stepArea->setMinimumHeight(designSize.height() - m_header->sizeHint().height() - footerHeight);
+    m_stepArea->setMinimumHeight(designSize.height() - m_header->minimumHeight() - footerHeight);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -44,6 +44,8 @@ public:
                    QWidget* parent = nullptr);
     ~OnboardingView() override;
 
+    QSize sizeHint() const override { return designSize; }
+
     Step step() const { return m_step; }
     // Shows the step of an index, after storing the settings; an index
     // outside the steps is ignored. The gate does not apply here: "Next" is

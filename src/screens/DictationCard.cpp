@@ -134,16 +134,6 @@ QString DictationCard::statusText() const
     return m_progress->isHidden() ? m_status->text() : m_progress->text();
 }
 
-QWidget* DictationCard::heading() const
-{
-    return m_heading;
-}
-
-QWidget* DictationCard::progressLabel() const
-{
-    return m_progress;
-}
-
 QList<Keycap*> DictationCard::keycaps() const
 {
     QList<Keycap*> caps;

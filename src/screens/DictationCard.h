@@ -31,9 +31,6 @@ public:
     static Look look(const AppState& state);
 
     QString statusText() const;
-    // The status row's widgets, for checking that a sentence fits (tests).
-    QWidget* heading() const;
-    QWidget* progressLabel() const;
     QList<Keycap*> keycaps() const;
     SButton* button() const { return m_button; }
     QString hint() const;

@@ -72,7 +72,6 @@ Sidebar::Sidebar(AppState& state, bool drawsTrafficLights, QWidget* parent)
     scroll->setVerticalScrollBar(new SScrollBar(Qt::Vertical, scroll));
     auto* top = new QWidget(scroll);
     top->setObjectName(QStringLiteral("sidebarTop"));
-    top->setAutoFillBackground(false);
     auto* topColumn = new QVBoxLayout(top);
     topColumn->setContentsMargins(0, 0, 0, 0);
     topColumn->setSpacing(0);
@@ -109,6 +108,8 @@ Sidebar::Sidebar(AppState& state, bool drawsTrafficLights, QWidget* parent)
     topColumn->addLayout(nav);
     topColumn->addStretch(1);
     scroll->setWidget(top);
+    // setWidget() fills the content; the sidebar paints behind it.
+    top->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
 
     m_card = new DictationCard(state, this);

@@ -42,7 +42,7 @@ QWindow* shownHandle(const QWidget* window)
 // add (none for the frameless main window).
 QSize titleBand(const QWidget* window)
 {
-    return window->windowFlags().testFlag(Qt::FramelessWindowHint) ? QSize() : QSize(2, 32);
+    return window->windowFlags().testFlag(Qt::FramelessWindowHint) ? QSize(0, 0) : QSize(2, 32);
 }
 
 WindowFrame::PillRoom& pillRoom()

@@ -27,6 +27,8 @@
 
 #include "design/components/AbstractControl.h"
 #include "design/components/SButton.h"
+#include "design/components/ToastView.h"
+#include "design/Elevation.h"
 
 #include <cmath>
 #include <cstdio>
@@ -77,14 +79,37 @@ bool isControl(const QWidget* widget)
         || qobject_cast<const QAbstractScrollArea*>(widget);
 }
 
-// Inside a list or text view that scrolls itself: the view's own business.
+// Inside a list or text view that scrolls itself (the view's own business),
+// or a part of a larger control.
 bool insideOwnScroller(const QWidget* widget, const QWidget* window)
 {
     for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget()) {
         if (qobject_cast<const QAbstractScrollArea*>(up) && !qobject_cast<const QScrollArea*>(up))
             return true;
+        if (qobject_cast<const AbstractControl*>(up))
+            return true;
     }
     return false;
+}
+
+// Scrolls area so that the whole of widget shows where it can, as a user
+// would (a text view's own wish shows only its cursor's line).
+void scrollTo(QScrollArea* area, const QWidget* widget)
+{
+    if (!area->widget())
+        return;
+    const QRect place(widget->mapTo(area->widget(), QPoint()), widget->size());
+    const QSize view = area->viewport()->size();
+    for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+        const bool down = bar == area->verticalScrollBar();
+        const int start = down ? place.top() : place.left();
+        const int end = down ? place.bottom() : place.right();
+        const int room = down ? view.height() : view.width();
+        if (end >= bar->value() + room)
+            bar->setValue(end + 1 - room);
+        if (start < bar->value())
+            bar->setValue(start);
+    }
 }
 
 QString nameOf(const QWidget* widget)
@@ -112,7 +137,7 @@ QString controlOffScreen(QWidget* window, const QRect& available)
             continue;
         for (QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget()) {
             if (auto* area = qobject_cast<QScrollArea*>(up))
-                area->ensureWidgetVisible(widget, 0, 0);
+                scrollTo(area, widget);
         }
         QCoreApplication::processEvents();
         QRect shown(widget->mapTo(window, QPoint()), widget->size());
@@ -120,10 +145,18 @@ QString controlOffScreen(QWidget* window, const QRect& available)
             shown &= QRect(up->mapTo(window, QPoint()), up->size());
         shown &= window->rect();
         const QRect global(window->mapToGlobal(shown.topLeft()), shown.size());
-        if (shown.size() != widget->size() || !available.contains(global))
-            return QStringLiteral("%1: %2 of %3 shown at %4 on %5")
+        if (shown.size() != widget->size() || !available.contains(global)) {
+            QString clip;
+            for (const QWidget* up = widget->parentWidget(); up && up != window; up = up->parentWidget()) {
+                if (!QRect(up->mapTo(window, QPoint()), up->size()).contains(QRect(widget->mapTo(window, QPoint()), widget->size()))) {
+                    clip = nameOf(up) + QLatin1Char(' ') + describe(QRect(up->mapTo(window, QPoint()), up->size()));
+                    break;
+                }
+            }
+            return QStringLiteral("%1: %2 of %3 shown at %4 on %5%6")
                 .arg(nameOf(widget), describe(shown), describe(QRect(widget->mapTo(window, QPoint()), widget->size())),
-                     describe(global), describe(available));
+                     describe(global), describe(available), clip.isEmpty() ? QString() : QStringLiteral(", cut by ") + clip);
+        }
     }
     return {};
 }
@@ -217,7 +250,9 @@ void TestSmallScreens::checkWindow(QWidget* window, const QString& what)
     const QRect frame = ManagedScreen::managedFrame(window->winId());
     QVERIFY2(!frame.isEmpty(), qPrintable(what + QStringLiteral(": the window manager did not put it up")));
     QVERIFY2(m_screen.area().contains(frame),
-             qPrintable(what + QStringLiteral(": frame ") + describe(frame) + QStringLiteral(" on ") + describe(m_screen.area())));
+             qPrintable(what + QStringLiteral(": frame ") + describe(frame) + QStringLiteral(" on ") + describe(m_screen.area())
+                       + QStringLiteral(", window ") + describe(window->geometry()) + QStringLiteral(" at least ")
+                       + describe(QRect(QPoint(), window->minimumSize()))));
     const QString off = controlOffScreen(window, window->screen()->availableGeometry());
     QVERIFY2(off.isEmpty(), qPrintable(what + QStringLiteral(": ") + off));
 }
@@ -245,8 +280,14 @@ void TestSmallScreens::click(QWidget* target)
     const qreal ratio = target->devicePixelRatioF();
     const QString x = QString::number(qRound(middle.x() * ratio));
     const QString y = QString::number(qRound(middle.y() * ratio));
-    ManagedScreen::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), x, y,
-                                                   QStringLiteral("click"), QStringLiteral("1")});
+    // From elsewhere onto it, as a hand would: the button sees the pointer
+    // arrive before the press.
+    ManagedScreen::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                                   QStringLiteral("1"), QStringLiteral("1")});
+    QTRY_VERIFY(!target->underMouse());
+    ManagedScreen::run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"), x, y});
+    QTRY_VERIFY(target->underMouse());
+    ManagedScreen::run(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("1")});
 }
 
 void TestSmallScreens::wizardStepsByMouse()
@@ -272,6 +313,8 @@ void TestSmallScreens::wizardStepsByMouse()
         if (step + 1 == OnboardingSteps::count)
             break;
         click(view->primaryButton());
+        if (QTest::currentTestFailed())
+            return;
         QTRY_VERIFY2_WITH_TIMEOUT(int(view->step()) == step + 1,
                                   qPrintable(QStringLiteral("a click on Next left the wizard on ") + name), 10000);
     }
@@ -295,8 +338,10 @@ void TestSmallScreens::mainWindowScreens()
     m_state->showToast(QStringLiteral("Copied"), QString(), ToastTone::success);
     QWidget* toast = nullptr;
     QTRY_VERIFY((toast = window->findChild<QWidget*>(QStringLiteral("toast"))) && toast->isVisible());
-    const QRect shown(toast->mapToGlobal(QPoint()), toast->size());
-    QVERIFY2(window->screen()->availableGeometry().contains(shown), qPrintable(describe(shown)));
+    // The card, without the shadow around it, once it has slid in.
+    const QMargins shadow = Shadow::margins(static_cast<ToastView*>(toast)->toastStyle().elevation);
+    const auto shown = [toast, shadow] { return QRect(toast->mapToGlobal(QPoint()), toast->size()).marginsRemoved(shadow); };
+    QTRY_VERIFY2_WITH_TIMEOUT(window->screen()->availableGeometry().contains(shown()), qPrintable(describe(shown())), 5000);
 }
 
 void TestSmallScreens::settingsTabs()
