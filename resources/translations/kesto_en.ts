@@ -2031,12 +2031,16 @@
         <translation>The previous dictation</translation>
     </message>
     <message>
-        <source>An update was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz again.</source>
-        <translation>An update was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz again.</translation>
+        <source>An update was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz again: unpack its release over %1.</source>
+        <translation>An update was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz again: unpack its release over %1.</translation>
     </message>
     <message>
-        <source>An update to version %1 was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz %1 again.</source>
-        <translation>An update to version %1 was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz %1 again.</translation>
+        <source>An update to version %1 was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz %1 again: unpack its release over %2.</source>
+        <translation>An update to version %1 was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz %1 again: unpack its release over %2.</translation>
+    </message>
+    <message>
+        <source>The next start then goes on. The previous version&apos;s files are kept in %1. To start the folder as it is instead, delete %2.</source>
+        <translation>The next start then goes on. The previous version&apos;s files are kept in %1. To start the folder as it is instead, delete %2.</translation>
     </message>
     <message numerus="yes">
         <source>Typing stopped after %n characters: the window was closed. The rest is on the clipboard.</source>

@@ -2040,12 +2040,16 @@
         <translation>Предыдущая диктовка</translation>
     </message>
     <message>
-        <source>An update was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz again.</source>
-        <translation>Обновление было прервано, а запись о том, что оно изменило, повреждена, поэтому отменить его не удалось. Установите Kesto Viruz заново.</translation>
+        <source>An update was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz again: unpack its release over %1.</source>
+        <translation>Обновление было прервано, а запись о том, что оно изменило, повреждена, поэтому отменить его не удалось. Установите Kesto Viruz заново: распакуйте его выпуск поверх %1.</translation>
     </message>
     <message>
-        <source>An update to version %1 was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz %1 again.</source>
-        <translation>Обновление до версии %1 было прервано, а запись о том, что оно изменило, повреждена, поэтому отменить его не удалось. Установите Kesto Viruz %1 заново.</translation>
+        <source>An update to version %1 was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz %1 again: unpack its release over %2.</source>
+        <translation>Обновление до версии %1 было прервано, а запись о том, что оно изменило, повреждена, поэтому отменить его не удалось. Установите Kesto Viruz %1 заново: распакуйте его выпуск поверх %2.</translation>
+    </message>
+    <message>
+        <source>The next start then goes on. The previous version&apos;s files are kept in %1. To start the folder as it is instead, delete %2.</source>
+        <translation>После этого следующий запуск пройдёт. Файлы предыдущей версии сохранены в %1. Чтобы вместо этого запустить папку как есть, удалите %2.</translation>
     </message>
     <message numerus="yes">
         <source>Typing stopped after %n characters: the window was closed. The rest is on the clipboard.</source>

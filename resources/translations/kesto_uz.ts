@@ -2032,12 +2032,16 @@
         <translation>Oldingi diktovka</translation>
     </message>
     <message>
-        <source>An update was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz again.</source>
-        <translation>Yangilanish toʻxtab qoldi, uning nimani oʻzgartirgani haqidagi yozuvi esa shikastlangan, shuning uchun uni bekor qilib boʻlmadi. Kesto Viruzni qayta oʻrnating.</translation>
+        <source>An update was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz again: unpack its release over %1.</source>
+        <translation>Yangilanish toʻxtab qoldi, uning nimani oʻzgartirgani haqidagi yozuvi esa shikastlangan, shuning uchun uni bekor qilib boʻlmadi. Kesto Viruzni qayta oʻrnating: uning relizini %1 ustiga oching.</translation>
     </message>
     <message>
-        <source>An update to version %1 was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz %1 again.</source>
-        <translation>%1 versiyasiga yangilanish toʻxtab qoldi, uning nimani oʻzgartirgani haqidagi yozuvi esa shikastlangan, shuning uchun uni bekor qilib boʻlmadi. Kesto Viruz %1 versiyasini qayta oʻrnating.</translation>
+        <source>An update to version %1 was interrupted, and its record of what it changed is damaged, so it could not be undone. Install Kesto Viruz %1 again: unpack its release over %2.</source>
+        <translation>%1 versiyasiga yangilanish toʻxtab qoldi, uning nimani oʻzgartirgani haqidagi yozuvi esa shikastlangan, shuning uchun uni bekor qilib boʻlmadi. Kesto Viruz %1 versiyasini qayta oʻrnating: uning relizini %2 ustiga oching.</translation>
+    </message>
+    <message>
+        <source>The next start then goes on. The previous version&apos;s files are kept in %1. To start the folder as it is instead, delete %2.</source>
+        <translation>Shundan soʻng keyingi ishga tushirish davom etadi. Oldingi versiya fayllari %1 ichida saqlangan. Buning oʻrniga papkani boricha ishga tushirish uchun %2 faylini oʻchiring.</translation>
     </message>
     <message numerus="yes">
         <source>Typing stopped after %n characters: the window was closed. The rest is on the clipboard.</source>
