@@ -61,8 +61,7 @@ int pillWidthFor(HUDView::Kind kind, const QString& message)
     state.setMessage(message);
     state.setPhase(kind == HUDView::Kind::failed ? AppState::Phase::failed : AppState::Phase::recording);
     HUDView twin(state, HUDView::Layer::Content, Clock::system());
-    const int width = twin.rowWidth(kind);
-    return width + width % 2;
+    return twin.rowWidth(kind);
 }
 
 } // namespace
