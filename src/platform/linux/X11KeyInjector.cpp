@@ -1,22 +1,18 @@
 #include "platform/linux/X11KeyInjector.h"
 
 #include "platform/Clock.h"
-#include "platform/linux/ProcessLibraries.h"
+#include "platform/linux/ProcessTypedLosses.h"
 #include "platform/linux/X11ApplicationWindow.h"
 #include "platform/linux/X11ClientProcess.h"
 #include "platform/linux/X11Display.h"
 #include "platform/linux/X11InjectedKeys.h"
 #include "platform/linux/X11InputMethod.h"
-#include "platform/linux/X11Keycodes.h"
-#include "platform/linux/X11TargetProof.h"
+#include "platform/linux/X11OwnKeys.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 
-#include <algorithm>
-#include <set>
 #include <thread>
 #include <utility>
 
@@ -27,17 +23,9 @@ namespace {
 // applications (LibreOffice) drop.
 constexpr unsigned long equalKeyGapMs = 2;
 
-unsigned long keysymFor(char32_t codePoint)
-{
-    if ((codePoint >= 0x20 && codePoint < 0x7f) || (codePoint >= 0xa0 && codePoint <= 0xff))
-        return codePoint;
-    // A tab is the Tab key (where it is text, as in an editor).
-    if (codePoint == '\t')
-        return XK_Tab;
-    if (codePoint < 0xa0)
-        return NoSymbol;
-    return 0x01000000 | codePoint;
-}
+// How many times a character's key is chosen again for a keyboard that
+// changed under it before typing gives up on it.
+constexpr int keyChoices = 3;
 
 } // namespace
 
@@ -48,8 +36,8 @@ X11KeyInjector::~X11KeyInjector()
     Lock lock(m_mutex);
     // Keys a target never showed it read keep their meaning; quitting does
     // not wait for it.
-    if (!m_spareKeysSent)
-        restoreMap(lock);
+    if (!m_spareMap.spareKeysSent())
+        m_spareMap.restore(m_display, lock);
     X11Display::close(m_display);
 }
 
@@ -124,11 +112,6 @@ bool X11KeyInjector::userHoldsKeys()
     return ensureDisplay() && holdsKeys();
 }
 
-bool X11KeyInjector::isModifierKey(int code) const
-{
-    return X11Keycodes::isModifier(code) || m_modifierKeys.count(code) > 0;
-}
-
 bool X11KeyInjector::holdsKeys()
 {
     char keys[32] = {};
@@ -136,47 +119,10 @@ bool X11KeyInjector::holdsKeys()
     XQueryKeymap(m_display, keys);
     for (int code = 0; code < 256; ++code) {
         const bool down = keys[code / 8] & (1 << (code % 8));
-        if (down && !m_pressed.count(code) && isModifierKey(code))
+        if (down && !m_pressed.count(code) && m_modifiers.isModifierKey(code))
             return true;
     }
     return false;
-}
-
-quint64 X11KeyInjector::topLevel(unsigned long window)
-{
-    if (window <= PointerRoot)
-        return 0;
-    // Asked before every key: the answer for the same focused window is kept.
-    if (window == m_knownFocus)
-        return m_knownTop;
-    const Window root = DefaultRootWindow(m_display);
-    Window top = window;
-    for (int depth = 0; depth < 64; ++depth) {
-        Window rootReturn = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(m_display, top, &rootReturn, &parent, &children, &count))
-            return 0;
-        if (children)
-            XFree(children);
-        if (parent == root || parent == 0)
-            break;
-        top = parent;
-    }
-    if (!X11ApplicationWindow::holdsApplication(m_display, top))
-        top = 0;
-    m_knownFocus = window;
-    m_knownTop = top;
-    return top;
-}
-
-quint64 X11KeyInjector::focusedTopLevel()
-{
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(m_display, &focus, &revert);
-    return topLevel(focus);
 }
 
 quint64 X11KeyInjector::focusWindow()
@@ -184,7 +130,7 @@ quint64 X11KeyInjector::focusWindow()
     Lock lock = ask();
     if (!ensureDisplay())
         return 0;
-    return focusedTopLevel();
+    return m_topLevel.focused(m_display);
 }
 
 KeyInjector::TypedLosses X11KeyInjector::typedLosses()
@@ -201,17 +147,7 @@ KeyInjector::TypedLosses X11KeyInjector::typedLosses()
             return {};
         pid = X11ClientProcess::of(m_display, focus);
     }
-    TypedLosses losses;
-    // Qt 5 takes a key's text only within the first plane.
-    // Java's AWT cuts a key's character to 16 bits (U+1F44D arrives as
-    // U+F44D) and its text areas take no Shift+Return as a line break.
-    const bool java = ProcessLibraries::loadedAny(pid, {QStringLiteral("libawt_xawt.so")});
-    losses.beyondFirstPlane = java || ProcessLibraries::loadedAny(pid, {QStringLiteral("libQt5Core.so")});
-    losses.modifiedReturn = java;
-    // LibreOffice reorders a joined emoji typed code point by code point.
-    losses.joinedSequences = ProcessLibraries::loadedAny(pid, {QStringLiteral("libmergedlo.so"),
-                                                              QStringLiteral("libvcllo.so")});
-    return losses;
+    return ProcessTypedLosses::of(pid);
 }
 
 bool X11KeyInjector::isAvailable(QString* error)
@@ -227,65 +163,13 @@ bool X11KeyInjector::isAvailable(QString* error)
 
 int X11KeyInjector::spareSlots() const
 {
-    return m_spare.capacity();
-}
-
-namespace {
-
-unsigned long keysymOf(KeyInjector::Key key)
-{
-    switch (key) {
-    case KeyInjector::Key::V:
-        return XK_v;
-    case KeyInjector::Key::Insert:
-        return XK_Insert;
-    case KeyInjector::Key::Y:
-        return XK_y;
-    case KeyInjector::Key::N:
-        return XK_n;
-    case KeyInjector::Key::Return:
-        break;
-    }
-    return XK_Return;
-}
-
-// How many times a character's key is chosen again for a keyboard that
-// changed under it before typing gives up on it.
-constexpr int keyChoices = 3;
-
-} // namespace
-
-unsigned int X11KeyInjector::maskOf(KeySource::Modifiers modifiers) const
-{
-    unsigned int mask = 0;
-    if (modifiers & KeySource::Control)
-        mask |= ControlMask;
-    if (modifiers & KeySource::Shift)
-        mask |= ShiftMask;
-    if (modifiers & KeySource::Option)
-        mask |= m_altMask;
-    return mask;
+    return m_spareMap.capacity();
 }
 
 void X11KeyInjector::reloadMap()
 {
-    // Another program's map leaves the spare keys as it made them.
-    m_spare.find(m_display);
-    m_spare.forget();
-    m_layout.load(m_display, m_spare.keycodes());
-    m_modifierKeys.clear();
-    m_altMask = Mod1Mask;
-    if (XModifierKeymap* modifiers = XGetModifierMapping(m_display)) {
-        for (int i = 0; i < 8 * modifiers->max_keypermod; ++i) {
-            const int code = modifiers->modifiermap[i];
-            if (code == 0)
-                continue;
-            m_modifierKeys.insert(code);
-            if (code == X11Keycodes::AltLeft)
-                m_altMask = 1u << (i / modifiers->max_keypermod);
-        }
-        XFreeModifiermap(modifiers);
-    }
+    m_spareMap.reload(m_display);
+    m_modifiers.load(m_display);
 }
 
 KeyInjector::Press X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifiers)
@@ -294,7 +178,7 @@ KeyInjector::Press X11KeyInjector::pressKey(Key key, KeySource::Modifiers modifi
     if (!ensureDisplay())
         return Press::sent;
     const bool letter = key == Key::Y || key == Key::N;
-    switch (stroke(maskOf(modifiers), 0, 0, 0, letter, keysymOf(key))) {
+    switch (stroke(m_modifiers.maskOf(modifiers), 0, 0, 0, letter, X11OwnKeys::keysymOf(key))) {
     case Stroke::userKeys:
         return Press::userKeys;
     case Stroke::keyboardTaken:
@@ -310,7 +194,7 @@ bool X11KeyInjector::typeKey(Key key, KeySource::Modifiers modifiers)
     setStopped(Stop::none);
     if (!ensureDisplay())
         return true;
-    const Stroke end = strokeIntoWindow(lock, maskOf(modifiers), 0, 0, keysymOf(key));
+    const Stroke end = strokeIntoWindow(lock, m_modifiers.maskOf(modifiers), 0, 0, X11OwnKeys::keysymOf(key));
     XFlush(m_display);
     // A key no group has is left out, as before.
     return end == Stroke::sent || end == Stroke::keyMoved;
@@ -349,24 +233,9 @@ X11KeyInjector::Stroke X11KeyInjector::stroke(unsigned int mods, int keycode, qu
     if (lifted != 0)
         XkbLockModifiers(m_display, XkbUseCoreKbd, lifted, lifted);
     if (group >= 0)
-        XkbLockGroup(m_display, XkbUseCoreKbd, unsigned(m_lockedGroup));
+        XkbLockGroup(m_display, XkbUseCoreKbd, unsigned(m_locks.lockedGroup()));
     m_lastKey = keycode;
     return end;
-}
-
-bool X11KeyInjector::isMenuModifier(int code) const
-{
-    // The talk key's own taps start and stop dictations.
-    if ((X11Keycodes::modifierOf(code) & KeyInjector::talkKeys()) != 0)
-        return false;
-    const unsigned long keysym = m_layout.keysymOf(code, false, {});
-    switch (keysym) {
-    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R:
-    case XK_Super_L: case XK_Super_R: case XK_Hyper_L: case XK_Hyper_R:
-        return true;
-    default:
-        return false;
-    }
 }
 
 X11KeyInjector::Stroke X11KeyInjector::look(unsigned int& mods, int& keycode, quint64 window, unsigned long keysym,
@@ -391,7 +260,7 @@ X11KeyInjector::Stroke X11KeyInjector::look(unsigned int& mods, int& keycode, qu
     }
     // Only typing lets go of the locks: a chord keeps the user's.
     X11KeyboardLayout::State now;
-    const bool known = keyboardState(window != 0, now, locked);
+    const bool known = m_locks.read(m_display, window != 0, now, locked);
     const int lastGroup = std::exchange(m_lookGroup, known ? now.group : m_lookGroup);
     // A key of the user's may open a menu (the menu key, Shift+F10) whose
     // grab comes only after the target has asked other programs (whether
@@ -400,8 +269,8 @@ X11KeyInjector::Stroke X11KeyInjector::look(unsigned int& mods, int& keycode, qu
     // that switched the layout group are followed; the talk key and the
     // other modifiers only hold typing.
     if (window != 0) {
-        const auto keys = m_watch.userKeys([this](int code) { return isModifierKey(code); },
-                                           [this](int code) { return isMenuModifier(code); });
+        const auto keys = m_watch.userKeys([this](int code) { return m_modifiers.isModifierKey(code); },
+                                           [this](int code) { return m_modifiers.isMenuModifier(code, m_layout); });
         if ((keys.key || keys.menuModifier) && known && now.group != lastGroup) {
             m_watch.forgetUserKeys();
         } else if (keys.key || keys.menuModifier) {
@@ -412,7 +281,7 @@ X11KeyInjector::Stroke X11KeyInjector::look(unsigned int& mods, int& keycode, qu
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);
-    if (window != 0 && topLevel(focus) != window) {
+    if (window != 0 && m_topLevel.of(m_display, focus) != window) {
         setStopped(lostWindow(window));
         return Stroke::stopped;
     }
@@ -429,21 +298,8 @@ X11KeyInjector::Stroke X11KeyInjector::look(unsigned int& mods, int& keycode, qu
         // in force, or else in the first group that has it (a Latin letter
         // in a Cyrillic layout), locked around the key. The map is read
         // afresh for it: its notice may not have come yet.
-        m_layout.load(m_display, m_spare.keycodes());
-        auto key = m_layout.keyFor(ownKeysym, {0, now.group});
-        for (int other = 0; (!key || key->shift) && other < m_layout.groupCount(); ++other) {
-            key = m_layout.keyFor(ownKeysym, {0, other});
-            if (key && !key->shift && other != now.group) {
-                const int groups = m_layout.groupCount();
-                group = ((m_lockedGroup + other - now.group) % groups + groups) % groups;
-            }
-        }
-        if (!key || key->shift) {
-            group = -1;
-            keycode = XKeysymToKeycode(m_display, ownKeysym);
-        } else {
-            keycode = key->keycode;
-        }
+        m_layout.load(m_display, m_spareMap.keycodes());
+        keycode = X11OwnKeys::keycodeFor(m_display, m_layout, ownKeysym, now.group, m_locks.lockedGroup(), group);
         if (keycode == 0)
             return Stroke::keyMoved;
     }
@@ -463,7 +319,7 @@ X11KeyInjector::Stroke X11KeyInjector::strokeIntoWindow(Lock& lock, unsigned int
         const Stroke end = stroke(mods, keycode, typingWindow(), keysym, false, ownKeysym);
         switch (end) {
         case Stroke::sent:
-            m_typedInto = m_knownFocus;
+            m_spareMap.typedInto(m_topLevel.knownWindow());
             return end;
         case Stroke::stopped:
         case Stroke::keyMoved:
@@ -486,35 +342,6 @@ KeyInjector::Stop X11KeyInjector::lostWindow(quint64 window)
     return X11ApplicationWindow::holdsApplication(m_display, window) ? Stop::focusLeft : Stop::windowClosed;
 }
 
-bool X11KeyInjector::keyboardState(bool letGo, X11KeyboardLayout::State& state, unsigned int& locked)
-{
-    XkbStateRec now;
-    if (XkbGetState(m_display, XkbUseCoreKbd, &now) != Success)
-        return false;
-    const unsigned int lockKeys = letGo ? now.locked_mods & (LockMask | ShiftMask) : 0;
-    if (lockKeys != 0) {
-        // A lock on again after typing let go of it was tapped by the user
-        // meanwhile: they turned it off, and it stays off after typing.
-        m_userLocks ^= lockKeys;
-        XkbLockModifiers(m_display, XkbUseCoreKbd, lockKeys, 0);
-    }
-    locked = now.locked_mods & ~lockKeys;
-    state = {unsigned(now.base_mods | now.latched_mods | locked), now.group};
-    m_lockedGroup = now.locked_group;
-    return true;
-}
-
-void X11KeyInjector::relock()
-{
-    const unsigned int locks = std::exchange(m_userLocks, 0);
-    if (locks == 0)
-        return;
-    // Key events carry the state they were made in, so the locks may come
-    // back at once, behind them.
-    XkbLockModifiers(m_display, XkbUseCoreKbd, locks, locks);
-    XFlush(m_display);
-}
-
 void X11KeyInjector::prepareTyping(const QString& text, quint64 window)
 {
     KeyInjector::prepareTyping(text, window);
@@ -522,9 +349,7 @@ void X11KeyInjector::prepareTyping(const QString& text, quint64 window)
     awaitUserKeys();
     Lock lock(m_mutex);
     m_text.clear();
-    m_position = 0;
-    m_gaveUp = false;
-    m_typedInto = 0;
+    m_spareMap.start();
     if (!ensureDisplay())
         return;
     // Clicks from now on are the ones that stop this text.
@@ -532,15 +357,11 @@ void X11KeyInjector::prepareTyping(const QString& text, quint64 window)
     if (m_watch.takeMapChanged())
         reloadMap();
     unsigned int locked = 0;
-    keyboardState(true, m_state, locked);
+    m_locks.read(m_display, true, m_state, locked);
     m_lookGroup = m_state.group;
     m_throughInputMethod = X11InputMethod::between(m_display, window);
     XFlush(m_display);
-    for (char32_t codePoint : text.toUcs4()) {
-        const unsigned long keysym = keysymFor(codePoint);
-        if (keysym != NoSymbol)
-            m_text.push_back(keysym);
-    }
+    m_text.set(text);
 }
 
 bool X11KeyInjector::typedFromLayout(unsigned long keysym)
@@ -557,14 +378,7 @@ qsizetype X11KeyInjector::typeText(const QString& text)
 
     std::vector<unsigned long> keysyms;
     std::vector<qsizetype> starts; // where each one's character begins in text
-    for (qsizetype at = 0; at < text.size();) {
-        const qsizetype start = at;
-        char32_t codePoint = text.at(at++).unicode();
-        if (QChar::isHighSurrogate(codePoint) && at < text.size() && text.at(at).isLowSurrogate())
-            codePoint = QChar::surrogateToUcs4(char16_t(codePoint), text.at(at++).unicode());
-        keysyms.push_back(keysymFor(codePoint));
-        starts.push_back(start);
-    }
+    X11TypingText::split(text, keysyms, starts);
     for (size_t i = 0; i < keysyms.size(); ++i) {
         // A question of another thread's waits for one key, not the text.
         letAskersIn(lock);
@@ -574,14 +388,7 @@ qsizetype X11KeyInjector::typeText(const QString& text)
             XFlush(m_display);
             return starts[i];
         }
-        // Where this character stands in the text (a line break typed as a
-        // space is none of it).
-        for (size_t j = m_position; j < std::min(m_text.size(), m_position + 2); ++j) {
-            if (m_text[j] == keysym) {
-                m_position = j + 1;
-                break;
-            }
-        }
+        m_text.advance(keysym);
         bool sent = false;
         for (int choice = 0; !sent; ++choice) {
             if (choice == keyChoices) {
@@ -598,7 +405,8 @@ qsizetype X11KeyInjector::typeText(const QString& text)
             switch (strokeIntoWindow(lock, slot.level == 1 ? ShiftMask : 0, slot.keycode, keysym)) {
             case Stroke::sent:
                 sent = true;
-                m_spareKeysSent = m_spareKeysSent || spare;
+                if (spare)
+                    m_spareMap.spareKeySent();
                 break;
             case Stroke::keyMoved:
                 // The keyboard changed under it: its key is chosen again.
@@ -628,17 +436,7 @@ bool X11KeyInjector::place(Lock& lock, unsigned long keysym, const std::vector<u
     if (m_throughInputMethod)
         return false;
     spare = true;
-    const Slot* mapped = m_spare.slotOf(keysym);
-    // A map the target never showed it read gives its keys no meaning yet.
-    if (mapped && m_mapUnread && (m_gaveUp || !awaitTarget(lock, true))) {
-        m_gaveUp = true;
-        return false;
-    }
-    if (mapped)
-        m_mapUnread = false;
-    if (!mapped && m_gaveUp)
-        return false;
-    if (!mapped) {
+    return m_spareMap.place(m_display, lock, keysym, [&](size_t capacity) {
         // The rest of this piece must fit in the new map; then as many of
         // the characters after it as there is room for.
         std::vector<unsigned long> must;
@@ -646,86 +444,17 @@ bool X11KeyInjector::place(Lock& lock, unsigned long keysym, const std::vector<u
             if (piece[j] != NoSymbol && !typedFromLayout(piece[j]))
                 must.push_back(piece[j]);
         }
-        if (!remap(lock, must))
-            m_gaveUp = true;
-        else
-            mapped = m_spare.slotOf(keysym);
-        if (!mapped)
-            return false;
-    }
-    // The slot stays valid: the map changes only on this thread.
-    slot = *mapped;
-    return true;
-}
-
-bool X11KeyInjector::remap(Lock& lock, const std::vector<unsigned long>& must)
-{
-    const size_t capacity = size_t(m_spare.capacity());
-    if (capacity == 0)
-        return false;
-    std::vector<unsigned long> wanted;
-    std::set<unsigned long> seen;
-    auto want = [&](unsigned long keysym) {
-        if (wanted.size() < capacity && seen.insert(keysym).second)
-            wanted.push_back(keysym);
-    };
-    for (unsigned long keysym : must)
-        want(keysym);
-    for (size_t i = m_position; i < m_text.size() && wanted.size() < capacity; ++i) {
-        if (!typedFromLayout(m_text[i]))
-            want(m_text[i]);
-    }
-
-    // Every key typed with the old meanings is read before they change.
-    if (m_spareKeysSent && !awaitTarget(lock, false))
-        return false;
-    if (!m_spare.write(m_display, m_spare.plan(wanted)))
-        return false;
-    m_spareKeysSent = false;
-    // The keys now mean what was written: their own notice is no change of
-    // the user's.
-    m_watch.read();
-    m_watch.takeMapChanged();
-    m_layout.load(m_display, m_spare.keycodes());
-    // And the new map is read before the first key that needs it.
-    m_mapUnread = !awaitTarget(lock, true);
-    return !m_mapUnread;
-}
-
-bool X11KeyInjector::awaitTarget(Lock& lock, bool newMap)
-{
-    return X11TargetProof::await(m_display, m_typedInto, newMap, ++m_pingToken, lock,
-                                 [this](XEvent& event) { m_watch.handle(event); });
+        return m_text.wanted(must, capacity, [this](unsigned long keysym) { return typedFromLayout(keysym); });
+    }, slot);
 }
 
 bool X11KeyInjector::finishTyping()
 {
     Lock lock(m_mutex);
     m_text.clear();
-    m_position = 0;
     if (m_display) {
         m_watch.markEnd();
-        relock();
+        m_locks.relock(m_display);
     }
-    // A target that gave no proof just now is not waited for again: the
-    // keys keep their meaning until a later typing sees it read them.
-    if (std::exchange(m_gaveUp, false))
-        return false;
-    return restoreMap(lock);
-}
-
-bool X11KeyInjector::restoreMap(Lock& lock)
-{
-    if (!m_display || !m_spare.holdsCharacters())
-        return true;
-    // Keys the target has not shown it read keep their meaning.
-    if (m_spareKeysSent && !awaitTarget(lock, false))
-        return false;
-    m_spare.write(m_display, {});
-    m_watch.read();
-    m_watch.takeMapChanged();
-    m_layout.load(m_display, m_spare.keycodes());
-    m_mapUnread = false;
-    m_spareKeysSent = false;
-    return true;
+    return m_spareMap.finish(m_display, lock);
 }

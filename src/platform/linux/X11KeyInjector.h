@@ -3,7 +3,11 @@
 #include "platform/KeyInjector.h"
 #include "platform/linux/X11InputWatch.h"
 #include "platform/linux/X11KeyboardLayout.h"
-#include "platform/linux/X11SpareKeys.h"
+#include "platform/linux/X11LockKeys.h"
+#include "platform/linux/X11ModifierKeys.h"
+#include "platform/linux/X11SpareKeyMap.h"
+#include "platform/linux/X11TopLevelWindow.h"
+#include "platform/linux/X11TypingText.h"
 
 #include <QString>
 
@@ -42,13 +46,9 @@ struct _XDisplay;
 // menu bar that takes Alt's release), unless those keys switched the
 // layout group, which is followed.
 //
-// A client reads a keycode's meaning when it handles the key event, with the
-// keyboard map it last fetched. So the spare keycodes change meaning only in
-// one keyboard-map change per batch of characters, and only once the target
-// has handled every key typed with the old meanings; and the first key of a
-// batch waits until the target has read the new map (see X11TargetProof).
-// Without that proof within a few seconds, nothing more is typed that needs
-// a key of a new meaning, and the map stays as it is.
+// The spare keycodes change meaning only where the target reads the new
+// one (see X11SpareKeyMap); without that proof within a few seconds, the
+// map stays as it is.
 //
 // The lock over the connection is held only while requests go out, never
 // while typing waits (for the user's keys, for the target): the interface
@@ -75,7 +75,7 @@ public:
     int spareSlots() const;
 
 private:
-    using Slot = X11SpareKeys::Slot;
+    using Slot = X11SpareKeyMap::Slot;
     using Lock = std::unique_lock<std::mutex>;
     enum class Stroke { sent, userKeys, keyboardTaken, stopped, keyMoved };
 
@@ -94,7 +94,7 @@ private:
     // (keyMoved) and m_state is that state. A letter is sent as the
     // lower-case one, whatever the locks.
     // With ownKeysym (a key the injector sends for itself: a paste chord's,
-    // an answer), keycode is chosen for it by look().
+    // an answer), keycode is chosen for it by look() (see X11OwnKeys).
     Stroke stroke(unsigned int mods, int keycode, quint64 window, unsigned long keysym, bool letter = false,
                   unsigned long ownKeysym = 0);
     // The looks of stroke(), inside its grab; mods becomes the
@@ -107,24 +107,8 @@ private:
     Stroke strokeIntoWindow(Lock& lock, unsigned int mods, int keycode, unsigned long keysym,
                             unsigned long ownKeysym = 0);
     bool holdsKeys();
-    // A key of the server's modifier map, or one of the talk keys.
-    bool isModifierKey(int code) const;
-    // Alt, Super or Meta, which alone may take the focus to a menu bar;
-    // never a key of the talk key's.
-    bool isMenuModifier(int code) const;
-    // The top-level window around window (the child of the root); 0 when it
-    // holds no application (see X11ApplicationWindow).
-    quint64 topLevel(unsigned long window);
-    quint64 focusedTopLevel();
     // Why typing into window stops when it lost the focus.
     Stop lostWindow(quint64 window);
-    // The keyboard's state as the next key will find it, inside a server
-    // grab; with letGo, once Caps Lock and Shift Lock are let go (which it
-    // does). locked: the modifiers still locked.
-    bool keyboardState(bool letGo, X11KeyboardLayout::State& state, unsigned int& locked);
-    // Locks again what keyboardState() let go of.
-    void relock();
-    unsigned int maskOf(KeySource::Modifiers modifiers) const;
     // The map changed under typing: its keys and the spare keys are read
     // again.
     void reloadMap();
@@ -133,38 +117,22 @@ private:
     // meanings when it needs one; false when typing may not go on.
     bool place(Lock& lock, unsigned long keysym, const std::vector<unsigned long>& piece, size_t at, Slot& slot,
                bool& spare);
-    // Gives the spare keycodes the keysyms must, then those of the text
-    // still to type, in one keyboard-map change.
-    bool remap(Lock& lock, const std::vector<unsigned long>& must);
-    // Waits until the typing's client has handled every event sent so far
-    // (see X11TargetProof).
-    bool awaitTarget(Lock& lock, bool newMap);
-    bool restoreMap(Lock& lock);
 
     std::mutex m_mutex;
     std::atomic<int> m_askers{0}; // threads waiting for m_mutex in ask()
     std::atomic<bool> m_ready{false}; // the display is open
     _XDisplay* m_display = nullptr;
     QString m_error;
-    X11SpareKeys m_spare;
     X11KeyboardLayout m_layout;
     X11InputWatch m_watch;
+    X11SpareKeyMap m_spareMap{m_watch, m_layout};
+    X11ModifierKeys m_modifiers;
+    X11LockKeys m_locks;
+    X11TopLevelWindow m_topLevel;
     X11KeyboardLayout::State m_state; // the keyboard's state at the last look
-    std::vector<unsigned long> m_text; // the keysyms of the text under way, in typing order
-    size_t m_position = 0;             // the next one of m_text to type
-    bool m_spareKeysSent = false; // a spare key was typed since the last map change
-    bool m_mapUnread = false;     // the target gave no proof it read the last map change
-    bool m_gaveUp = false;        // this typing waited in vain: nothing more needs a proof
-    unsigned int m_userLocks = 0; // Caps Lock and Shift Lock the user has on, let go of while typing
+    X11TypingText m_text;             // the text under way
     int m_lookGroup = 0;          // the layout group at the last look
-    int m_lockedGroup = 0;        // the locked group at the last look
     bool m_throughInputMethod = false; // the typing's window reads keys through an input method
-    unsigned int m_altMask = 0x8; // Mod1, where Alt is on nearly every map
-    unsigned long m_pingToken = 0;
-    unsigned long m_typedInto = 0; // the focused window the last keys went to
-    int m_lastKey = 0;              // the key pressed last, with no modifier around it
-    unsigned long m_knownFocus = 0; // a focused window and its top-level window
-    quint64 m_knownTop = 0;
-    std::set<int> m_pressed;      // keys this injector holds down now
-    std::set<int> m_modifierKeys; // the keys of the server's modifier map
+    int m_lastKey = 0;             // the key pressed last, with no modifier around it
+    std::set<int> m_pressed;       // keys this injector holds down now
 };
