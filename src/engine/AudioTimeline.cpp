@@ -136,12 +136,7 @@ void AudioTimeline::startAfresh(qint64 nowMs)
     if (m_anchorMs) {
         if (m_writer) {
             // All this stretch will ever hold has come.
-            if (!m_written)
-                chooseBeginning();
-            const bool finished = std::exchange(m_finished, true);
-            flush(nowMs);
-            m_finished = finished;
-            m_continueMs = *m_anchorMs + double(*m_written) * 1000.0 / m_rate;
+            closeStretch(nowMs);
         }
         m_backlogSeconds += double(m_backlog) / m_rate;
     }
@@ -235,6 +230,16 @@ bool AudioTimeline::gapConfirmed(qint64 nowMs) const
     return m_gapFrom && nowMs - m_gapSince >= settleMs && m_deliveryAt > m_gapSince;
 }
 
+void AudioTimeline::closeStretch(qint64 nowMs)
+{
+    if (!m_written)
+        chooseBeginning();
+    const bool finished = std::exchange(m_finished, true);
+    flush(nowMs);
+    m_finished = finished;
+    m_continueMs = *m_anchorMs + double(*m_written) * 1000.0 / m_rate;
+}
+
 void AudioTimeline::splitAtGap(qint64 nowMs)
 {
     const qint64 at = *std::exchange(m_gapFrom, std::nullopt);
@@ -250,12 +255,7 @@ void AudioTimeline::splitAtGap(qint64 nowMs)
     m_gaps.emplace_back(gapFromMs, anchor);
     // The audio before the gap is all that stretch holds.
     m_frames = at;
-    if (!m_written)
-        chooseBeginning();
-    const bool finished = std::exchange(m_finished, true);
-    flush(nowMs);
-    m_finished = finished;
-    m_continueMs = *m_anchorMs + double(*m_written) * 1000.0 / m_rate;
+    closeStretch(nowMs);
     m_backlogSeconds += double(m_backlog) / m_rate;
     m_frames = frames - at;
     for (Block& block : after)

@@ -157,6 +157,8 @@ private:
     // begins, with silence for the time before it the source left empty.
     void chooseBeginning();
     void flush(qint64 nowMs);
+    // Writes out the current stretch whole; later audio continues after it.
+    void closeStretch(qint64 nowMs);
     void appendSilence(qint64 frames);
     // The stream's audio so far is done with: the writer gets its part, and
     // what comes next is placed afresh, opened at nowMs.

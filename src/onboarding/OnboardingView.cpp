@@ -95,15 +95,7 @@ OnboardingView::OnboardingView(AppState& state, Callbacks callbacks, Capabilitie
     footer->addWidget(m_counter);
     footer->addWidget(m_primary);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("stepScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setVerticalScrollBar(new SScrollBar(Qt::Vertical, scroll));
+    auto* scroll = SScrollBar::columnArea(QStringLiteral("stepScroll"));
     scroll->setWidget(m_stepArea);
     m_stepArea->setAutoFillBackground(false);
     // The step keeps the room it has at the design size; a shorter window

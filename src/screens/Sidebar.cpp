@@ -61,15 +61,7 @@ Sidebar::Sidebar(AppState& state, bool drawsTrafficLights, QWidget* parent)
 
     // On a window too short for the whole column, the search and the
     // navigation scroll; the dictation card and the settings button stay.
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("sidebarScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setVerticalScrollBar(new SScrollBar(Qt::Vertical, scroll));
+    auto* scroll = SScrollBar::columnArea(QStringLiteral("sidebarScroll"), this);
     auto* top = new QWidget(scroll);
     top->setObjectName(QStringLiteral("sidebarTop"));
     auto* topColumn = new QVBoxLayout(top);

@@ -40,8 +40,8 @@ private:
     // Taps the talk key once the pill is idle and waits for the n-th
     // recording to start.
     bool startRecording(int n);
-    // Taps the talk key once the pill is idle and waits for the n-th tap
-    // taken as the end of a recording that had already ended.
+    // Taps the talk key at once, while the user is still told the recording
+    // ended, and waits for the n-th tap taken as the end of that recording.
     bool endEndedRecording(int n);
     // Says speech for 1.5 s and returns how long the recording ran by then.
     double speak(TestMicrophone& mic, const QElapsedTimer& recording);
@@ -78,7 +78,7 @@ QString TestSoundServerRestart::loadMicrophone()
 bool TestSoundServerRestart::startRecording(int n)
 {
     // The last dictation over, its result shown and gone.
-    if (!TestTime::waitFor(AppProcess::pillIdle, 10000) || !tapTalkKey())
+    if (!tapTalkKey())
         return false;
     return TestTime::waitFor([this, n] { return AppLog::read(data()).count(QStringLiteral("recording started")) == n; },
                            10000);
@@ -86,7 +86,7 @@ bool TestSoundServerRestart::startRecording(int n)
 
 bool TestSoundServerRestart::endEndedRecording(int n)
 {
-    if (!TestTime::waitFor(AppProcess::pillIdle, 10000) || !tapTalkKey())
+    if (!tapTalkKey())
         return false;
     return TestTime::waitFor(
         [this, n] {
@@ -175,16 +175,18 @@ void TestSoundServerRestart::dictationOutlivesTheSoundServer()
     QVERIFY2(duration > 0.5 && duration < heard + 1.0,
              qPrintable(QStringLiteral("%1 s sent, %2 s heard").arg(duration).arg(heard)));
 
-    // The server back, with its microphone: the user's next tap is the stop
-    // they meant and starts nothing; the one after records again.
+    // The user's tap right after being told is the stop they meant and
+    // starts nothing.
+    QVERIFY2(endEndedRecording(1), qPrintable(logEnd()));
+    QTest::qWait(1000);
+    QCOMPARE(AppLog::read(data()).count(QStringLiteral("recording started")), 1);
+
+    // The server back, with its microphone: the next tap records again.
     QVERIFY(m_sound.restart());
     module = loadMicrophone();
     QVERIFY(!module.isEmpty());
     mic = std::make_unique<TestMicrophone>(fifo());
     mic->start();
-    QVERIFY2(endEndedRecording(1), qPrintable(logEnd()));
-    QTest::qWait(1000);
-    QCOMPARE(AppLog::read(data()).count(QStringLiteral("recording started")), 1);
     QVERIFY2(startRecording(2), qPrintable(logEnd()));
     speak(*mic, recording);
     QVERIFY(tapTalkKey());
@@ -209,8 +211,9 @@ void TestSoundServerRestart::dictationOutlivesTheSoundServer()
              qPrintable(QStringLiteral("%1 s sent, %2 s heard").arg(duration).arg(heard)));
     QCOMPARE(gemini.requests(QStringLiteral("POST")).size(), 3);
 
-    // The microphone left unplugged: the next tap is still the stop the user
-    // meant, not a start that finds no microphone; the one after is a start.
+    // The microphone left unplugged: a tap right after is still the stop the
+    // user meant, not a start that finds no microphone; the one after is a
+    // start.
     const QString noMicrophone = QStringLiteral("recording did not start: No microphone found");
     QVERIFY2(endEndedRecording(2), qPrintable(logEnd()));
     QTest::qWait(1000);

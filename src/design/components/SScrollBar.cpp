@@ -3,6 +3,8 @@
 #include "design/Palette.h"
 #include "design/Theme.h"
 
+#include <QScrollArea>
+
 SScrollBar::SScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent)
 {
@@ -36,4 +38,18 @@ void SScrollBar::restyle()
                            Palette::neutral400.color().name(), lines,
                            vertical ? QStringLiteral("%1px 0 %2px 0").arg(m_start).arg(m_end)
                                     : QStringLiteral("0 %2px 0 %1px").arg(m_start).arg(m_end)));
+}
+
+QScrollArea* SScrollBar::columnArea(const QString& objectName, QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setVerticalScrollBar(new SScrollBar(Qt::Vertical, scroll));
+    return scroll;
 }

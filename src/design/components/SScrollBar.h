@@ -2,6 +2,8 @@
 
 #include <QScrollBar>
 
+class QScrollArea;
+
 // A slim scroll bar in the design's colours: a rounded thumb on a clear
 // track, darker under the pointer or while dragged, no arrows. Put it on a
 // scroll area with setVerticalScrollBar().
@@ -16,6 +18,10 @@ public:
     // Room kept clear at the start and the end of the track (a rounded
     // corner of the surface the bar lies on): the thumb never enters it.
     void setInsets(int start, int end);
+
+    // A frameless area that scrolls its column up and down with this bar,
+    // showing the surface behind it: for a window too short for its content.
+    static QScrollArea* columnArea(const QString& objectName, QWidget* parent = nullptr);
 
 private:
     void restyle();
