@@ -24,6 +24,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "RussianGroup.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
@@ -88,38 +90,6 @@ private:
     }
 
     Display* m_x;
-};
-
-// English and Russian layouts, the Russian group in force, for one case
-// when asked; the display's own English one afterwards.
-class RussianGroup final
-{
-public:
-    explicit RussianGroup(bool on)
-        : m_x(on ? XOpenDisplay(nullptr) : nullptr)
-    {
-        if (!m_x)
-            return;
-        m_set = QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us,ru")})
-            == 0;
-        XkbLockGroup(m_x, XkbUseCoreKbd, 1);
-        XSync(m_x, False);
-    }
-    ~RussianGroup()
-    {
-        if (!m_x)
-            return;
-        XkbLockGroup(m_x, XkbUseCoreKbd, 0);
-        XSync(m_x, False);
-        XCloseDisplay(m_x);
-        QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), QStringLiteral("us")});
-    }
-    Q_DISABLE_COPY_MOVE(RussianGroup)
-    bool ready() const { return !m_x || m_set; }
-
-private:
-    Display* m_x;
-    bool m_set = false;
 };
 
 } // namespace
