@@ -1,9 +1,10 @@
 // The built application recording from sound-server sources of several
 // rhythms: a pipe fed evenly or in bursts (of 0.4 and 1.5 s), the server's own sine source
 // (which hands its audio over two seconds at a time, ahead of time) and a
-// virtual source on a silent speaker's monitor (which starts to deliver only
-// a second or two after it was opened, once the speaker has played out what
-// it rendered ahead). Toggled and held dictations keep the
+// virtual source on the monitor of a speaker playing a tone (which may start
+// to deliver only a second or two after it was opened, once the speaker has
+// played out what it rendered ahead; the tone keeps the recording from being
+// only silence, which is not sent). Toggled and held dictations keep the
 // length the key gave them, and one cancelled after 1.5 s is in History.
 #include "AppLog.h"
 #include "AppProcess.h"
@@ -171,6 +172,7 @@ void TestCaptureSources::keepsTheKeysLength()
     QFETCH(QString, mode);
 
     LoadedSource source;
+    LoadedSource tone;
     std::unique_ptr<TestMicrophone> mic;
     QString name;
     if (kind.startsWith(QStringLiteral("pipe"))) {
@@ -191,6 +193,9 @@ void TestCaptureSources::keepsTheKeysLength()
                       &source.module));
     } else {
         name = QStringLiteral("virtualmic");
+        QVERIFY(PrivateSoundServer::pactl({QStringLiteral("load-module"), QStringLiteral("module-sine"),
+                       QStringLiteral("sink=testspeaker"), QStringLiteral("frequency=440")},
+                      &tone.module));
         QVERIFY(PrivateSoundServer::pactl({QStringLiteral("load-module"), QStringLiteral("module-virtual-source"),
                        QStringLiteral("source_name=") + name, QStringLiteral("master=testspeaker.monitor")},
                       &source.module));
