@@ -96,7 +96,6 @@ void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioIn
         if (!m_gapFrom && delivery) {
             m_gapFrom = before;
             m_gapAnchorMs = anchor;
-            m_gapSince = now;
             m_gapMovedAt = now;
         } else if (m_gapFrom && anchor < m_gapAnchorMs) {
             if (anchor < m_gapAnchorMs - settleJumpMs)
@@ -225,9 +224,15 @@ bool AudioTimeline::settled(qint64 nowMs) const
 
 bool AudioTimeline::gapConfirmed(qint64 nowMs) const
 {
-    // A read held back catches up within the moments' settling, and a later
-    // delivery shows it; after a gap, every delivery stays as new.
-    return m_gapFrom && nowMs - m_gapSince >= settleMs && m_deliveryAt > m_gapSince;
+    // After a gap, the audio keeps placing itself at the same later moment.
+    // A read held back, or a whole period read late, is followed by one that
+    // catches up, and the first reads of any period look new: so that moment
+    // must have held for the moments' settling and through a whole delivery
+    // that began after it last moved.
+    if (!m_gapFrom || nowMs - m_gapMovedAt < settleMs)
+        return false;
+    const qint64 whole = nowMs - m_lastPushAt >= deliveryGapMs ? m_deliveryAt : m_wholeDeliveryAt;
+    return whole > m_gapMovedAt;
 }
 
 void AudioTimeline::closeStretch(qint64 nowMs)

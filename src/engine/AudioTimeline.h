@@ -205,11 +205,9 @@ private:
     std::vector<Written> m_writtenRanges; // of the first stretch
     bool m_finished = false;          // no more audio comes
     // A gap not yet confirmed: the first frame after it, where the audio
-    // from there on places the anchor, and when it was first seen and last
-    // moved.
+    // from there on places the anchor, and when that last moved.
     std::optional<qint64> m_gapFrom;
     double m_gapAnchorMs = 0;
-    qint64 m_gapSince = 0;
     qint64 m_gapMovedAt = 0;
     bool m_afterGap = false; // split at a gap, with no timing as new as its audio since
     // The moments the source left empty, [from, to), and when its audio ended.

@@ -78,6 +78,11 @@ private Q_SLOTS:
     // and the recording says how much is missing.
     void aDropoutIsSilenceInItsPlace_data();
     void aDropoutIsSilenceInItsPlace();
+    // A source that delivers 1.5 s at a time, one of its bursts read late
+    // whole by a busy computer and the next on time: no audio was missing,
+    // and every sample stays at its moment.
+    void aBurstReadLateIsNoDropout_data();
+    void aBurstReadLateIsNoDropout();
 
 private:
     // The microphone delivers these parts, in the order given, each when its
@@ -689,6 +694,61 @@ void TestRecordingSpan::aDropoutIsSilenceInItsPlace()
     const double missing = double(std::min(gapTo, until) - std::max(gapFrom, from)) / 1000.0;
     QVERIFY2(std::abs(recording->missing - missing) < 0.03,
              qPrintable(QStringLiteral("%1 s said missing of %2").arg(recording->missing).arg(missing)));
+}
+
+void TestRecordingSpan::aBurstReadLateIsNoDropout_data()
+{
+    QTest::addColumn<qint64>("lateEnd"); // the burst ending then is read lateMs after it ends
+    QTest::addColumn<qint64>("lateMs");
+    QTest::addColumn<qint64>("nextLateMs"); // and the one after it, nextLateMs
+    // Held from 2500 to 3900; bursts end at 700, 2200, 3700, 5200, ...
+    QTest::newRow("the end's burst, 400 ms late") << qint64(5200) << qint64(400) << qint64(0);
+    QTest::newRow("the end's burst, 1 s late") << qint64(5200) << qint64(1000) << qint64(0);
+    QTest::newRow("the key's burst, 400 ms late") << qint64(3700) << qint64(400) << qint64(0);
+    QTest::newRow("the key's burst, 1 s late") << qint64(3700) << qint64(1000) << qint64(0);
+    // Catching up: the next burst is still read late, by less.
+    QTest::newRow("the key's burst 1 s late, the next 600 ms") << qint64(3700) << qint64(1000) << qint64(600);
+}
+
+void TestRecordingSpan::aBurstReadLateIsNoDropout()
+{
+    QFETCH(qint64, lateEnd);
+    QFETCH(qint64, lateMs);
+    QFETCH(qint64, nextLateMs);
+    constexpr qint64 from = 2500;
+    constexpr qint64 until = 3900;
+    m_recorder->prepare(QString(), false);
+    QList<Part> parts;
+    for (qint64 end = 700; end < 12000; end += 1500)
+        parts.append({end - 1500, end, end + (end == lateEnd ? lateMs : end == lateEnd + 1500 ? nextLateMs : 0)});
+    play(parts, false);
+    runTo(from + 50);
+    QCOMPARE(m_recorder->start(QString(), false, std::nullopt, from), std::nullopt);
+    runTo(until);
+    const std::optional<AudioRecorder::Recording> recording = stopPlaying(until);
+    QVERIFY(recording);
+    WavFile::Audio audio;
+    QVERIFY(WavFile::read(recording->path, &audio, nullptr));
+    const std::vector<float>& samples = audio.channels.front();
+    QStringList misplaced;
+    for (qint64 at = from; at < until; at += 10) {
+        const qsizetype index = qsizetype((at - from) * 16 + 8);
+        const qint64 held = index < qsizetype(samples.size()) ? std::lround(samples[index] * 32768.0f) : -1;
+        if (held != at)
+            misplaced << QStringLiteral("%1 ms holds %2").arg(at).arg(held);
+    }
+    const qint64 beforeKey = std::count_if(samples.begin(), samples.end(), [](float x) {
+        const qint64 at = std::lround(x * 32768.0f);
+        return at > 0 && at < from;
+    });
+    QVERIFY2(misplaced.isEmpty(), qPrintable(QStringLiteral("%1 ms of audio from before the key; %2 of %3 moments "
+                                                            "misplaced: %4")
+                                                 .arg(beforeKey / 16)
+                                                 .arg(misplaced.size())
+                                                 .arg((until - from) / 10)
+                                                 .arg(misplaced.mid(0, 8).join(QStringLiteral("; ")))));
+    QVERIFY2(recording->missing == 0.0,
+             qPrintable(QStringLiteral("%1 s said missing of a source that sent it all").arg(recording->missing)));
 }
 
 QTEST_GUILESS_MAIN(TestRecordingSpan)
