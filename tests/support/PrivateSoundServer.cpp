@@ -5,6 +5,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 
 PrivateSoundServer::PrivateSoundServer()
@@ -74,7 +78,7 @@ bool PrivateSoundServer::launch()
 {
     if (!m_dir.isValid())
         return false;
-    const QString runtime = m_dir.filePath(QStringLiteral("xdg"));
+    const QString runtime = runtimeDir();
     if (!QDir().mkpath(runtime) || !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return false;
 
@@ -161,4 +165,47 @@ QString PrivateSoundServer::addPipeMicrophone(const QString& name, const QString
                &index))
         return {};
     return index;
+}
+
+bool PrivateSoundServer::endRecordStream(const QString& index)
+{
+    if (pipeWire()) {
+        // pipewire-pulse has no command interface: its stream is a node of
+        // PipeWire's own, destroyed there.
+        QString outputs;
+        if (!pactl({QStringLiteral("--format=json"), QStringLiteral("list"), QStringLiteral("source-outputs")}, &outputs))
+            return false;
+        QString node;
+        for (const QJsonValue output : QJsonDocument::fromJson(outputs.toUtf8()).array()) {
+            if (QString::number(output[QStringLiteral("index")].toInteger()) == index)
+                node = output[QStringLiteral("properties")][QStringLiteral("object.id")].toString();
+        }
+        if (node.isEmpty())
+            return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PIPEWIRE_RUNTIME_DIR"), runtimeDir());
+        environment.remove(QStringLiteral("PIPEWIRE_REMOTE"));
+        QProcess tool;
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral("pw-cli"), {QStringLiteral("destroy"), node});
+        return tool.waitForFinished(TestTime::ms(10000)) && tool.exitStatus() == QProcess::NormalExit
+            && tool.exitCode() == 0;
+    }
+    // pactl 16 has no such command; the command-line protocol, loaded for
+    // the while, does (as "pacmd kill-source-output").
+    const QString path = m_dir.filePath(QStringLiteral("cli"));
+    QString module;
+    if (!pactl({QStringLiteral("load-module"), QStringLiteral("module-cli-protocol-unix"), QStringLiteral("socket=") + path},
+               &module))
+        return false;
+    QLocalSocket cli;
+    cli.connectToServer(path);
+    bool sent = cli.waitForConnected(TestTime::ms(5000));
+    if (sent) {
+        cli.write("kill-source-output " + index.toUtf8() + "\n");
+        // Read before the connection's end: the server answers nothing.
+        sent = cli.waitForBytesWritten(TestTime::ms(5000));
+        cli.disconnectFromServer();
+    }
+    return pactl({QStringLiteral("unload-module"), module}) && sent;
 }

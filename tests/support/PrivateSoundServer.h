@@ -25,6 +25,10 @@ public:
     // Starts it again on the same socket, as a desktop restarting its sound
     // server does; true once it answers.
     bool restart();
+    // Ends the record stream of this index (as pactl lists source outputs)
+    // as the server does when it kills one: its client is told the stream
+    // is gone, and the source stays.
+    bool endRecordStream(const QString& index);
 
     // Runs pactl on the server this program talks to; its output in output.
     static bool pactl(const QStringList& arguments, QString* output = nullptr);
@@ -40,6 +44,7 @@ private:
              const QProcessEnvironment& environment);
     void end();
     static bool pipeWire();
+    QString runtimeDir() const { return m_dir.filePath(QStringLiteral("xdg")); }
 
     QTemporaryDir m_dir;
     // PipeWire itself and its session manager, started before the daemon.
