@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QThread>
 
+#include <algorithm>
+
 PrivateSoundServer::PrivateSoundServer()
 {
     m_started = launch();
@@ -57,6 +59,9 @@ void PrivateSoundServer::end()
             process.kill();
         process.waitForFinished(TestTime::ms(1000));
     };
+    for (const std::unique_ptr<QProcess>& reader : m_readers)
+        stop(*reader);
+    m_readers.clear();
     stop(m_daemon);
     // The session manager before the server it manages.
     for (auto it = m_helpers.rbegin(); it != m_helpers.rend(); ++it)
@@ -164,7 +169,17 @@ QString PrivateSoundServer::addPipeMicrophone(const QString& name, const QString
                 QStringLiteral("channels=1")},
                &index))
         return {};
-    return index;
+    // pipewire-pulse answers before its source is there: a command naming
+    // it right after would not find it.
+    auto listed = [&name] {
+        QString sources;
+        if (!pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")}, &sources))
+            return false;
+        const QStringList lines = sources.split(QLatin1Char('\n'));
+        return std::any_of(lines.begin(), lines.end(),
+                           [&name](const QString& line) { return line.section(QLatin1Char('\t'), 1, 1) == name; });
+    };
+    return TestTime::waitFor(listed, 10000) ? index : QString();
 }
 
 bool PrivateSoundServer::endRecordStream(const QString& index)
@@ -208,4 +223,21 @@ bool PrivateSoundServer::endRecordStream(const QString& index)
         cli.disconnectFromServer();
     }
     return pactl({QStringLiteral("unload-module"), module}) && sent;
+}
+
+
+bool PrivateSoundServer::keepReading(const QString& source)
+{
+    if (!pipeWire())
+        return true;
+    auto reader = std::make_unique<QProcess>();
+    reader->setStandardOutputFile(QProcess::nullDevice());
+    // Small fragments, as the application asks for.
+    if (!run(*reader, QStringLiteral("parec"),
+             {QStringLiteral("--device=") + source, QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
+              QStringLiteral("--format=s16le"), QStringLiteral("--latency-msec=20")},
+             QProcessEnvironment::systemEnvironment()))
+        return false;
+    m_readers.push_back(std::move(reader));
+    return true;
 }
