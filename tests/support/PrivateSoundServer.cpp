@@ -91,6 +91,9 @@ bool PrivateSoundServer::launch()
     environment.insert(QStringLiteral("HOME"), m_dir.path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    // Where WirePlumber keeps each source's volume for the next one of its
+    // name: none left from an earlier run.
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_dir.filePath(QStringLiteral("state")));
     environment.remove(QStringLiteral("PULSE_SERVER"));
     if (pipeWire()) {
         // Its own configuration only: none of the user's.
@@ -164,10 +167,14 @@ QString PrivateSoundServer::addPipeMicrophone(const QString& name, const QString
 {
     QFile::remove(fifo);
     QString index;
-    if (!pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"), QStringLiteral("source_name=") + name,
-                QStringLiteral("file=") + fifo, QStringLiteral("format=s16le"), QStringLiteral("rate=16000"),
-                QStringLiteral("channels=1")},
-               &index))
+    QStringList arguments{QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
+                          QStringLiteral("source_name=") + name, QStringLiteral("file=") + fifo,
+                          QStringLiteral("format=s16le"), QStringLiteral("rate=16000"), QStringLiteral("channels=1")};
+    // PulseAudio describes it by its pipe; PipeWire by its name alone, where
+    // a desktop's sources have names for people (it takes no spaces here).
+    if (pipeWire())
+        arguments << QStringLiteral("source_properties=node.description=Pipe-microphone-") + name;
+    if (!pactl(arguments, &index))
         return {};
     // pipewire-pulse answers before its source is there: a command naming
     // it right after would not find it.
