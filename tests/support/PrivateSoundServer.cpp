@@ -99,6 +99,10 @@ bool PrivateSoundServer::launch()
         // Its own configuration only: none of the user's.
         environment.remove(QStringLiteral("PIPEWIRE_REMOTE"));
         environment.remove(QStringLiteral("PIPEWIRE_RUNTIME_DIR"));
+        // A killed server's socket stays behind: waited for below, it would
+        // let its session manager and pulse service start before it listens.
+        QFile::remove(runtime + QStringLiteral("/pipewire-0"));
+        QFile::remove(runtime + QStringLiteral("/pipewire-0.lock"));
         auto pipewire = std::make_unique<QProcess>();
         if (!run(*pipewire, QStringLiteral("pipewire"), {}, environment))
             return false;
