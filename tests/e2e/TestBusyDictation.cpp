@@ -284,6 +284,11 @@ private:
 
 void TestBusyDictation::initTestCase()
 {
+    // Each check reads where the beep and the tone lie in the recording to
+    // some 30 ms; PipeWire's pipe source hands its audio on about 0.35 s
+    // after its pipe got it, and its stream's latency says 5 ms.
+    if (qEnvironmentVariable("KESTO_TEST_SOUND_SERVER") == QLatin1String("pipewire"))
+        QSKIP("PipeWire's pipe source delivers late by a buffer it does not report: no placement can be judged to 30 ms");
     for (const char* name : {"DISPLAY", "PULSE_SERVER", "KESTO_TEST_MIC_FIFO", "KESTO_TEST_ENV"})
         QVERIFY2(qEnvironmentVariableIsSet(name), qPrintable(QStringLiteral("%1 is not set: start scripts/test-env").arg(QLatin1String(name))));
     QVERIFY2(!qEnvironmentVariableIsEmpty("KESTO_TEXT_WINDOW"), "KESTO_TEXT_WINDOW names the test window");

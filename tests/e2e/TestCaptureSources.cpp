@@ -170,6 +170,8 @@ void TestCaptureSources::keepsTheKeysLength()
 {
     QFETCH(QString, kind);
     QFETCH(QString, mode);
+    if (PrivateSoundServer::pipeWire() && !kind.startsWith(QStringLiteral("pipe")))
+        QSKIP("pipewire-pulse loads no module-sine-source, module-sine or module-virtual-source to make this source with");
 
     LoadedSource source;
     LoadedSource tone;

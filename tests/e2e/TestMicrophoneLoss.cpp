@@ -17,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,8 +27,8 @@ class TestMicrophoneLoss final : public QObject
 
 private Q_SLOTS:
     void recordingEndsWhereTheMicrophoneWent();
-    // The server ends the recording's stream (pactl kill-source-output) while
-    // the microphone stays: the same ending, and the next dictation works.
+    // The server ends the recording's stream while the microphone stays: the
+    // same ending, and the next dictation works.
     void recordingEndsWhereTheServerEndedTheStream();
     // The user reads that the recording ended and, seconds later, taps to
     // dictate again: that tap starts, and the next one ends a dictation
@@ -47,9 +46,6 @@ private:
     // Taps until the application's log says the tap ended the recording
     // that had already ended, a few times at most.
     bool tapUntilTakenAsTheEnd(const QString& data);
-    // Has the server end the record stream of this index, as "pacmd
-    // kill-source-output" does (pactl 16 has no such command).
-    bool endStream(const QString& index);
     // Starts the application in toggle mode on its own data folder, talking
     // to gemini, which answers "Hello before", then "Hello again"; false when
     // either did not come up.
@@ -97,26 +93,6 @@ bool TestMicrophoneLoss::tapUntilTakenAsTheEnd(const QString& data)
         (void)TestTime::waitFor(reached, 3000);
     }
     return reached();
-}
-
-bool TestMicrophoneLoss::endStream(const QString& index)
-{
-    const QString path = m_dir.filePath(QStringLiteral("cli"));
-    QString module;
-    if (!PrivateSoundServer::pactl({QStringLiteral("load-module"), QStringLiteral("module-cli-protocol-unix"),
-                                    QStringLiteral("socket=") + path},
-                                   &module))
-        return false;
-    QLocalSocket cli;
-    cli.connectToServer(path);
-    bool sent = cli.waitForConnected(TestTime::ms(5000));
-    if (sent) {
-        cli.write("kill-source-output " + index.toUtf8() + "\n");
-        // Read before the connection's end: the server answers nothing.
-        sent = cli.waitForBytesWritten(TestTime::ms(5000));
-        cli.disconnectFromServer();
-    }
-    return PrivateSoundServer::pactl({QStringLiteral("unload-module"), module}) && sent;
 }
 
 bool TestMicrophoneLoss::startApp(QProcess& app, const QString& data, FakeGemini& gemini)
@@ -236,8 +212,6 @@ void TestMicrophoneLoss::recordingEndsWhereTheMicrophoneWent()
 
 void TestMicrophoneLoss::recordingEndsWhereTheServerEndedTheStream()
 {
-    if (qEnvironmentVariable("KESTO_TEST_SOUND_SERVER") == QLatin1String("pipewire"))
-        QSKIP("pipewire-pulse has no command interface that ends one record stream");
     QVERIFY2(m_sound.started(), "the test's own sound server did not start");
     QVERIFY2(m_bus.started(), "the test's own session bus did not start");
     const QByteArray speech = TestMicrophone::speech(1.5);
@@ -264,7 +238,7 @@ void TestMicrophoneLoss::recordingEndsWhereTheServerEndedTheStream()
     QVERIFY(PrivateSoundServer::pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")}, &outputs));
     const QStringList streams = outputs.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(streams.size(), 1);
-    QVERIFY2(endStream(streams.first().section(QLatin1Char('\t'), 0, 0)), qPrintable(outputs));
+    QVERIFY2(m_sound.endRecordStream(streams.first().section(QLatin1Char('\t'), 0, 0)), qPrintable(outputs));
 
     QVERIFY2(AppLog::waitFor(data, QStringLiteral("the microphone stopped delivering during the recording"), 10000),
              qPrintable(AppLog::read(data)));

@@ -86,7 +86,13 @@ void TestMutedMicrophone::silencedMicrophone()
     const QString fifo = m_dir.filePath(mic + QStringLiteral(".fifo"));
     const QString module = PrivateSoundServer::addPipeMicrophone(mic, fifo);
     QVERIFY(!module.isEmpty());
-    const auto unload = qScopeGuard([&module] { PrivateSoundServer::pactl({QStringLiteral("unload-module"), module}); });
+    const auto unload = qScopeGuard([&module] {
+        // WirePlumber keeps a source's mute and volume by its name and gives
+        // them to the next source of that name: the next row's microphone.
+        PrivateSoundServer::pactl({QStringLiteral("set-source-mute"), mic, QStringLiteral("0")});
+        PrivateSoundServer::pactl({QStringLiteral("set-source-volume"), mic, QStringLiteral("100%")});
+        PrivateSoundServer::pactl({QStringLiteral("unload-module"), module});
+    });
     QVERIFY(PrivateSoundServer::pactl({QStringLiteral("set-default-source"), mic}));
     TestMicrophone microphone(fifo);
     microphone.start();

@@ -89,6 +89,10 @@ void TestNoMicrophone::talkKeyWithoutAMicrophone()
     QFETCH(bool, microphoneBeside);
     QFETCH(int, holdMs);
     QString module;
+    const auto unload = qScopeGuard([&module] {
+        if (!module.isEmpty())
+            PrivateSoundServer::pactl({QStringLiteral("unload-module"), module});
+    });
     if (microphoneBeside) {
         module = PrivateSoundServer::addPipeMicrophone(QStringLiteral("besidemic"),
                                                        m_dir.filePath(QStringLiteral("besidemic.fifo")));
@@ -107,10 +111,6 @@ void TestNoMicrophone::talkKeyWithoutAMicrophone()
     const QString microphoneName = microphoneBeside ? described(QStringLiteral("besidemic")) : QString();
     QVERIFY(!monitorName.isEmpty() && monitorName != monitor);
     QVERIFY(!microphoneBeside || (!microphoneName.isEmpty() && microphoneName != QStringLiteral("besidemic")));
-    const auto unload = qScopeGuard([&module] {
-        if (!module.isEmpty())
-            PrivateSoundServer::pactl({QStringLiteral("unload-module"), module});
-    });
     QVERIFY(PrivateSoundServer::pactl({QStringLiteral("set-default-source"), monitor}));
 
     FakeNotificationServer notifications;

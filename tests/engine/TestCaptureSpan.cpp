@@ -177,30 +177,74 @@ private:
     AudioBackend& m_system = AudioBackend::system();
 };
 
-// How late, at the least, the reads that held the sample captured at
-// sampleMs, or later ones, came after their last sample was captured,
-// among those that came by untilMs. The sample is the first of a tone
-// after silence; none when the stream did not hold it as written.
-std::optional<qint64> leastLateMs(Arrivals& arrivals, const QByteArray& tone, qint64 sampleMs, qint64 untilMs)
+// How late, at the least, the reads that held the first sample of a tone of
+// hz after silence, captured at sampleMs, or later ones, came after their
+// last sample was captured, among those that came by untilMs; none when the
+// stream did not hold the audio as written or no such tone came. Found by
+// its sound, not its bytes: a server may resample on the way.
+std::optional<qint64> leastLateMs(Arrivals& arrivals, int hz, qint64 sampleMs, qint64 untilMs)
 {
     std::lock_guard guard(arrivals.lock);
     if (!arrivals.plain)
         return std::nullopt;
-    // The tone's first samples, right after a run of silence.
-    constexpr qsizetype quietFrames = rate / 50;
-    const qsizetype at = arrivals.pcm.indexOf(QByteArray(QByteArray(quietFrames * 2, '\0') + tone.left(32)));
-    if (at < 0 || at % 2)
+    const auto* samples = reinterpret_cast<const qint16*>(arrivals.pcm.constData());
+    const qsizetype frames = arrivals.pcm.size() / 2;
+    constexpr int n = rate / 100;
+    constexpr int step = rate / 1000;
+    constexpr double threshold = 0.05;
+    // A window that holds the tone for a part of its length sounds that
+    // much of it: past the threshold once the tone filled its last part.
+    constexpr qint64 heardAfter = qint64(n * (1 - threshold / 0.3));
+    auto amplitude = [&](qsizetype at, int of) {
+        double re = 0, im = 0;
+        for (int i = 0; i < n; ++i) {
+            const double x = samples[at + i] / 32768.0;
+            re += x * std::cos(2 * M_PI * of * i / rate);
+            im += x * std::sin(2 * M_PI * of * i / rate);
+        }
+        return 2 * std::hypot(re, im) / n;
+    };
+    auto quiet = [&](qsizetype at) {
+        double energy = 0;
+        for (int i = 0; i < n; ++i)
+            energy += double(samples[at + i]) * samples[at + i];
+        return std::sqrt(energy / n) / 32768.0 < threshold / 10;
+    };
+    // The first window after a run of silence in which the tone sounds,
+    // louder than the other marker tones (the edges of those splash over).
+    std::optional<qint64> first;
+    qint64 quietFrames = 0;
+    for (qsizetype at = 0; at + n <= frames && !first; at += step) {
+        if (quiet(at)) {
+            quietFrames += step;
+            continue;
+        }
+        const double heard = amplitude(at, hz);
+        if (quietFrames >= rate / 50 && heard > threshold && heard > amplitude(at, beforeHz)
+            && heard > amplitude(at, afterHz))
+            first = at + heardAfter;
+        else if (heard > threshold || amplitude(at, beforeHz) > threshold || amplitude(at, afterHz) > threshold)
+            quietFrames = 0;
+    }
+    if (!first)
         return std::nullopt;
-    const qint64 first = at / 2 + quietFrames;
     std::optional<qint64> least;
     for (const Arrivals::Read& read : arrivals.reads) {
-        if (read.end <= first || read.atMs > untilMs)
+        if (read.end <= *first || read.atMs > untilMs)
             continue;
-        const qint64 late = read.atMs - (sampleMs + (read.end - first) * 1000 / rate);
+        const qint64 late = read.atMs - (sampleMs + (read.end - *first) * 1000 / rate);
         least = std::min(least.value_or(late), late);
     }
     return least;
 }
+
+// PipeWire's pipe source hands its audio on at its own clock's pace: a pause
+// of the writer is silence there, and what the writer then sends at once
+// follows behind a buffer the server does not report (a stream's latency
+// says 5 ms where it holds 0.35 s or more), or is dropped.
+constexpr const char* pipeWirePace =
+    "PipeWire's pipe source hands its audio on at its own clock's pace: what the writer sent late or at once "
+    "comes evenly, behind a buffer the server does not report";
 
 } // namespace
 
@@ -269,6 +313,7 @@ void TestCaptureSpan::initTestCase()
     m_fifo = m_dir.filePath(QStringLiteral("spanmic.fifo"));
     QVERIFY(!PrivateSoundServer::addPipeMicrophone(QStringLiteral("spanmic"), m_fifo).isEmpty());
     QVERIFY(PrivateSoundServer::pactl({QStringLiteral("set-default-source"), QStringLiteral("spanmic")}));
+    QVERIFY(m_sound.keepReading(QStringLiteral("spanmic")));
     m_clockAt = Clock::system().monotonicMs();
     m_steadyAt = std::chrono::steady_clock::now();
 }
@@ -355,7 +400,7 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore_data()
         const char* name;
         int chunkMs;
         int stallEveryMs;
-    } writers[] = {{"every 1.5 s", 1500, 0}, {"stalls 2 s every 5 s", 20, 5000}};
+    } writers[] = {{"steady", 20, 0}, {"every 1.5 s", 1500, 0}, {"stalls 2 s every 5 s", 20, 5000}};
     for (const auto& writer : writers) {
         for (const qint64 held : {700, 1000, 3000})
             QTest::addRow("%s, held %lld ms", writer.name, held) << writer.chunkMs << writer.stallEveryMs << held << false;
@@ -370,6 +415,8 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
     QFETCH(int, stallEveryMs);
     QFETCH(qint64, heldMs);
     QFETCH(bool, fresh);
+    if (PrivateSoundServer::pipeWire() && (chunkMs > 20 || stallEveryMs > 0))
+        QSKIP(pipeWirePace);
     TestMicrophone mic(m_fifo, chunkMs, {stallEveryMs, stallEveryMs > 0 ? 2000 : 0});
     mic.start();
     QTest::qWait(300);
@@ -427,7 +474,7 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
         // the least lateness of the reads that held what was said, among
         // those the recorder had before it handed over.
         const qint64 lateMs = std::max<qint64>(
-            0, leastLateMs(*backend.arrivals, tone(saidHz, 2), key.fromMs + guardMs, recorded.doneMs).value_or(0));
+            0, leastLateMs(*backend.arrivals, saidHz, key.fromMs + guardMs, recorded.doneMs).value_or(0));
         // What came from before the key then lies that much, less the
         // tone's guard, from the beginning at the most.
         const bool before = Tones::count(tones.before) > 0
@@ -456,6 +503,8 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
 
 void TestCaptureSpan::aResumedSourceStartsWithSilence()
 {
+    if (PrivateSoundServer::pipeWire())
+        QSKIP(pipeWirePace);
     TestMicrophone mic(m_fifo, 20, {0, 1500});
     mic.start();
     QTest::qWait(300);
@@ -498,6 +547,8 @@ void TestCaptureSpan::aResumedSourceStartsWithSilence()
 
 void TestCaptureSpan::aLongGapAcrossTheReleaseKeepsTheLastWords()
 {
+    if (PrivateSoundServer::pipeWire())
+        QSKIP(pipeWirePace);
     TestMicrophone mic(m_fifo, 3000);
     mic.start();
     QTest::qWait(300);

@@ -60,6 +60,12 @@ with open(sys.argv[2], 'wb') as fifo:
     fifo.write(data)
 PY
     sleep 0.5
+    # PipeWire's pipe source hands on what it got at once at its clock's
+    # pace, behind a buffer of its own.
+    if [ "${KESTO_TEST_SOUND_SERVER:-pulseaudio}" = pipewire ]; then
+      sleep "$(soxi -D "$work/speech16.wav")"
+      sleep 1
+    fi
     kill -INT $rec; wait $rec || true
     # The capture holds the speech plus the silence around it: trimmed of
     # silence the same way, both must last equally long.

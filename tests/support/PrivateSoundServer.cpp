@@ -5,7 +5,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QLocalSocket>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
+
+#include <algorithm>
 
 PrivateSoundServer::PrivateSoundServer()
 {
@@ -53,6 +59,9 @@ void PrivateSoundServer::end()
             process.kill();
         process.waitForFinished(TestTime::ms(1000));
     };
+    for (const std::unique_ptr<QProcess>& reader : m_readers)
+        stop(*reader);
+    m_readers.clear();
     stop(m_daemon);
     // The session manager before the server it manages.
     for (auto it = m_helpers.rbegin(); it != m_helpers.rend(); ++it)
@@ -74,7 +83,7 @@ bool PrivateSoundServer::launch()
 {
     if (!m_dir.isValid())
         return false;
-    const QString runtime = m_dir.filePath(QStringLiteral("xdg"));
+    const QString runtime = runtimeDir();
     if (!QDir().mkpath(runtime) || !QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return false;
 
@@ -82,11 +91,18 @@ bool PrivateSoundServer::launch()
     environment.insert(QStringLiteral("HOME"), m_dir.path());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+    // Where WirePlumber keeps each source's volume for the next one of its
+    // name: none left from an earlier run.
+    environment.insert(QStringLiteral("XDG_STATE_HOME"), m_dir.filePath(QStringLiteral("state")));
     environment.remove(QStringLiteral("PULSE_SERVER"));
     if (pipeWire()) {
         // Its own configuration only: none of the user's.
         environment.remove(QStringLiteral("PIPEWIRE_REMOTE"));
         environment.remove(QStringLiteral("PIPEWIRE_RUNTIME_DIR"));
+        // A killed server's socket stays behind: waited for below, it would
+        // let its session manager and pulse service start before it listens.
+        QFile::remove(runtime + QStringLiteral("/pipewire-0"));
+        QFile::remove(runtime + QStringLiteral("/pipewire-0.lock"));
         auto pipewire = std::make_unique<QProcess>();
         if (!run(*pipewire, QStringLiteral("pipewire"), {}, environment))
             return false;
@@ -155,10 +171,84 @@ QString PrivateSoundServer::addPipeMicrophone(const QString& name, const QString
 {
     QFile::remove(fifo);
     QString index;
-    if (!pactl({QStringLiteral("load-module"), QStringLiteral("module-pipe-source"), QStringLiteral("source_name=") + name,
-                QStringLiteral("file=") + fifo, QStringLiteral("format=s16le"), QStringLiteral("rate=16000"),
-                QStringLiteral("channels=1")},
-               &index))
+    QStringList arguments{QStringLiteral("load-module"), QStringLiteral("module-pipe-source"),
+                          QStringLiteral("source_name=") + name, QStringLiteral("file=") + fifo,
+                          QStringLiteral("format=s16le"), QStringLiteral("rate=16000"), QStringLiteral("channels=1")};
+    // PulseAudio describes it by its pipe; PipeWire by its name alone, where
+    // a desktop's sources have names for people (it takes no spaces here).
+    if (pipeWire())
+        arguments << QStringLiteral("source_properties=node.description=Pipe-microphone-") + name;
+    if (!pactl(arguments, &index))
         return {};
-    return index;
+    // pipewire-pulse answers before its source is there: a command naming
+    // it right after would not find it.
+    auto listed = [&name] {
+        QString sources;
+        if (!pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sources")}, &sources))
+            return false;
+        const QStringList lines = sources.split(QLatin1Char('\n'));
+        return std::any_of(lines.begin(), lines.end(),
+                           [&name](const QString& line) { return line.section(QLatin1Char('\t'), 1, 1) == name; });
+    };
+    return TestTime::waitFor(listed, 10000) ? index : QString();
+}
+
+bool PrivateSoundServer::endRecordStream(const QString& index)
+{
+    if (pipeWire()) {
+        // pipewire-pulse has no command interface: its stream is a node of
+        // PipeWire's own, destroyed there.
+        QString outputs;
+        if (!pactl({QStringLiteral("--format=json"), QStringLiteral("list"), QStringLiteral("source-outputs")}, &outputs))
+            return false;
+        QString node;
+        for (const QJsonValue output : QJsonDocument::fromJson(outputs.toUtf8()).array()) {
+            if (QString::number(output[QStringLiteral("index")].toInteger()) == index)
+                node = output[QStringLiteral("properties")][QStringLiteral("object.id")].toString();
+        }
+        if (node.isEmpty())
+            return false;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PIPEWIRE_RUNTIME_DIR"), runtimeDir());
+        environment.remove(QStringLiteral("PIPEWIRE_REMOTE"));
+        QProcess tool;
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral("pw-cli"), {QStringLiteral("destroy"), node});
+        return tool.waitForFinished(TestTime::ms(10000)) && tool.exitStatus() == QProcess::NormalExit
+            && tool.exitCode() == 0;
+    }
+    // pactl 16 has no such command; the command-line protocol, loaded for
+    // the while, does (as "pacmd kill-source-output").
+    const QString path = m_dir.filePath(QStringLiteral("cli"));
+    QString module;
+    if (!pactl({QStringLiteral("load-module"), QStringLiteral("module-cli-protocol-unix"), QStringLiteral("socket=") + path},
+               &module))
+        return false;
+    QLocalSocket cli;
+    cli.connectToServer(path);
+    bool sent = cli.waitForConnected(TestTime::ms(5000));
+    if (sent) {
+        cli.write("kill-source-output " + index.toUtf8() + "\n");
+        // Read before the connection's end: the server answers nothing.
+        sent = cli.waitForBytesWritten(TestTime::ms(5000));
+        cli.disconnectFromServer();
+    }
+    return pactl({QStringLiteral("unload-module"), module}) && sent;
+}
+
+
+bool PrivateSoundServer::keepReading(const QString& source)
+{
+    if (!pipeWire())
+        return true;
+    auto reader = std::make_unique<QProcess>();
+    reader->setStandardOutputFile(QProcess::nullDevice());
+    // Small fragments, as the application asks for.
+    if (!run(*reader, QStringLiteral("parec"),
+             {QStringLiteral("--device=") + source, QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
+              QStringLiteral("--format=s16le"), QStringLiteral("--latency-msec=20")},
+             QProcessEnvironment::systemEnvironment()))
+        return false;
+    m_readers.push_back(std::move(reader));
+    return true;
 }
