@@ -187,7 +187,6 @@ void TestCaptureSources::keepsTheKeysLength()
         const int chunkMs = kind.endsWith(QStringLiteral("bursty")) ? 400 : kind.endsWith(QStringLiteral("bursts")) ? 1500 : 20;
         mic = std::make_unique<TestMicrophone>(fifo, chunkMs);
         mic->start();
-        mic->say(m_speech + m_speech + m_speech);
     } else if (kind == QStringLiteral("sine")) {
         name = QStringLiteral("sinemic");
         QVERIFY(PrivateSoundServer::pactl({QStringLiteral("load-module"), QStringLiteral("module-sine-source"),
@@ -231,6 +230,11 @@ void TestCaptureSources::keepsTheKeysLength()
     };
     int entries = 0;
     for (const Take take : {Take{1500, false}, Take{3000, false}, Take{1500, true}}) {
+        // Speech for each take as it begins: on a busy computer the takes
+        // before it may have outlasted any speech queued at the start, and
+        // a recording of silence alone is not sent.
+        if (mic)
+            mic->say(m_speech);
         const std::optional<Held> held =
             mode == QStringLiteral("toggle") ? toggle(take.ms, take.cancel) : hold(take.ms, take.cancel);
         QVERIFY2(held, "xdotool could not send the key");
