@@ -64,8 +64,9 @@ void CaptureRig::playAround(TestMicrophone& mic, const Key& key) const
 CaptureRig::Take CaptureRig::record(AudioRecorder& recorder, const Key& key)
 {
     waitUntil(key.downMs);
+    const qint64 asked = Clock::system().monotonicMs();
     recorder.prepare(QString(), false);
-    Take take{QString(), Clock::system().monotonicMs(), std::nullopt};
+    Take take{QString(), asked, Clock::system().monotonicMs(), std::nullopt};
     waitUntil(key.startAtMs);
     if (recorder.start(QString(), false, std::nullopt, key.fromMs))
         return take;

@@ -34,7 +34,8 @@ public:
     struct Take
     {
         QString path;                  // empty when nothing was handed over
-        qint64 openedMs;               // when the microphone was open
+        qint64 askedMs;                // when the microphone was asked to open
+        qint64 openedMs;               // when it was open
         std::optional<qint64> audioMs; // where the recorder placed its first audio, once it said
         qint64 doneMs = 0;             // when the recording was handed over
         double missing = 0;            // what the recording says its source left empty

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -81,9 +82,8 @@ void TestCaptureDropouts::aDropoutIsSilenceInItsPlace()
     mic.start();
     QTest::qWait(300);
     AudioRecorder recorder;
-    // Where the gap lies in the recording, which begins with the hold.
-    const qint64 gapFrom = std::max<qint64>(0, dropFromMs);
-    const qint64 gapTo = std::min(heldMs, dropFromMs + dropMs);
+    // Where the gap lies from the hold's start.
+    const qint64 dropTo = std::min(heldMs, dropFromMs + dropMs);
     constexpr qint64 slackMs = CaptureRig::slackMs;
     QStringList faults;
     constexpr int takes = 10;
@@ -100,6 +100,12 @@ void TestCaptureDropouts::aDropoutIsSilenceInItsPlace()
         }
         QFile::remove(recorded.path);
         const MarkerTones tones = MarkerTones::of(audio.channels.front());
+        // The recording begins with the hold, or when the microphone was
+        // asked to open if this test, held still, asked later: nothing was
+        // heard before. Moments below are from there.
+        const qint64 origin = std::clamp<qint64>(recorded.askedMs - key.fromMs, 0, heldMs);
+        const qint64 gapFrom = std::max(dropFromMs, origin) - origin;
+        const qint64 gapTo = std::max(dropTo, origin) - origin;
         qint64 inGap = 0;
         for (qint64 at = gapFrom + slackMs; at < gapTo - slackMs; at += 10)
             inGap += tones.anyAt(at);
@@ -109,18 +115,20 @@ void TestCaptureDropouts::aDropoutIsSilenceInItsPlace()
             for (qint64 at = from + slackMs; at < to - slackMs; at += 10)
                 saidLost += at / 10 >= tones.windows || !tones.said.at(at / 10);
         };
-        said(CaptureRig::guardMs, gapFrom);
-        said(gapTo, heldMs - CaptureRig::guardMs);
+        said(std::max<qint64>(CaptureRig::guardMs - origin, 0), gapFrom);
+        said(gapTo, heldMs - CaptureRig::guardMs - origin);
         const qint64 missingMs = gapTo - gapFrom;
         const bool missingTold = !toldMissing || std::abs(recorded.missing * 1000 - double(missingMs)) <= 100;
         if (MarkerTones::count(tones.after) > 0 || MarkerTones::count(tones.before) > 0 || inGap > 0 || saidLost > 0
             || !missingTold) {
-            faults << QStringLiteral("take %1: %2 ms recorded of %3; after the release %4 ms, from %5 ms; before "
-                                     "the key %6 ms; in the gap from %7 to %8 ms, %9 ms of tones; said from %10 to "
-                                     "%11 ms, %12 ms of it not in place; %13 s said missing")
+            faults << QStringLiteral("take %1: %2 ms recorded of %3, the microphone open %4 ms into it; after the "
+                                     "release %5 ms, from %6 ms; before the key %7 ms; in the gap from %8 to %9 ms, "
+                                     "%10 ms of tones; said from %11 to %12 ms, %13 ms of it not in place; %14 s "
+                                     "said missing")
                           .arg(take)
                           .arg(audio.frames() / 16)
                           .arg(heldMs)
+                          .arg(origin)
                           .arg(MarkerTones::count(tones.after) * 10)
                           .arg(MarkerTones::firstMs(tones.after))
                           .arg(MarkerTones::count(tones.before) * 10)
