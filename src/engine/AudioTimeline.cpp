@@ -64,8 +64,9 @@ void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioIn
     const bool delivery = first || now - m_lastPushAt >= deliveryGapMs;
     // Audio that was all backlog places nothing after it: a stream opened
     // while its source had dropped out gets what the source held, then
-    // nothing for a while. The next delivery is placed as a first one.
-    const bool afresh = delivery && !first && before > 0 && m_backlog >= before;
+    // nothing for a while. Until the recording's beginning is chosen, the
+    // next delivery is placed as a first one; after, a gap tells.
+    const bool afresh = delivery && !first && !m_written && before > 0 && m_backlog >= before;
     if (delivery) {
         m_firstDelivery = first;
         m_longestGapMs = std::max(m_longestGapMs, now - (first ? m_openedMs : m_lastPushAt));

@@ -65,6 +65,8 @@ void TestCaptureDropouts::aDropoutIsSilenceInItsPlace_data()
     // drops out 0.1 s after it opened, or was silent when it opened.
     QTest::newRow("across the key") << qint64(3000) << qint64(-200) << qint64(1000);
     QTest::newRow("the key pressed inside it") << qint64(3000) << qint64(-600) << qint64(1300);
+    // Back 0.2 s after it opened: too soon to look like a gap.
+    QTest::newRow("the key pressed as it ends") << qint64(3000) << qint64(-800) << qint64(700);
     // It comes back only once the stop has stopped waiting for it.
     QTest::newRow("stops 1.5 s into a 4 s hold") << qint64(4000) << qint64(1500) << qint64(9000);
 }
@@ -121,7 +123,7 @@ void TestCaptureDropouts::aDropoutIsSilenceInItsPlace()
         };
         if (!pipeWire) {
             said(std::max<qint64>(CaptureRig::guardMs - origin, 0), gapFrom);
-            said(gapTo, heldMs - CaptureRig::guardMs - origin);
+            said(std::max(gapTo, CaptureRig::guardMs - origin), heldMs - CaptureRig::guardMs - origin);
         }
         const qint64 before = pipeWire ? 0 : MarkerTones::count(tones.before);
         const qint64 missingMs = gapTo - gapFrom;
