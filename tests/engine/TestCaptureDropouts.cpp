@@ -126,9 +126,15 @@ void TestCaptureDropouts::aDropoutIsSilenceInItsPlace()
             said(std::max(gapTo, CaptureRig::guardMs - origin), heldMs - CaptureRig::guardMs - origin);
         }
         const qint64 before = pipeWire ? 0 : MarkerTones::count(tones.before);
+        // What came after the release lies at the end; on PipeWire the
+        // source may hand the next stream, as new, what it held from the
+        // take before, whose tone after its release then opens this one.
+        qint64 after = 0;
+        for (qint64 at = pipeWire ? hiddenMs : 0; at / 10 < tones.windows; at += 10)
+            after += tones.after.at(at / 10);
         const qint64 missingMs = gapTo - gapFrom;
         const bool missingTold = pipeWire || std::abs(recorded.missing * 1000 - double(missingMs)) <= 100;
-        if (MarkerTones::count(tones.after) > 0 || before > 0 || inGap > 0 || saidLost > 0 || !missingTold) {
+        if (after > 0 || before > 0 || inGap > 0 || saidLost > 0 || !missingTold) {
             faults << QStringLiteral("take %1: %2 ms recorded of %3, the microphone open %4 ms into it; after the "
                                      "release %5 ms, from %6 ms; before the key %7 ms; in the gap from %8 to %9 ms, "
                                      "%10 ms of tones; said from %11 to %12 ms, %13 ms of it not in place; %14 s "
