@@ -62,6 +62,11 @@ void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioIn
     // the one before it has all come.
     const bool first = !m_anchorMs;
     const bool delivery = first || now - m_lastPushAt >= deliveryGapMs;
+    // Audio that was all backlog places nothing after it: a stream opened
+    // while its source had dropped out gets what the source held, then
+    // nothing for a while. Until the recording's beginning is chosen, the
+    // next delivery is placed as a first one; after, a gap tells.
+    const bool afresh = delivery && !first && !m_written && before > 0 && m_backlog >= before;
     if (delivery) {
         m_firstDelivery = first;
         m_longestGapMs = std::max(m_longestGapMs, now - (first ? m_openedMs : m_lastPushAt));
@@ -78,6 +83,8 @@ void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioIn
     // counts the time the source may have left empty since: after a gap it
     // is not taken until a report as new as the audio comes.
     const bool extrapolated = timing && timing->extrapolated;
+    if (afresh)
+        m_afterGap = true;
     if (timing && !timing->extrapolated)
         m_afterGap = false;
     if (timing && !(extrapolated && (m_gapFrom || m_afterGap)))
@@ -87,8 +94,11 @@ void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioIn
     // Whether the audio is newer than placed: by its arrival, when the
     // server's word on it may be stale.
     const double fresh = extrapolated ? arrival : anchor;
-    if (first) {
+    if (first || afresh) {
         m_anchorMs = anchor;
+        m_gapFrom.reset();
+        // What the backlog's placement left out beyond it is placed anew.
+        m_keptFrom = std::min(m_keptFrom, before);
     } else if (fresh >= *m_anchorMs + dropoutMs) {
         anchor = fresh;
         // Newer than the count places it: a read that has not caught up yet,
@@ -109,8 +119,8 @@ void AudioTimeline::push(const QAudioBuffer& buffer, const std::optional<AudioIn
     }
     // Small moves count from where the last big one left it, so that a
     // backlog read in small pieces still moves it.
-    if (first || *m_anchorMs < m_movedTo - settleJumpMs) {
-        m_moveMs = first ? -1.0 : m_movedTo - *m_anchorMs;
+    if (first || afresh || *m_anchorMs < m_movedTo - settleJumpMs) {
+        m_moveMs = first || afresh ? -1.0 : m_movedTo - *m_anchorMs;
         m_movedAt = now;
         m_movedTo = *m_anchorMs;
     }

@@ -3,19 +3,17 @@
 // recording was captured: a tone before the key, another for what was said
 // between the key's moments, and a third after them; the recorded WAV is
 // searched for each.
-#include "PrivateBus.h"
+#include "CaptureRig.h"
+#include "MarkerTones.h"
 #include "PrivateSoundServer.h"
 #include "TempDataDir.h"
 #include "TestMicrophone.h"
-#include "TestTime.h"
 
-#include "core/Log.h"
 #include "engine/AudioRecorder.h"
 #include "engine/AudioTimeline.h"
 #include "engine/WavFile.h"
 #include "platform/Clock.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -28,60 +26,15 @@
 
 namespace {
 
-constexpr int rate = 16000;
-constexpr int beforeHz = 1000; // captured before the key went down
-constexpr int saidHz = 2000;   // between the key's moments
-constexpr int afterHz = 3000;  // after them
-// How far each tone keeps from the key's moments.
-constexpr qint64 guardMs = 50;
-// What the span may be off by at its ends: the server's fragments.
-constexpr qint64 slackMs = 40;
-
-QByteArray tone(int hz, qint64 ms)
-{
-    QByteArray pcm(qsizetype(ms * rate / 1000 * 2), '\0');
-    auto* samples = reinterpret_cast<qint16*>(pcm.data());
-    for (qsizetype i = 0; i < pcm.size() / 2; ++i)
-        samples[i] = qint16(std::lround(0.3 * 32767 * std::sin(2 * M_PI * hz * double(i) / rate)));
-    return pcm;
-}
-
-QByteArray quiet(qint64 ms)
-{
-    return QByteArray(qsizetype(std::max<qint64>(0, ms) * rate / 1000 * 2), '\0');
-}
-
-// For each 10 ms window of a recording, which of the tones it holds.
-struct Tones
-{
-    QList<bool> before, said, after;
-    qint64 windows = 0;
-
-    static Tones of(const std::vector<float>& x)
-    {
-        Tones tones;
-        constexpr int n = rate / 100;
-        for (std::size_t at = 0; at + n <= x.size(); at += n) {
-            auto holds = [&](int hz) {
-                // The tone's own bin: its amplitude, whatever else sounds.
-                double re = 0, im = 0;
-                for (int i = 0; i < n; ++i) {
-                    re += x[at + i] * std::cos(2 * M_PI * hz * i / rate);
-                    im += x[at + i] * std::sin(2 * M_PI * hz * i / rate);
-                }
-                return 2 * std::hypot(re, im) / n > 0.05;
-            };
-            tones.before << holds(beforeHz);
-            tones.said << holds(saidHz);
-            tones.after << holds(afterHz);
-            ++tones.windows;
-        }
-        return tones;
-    }
-    static qint64 count(const QList<bool>& windows) { return windows.count(true); }
-    static qint64 firstMs(const QList<bool>& windows) { return windows.indexOf(true) * 10; }
-    static qint64 lastMs(const QList<bool>& windows) { return (windows.lastIndexOf(true) + 1) * 10; }
-};
+constexpr int rate = MarkerTones::rate;
+constexpr int beforeHz = MarkerTones::beforeHz;
+constexpr int saidHz = MarkerTones::saidHz;
+constexpr int afterHz = MarkerTones::afterHz;
+constexpr qint64 guardMs = CaptureRig::guardMs;
+constexpr qint64 slackMs = CaptureRig::slackMs;
+using Tones = MarkerTones;
+using Key = CaptureRig::Key;
+using Take = CaptureRig::Take;
 
 // What the recorder's stream got from the sound server, and when: the
 // samples of 16 kHz mono s16 streams, and each read's end and moment.
@@ -265,57 +218,17 @@ private Q_SLOTS:
     // A source that delivers every 3 s, released 0.4 s after one delivery:
     // the stop waits the 2.6 s for the next, which holds the last words.
     void aLongGapAcrossTheReleaseKeepsTheLastWords();
-    // A source that drops out for a while, or stops, mid-dictation: the
-    // time it sent nothing is silence in its place, nothing from after the
-    // release fills it, and the recording says how much is missing.
-    void aDropoutIsSilenceInItsPlace_data();
-    void aDropoutIsSilenceInItsPlace();
 
 private:
-    struct Key
-    {
-        qint64 downMs;    // the microphone opens
-        qint64 startAtMs; // the start is asked for
-        qint64 fromMs;    // the span
-        qint64 untilMs;
-    };
-    // What the microphone hears around the key: the tone before it, what is
-    // said, and the tone after, from downMs - 1000 on.
-    void playAround(TestMicrophone& mic, const Key& key);
-    struct Take
-    {
-        QString path;                  // empty when nothing was handed over
-        qint64 openedMs;               // when the microphone was open
-        std::optional<qint64> audioMs; // where the recorder placed its first audio, once it said
-        qint64 doneMs = 0;             // when the recording was handed over
-        double missing = 0;            // what the recording says its source left empty
-    };
-    // Records with the key's moments.
-    Take record(AudioRecorder& recorder, const Key& key);
-    std::chrono::steady_clock::time_point steady(qint64 ms) const;
-    void waitUntil(qint64 ms) const;
-    QString logEnd() const;
-
-    // Made first: everything after talks to these, not the shared ones.
-    PrivateBus m_bus;
-    PrivateSoundServer m_sound;
-    QTemporaryDir m_dir;
-    QString m_fifo;
+    // Made first: everything after talks to its sound server.
+    CaptureRig m_rig;
     std::unique_ptr<TempDataDir> m_data;
-    // The recorder's clock against the microphone's.
-    qint64 m_clockAt = 0;
-    std::chrono::steady_clock::time_point m_steadyAt;
 };
 
 void TestCaptureSpan::initTestCase()
 {
-    QVERIFY2(m_sound.started(), "the test's own sound server did not start");
-    m_fifo = m_dir.filePath(QStringLiteral("spanmic.fifo"));
-    QVERIFY(!PrivateSoundServer::addPipeMicrophone(QStringLiteral("spanmic"), m_fifo).isEmpty());
-    QVERIFY(PrivateSoundServer::pactl({QStringLiteral("set-default-source"), QStringLiteral("spanmic")}));
-    QVERIFY(m_sound.keepReading(QStringLiteral("spanmic")));
-    m_clockAt = Clock::system().monotonicMs();
-    m_steadyAt = std::chrono::steady_clock::now();
+    QString why;
+    QVERIFY2(m_rig.setUp(&why), qPrintable(why));
 }
 
 void TestCaptureSpan::init()
@@ -326,67 +239,6 @@ void TestCaptureSpan::init()
 void TestCaptureSpan::cleanup()
 {
     m_data.reset();
-}
-
-std::chrono::steady_clock::time_point TestCaptureSpan::steady(qint64 ms) const
-{
-    return m_steadyAt + std::chrono::milliseconds(ms - m_clockAt);
-}
-
-void TestCaptureSpan::waitUntil(qint64 ms) const
-{
-    while (Clock::system().monotonicMs() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::min<qint64>(5, ms - Clock::system().monotonicMs())));
-}
-
-QString TestCaptureSpan::logEnd() const
-{
-    Log::flush();
-    QFile file(Log::filePath());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).right(1200) : QString();
-}
-
-void TestCaptureSpan::playAround(TestMicrophone& mic, const Key& key)
-{
-    const qint64 from = key.downMs - 1000;
-    const QByteArray pcm = tone(beforeHz, key.downMs - guardMs - from) + quiet(key.fromMs - key.downMs + 2 * guardMs)
-                           + tone(saidHz, key.untilMs - key.fromMs - 2 * guardMs) + quiet(2 * guardMs)
-                           + tone(afterHz, 600);
-    mic.playAt(pcm, steady(from));
-}
-
-TestCaptureSpan::Take TestCaptureSpan::record(AudioRecorder& recorder, const Key& key)
-{
-    waitUntil(key.downMs);
-    recorder.prepare(QString(), false);
-    Take take{QString(), Clock::system().monotonicMs(), std::nullopt};
-    waitUntil(key.startAtMs);
-    if (recorder.start(QString(), false, std::nullopt, key.fromMs))
-        return take;
-    // The recorder says where its first audio goes once that audio came,
-    // which from a source with long periods may be after the release.
-    auto follow = [&] {
-        if (const std::optional<qint64> began = recorder.audioStartMs())
-            take.audioMs = *began;
-    };
-    while (Clock::system().monotonicMs() < key.untilMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        follow();
-    }
-    std::optional<std::optional<AudioRecorder::Recording>> result;
-    recorder.stop([&result](std::optional<AudioRecorder::Recording> recording) { result = recording; }, key.untilMs);
-    QElapsedTimer waited;
-    waited.start();
-    while (!result && waited.elapsed() < TestTime::ms(15000)) {
-        follow();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    take.doneMs = Clock::system().monotonicMs();
-    if (result && *result) {
-        take.path = (*result)->path;
-        take.missing = (*result)->missing;
-    }
-    return take;
 }
 
 void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore_data()
@@ -417,7 +269,7 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
     QFETCH(bool, fresh);
     if (PrivateSoundServer::pipeWire() && (chunkMs > 20 || stallEveryMs > 0))
         QSKIP(pipeWirePace);
-    TestMicrophone mic(m_fifo, chunkMs, {stallEveryMs, stallEveryMs > 0 ? 2000 : 0});
+    TestMicrophone mic(m_rig.fifo(), chunkMs, {stallEveryMs, stallEveryMs > 0 ? 2000 : 0});
     mic.start();
     QTest::qWait(300);
     WatchedBackend backend;
@@ -433,8 +285,8 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
         const qint64 down = Clock::system().monotonicMs() + 1200 + take * 37;
         const Key key = heldMs > 0 ? Key{down, down + 300, down + 300, down + 300 + heldMs}
                                    : Key{down, down + 200, down, down + 1500};
-        playAround(mic, key);
-        const Take recorded = record(*recorder, key);
+        m_rig.playAround(mic, key);
+        const Take recorded = CaptureRig::record(*recorder, key);
         const QString& path = recorded.path;
         WavFile::Audio audio;
         const bool any = !path.isEmpty() && WavFile::read(path, &audio, nullptr) && audio.frames() > 0;
@@ -498,14 +350,15 @@ void TestCaptureSpan::holdsWhatWasSaidAndNothingBefore()
         }
         QFile::remove(path);
     }
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n') + QStringLiteral("\nthe log ends:\n") + logEnd()));
+    QVERIFY2(faults.isEmpty(),
+             qPrintable(faults.join('\n') + QStringLiteral("\nthe log ends:\n") + CaptureRig::logEnd()));
 }
 
 void TestCaptureSpan::aResumedSourceStartsWithSilence()
 {
     if (PrivateSoundServer::pipeWire())
         QSKIP(pipeWirePace);
-    TestMicrophone mic(m_fifo, 20, {0, 1500});
+    TestMicrophone mic(m_rig.fifo(), 20, {0, 1500});
     mic.start();
     QTest::qWait(300);
     AudioRecorder recorder;
@@ -515,22 +368,23 @@ void TestCaptureSpan::aResumedSourceStartsWithSilence()
     // it is: what the pipe held while the source was suspended is the tone.
     // The source really hears the moments around the resume, so they are
     // quiet, as near the key in the takes above.
-    mic.playAt(tone(beforeHz, resumeAt - guardMs - down + 2500) + quiet(2 * guardMs) + tone(saidHz, 1500),
-               steady(down - 2500));
+    mic.playAt(Tones::tone(beforeHz, resumeAt - guardMs - down + 2500) + Tones::quiet(2 * guardMs)
+                   + Tones::tone(saidHz, 1500),
+               m_rig.steady(down - 2500));
     QTest::qWait(500);
     QVERIFY(PrivateSoundServer::pactl({QStringLiteral("suspend-source"), QStringLiteral("spanmic"), QStringLiteral("1")}));
     const Key key{down, down + 200, down, resumeAt + 1000};
-    waitUntil(key.downMs);
+    CaptureRig::waitUntil(key.downMs);
     recorder.prepare(QString(), false);
-    waitUntil(key.startAtMs);
+    CaptureRig::waitUntil(key.startAtMs);
     QCOMPARE(recorder.start(QString(), false, std::nullopt, key.fromMs), std::nullopt);
-    waitUntil(resumeAt);
+    CaptureRig::waitUntil(resumeAt);
     QVERIFY(PrivateSoundServer::pactl({QStringLiteral("suspend-source"), QStringLiteral("spanmic"), QStringLiteral("0")}));
-    waitUntil(key.untilMs);
+    CaptureRig::waitUntil(key.untilMs);
     std::optional<std::optional<AudioRecorder::Recording>> result;
     recorder.stop([&result](std::optional<AudioRecorder::Recording> recording) { result = recording; }, key.untilMs);
     QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 15000);
-    QVERIFY2(result->has_value(), qPrintable(logEnd()));
+    QVERIFY2(result->has_value(), qPrintable(CaptureRig::logEnd()));
     WavFile::Audio audio;
     QVERIFY(WavFile::read((*result)->path, &audio, nullptr));
     const Tones tones = Tones::of(audio.channels.front());
@@ -538,107 +392,44 @@ void TestCaptureSpan::aResumedSourceStartsWithSilence()
              qPrintable(QStringLiteral("%1 ms of audio from before the key, from %2 ms on; the log ends:\n%3")
                             .arg(Tones::count(tones.before) * 10)
                             .arg(Tones::firstMs(tones.before))
-                            .arg(logEnd())));
-    QVERIFY2(Tones::count(tones.said) > 0, qPrintable(logEnd()));
+                            .arg(CaptureRig::logEnd())));
+    QVERIFY2(Tones::count(tones.said) > 0, qPrintable(CaptureRig::logEnd()));
     // What was said after the resume comes where it was said; silence before.
     QVERIFY2(std::abs(Tones::firstMs(tones.said) - (resumeAt + guardMs - down)) <= 300,
-             qPrintable(QStringLiteral("said from %1 ms on; the log ends:\n%2").arg(Tones::firstMs(tones.said)).arg(logEnd())));
+             qPrintable(QStringLiteral("said from %1 ms on; the log ends:\n%2")
+                            .arg(Tones::firstMs(tones.said))
+                            .arg(CaptureRig::logEnd())));
 }
 
 void TestCaptureSpan::aLongGapAcrossTheReleaseKeepsTheLastWords()
 {
     if (PrivateSoundServer::pipeWire())
         QSKIP(pipeWirePace);
-    TestMicrophone mic(m_fifo, 3000);
+    TestMicrophone mic(m_rig.fifo(), 3000);
     mic.start();
     QTest::qWait(300);
     AudioRecorder recorder;
     // The key goes down just after a delivery and comes up 0.4 s after the
     // next one: the last 0.4 s of the span come 2.6 s after the release.
-    const qint64 started = m_clockAt
-        + std::chrono::duration_cast<std::chrono::milliseconds>(mic.started() - m_steadyAt).count();
+    const qint64 started = m_rig.monotonic(mic.started());
     qint64 delivery = started + 3000;
     while (delivery < Clock::system().monotonicMs() + 1500)
         delivery += 3000;
     const Key key{delivery + 100, delivery + 400, delivery + 400, delivery + 3400};
-    playAround(mic, key);
-    const QString path = record(recorder, key).path;
-    QVERIFY2(!path.isEmpty(), qPrintable(logEnd()));
+    m_rig.playAround(mic, key);
+    const QString path = CaptureRig::record(recorder, key).path;
+    QVERIFY2(!path.isEmpty(), qPrintable(CaptureRig::logEnd()));
     WavFile::Audio audio;
     QVERIFY(WavFile::read(path, &audio, nullptr));
     const Tones tones = Tones::of(audio.channels.front());
     const qint64 spanMs = key.untilMs - key.fromMs;
-    QVERIFY2(Tones::count(tones.before) == 0, qPrintable(logEnd()));
+    QVERIFY2(Tones::count(tones.before) == 0, qPrintable(CaptureRig::logEnd()));
     QVERIFY2(Tones::lastMs(tones.said) >= spanMs - guardMs - slackMs,
              qPrintable(QStringLiteral("%1 ms recorded of %2, said up to %3 ms; the log ends:\n%4")
                             .arg(audio.frames() / 16)
                             .arg(spanMs)
                             .arg(Tones::lastMs(tones.said))
-                            .arg(logEnd())));
-}
-
-void TestCaptureSpan::aDropoutIsSilenceInItsPlace_data()
-{
-    QTest::addColumn<qint64>("heldMs");
-    QTest::addColumn<qint64>("dropFromMs"); // from the hold's start
-    QTest::addColumn<qint64>("dropMs");
-    QTest::addColumn<int>("takes");
-    QTest::newRow("1 s inside a 3 s hold") << qint64(3000) << qint64(1000) << qint64(1000) << 10;
-    // It comes back only once the stop has stopped waiting for it.
-    QTest::newRow("stops 1.5 s into a 4 s hold") << qint64(4000) << qint64(1500) << qint64(9000) << 3;
-}
-
-void TestCaptureSpan::aDropoutIsSilenceInItsPlace()
-{
-    QFETCH(qint64, heldMs);
-    QFETCH(qint64, dropFromMs);
-    QFETCH(qint64, dropMs);
-    QFETCH(int, takes);
-    if (qEnvironmentVariable("KESTO_TEST_SOUND_SERVER") == QLatin1String("pipewire"))
-        QSKIP("PipeWire's pipe source fills the time its pipe gives nothing with silence: the dropout never "
-              "reaches the application");
-    TestMicrophone mic(m_fifo);
-    mic.start();
-    QTest::qWait(300);
-    AudioRecorder recorder;
-    QStringList faults;
-    for (int take = 0; take < takes; ++take) {
-        const qint64 down = Clock::system().monotonicMs() + 1200 + take * 37;
-        const Key key{down, down + 300, down + 300, down + 300 + heldMs};
-        playAround(mic, key);
-        mic.dropOut(steady(key.fromMs + dropFromMs), dropMs);
-        const Take recorded = record(recorder, key);
-        WavFile::Audio audio;
-        if (recorded.path.isEmpty() || !WavFile::read(recorded.path, &audio, nullptr) || audio.frames() == 0) {
-            faults << QStringLiteral("take %1: nothing recorded").arg(take);
-            continue;
-        }
-        QFile::remove(recorded.path);
-        const Tones tones = Tones::of(audio.channels.front());
-        // Where the span's audio lies in the recording: it begins at the key,
-        // or, with the key inside the gap, with silence from there.
-        const qint64 gapFrom = std::max<qint64>(0, dropFromMs);
-        const qint64 gapTo = std::min(heldMs, dropFromMs + dropMs);
-        qint64 inGap = 0;
-        for (qint64 at = gapFrom + slackMs; at < gapTo - slackMs && at / 10 < tones.windows; at += 10)
-            inGap += tones.said.at(at / 10) || tones.after.at(at / 10) || tones.before.at(at / 10);
-        const qint64 missingMs = gapTo - gapFrom;
-        const bool missingTold = std::abs(recorded.missing * 1000 - double(missingMs)) <= 2.0 * slackMs + 100;
-        if (Tones::count(tones.after) > 0 || Tones::count(tones.before) > 0 || inGap > 0 || !missingTold) {
-            faults << QStringLiteral("take %1: %2 ms recorded of %3; after the release %4 ms, from %5 ms; before "
-                                     "the key %6 ms; in the %7 ms gap %8 ms of tones; %9 s said missing")
-                          .arg(take)
-                          .arg(audio.frames() / 16)
-                          .arg(heldMs)
-                          .arg(Tones::count(tones.after) * 10)
-                          .arg(Tones::firstMs(tones.after))
-                          .arg(Tones::count(tones.before) * 10)
-                          .arg(missingMs)
-                          .arg(inGap * 10)
-                          .arg(recorded.missing);
-        }
-    }
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n') + QStringLiteral("\nthe log ends:\n") + logEnd()));
+                            .arg(CaptureRig::logEnd())));
 }
 
 QTEST_GUILESS_MAIN(TestCaptureSpan)

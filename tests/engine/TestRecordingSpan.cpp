@@ -652,12 +652,18 @@ void TestRecordingSpan::aDropoutIsSilenceInItsPlace_data()
     QTest::addColumn<bool>("timed");
     QTest::addColumn<qint64>("gapFrom"); // the source captured nothing in [gapFrom, gapTo)
     QTest::addColumn<qint64>("gapTo");
-    // Held from 1300 to 4300.
-    QTest::newRow("1 s inside") << false << qint64(2300) << qint64(3300);
-    QTest::newRow("1 s inside, timed") << true << qint64(2300) << qint64(3300);
-    QTest::newRow("across the key") << false << qint64(800) << qint64(1800);
-    QTest::newRow("across the key, timed") << true << qint64(800) << qint64(1800);
-    QTest::newRow("across the release") << false << qint64(3800) << qint64(4800);
+    // The microphone opens at 0, or at openAt, inside the gap, and hands
+    // over at once the half second the source held from before the gap.
+    QTest::addColumn<qint64>("openAt");
+    // From 1300 to 4300.
+    QTest::newRow("1 s inside") << false << qint64(2300) << qint64(3300) << qint64(0);
+    QTest::newRow("1 s inside, timed") << true << qint64(2300) << qint64(3300) << qint64(0);
+    QTest::newRow("across the key") << false << qint64(800) << qint64(1800) << qint64(0);
+    QTest::newRow("across the key, timed") << true << qint64(800) << qint64(1800) << qint64(0);
+    QTest::newRow("across the release") << false << qint64(3800) << qint64(4800) << qint64(0);
+    // Opened at the key: it is back 0.2 s later, less than a gap's length.
+    QTest::newRow("opened inside it") << false << qint64(800) << qint64(1500) << qint64(1300);
+    QTest::newRow("opened inside it, timed") << true << qint64(800) << qint64(1500) << qint64(1300);
 }
 
 void TestRecordingSpan::aDropoutIsSilenceInItsPlace()
@@ -665,10 +671,13 @@ void TestRecordingSpan::aDropoutIsSilenceInItsPlace()
     QFETCH(bool, timed);
     QFETCH(qint64, gapFrom);
     QFETCH(qint64, gapTo);
+    QFETCH(qint64, openAt);
     constexpr qint64 from = 1300;
     constexpr qint64 until = 4300;
+    runTo(openAt);
     m_recorder->prepare(QString(), false);
-    play(fragments(0, gapFrom, 0) + fragments(gapTo, 8000, 0), timed);
+    const QList<Part> before = openAt > 0 ? QList<Part>{{gapFrom - 500, gapFrom, openAt}} : fragments(0, gapFrom, 0);
+    play(before + fragments(gapTo, 8000, 0), timed);
     runTo(from + 50);
     QCOMPARE(m_recorder->start(QString(), false, std::nullopt, from), std::nullopt);
     runTo(until);
@@ -691,7 +700,7 @@ void TestRecordingSpan::aDropoutIsSilenceInItsPlace()
                                        [](float x) { return std::lround(x * 32768.0f) >= until; });
     QVERIFY2(after == 0, qPrintable(QStringLiteral("%1 ms of audio from after the release").arg(after / 16)));
     QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.mid(0, 8).join(QStringLiteral("; "))));
-    const double missing = double(std::min(gapTo, until) - std::max(gapFrom, from)) / 1000.0;
+    const double missing = double(std::max<qint64>(0, std::min(gapTo, until) - std::max(gapFrom, from))) / 1000.0;
     QVERIFY2(std::abs(recording->missing - missing) < 0.03,
              qPrintable(QStringLiteral("%1 s said missing of %2").arg(recording->missing).arg(missing)));
 }

@@ -211,7 +211,10 @@ std::optional<AudioInputStream::Timing> PulseCaptureStream::timingOf(pa_stream* 
                                                                       : -qint64(pa_timeval_diff(&now, &info->timestamp));
     const qint64 unread = (info->write_index - info->read_index) / qint64(pa_frame_size(spec));
     const qint64 ageUs = since + qint64(info->source_usec) + unread * 1000000 / spec->rate;
-    return Timing{ageUs, qint64(info->source_usec), false, unread < 0};
+    // With nothing unread at the report, this read's audio was not yet in
+    // the server then: it was captured then or at any time after, however
+    // long a source that dropped out sent nothing.
+    return Timing{ageUs, qint64(info->source_usec), false, unread <= 0};
 }
 
 void PulseCaptureStream::stateChanged()
