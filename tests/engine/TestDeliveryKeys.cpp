@@ -26,7 +26,10 @@
 #include <X11/extensions/xtestproto.h>
 #include <X11/keysym.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -78,7 +81,10 @@ public:
         if (!m_context)
             return false;
         m_thread = std::thread([this] { XRecordEnableContext(m_data, m_context, &RequestRecorder::received, reinterpret_cast<XPointer>(this)); });
-        return true;
+        // The context is enabled when its data starts: requests sent before
+        // that, on a busy machine the first of a text's keys, go unrecorded.
+        std::unique_lock lock(m_mutex);
+        return m_started.wait_for(lock, std::chrono::seconds(20), [this] { return m_recording; });
     }
 
     // Everything recorded up to now; recording ends.
@@ -111,7 +117,11 @@ private:
     static void received(XPointer closure, XRecordInterceptData* data)
     {
         auto* self = reinterpret_cast<RequestRecorder*>(closure);
-        if (data->category == XRecordFromClient && data->data && data->data_len > 0)
+        if (data->category == XRecordStartOfData) {
+            std::lock_guard lock(self->m_mutex);
+            self->m_recording = true;
+            self->m_started.notify_all();
+        } else if (data->category == XRecordFromClient && data->data && data->data_len > 0)
             self->m_requests.push_back({data->data[0], data->data[1]});
         XRecordFreeData(data);
     }
@@ -121,6 +131,9 @@ private:
     XRecordContext m_context = 0;
     int m_xtest = 0;
     std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_started;
+    bool m_recording = false;
     std::vector<Request> m_requests;
 };
 
