@@ -127,6 +127,24 @@ std::pair<qint64, qint64> span(const QString& path)
     return {std::lround(samples.front() * 32768.0f), std::lround(samples.back() * 32768.0f)};
 }
 
+
+// The 10 ms moments of the span [from, until) whose sample is not the one
+// captured then (silence inside [gapFrom, gapTo), where the source sent
+// none), each as "N ms holds M".
+QStringList misplaced(const std::vector<float>& samples, qint64 from, qint64 until, qint64 gapFrom = 0,
+                      qint64 gapTo = 0)
+{
+    QStringList found;
+    for (qint64 at = from; at < until; at += 10) {
+        const qsizetype index = qsizetype((at - from) * 16 + 8);
+        const qint64 expected = at >= gapFrom && at < gapTo ? 0 : at;
+        const qint64 held = index < qsizetype(samples.size()) ? std::lround(samples[index] * 32768.0f) : -1;
+        if (held != expected)
+            found << QStringLiteral("%1 ms holds %2").arg(at).arg(held);
+    }
+    return found;
+}
+
 } // namespace
 
 void TestRecordingSpan::init()
@@ -688,18 +706,11 @@ void TestRecordingSpan::aDropoutIsSilenceInItsPlace()
     const std::vector<float>& samples = audio.channels.front();
     // Every 10 ms of the span holds the audio captured then, or silence
     // where the source sent none.
-    QStringList misplaced;
-    for (qint64 at = from; at < until; at += 10) {
-        const qsizetype index = qsizetype((at - from) * 16 + 8);
-        const qint64 expected = at >= gapFrom && at < gapTo ? 0 : at;
-        const qint64 held = index < qsizetype(samples.size()) ? std::lround(samples[index] * 32768.0f) : -1;
-        if (held != expected)
-            misplaced << QStringLiteral("%1 ms holds %2").arg(at).arg(held);
-    }
+    const QStringList wrong = misplaced(samples, from, until, gapFrom, gapTo);
     const qint64 after = std::count_if(samples.begin(), samples.end(),
                                        [](float x) { return std::lround(x * 32768.0f) >= until; });
     QVERIFY2(after == 0, qPrintable(QStringLiteral("%1 ms of audio from after the release").arg(after / 16)));
-    QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.mid(0, 8).join(QStringLiteral("; "))));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 8).join(QStringLiteral("; "))));
     const double missing = double(std::max<qint64>(0, std::min(gapTo, until) - std::max(gapFrom, from))) / 1000.0;
     QVERIFY2(std::abs(recording->missing - missing) < 0.03,
              qPrintable(QStringLiteral("%1 s said missing of %2").arg(recording->missing).arg(missing)));
@@ -739,23 +750,17 @@ void TestRecordingSpan::aBurstReadLateIsNoDropout()
     WavFile::Audio audio;
     QVERIFY(WavFile::read(recording->path, &audio, nullptr));
     const std::vector<float>& samples = audio.channels.front();
-    QStringList misplaced;
-    for (qint64 at = from; at < until; at += 10) {
-        const qsizetype index = qsizetype((at - from) * 16 + 8);
-        const qint64 held = index < qsizetype(samples.size()) ? std::lround(samples[index] * 32768.0f) : -1;
-        if (held != at)
-            misplaced << QStringLiteral("%1 ms holds %2").arg(at).arg(held);
-    }
+    const QStringList wrong = misplaced(samples, from, until);
     const qint64 beforeKey = std::count_if(samples.begin(), samples.end(), [](float x) {
         const qint64 at = std::lround(x * 32768.0f);
         return at > 0 && at < from;
     });
-    QVERIFY2(misplaced.isEmpty(), qPrintable(QStringLiteral("%1 ms of audio from before the key; %2 of %3 moments "
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 ms of audio from before the key; %2 of %3 moments "
                                                             "misplaced: %4")
                                                  .arg(beforeKey / 16)
-                                                 .arg(misplaced.size())
+                                                 .arg(wrong.size())
                                                  .arg((until - from) / 10)
-                                                 .arg(misplaced.mid(0, 8).join(QStringLiteral("; ")))));
+                                                 .arg(wrong.mid(0, 8).join(QStringLiteral("; ")))));
     QVERIFY2(recording->missing == 0.0,
              qPrintable(QStringLiteral("%1 s said missing of a source that sent it all").arg(recording->missing)));
 }
