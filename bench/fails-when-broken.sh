@@ -146,8 +146,9 @@ iterations=5 slowed "key-up to request" "talk key up to the request on the real 
   "$latency" --benchmark_filter=Dictation/10/
 peer="next to a minimal Qt server"
 # An HTTP answer costs some 80 µs, and a slow spell of the machine moves
-# it by a third: five one-second runs of each server a side.
-iterations=5 slowed "phone status" "https /status, CPU of one answer, $peer
+# it by a third: nine one-second runs of each server a side (with five,
+# https's slowed side once measured only 1.58×, on a quiet machine).
+iterations=9 slowed "phone status" "https /status, CPU of one answer, $peer
 http /status, CPU of one answer, $peer" "$flood" --benchmark_filter=_alone
 
 goal="a keystroke into a 20,000-word note, to the repainted frame, CPU"
