@@ -130,9 +130,13 @@ typed="time next to the reference typist's"
 # typist's keys as for the typing's, and reads them while the typing waits:
 # twice the pauses or the CPU, hidden behind it, deliver only some 1.2 to 1.7
 # times later there, within a quiet run's spread; the keys sent to it it
-# must read, and they do show.
+# must read, and they do show. Twice the pauses alone move the Tk and
+# mixed-script times some 1.7 to 2.3 times: five steps a side there (with
+# three, a quiet run's Tk median came out 1.55×).
 for how in pauses CPU; do
-  slowed "typing $how" "typing 2,000 mixed-script characters, $typed
+  steps=3
+  [ "$how" = pauses ] && steps=5
+  iterations=$steps slowed "typing $how" "typing 2,000 mixed-script characters, $typed
 typing 2,000 plain characters into Tk, $typed" "$typing" '--benchmark_filter=BM_TypeMixedScript2000|BM_TypePlainText2000/gtk:0'
 done
 slowed "typing sends" "typing 2,000 mixed-script characters, $typed
