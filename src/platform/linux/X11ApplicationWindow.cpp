@@ -57,9 +57,9 @@ bool holdsApplication(Display* display, unsigned long top)
     if (top == 0 || top == root)
         return false;
     // Gone meanwhile: no application to type into either.
-    X11Display::takeLastError();
+    X11Display::takeLastError(display);
     XWindowAttributes attributes{};
-    if (!XGetWindowAttributes(display, top, &attributes) || X11Display::takeLastError() != 0)
+    if (!XGetWindowAttributes(display, top, &attributes) || X11Display::takeLastError(display) != 0)
         return false;
     // Window managers keep the focus on an unmanaged window of their own when
     // no application has it; applications' own such windows (menus) take no

@@ -152,7 +152,7 @@ bool X11ClipboardOwner::start(const QString& content, bool primary, bool asksInP
     answersByOwning = reader != 0 && pastesFromItsOwnClipboard(display, reader);
     readerOwned = false;
     since = serverTime();
-    X11Display::takeLastError();
+    X11Display::takeLastError(display);
     XSetSelectionOwner(display, clipboard, window, since);
     if (primary)
         XSetSelectionOwner(display, XA_PRIMARY, window, since);
@@ -430,9 +430,9 @@ void X11ClipboardOwner::answered()
         // that came before this asked for it is seen at once.
         XSelectInput(display, question, StructureNotifyMask);
         XSync(display, False);
-        X11Display::takeLastError();
+        X11Display::takeLastError(display);
         XWindowAttributes attributes{};
-        const bool shown = XGetWindowAttributes(display, question, &attributes) && X11Display::takeLastError() == 0;
+        const bool shown = XGetWindowAttributes(display, question, &attributes) && X11Display::takeLastError(display) == 0;
         if (!shown) {
             stage = Stage::closing;
             question = 0;
@@ -447,10 +447,10 @@ void X11ClipboardOwner::answered()
 Window X11ClipboardOwner::openQuestion()
 {
     for (auto it = created.rbegin(); it != created.rend(); ++it) {
-        X11Display::takeLastError();
+        X11Display::takeLastError(display);
         XWindowAttributes attributes{};
         Window parent = 0;
-        const bool exists = XGetWindowAttributes(display, *it, &attributes) && X11Display::takeLastError() == 0;
+        const bool exists = XGetWindowAttributes(display, *it, &attributes) && X11Display::takeLastError(display) == 0;
         if (exists && !attributes.override_redirect && XGetTransientForHint(display, *it, &parent) && parent != 0)
             return *it;
     }
@@ -464,7 +464,7 @@ void X11ClipboardOwner::finishTaken()
         // It may be gone meanwhile: the error is this connection's own.
         XSelectInput(display, question, NoEventMask);
         XSync(display, False);
-        X11Display::takeLastError();
+        X11Display::takeLastError(display);
     }
     question = 0;
     created.clear();

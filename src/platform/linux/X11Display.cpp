@@ -7,14 +7,29 @@
 
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 
 namespace {
 
-std::atomic<int> lastError{0};
-
-int recordError(Display*, XErrorEvent* event)
+// Each connection's last error apart: the threads of the process check
+// their own requests at the same time, and one's error (or its clearing)
+// must not answer another's check.
+std::mutex& errorsGuard()
 {
-    lastError = event->error_code;
+    static std::mutex guard;
+    return guard;
+}
+
+std::unordered_map<Display*, int>& errors()
+{
+    static std::unordered_map<Display*, int> byDisplay;
+    return byDisplay;
+}
+
+int recordError(Display* display, XErrorEvent* event)
+{
+    std::lock_guard<std::mutex> lock(errorsGuard());
+    errors()[display] = event->error_code;
     return 0;
 }
 
@@ -76,6 +91,10 @@ void close(_XDisplay* display)
 {
     if (!display)
         return;
+    {
+        std::lock_guard<std::mutex> lock(errorsGuard());
+        errors().erase(display);
+    }
     std::lock_guard<std::mutex> gate(grabGate());
     XCloseDisplay(display);
 }
@@ -126,9 +145,15 @@ bool connectionLost()
     return lost;
 }
 
-int takeLastError()
+int takeLastError(_XDisplay* display)
 {
-    return lastError.exchange(0);
+    std::lock_guard<std::mutex> lock(errorsGuard());
+    const auto found = errors().find(display);
+    if (found == errors().end())
+        return 0;
+    const int code = found->second;
+    errors().erase(found);
+    return code;
 }
 
 } // namespace X11Display

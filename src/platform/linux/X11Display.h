@@ -47,7 +47,8 @@ bool connectionLost();
 // The same for a connection opened elsewhere (Qt's).
 void keepProcessOnLoss(_XDisplay* display);
 
-// Clears and reads the last recorded protocol error code (0 for none).
-int takeLastError();
+// Clears and reads the last protocol error code recorded on display's
+// connection (0 for none). Another connection's errors are its own.
+int takeLastError(_XDisplay* display);
 
 } // namespace X11Display

@@ -81,7 +81,7 @@ FrontApp X11FrontApplication::current()
     if (!m_display)
         return {};
     const Window window = activeWindow();
-    X11Display::takeLastError();
+    X11Display::takeLastError(m_display);
     if (window == None)
         return {};
 
@@ -95,7 +95,7 @@ FrontApp X11FrontApplication::current()
 
     const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
     const QString gtkId = QString::fromUtf8(property(m_display, window, "_GTK_APPLICATION_ID", utf8));
-    X11Display::takeLastError();
+    X11Display::takeLastError(m_display);
     if (!gtkId.isEmpty()) {
         const DesktopEntries::Entry entry = m_entries.byId(gtkId);
         return {gtkId, !entry.name.isEmpty() ? entry.name : !wmClass.isEmpty() ? wmClass : gtkId};

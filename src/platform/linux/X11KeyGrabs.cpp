@@ -46,7 +46,7 @@ bool coreGrabTaken(Display* display, Window root, int keycode, unsigned int modi
     for (unsigned int locks : lockStates) {
         XGrabKey(display, keycode, modifiers | locks, root, False, GrabModeAsync, GrabModeAsync);
         XSync(display, False);
-        if (X11Display::takeLastError() == BadAccess) {
+        if (X11Display::takeLastError(display) == BadAccess) {
             taken = true;
             continue;
         }
@@ -89,7 +89,7 @@ bool inputGrabTaken(Display* display, Window root, const QList<int>& devices, in
         const int failed = XIGrabKeycode(display, device, keycode, root, XIGrabModeAsync, XIGrabModeAsync, False,
                                          &mask, 4, asked);
         XSync(display, False);
-        X11Display::takeLastError();
+        X11Display::takeLastError(display);
         taken = taken || failed > 0;
         // Only what was granted is ours to let go; the failed ones come back
         // first in the list, the rest keep their place.
@@ -106,7 +106,7 @@ bool inputGrabTaken(Display* display, Window root, const QList<int>& devices, in
             XIUngrabKeycode(display, device, keycode, root, grantedCount, granted);
     }
     XSync(display, False);
-    X11Display::takeLastError();
+    X11Display::takeLastError(display);
     return taken;
 }
 
@@ -128,7 +128,7 @@ std::optional<bool> takenByAnother(KeySource::Modifiers chord, QString* error)
     const QList<KeySource::Modifier> flags{KeySource::Shift, KeySource::Control, KeySource::Option,
                                            KeySource::Command, KeySource::Function};
     const QList<int> devices = X11Display::hasXInput2(display) ? keyboardsOf(display) : QList<int>{};
-    X11Display::takeLastError();
+    X11Display::takeLastError(display);
     bool taken = false;
     for (KeySource::Modifier flag : flags) {
         if (!chord.testFlag(flag))

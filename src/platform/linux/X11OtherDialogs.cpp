@@ -108,7 +108,7 @@ void OtherDialogs::look()
         frames << QRect(QRectF(frame.x() / ratio, frame.y() / ratio, frame.width() / ratio, frame.height() / ratio)
                             .toAlignedRect());
     }
-    X11Display::takeLastError();
+    X11Display::takeLastError(display);
     if (frames == m_frames)
         return;
     m_frames = frames;

@@ -117,11 +117,11 @@ bool X11SpareKeys::write(Display* display, const Slots& slots)
     changes.changed = XkbKeySymsMask;
     changes.first_key_sym = KeyCode(m_spare.front());
     changes.num_key_syms = (unsigned char)(m_spare.back() - m_spare.front() + 1);
-    X11Display::takeLastError();
+    X11Display::takeLastError(display);
     const bool sent = XkbChangeMap(display, xkb, &changes);
     XkbFreeKeyboard(xkb, 0, True);
     XSync(display, False);
-    if (!sent || X11Display::takeLastError() != 0)
+    if (!sent || X11Display::takeLastError(display) != 0)
         return false;
     m_slots = slots;
     return true;
